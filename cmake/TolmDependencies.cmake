@@ -1,0 +1,16 @@
+# Every dependency comes from a Debian package (see scripts/install-deps).
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(FAUDIO REQUIRED IMPORTED_TARGET FAudio)
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+
+if(TOLM_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(TOLM_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,38 @@
+# tolm_library(NAME SOURCES ... [PUBLIC libs...] [PRIVATE libs...])
+# One static library per subsystem folder; headers are included by their path from src/.
+function(tolm_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  set_property(GLOBAL APPEND PROPERTY TOLM_LIBRARIES ${name})
+endfunction()
+
+# tolm_test(NAME SOURCES ... LIBS ... [HEADLESS])
+# A GoogleTest program registered case by case with CTest. HEADLESS runs it with SDL's
+# offscreen video and dummy audio drivers, so it needs no display or sound card.
+function(tolm_test name)
+  cmake_parse_arguments(ARG "HEADLESS" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(env "TOLM_HEADLESS=1" "TOLM_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" "TOLM_BIN=${CMAKE_BINARY_DIR}/bin")
+  if(ARG_HEADLESS)
+    list(APPEND env "SDL_VIDEODRIVER=offscreen" "SDL_AUDIODRIVER=dummy")
+  endif()
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES ENVIRONMENT "${env}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# tolm_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target, built with TOLM_FUZZ=ON.
+function(tolm_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()
+

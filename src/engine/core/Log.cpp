@@ -1,0 +1,40 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+
+namespace Tolm {
+
+namespace {
+Logger theLogger;
+bool debuggerOutput = false;
+}  // namespace
+
+Logger* const engineLog = &theLogger;
+
+void setDebuggerOutput(bool on) { debuggerOutput = on; }
+
+void logWrite(Logger* logger, int level, const char* format, va_list args) {
+    if (logger == nullptr || level < 0 || level > 4) return;
+    if (logger->levelOff[level]) return;
+    if (logger->channel >= 0 && logger->channel < 3 && logger->muted[logger->channel]) return;
+    char buffer[kLogBufferSize];
+    vsnprintf(buffer, sizeof buffer, format, args);
+    std::puts(buffer);
+    if (debuggerOutput) std::fputs(buffer, stderr);
+}
+
+#define TOLM_LOG_AT(level)              \
+    va_list args;                       \
+    va_start(args, format);             \
+    logWrite(logger, level, format, args); \
+    va_end(args)
+
+void logError(Logger* logger, const char* format, ...) { TOLM_LOG_AT(2); }
+void logWarning(Logger* logger, const char* format, ...) { TOLM_LOG_AT(3); }
+void logInfo(Logger* logger, const char* format, ...) { TOLM_LOG_AT(4); }
+
+#undef TOLM_LOG_AT
+
+void printLine(const char* text) { std::printf("\t%s \n", text); }
+
+}  // namespace Tolm
