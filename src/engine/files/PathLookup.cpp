@@ -1,0 +1,105 @@
+#include "engine/files/PathLookup.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/Log.h"
+
+namespace Tolm {
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool equalsIgnoringCase(const char* a, const std::string& b) {
+    size_t i = 0;
+    for (; a[i] != 0 && i < b.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        if (x != y) return false;
+    }
+    return a[i] == 0 && i == b.size();
+}
+
+// The name in folder that equals component without regard to case, or "" when none does.
+std::string findIgnoringCase(const std::string& folder, const std::string& component) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return {};
+    std::string best;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (equalsIgnoringCase(entry->d_name, component) && (best.empty() || best > entry->d_name))
+            best = entry->d_name;
+    }
+    ::closedir(dir);
+    return best;
+}
+
+}  // namespace
+
+std::string slashPath(const std::string& path) {
+    std::string result = path;
+    std::replace(result.begin(), result.end(), '\\', '/');
+    return result;
+}
+
+std::string resolvePath(const std::string& path) {
+    const std::string slashed = slashPath(path);
+    if (slashed.empty() || exists(slashed)) return slashed;
+
+    std::string resolved;
+    size_t start = 0;
+    if (slashed[0] == '/') {
+        resolved = "/";
+        start = 1;
+    }
+    bool matching = true;
+    while (start <= slashed.size()) {
+        size_t end = slashed.find('/', start);
+        if (end == std::string::npos) end = slashed.size();
+        const std::string component = slashed.substr(start, end - start);
+        std::string next = resolved;
+        if (!next.empty() && next.back() != '/') next += '/';
+        if (component.empty() || component == "." || component == ".." || !matching) {
+            next += component;
+        } else if (exists(next + component)) {
+            next += component;
+        } else {
+            const std::string match = findIgnoringCase(resolved, component);
+            if (match.empty()) {
+                matching = false;
+                next += component;
+            } else {
+                next += match;
+            }
+        }
+        resolved = next;
+        if (end == slashed.size()) break;
+        start = end + 1;
+    }
+    return resolved;
+}
+
+bool acceptDataPath(const std::string& path) {
+    const std::string slashed = slashPath(path);
+    bool refused = !slashed.empty() && slashed[0] == '/';
+    if (slashed.size() >= 2 && slashed[1] == ':') refused = true;
+    size_t start = 0;
+    while (!refused && start <= slashed.size()) {
+        size_t end = slashed.find('/', start);
+        if (end == std::string::npos) end = slashed.size();
+        if (slashed.compare(start, end - start, "..") == 0 && end - start == 2) refused = true;
+        start = end + 1;
+    }
+    if (refused) logWarning(engineLog, "Refused data path outside the data folders: %s\n", path.c_str());
+    return !refused;
+}
+
+}  // namespace Tolm
