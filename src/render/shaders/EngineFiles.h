@@ -1,0 +1,15 @@
+#pragma once
+// The few file operations the shader code needs from the file system.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Tolm_render {
+
+// Reads a whole file; the name it was opened under is returned for log lines.
+[[nodiscard]] bool readEngineTextFile(const std::string& path, std::string& text, std::string& openedName);
+[[nodiscard]] bool readEngineFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+// Appends the names of the folder's entries (including "." and "..").
+void listEngineFolder(const std::string& folder, std::vector<std::string>& names);
+
+}  // namespace Tolm_render

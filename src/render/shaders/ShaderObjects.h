@@ -1,0 +1,37 @@
+#pragma once
+// Vertex and pixel shader objects made from the database's program text. They belong to the
+// shader database; programs only point at them. The device object behind each is made on
+// first use by the device thread, because GL objects may only be created there.
+#include <atomic>
+#include <string>
+
+namespace Tolm_render {
+
+class ShaderObject {
+public:
+    explicit ShaderObject(std::string text);
+    virtual ~ShaderObject();
+    ShaderObject(const ShaderObject&) = delete;
+    ShaderObject& operator=(const ShaderObject&) = delete;
+
+    [[nodiscard]] const std::string& text() const { return text_; }
+
+    // Live shader objects, for the renderer's statistics.
+    [[nodiscard]] static int liveCount();
+
+private:
+    std::string text_;
+    static std::atomic<int> liveCount_;
+};
+
+class VertexShaderObject final : public ShaderObject {
+public:
+    using ShaderObject::ShaderObject;
+};
+
+class PixelShaderObject final : public ShaderObject {
+public:
+    using ShaderObject::ShaderObject;
+};
+
+}  // namespace Tolm_render

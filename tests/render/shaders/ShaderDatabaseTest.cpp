@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstring>
+
+#include "render/shaders/GlobalDefines.h"
+#include "render/shaders/ShaderDatabase.h"
+#include "render/shaders/ShaderDatabaseWriter.h"
+#include "render/shaders/LogCapture.h"
+
+using namespace Tolm_render;
+namespace Format = Tolm_render::ShaderDatabaseFormat;
+
+namespace {
+
+// A hand-made file: the header, the entries, blobs and names as given.
+struct RawDatabase {
+    std::int32_t tableSize = 1;
+    std::vector<Format::Entry> entries{Format::Entry{}};
+    std::vector<std::string> vertex, pixel, param, names;
+    std::int32_t counts[4] = {-2, -2, -2, -2};  // names, vertex, pixel, param; -2 = the real count
+    char format[44] = "ShaderDB 0000 PC";
+
+    std::vector<std::uint8_t> bytes() const {
+        std::vector<std::uint8_t> out(format, format + 44);
+        auto put32 = [&](std::int64_t v) {
+            for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+        };
+        auto count = [&](int i, std::size_t real) { return counts[i] == -2 ? static_cast<std::int64_t>(real) : counts[i]; };
+        put32(tableSize);
+        put32(count(0, names.size()));
+        put32(count(1, vertex.size()));
+        put32(count(2, pixel.size()));
+        put32(count(3, param.size()));
+        for (const Format::Entry& e : entries) {
+            put32(e.vertexBlob);
+            put32(e.pixelBlob);
+            put32(e.paramBlob);
+            put32(e.name);
+            for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(e.hash >> (8 * i)));
+        }
+        for (const auto* list : {&vertex, &pixel, &param, &names}) {
+            for (const std::string& s : *list) {
+                put32(static_cast<std::int64_t>(s.size()));
+                out.insert(out.end(), s.begin(), s.end());
+            }
+        }
+        return out;
+    }
+};
+
+struct Found {
+    VertexShaderObject* vs = nullptr;
+    PixelShaderObject* ps = nullptr;
+    const ShaderParamTable* params = nullptr;
+};
+
+Found lookupKey(ShaderDatabase& db, const std::string& file, const ShaderDefineList& defines = {}) {
+    Found found;
+    EXPECT_EQ(db.lookup(file, "VS", "PS", defines, nullptr, &found.vs, &found.ps, &found.params), 0);
+    return found;
+}
+
+}  // namespace
+
+TEST(ShaderKey, ControlBytesSeparateFileEntriesDefinesAndBindings) {
+    EXPECT_EQ(makeShaderKey("a.fx", "VS", "PS", {}, nullptr), std::string("a.fx\x01VS\x02PS\x03", 11));
+
+    const char* names[] = {"First", "Second"};
+    ShaderBindingName nodes[2];
+    const ShaderBindingName* head = linkBindingNames(names, 2, nodes);
+    EXPECT_EQ(head->index, 1);
+    EXPECT_EQ(makeShaderKey("b.fx", "V", "P", {{"_A", ""}, {"_PC", "1"}}, head),
+              std::string("b.fx\x01V\x02P\x03_A\x04\x05_PC\x04" "1\x05Second\x06" "First\x06"));
+}
+
+TEST(ShaderKey, HashIsDjb2OverSignedBytes) {
+    EXPECT_EQ(hashShaderKey(1, "a"), 177670u);
+    EXPECT_EQ(hashShaderKey(1, "\x01"), 177574u);
+    // 0xE9 counts as -23: 5381 * 33 - 23.
+    EXPECT_EQ(hashShaderKey(1, "\xE9"), 5381u * 33u - 23u);
+    EXPECT_EQ(hashShaderKey(2, "ab"), hashShaderKey(2, "bA"));
+}
+
+TEST(GlobalDefines, ByHdrModeInOrder) {
+    struct Case {
+        GlobalShaderSettings settings;
+        ShaderDefineList expected;
+    };
+    const Case cases[] = {
+        {{false, 0, 1.0f}, {{"_LIGHTBUFFER_RAW", "1"}}},
+        {{true, 1, 32.0f},
+         {{"_HW_SRGB", "1"}, {"_HDR", "1"}, {"_HDR_FRAMEBUFFER_FIXED", "1"}, {"FRAMEBUFFER_HDR_SCALING", "32.000000"},
+          {"_LIGHTBUFFER_LINEAR", "1"}}},
+        {{false, 3, 1.0f},
+         {{"_HDR", "1"}, {"FRAMEBUFFER_HDR_SCALING", "1"}, {"_HDR_FRAMEBUFFER_FLOAT", "1"}, {"_LIGHTBUFFER_RAW", "1"}}},
+    };
+    // A locale with a decimal comma must not change the scale's text.
+    const char* german = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    for (const Case& c : cases) {
+        ShaderDefineList defines{{"_MINE", ""}};
+        addGlobalDefines(defines, c.settings);
+        ASSERT_EQ(defines.size(), c.expected.size() + 1) << c.settings.hdrMode;
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(defines[i + 1].name, c.expected[i].name);
+            EXPECT_EQ(defines[i + 1].value, c.expected[i].value);
+        }
+    }
+    if (german != nullptr) std::setlocale(LC_ALL, "C");
+}
+
+TEST(ShaderDatabase, WrittenProgramsAreFoundByTheirKeys) {
+    ShaderDatabaseWriter writer;
+    const std::string keyA = makeShaderKey("a.fx", "VS", "PS", {}, nullptr);
+    const std::string keyB = makeShaderKey("b.fx", "VS", "PS", {{"_X", "1"}}, nullptr);
+    ASSERT_TRUE(writer.add(keyA, "vertex a", "pixel a", {{0, -1}, {-1, 3}}));
+    ASSERT_TRUE(writer.add(keyB, "vertex a", "pixel b", {{5, 5}}));
+    EXPECT_FALSE(writer.add(keyA, "x", "y", {}));
+    const auto bytes = writer.build();
+
+    ShaderDatabase db("unused");
+    LogCapture log;
+    ASSERT_TRUE(db.loadFromMemory(bytes.data(), bytes.size()));
+    EXPECT_NE(log.text().find("loading shader database: 2/2/5 entries, 1 vertex, 2 pixel, 2 param\n"), std::string::npos);
+
+    const Found a = lookupKey(db, "a.fx");
+    ASSERT_NE(a.vs, nullptr);
+    EXPECT_EQ(a.vs->text(), "vertex a");
+    EXPECT_EQ(a.ps->text(), "pixel a");
+    ASSERT_EQ(a.params->count(), 2);
+    EXPECT_EQ(a.params->at(1).pixelRegister, 3);
+    EXPECT_EQ(a.params->at(7).vertexRegister, -1);  // past the blob: unused, never an overrun
+    const Found b = lookupKey(db, "b.fx", {{"_X", "1"}});
+    ASSERT_NE(b.vs, nullptr);
+    EXPECT_EQ(b.vs, a.vs);  // one shared blob
+    EXPECT_EQ(b.ps->text(), "pixel b");
+    EXPECT_TRUE(db.missedKeys().empty());
+}
+
+TEST(ShaderDatabase, EqualHashesAreToldApartByStoredNames) {
+    const std::uint64_t hash = hashShaderKey(2, "ab");
+    RawDatabase raw;
+    raw.tableSize = 3;
+    raw.entries = {Format::Entry{}, Format::Entry{}, Format::Entry{}};
+    raw.entries[hash % 3] = {0, 0, 0, 0, hash};        // "ab"
+    raw.entries[(hash + 1) % 3] = {1, 1, 0, 1, hash};  // "bA", one step further
+    raw.vertex = {"vs ab", "vs bA"};
+    raw.pixel = {"ps ab", "ps bA"};
+    raw.param = {""};
+    raw.names = {"ab", "bA"};
+    const auto bytes = raw.bytes();
+    ShaderDatabase db("unused");
+    ASSERT_TRUE(db.loadFromMemory(bytes.data(), bytes.size()));
+    EXPECT_EQ(db.findSlot("ab", nullptr), static_cast<int>(hash % 3));
+    EXPECT_EQ(db.findSlot("bA", nullptr), static_cast<int>((hash + 1) % 3));
+
+    // Without a stored name, an equal hash is taken as found.
+    raw.entries[hash % 3].name = -1;
+    const auto unnamed = raw.bytes();
+    ASSERT_TRUE(db.loadFromMemory(unnamed.data(), unnamed.size()));
+    EXPECT_EQ(db.findSlot("bA", nullptr), static_cast<int>(hash % 3));
+}
+
+TEST(ShaderDatabase, FullTableEndsTheProbe) {
+    RawDatabase raw;
+    raw.tableSize = 2;
+    raw.entries = {{0, 0, 0, -1, 1}, {0, 0, 0, -1, 2}};  // no empty entry left
+    raw.vertex = {"v"};
+    raw.pixel = {"p"};
+    raw.param = {""};
+    const auto bytes = raw.bytes();
+    ShaderDatabase db("unused");
+    ASSERT_TRUE(db.loadFromMemory(bytes.data(), bytes.size()));
+    EXPECT_EQ(db.findSlot("not there", nullptr), -1);
+    LogCapture log;
+    const Found found = lookupKey(db, "c.fx");
+    EXPECT_EQ(found.vs, nullptr);
+    EXPECT_EQ(db.missedKeys().size(), 1u);
+}
+
+TEST(ShaderDatabase, RefusedFilesLeaveTheTableEmpty) {
+    struct Case {
+        const char* what;
+        void (*damage)(RawDatabase&);
+        const char* logLine;
+        std::size_t cutBytes = 0;
+    };
+    const Case cases[] = {
+        {"format text", [](RawDatabase& r) { r.format[15] = 'X'; }, "shader database format invalid, ignoring content.\n"},
+        {"format without its zero", [](RawDatabase& r) { r.format[16] = '!'; }, "format invalid"},
+        {"table size 0", [](RawDatabase& r) { r.tableSize = 0; r.entries.clear(); }, "table size"},
+        {"negative table size", [](RawDatabase& r) { r.tableSize = -5; }, "table size"},
+        {"table larger than the file", [](RawDatabase& r) { r.tableSize = 1000000; }, "entries"},
+        {"negative count", [](RawDatabase& r) { r.counts[1] = -1; }, "counts"},
+        {"blob index past the count", [](RawDatabase& r) { r.entries[0].pixelBlob = 1; }, "entry index"},
+        {"name index past the count", [](RawDatabase& r) { r.entries[0].name = 4; }, "entry index"},
+        {"index below -1", [](RawDatabase& r) { r.entries[0].vertexBlob = -7; }, "entry index"},
+        {"more blobs than the file holds", [](RawDatabase& r) { r.counts[2] = 0x7fffffff; }, "blob counts"},
+        {"blob past the end", [](RawDatabase& r) { r.entries[0].name = -1; r.names.clear(); }, "parameter blob", 2},
+        {"name past the end", [](RawDatabase&) {}, "(name)", 1},
+    };
+    for (const Case& c : cases) {
+        RawDatabase raw;
+        raw.entries = {{0, 0, 0, 0, hashShaderKey(1, "k")}};
+        raw.vertex = {"v"};
+        raw.pixel = {"p"};
+        raw.param = {""};
+        raw.names = {"k"};
+        c.damage(raw);
+        auto bytes = raw.bytes();
+        bytes.resize(bytes.size() - c.cutBytes);
+        ShaderDatabase db("unused");
+        LogCapture log;
+        EXPECT_FALSE(db.loadFromMemory(bytes.data(), bytes.size())) << c.what;
+        EXPECT_NE(log.text().find(c.logLine), std::string::npos) << c.what;
+        EXPECT_EQ(db.usedEntries(), 0) << c.what;
+    }
+}
+
+TEST(ShaderDatabase, MissingFileMissesEveryKeyAndLogsEachOnce) {
+    ShaderDatabase db("/nonexistent/folder/shaders");
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+        VertexShaderObject* vs = reinterpret_cast<VertexShaderObject*>(&db);  // a caller's value stays
+        PixelShaderObject* ps = nullptr;
+        const ShaderParamTable* params = nullptr;
+        EXPECT_EQ(db.lookup("x.fx", "VShader", "PShader", {}, nullptr, &vs, &ps, &params), 0);
+        EXPECT_EQ(vs, reinterpret_cast<VertexShaderObject*>(&db));
+        (void)lookupKey(db, "y.fx");
+    }
+    const std::string text = log.text();
+    EXPECT_EQ(db.missedKeys(), (std::vector<std::string>{"x.fx|VShader|PShader|", "y.fx|VS|PS|"}));
+    const std::string line = "shader database: no program for x.fx|VShader|PShader|";
+    ASSERT_NE(text.find(line), std::string::npos);
+    EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos);
+}
