@@ -1,0 +1,164 @@
+#include "engine/files/LineFiles.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/Log.h"
+#include "engine/files/Blob.h"
+#include "engine/files/PathLookup.h"
+#include "engine/files/TextReader.h"
+#include "engine/strings/WideNarrow.h"
+
+namespace Tolm {
+
+namespace {
+
+template <class Line, class Convert>
+void readAll(TextReader& reader, std::vector<Line>& lines, Convert convert) {
+    WString line;
+    while (!reader.atEnd()) {
+        reader.readLine(line);
+        lines.push_back(convert(line));
+    }
+    reader.close();
+}
+
+WString same(const WString& line) { return line; }
+
+void appendUtf8(std::string& out, const WString& line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        uint32_t code = line[i];
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < line.size() && line[i + 1] >= 0xDC00 && line[i + 1] < 0xE000) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (line[i + 1] - 0xDC00u);
+            ++i;
+        }
+        // An unpaired surrogate is written as its own three-byte form, which reads back as is.
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | code >> 6);
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | code >> 12);
+            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | code >> 18);
+            out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+}
+
+bool writeAll(int handle, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(handle, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+}  // namespace
+
+void readLines(std::vector<WString>& lines, const std::string& path) {
+    TextReader reader;
+    if (reader.open(path, TextReader::kDetect)) readAll(reader, lines, same);
+}
+
+void readNarrowLines(std::vector<std::string>& lines, const std::string& path) {
+    TextReader reader;
+    if (reader.open(path, TextReader::kDetect)) readAll(reader, lines, narrow);
+}
+
+void readBlobLines(std::vector<WString>& lines, const std::string& name, const Blob& blob) {
+    TextReader reader;
+    if (reader.open(blob.open(name), true, TextReader::kDetect)) readAll(reader, lines, same);
+}
+
+void readNarrowBlobLines(std::vector<std::string>& lines, const std::string& name, const Blob& blob) {
+    TextReader reader;
+    if (reader.open(blob.open(name), true, TextReader::kDetect)) readAll(reader, lines, narrow);
+}
+
+void readBlobLinesTraced(std::vector<std::string>& lines, const std::string& name, const Blob& blob) {
+    std::printf("\t\t\t1\n");
+    TextReader reader;
+    std::printf("\t\t\t2\n");
+    if (reader.open(blob.open(name), true, TextReader::kDetect)) {
+        std::printf("\t\t\t3\n");
+        WString line;
+        for (int number = 0; !reader.atEnd(); ++number) {
+            std::printf("\t\t\t\t%d \n", number);
+            reader.readLine(line);
+            lines.push_back(narrow(line));
+        }
+        std::printf("\t\t\t4\n");
+        reader.close();
+        std::printf("\t\t\t5\n");
+    }
+    std::fflush(stdout);
+}
+
+bool replaceFileContent(const std::string& path, const std::string& bytes, bool* opened) {
+    const std::string real = resolvePath(path);
+    const size_t slash = real.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : real.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? real : real.substr(slash + 1);
+    std::string temporary = folder + (folder.back() == '/' ? "" : "/") + "." + base + ".XXXXXX";
+    const int handle = ::mkstemp(temporary.data());
+    if (opened != nullptr) *opened = handle >= 0;
+    if (handle < 0) return false;
+    struct stat old;
+    ::fchmod(handle, ::stat(real.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    bool ok = writeAll(handle, bytes) && ::fsync(handle) == 0;
+    ok = ::close(handle) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), real.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        logError(engineLog, "Could not save %s\n", path.c_str());
+    }
+    return ok;
+}
+
+bool writeLines(const std::string& path, std::vector<WString> lines, bool append) {
+    std::string bytes;
+    if (append) {
+        const std::string real = resolvePath(path);
+        std::ifstream old(real, std::ios::binary);
+        struct stat info;
+        if (!old.is_open() && ::stat(real.c_str(), &info) == 0) {
+            std::printf("Could not open %s\n", path.c_str());
+            std::fflush(stdout);
+            return false;
+        }
+        bytes.assign(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>());
+        const bool onlyMark = bytes == "\xEF\xBB\xBF";
+        if (!lines.empty() && !bytes.empty() && !onlyMark && bytes.back() != '\n') bytes += '\n';
+    } else {
+        bytes = "\xEF\xBB\xBF";
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) bytes += '\n';
+        appendUtf8(bytes, lines[i]);
+    }
+    bool opened = false;
+    const bool ok = replaceFileContent(path, bytes, &opened);
+    if (!opened) {
+        std::printf("Could not open %s\n", path.c_str());
+        std::fflush(stdout);
+    }
+    return ok;
+}
+
+}  // namespace Tolm

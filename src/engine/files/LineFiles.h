@@ -1,0 +1,38 @@
+#pragma once
+// Whole text files as lists of lines. Readers detect the encoding (see TextReader), split
+// at line feeds, drop carriage returns and keep empty lines; a last line without a line
+// feed is kept, an empty file gives nothing. All of them append to the caller's vector;
+// a file that cannot be opened or an archive entry that does not exist adds nothing.
+#include <string>
+#include <vector>
+
+#include "engine/core/WideString.h"
+
+class Blob;
+
+namespace Tolm {
+
+void readLines(std::vector<WString>& lines, const std::string& path);
+// Each line narrowed to the low 8 bits of its units.
+void readNarrowLines(std::vector<std::string>& lines, const std::string& path);
+void readBlobLines(std::vector<WString>& lines, const std::string& name, const Blob& blob);
+void readNarrowBlobLines(std::vector<std::string>& lines, const std::string& name, const Blob& blob);
+// readNarrowBlobLines that also prints its progress to standard output: "\t\t\t1" on entry,
+// "\t\t\t2" before opening, "\t\t\t3" once open, "\t\t\t\t<n> " before line n (from 0),
+// "\t\t\t4" after the last line and "\t\t\t5" after closing, each on its own line.
+void readBlobLinesTraced(std::vector<std::string>& lines, const std::string& name, const Blob& blob);
+
+// Writes the lines as UTF-8 (surrogate pairs become four-byte sequences), separated by
+// line feeds, with no line feed after the last. A new file starts with the mark EF BB BF;
+// appending adds no mark, and puts a line feed first when the file's last line lacks one.
+// The old file is replaced only once the new content is complete on disk (a temporary file
+// beside it is renamed over it). Returns false, leaving the old file as it was, when that
+// fails; when the file cannot be created at all "Could not open <path>" is printed.
+[[nodiscard]] bool writeLines(const std::string& path, std::vector<WString> lines, bool append);
+
+// Replaces the file's content with bytes through a temporary file beside it and a rename,
+// so a crash leaves the old or the new content, never a mix. False (and the old file kept)
+// on failure; *opened tells whether the temporary file could be created at all.
+[[nodiscard]] bool replaceFileContent(const std::string& path, const std::string& bytes, bool* opened = nullptr);
+
+}  // namespace Tolm
