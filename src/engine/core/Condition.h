@@ -1,8 +1,13 @@
 #pragma once
-// A condition variable over the owner's Tolm::Mutex. The caller of wait() holds that mutex.
-// signal() wakes one waiter; a signal or broadcast with no waiter is lost, so callers wait
-// in a loop over their own predicate.
+// A condition variable over the owner's Tolm::Mutex; the caller of wait() holds that mutex.
+//
+// signal() wakes exactly one thread that is waiting at that moment (the longest waiting);
+// broadcast() wakes every thread waiting at that moment. Either is lost when nobody waits:
+// a later wait() is not woken by it. There are no spurious wake-ups, but callers still
+// re-check their own predicate after waking, since another thread may have run first.
 #include <condition_variable>
+#include <cstdint>
+#include <mutex>
 
 #include "engine/core/Mutex.h"
 
@@ -14,17 +19,20 @@ public:
     Condition(const Condition&) = delete;
     Condition& operator=(const Condition&) = delete;
 
-    void signal() { cv_.notify_one(); }
-    void broadcast() { cv_.notify_all(); }
-    void wait() { cv_.wait(mutex_); }
-    // Waits at most the given time; returns false on timeout.
-    bool waitFor(unsigned milliseconds) {
-        return cv_.wait_for(mutex_, std::chrono::milliseconds(milliseconds)) == std::cv_status::no_timeout;
-    }
+    void signal();
+    void broadcast();
+    // Releases the mutex (one level of it) while waiting and holds it again on return.
+    void wait();
 
 private:
+    // Each waiter draws a ticket; a signal lets the oldest unreleased ticket go, a broadcast
+    // all tickets drawn so far. So a signal can neither be stolen by a thread that starts
+    // waiting after it nor wake two threads.
     Mutex& mutex_;
-    std::condition_variable_any cv_;
+    std::mutex state_;
+    std::condition_variable wake_;
+    uint64_t nextTicket_ = 0;
+    uint64_t released_ = 0;
 };
 
 }  // namespace Tolm

@@ -1,12 +1,13 @@
 #include "engine/core/Log.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace Tolm {
 
 namespace {
 Logger theLogger;
-bool debuggerOutput = false;
+std::atomic<bool> debuggerOutput{false};
 }  // namespace
 
 Logger* const engineLog = &theLogger;
@@ -18,7 +19,8 @@ void logWrite(Logger* logger, int level, const char* format, va_list args) {
     if (logger->levelOff[level]) return;
     if (logger->channel >= 0 && logger->channel < 3 && logger->muted[logger->channel]) return;
     char buffer[kLogBufferSize];
-    vsnprintf(buffer, sizeof buffer, format, args);
+    buffer[0] = '\0';  // stays empty if the format itself is broken
+    if (format != nullptr) vsnprintf(buffer, sizeof buffer, format, args);
     std::puts(buffer);
     if (debuggerOutput) std::fputs(buffer, stderr);
 }

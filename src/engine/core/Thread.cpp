@@ -1,7 +1,7 @@
 #include "engine/core/Thread.h"
 
+#include <algorithm>
 #include <cstring>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -10,10 +10,18 @@
 
 namespace Tolm {
 
+namespace {
+int currentKernelThreadId() { return static_cast<int>(syscall(SYS_gettid)); }
+
+// Windows-style priority steps to nice values: below normal 5, lowest 10, idle 19.
+int niceValueFor(int priority) { return std::clamp(-priority * 5, -20, 19); }
+}  // namespace
+
 Thread::Thread(const char* name, int stackKb) : name_(name), stackKb_(stackKb) {}
 
 Thread::~Thread() {
     if (!detached_) {
+        // Lets a thread that is just leaving threadMain finish its last flag update.
         MutexLock lock(stateMutex_);
     }
 }
@@ -29,8 +37,13 @@ void setThreadName(const char* name) {
 void* Thread::entry(void* self) {
     auto* thread = static_cast<Thread*>(self);
     setThreadName(thread->name_);
+    {
+        MutexLock lock(thread->stateMutex_);
+        thread->kernelThreadId_ = currentKernelThreadId();
+        if (thread->priority_ != kPriorityNormal) thread->applyPriorityLocked();
+    }
     const int code = thread->threadMain();
-    return reinterpret_cast<void*>(static_cast<intptr_t>(static_cast<uint32_t>(code)));
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(code)));
 }
 
 int Thread::threadMain() {
@@ -39,6 +52,7 @@ int Thread::threadMain() {
     {
         MutexLock lock(stateMutex_);
         running_ = false;
+        kernelThreadId_ = 0;
         deleteSelf = detached_;
         if (detached_) started_ = false;
     }
@@ -49,10 +63,15 @@ int Thread::threadMain() {
 bool Thread::create(bool detached) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    if (stackKb_ > 0) pthread_attr_setstacksize(&attr, static_cast<size_t>(stackKb_) << 10);
-    if (detached) pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    int error = 0;
+    if (stackKb_ < 0) {
+        error = EINVAL;
+    } else if (stackKb_ > 0) {
+        error = pthread_attr_setstacksize(&attr, static_cast<size_t>(stackKb_) << 10);
+    }
+    if (error == 0 && detached) pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
     pthread_t handle;
-    const int error = pthread_create(&handle, &attr, &Thread::entry, this);
+    if (error == 0) error = pthread_create(&handle, &attr, &Thread::entry, this);
     pthread_attr_destroy(&attr);
     if (error != 0) {
         logError(engineLog, "Thread '%s' could not be created: %s\n", name_ ? name_ : "?", std::strerror(error));
@@ -77,24 +96,29 @@ void Thread::start(bool detached) {
 }
 
 uint32_t Thread::join() {
-    if (!hasHandle_) return 0;
+    pthread_t handle;
+    {
+        MutexLock lock(stateMutex_);
+        if (!hasHandle_) return 0;
+        handle = handle_;
+        hasHandle_ = false;
+    }
     void* result = nullptr;
-    pthread_join(handle_, &result);
-    hasHandle_ = false;
+    pthread_join(handle, &result);
     MutexLock lock(stateMutex_);
     started_ = false;
-    return static_cast<uint32_t>(reinterpret_cast<intptr_t>(result));
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(result));
 }
 
 void Thread::setPriority(int priority) {
-    // Linux gives normal threads one policy; the nice value of the thread is the closest
-    // equivalent of a below-normal priority. Raising it needs privileges, so only lowering works.
-    const int niceValue = priority >= 0 ? 0 : (priority == kPriorityBelowNormal ? 5 : 10);
-    if (hasHandle_ && !pthread_equal(handle_, pthread_self())) {
-        return;  // Linux sets a thread's nice value only from inside it; the thread sets its own.
-    }
-    if (!hasHandle_ && !detached_) return;
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), niceValue);
+    MutexLock lock(stateMutex_);
+    priority_ = priority;
+    if (kernelThreadId_ != 0) applyPriorityLocked();
+}
+
+void Thread::applyPriorityLocked() {
+    // Linux keeps a nice value per thread; setpriority with a thread id changes only that one.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(kernelThreadId_), niceValueFor(priority_));
 }
 
 bool Thread::running() {

@@ -2,6 +2,7 @@
 // A thread of the engine: subclasses implement run(), whose result is the exit code.
 // start() is called once. A joined thread is waited for by its owner; a detached thread
 // deletes its own object when run() returns, so it must be allocated with new.
+// A thread is never stopped from outside: owners make run() return, then join.
 #include <cstdint>
 #include <pthread.h>
 
@@ -9,7 +10,8 @@
 
 namespace Tolm {
 
-// Thread priorities the engine uses (best effort on this platform).
+// Thread priorities the engine uses (best effort on this platform: lowering works for any
+// process, raising above normal needs privileges and is silently not done otherwise).
 enum ThreadPriority : int { kPriorityNormal = 0, kPriorityBelowNormal = -1, kPriorityLowest = -2 };
 
 class Thread {
@@ -17,19 +19,26 @@ public:
     // name: shown by debuggers and tools (at most 15 characters are kept); null = unnamed.
     // stackKb: stack size in KB; 0 = the default.
     explicit Thread(const char* name = nullptr, int stackKb = 0);
+    // Does not stop the thread. A detached thread's object is deleted by the thread itself.
     virtual ~Thread();
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
-    // Starts the thread. A failed creation is logged and leaves the thread not started.
+    // Starts the thread. When the system refuses to create it (no resources, a stack size it
+    // cannot give) the failure is logged and the thread stays not started and not running;
+    // run() never runs, and a detached object is then still the caller's to delete.
     void start(bool detached);
-    // Waits for the thread to end and returns its exit code; 0 when it was never started.
+    // Waits for the thread to end and returns its exit code. 0 at once for a thread that was
+    // never started, failed to start, or is detached.
     uint32_t join();
-    // Priority of this thread: applied to a joinable thread, or to a detached one only when
-    // called from that thread itself.
+    // Sets the thread's priority (kPriority...). Applied at once to a running thread, or when
+    // it starts if it has not yet.
     void setPriority(int priority);
 
+    // True from start() until run() returns.
     bool running();
+    // True after a successful start(); cleared by join(), and by a detached thread when its
+    // body returns.
     bool started();
     const char* name() const { return name_; }
 
@@ -39,7 +48,8 @@ protected:
 private:
     static void* entry(void* self);
     int threadMain();
-    bool create(bool detached);
+    [[nodiscard]] bool create(bool detached);
+    void applyPriorityLocked();
 
     pthread_t handle_{};
     bool hasHandle_ = false;
@@ -49,9 +59,11 @@ private:
     bool detached_ = false;
     const char* name_;
     int stackKb_;
+    int priority_ = kPriorityNormal;
+    int kernelThreadId_ = 0;  // known while the thread runs
 };
 
-// Names the calling thread for debuggers (at most 15 characters are kept).
+// Names the calling thread for debuggers and tools (at most 15 characters are kept).
 void setThreadName(const char* name);
 
 }  // namespace Tolm

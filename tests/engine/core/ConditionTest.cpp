@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Condition.h"
+#include "engine/core/Mutex.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Threads that each wait once on the condition, counting themselves in and out under the
+// mutex the condition belongs to.
+struct Waiters {
+    Tolm::Mutex mutex;
+    Tolm::Condition condition{mutex};
+    int waiting = 0;
+    int woken = 0;
+    std::vector<std::thread> threads;
+
+    void add(int count) {
+        for (int i = 0; i < count; ++i) {
+            threads.emplace_back([this] {
+                Tolm::MutexLock lock(mutex);
+                ++waiting;
+                condition.wait();
+                --waiting;
+                ++woken;
+            });
+        }
+    }
+    // Returns once count threads are inside wait(): they counted themselves in and released
+    // the mutex in the same step as they drew their place in the condition.
+    void untilWaiting(int count) {
+        for (;;) {
+            {
+                Tolm::MutexLock lock(mutex);
+                if (waiting == count) return;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    int wokenAfterAWhile() {
+        std::this_thread::sleep_for(100ms);
+        Tolm::MutexLock lock(mutex);
+        return woken;
+    }
+    ~Waiters() {
+        for (auto& thread : threads) thread.join();
+    }
+};
+
+}  // namespace
+
+TEST(Condition, signalWakesExactlyOneOfThreeWaiters) {
+    Waiters w;
+    w.add(3);
+    w.untilWaiting(3);
+    w.condition.signal();
+    EXPECT_EQ(w.wokenAfterAWhile(), 1);
+    w.condition.signal();
+    EXPECT_EQ(w.wokenAfterAWhile(), 2);
+    w.condition.broadcast();
+    EXPECT_EQ(w.wokenAfterAWhile(), 3);
+}
+
+TEST(Condition, signalAndBroadcastWithoutWaitersAreLost) {
+    Waiters w;
+    w.condition.broadcast();
+    w.condition.signal();
+    w.add(1);
+    w.untilWaiting(1);
+    EXPECT_EQ(w.wokenAfterAWhile(), 0);
+    w.condition.signal();
+    EXPECT_EQ(w.wokenAfterAWhile(), 1);
+}
+
+TEST(Condition, broadcastWakesOnlyThoseAlreadyWaiting) {
+    Waiters w;
+    w.add(2);
+    w.untilWaiting(2);
+    w.condition.broadcast();
+    EXPECT_EQ(w.wokenAfterAWhile(), 2);
+    w.add(1);
+    w.untilWaiting(1);
+    EXPECT_EQ(w.wokenAfterAWhile(), 2);
+    w.condition.signal();
+    EXPECT_EQ(w.wokenAfterAWhile(), 3);
+}
+
+// A producer and a consumer handing over items one at a time: no hand-over may be lost.
+TEST(Condition, handOverLoopLosesNothing) {
+    Tolm::Mutex mutex;
+    Tolm::Condition changed(mutex);
+    int slot = 0;  // 0 empty, otherwise the item
+    long sum = 0;
+    constexpr int kItems = 2000;
+    std::thread consumer([&] {
+        Tolm::MutexLock lock(mutex);
+        for (int received = 0; received < kItems; ++received) {
+            while (slot == 0) changed.wait();
+            sum += slot;
+            slot = 0;
+            changed.signal();
+        }
+    });
+    {
+        Tolm::MutexLock lock(mutex);
+        for (int item = 1; item <= kItems; ++item) {
+            while (slot != 0) changed.wait();
+            slot = item;
+            changed.signal();
+        }
+    }
+    consumer.join();
+    EXPECT_EQ(sum, static_cast<long>(kItems) * (kItems + 1) / 2);
+}

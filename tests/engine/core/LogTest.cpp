@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/DebugConsole.h"
+#include "engine/core/FatalAssert.h"
+#include "engine/core/Log.h"
+
+namespace {
+
+template <typename Body>
+std::string stdoutOf(Body body) {
+    testing::internal::CaptureStdout();
+    body();
+    return testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
+
+TEST(Log, levelsTwoAndThreePrintAndLevelFourIsOff) {
+    EXPECT_EQ(stdoutOf([] { Tolm::logError(Tolm::engineLog, "error %d\n", 2); }), "error 2\n\n");
+    EXPECT_EQ(stdoutOf([] { Tolm::logWarning(Tolm::engineLog, "warning %s\n", "three"); }), "warning three\n\n");
+    EXPECT_EQ(stdoutOf([] { Tolm::logInfo(Tolm::engineLog, "information\n"); }), "");
+}
+
+TEST(Log, longMessagesAreCutTo4095Characters) {
+    const std::string message(5000, 'x');
+    const std::string out = stdoutOf([&] { Tolm::logError(Tolm::engineLog, "%s", message.c_str()); });
+    EXPECT_EQ(out, std::string(4095, 'x') + "\n");
+}
+
+TEST(Log, mutedChannelAndSwitchedOffLevelsPrintNothing) {
+    Tolm::Logger logger;
+    logger.muted[0] = true;
+    EXPECT_EQ(stdoutOf([&] { Tolm::logError(&logger, "muted\n"); }), "");
+    Tolm::Logger quiet;
+    quiet.levelOff[2] = true;
+    EXPECT_EQ(stdoutOf([&] { Tolm::logError(&quiet, "off\n"); }), "");
+    EXPECT_EQ(stdoutOf([&] { Tolm::logWarning(&quiet, "on\n"); }), "on\n\n");
+    EXPECT_EQ(stdoutOf([] { Tolm::logError(nullptr, "no logger\n"); }), "");
+}
+
+TEST(Log, debuggerCopyGoesToStandardError) {
+    Tolm::setDebuggerOutput(true);
+    testing::internal::CaptureStderr();
+    Tolm::logWarning(Tolm::engineLog, "copied %d\n", 1);
+    const std::string copy = testing::internal::GetCapturedStderr();
+    Tolm::setDebuggerOutput(false);
+    EXPECT_EQ(copy, "copied 1\n");
+}
+
+TEST(Log, printLineIndentsAndPads) {
+    EXPECT_EQ(stdoutOf([] { Tolm::printLine("loaded"); }), "\tloaded \n");
+}
+
+TEST(DebugConsole, streamsOnlyWhileOpen) {
+    Tolm::DebugConsole console;
+    EXPECT_EQ(stdoutOf([&] { console << "closed " << 1; }), "");
+    EXPECT_EQ(Tolm::openDebugConsole(console, "Tolm", -1, -1, 2048, 800), 0);
+    EXPECT_TRUE(console.open);
+    EXPECT_EQ(stdoutOf([&] { console << "frame " << -42 << nullptr << "\n"; }), "frame -42\n");
+    // A second console record opens without setting anything up again.
+    Tolm::DebugConsole second;
+    EXPECT_EQ(Tolm::openDebugConsole(second, "Tolm", 10, 10, 100, 100), 0);
+    EXPECT_EQ(stdoutOf([&] { second << 5; }), "5");
+}
+
+TEST(FatalAssert, passingCheckReturnsSilently) {
+    EXPECT_EQ(stdoutOf([] { Tolm::fatalAssert(true, "never shown"); }), "");
+}
+
+TEST(FatalAssertDeathTest, failingCheckPrintsAndExitsWithFailure) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(Tolm::fatalAssert(false, "Brak pliku data/game.twk"), testing::ExitedWithCode(EXIT_FAILURE),
+                "ASSERT: Brak pliku data/game.twk");
+}

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <pthread.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Thread.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits up to five seconds for a condition set by another thread.
+template <typename Predicate>
+bool eventually(Predicate predicate) {
+    for (int i = 0; i < 500; ++i) {
+        if (predicate()) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return predicate();
+}
+
+class RecordingThread : public Tolm::Thread {
+public:
+    explicit RecordingThread(const char* name, int stackKb = 0, int exitCode = 7) : Thread(name, stackKb), exitCode_(exitCode) {}
+
+    std::atomic<bool> ran{false};
+    std::atomic<bool> release{true};
+    std::string seenName;
+    int seenNice = 0;
+
+protected:
+    int run() override {
+        char buffer[32] = {};
+        pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+        seenName = buffer;
+        while (!release) std::this_thread::sleep_for(1ms);
+        errno = 0;
+        seenNice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+        ran = true;
+        return exitCode_;
+    }
+
+private:
+    int exitCode_;
+};
+
+class SelfDeletingThread : public Tolm::Thread {
+public:
+    explicit SelfDeletingThread(std::atomic<bool>& destroyed) : Thread("selfdelete"), destroyed_(destroyed) {}
+    ~SelfDeletingThread() override { destroyed_ = true; }
+
+protected:
+    int run() override { return 0; }
+
+private:
+    std::atomic<bool>& destroyed_;
+};
+
+}  // namespace
+
+TEST(Thread, startRunsTheBodyAndJoinReturnsItsResult) {
+    RecordingThread thread("a-rather-long-thread-name", 0, 42);
+    thread.release = false;
+    EXPECT_FALSE(thread.started());
+    thread.start(false);
+    EXPECT_TRUE(thread.started());
+    EXPECT_TRUE(thread.running());
+    thread.release = true;
+    EXPECT_EQ(thread.join(), 42u);
+    EXPECT_TRUE(thread.ran);
+    EXPECT_FALSE(thread.running());
+    EXPECT_FALSE(thread.started());
+    EXPECT_EQ(thread.seenName, "a-rather-long-t");  // the system keeps 15 characters
+    EXPECT_EQ(thread.join(), 0u);                    // a second join has nothing to wait for
+}
+
+TEST(Thread, customStackSizeIsUsable) {
+    RecordingThread thread("stack", 256);
+    thread.start(false);
+    EXPECT_EQ(thread.join(), 7u);
+    EXPECT_TRUE(thread.ran);
+}
+
+TEST(Thread, detachedThreadDeletesItselfWhenItsBodyReturns) {
+    std::atomic<bool> destroyed{false};
+    auto* thread = new SelfDeletingThread(destroyed);
+    thread->start(true);
+    EXPECT_TRUE(eventually([&] { return destroyed.load(); }));
+}
+
+TEST(Thread, failedCreationLeavesTheThreadNotStarted) {
+    // A negative stack size is refused outright; a 2 TB stack is refused by the system
+    // (unless memory overcommit is unconditional, where that case is skipped).
+    for (int stackKb : {-1, INT_MAX}) {
+        RecordingThread thread("refused", stackKb);
+        Tolm::setDebuggerOutput(true);
+        testing::internal::CaptureStderr();
+        thread.start(false);
+        const std::string log = testing::internal::GetCapturedStderr();
+        Tolm::setDebuggerOutput(false);
+        if (stackKb == INT_MAX && thread.started()) {
+            thread.join();
+            GTEST_SKIP() << "the system granted a 2 TB stack";
+        }
+        EXPECT_FALSE(thread.started()) << stackKb;
+        EXPECT_FALSE(thread.running()) << stackKb;
+        EXPECT_EQ(thread.join(), 0u);
+        EXPECT_FALSE(thread.ran);
+        EXPECT_NE(log.find("Thread 'refused' could not be created"), std::string::npos) << log;
+    }
+}
+
+TEST(Thread, priorityIsAppliedBeforeAndAfterStart) {
+    RecordingThread early("early");
+    early.setPriority(Tolm::kPriorityLowest);
+    early.start(false);
+    early.join();
+    EXPECT_EQ(early.seenNice, 10);
+
+    RecordingThread late("late");
+    late.release = false;
+    late.start(false);
+    late.setPriority(Tolm::kPriorityBelowNormal);
+    late.release = true;
+    late.join();
+    EXPECT_EQ(late.seenNice, 5);
+}
