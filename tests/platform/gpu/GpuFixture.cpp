@@ -1,0 +1,106 @@
+#include "GpuFixture.h"
+
+#include <SDL.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/gpu/Window.h"
+
+namespace Tolm::Gpu::Test {
+
+void GpuTest::SetUp() {
+    window_ = createWindow({"gpu test", kSize, kSize, false, false});
+    ASSERT_NE(window_, nullptr);
+    PresentParameters params;
+    params.window = window_;
+    params.backBufferWidth = kSize;
+    params.backBufferHeight = kSize;
+    device_ = Device::create(params);
+    ASSERT_NE(device_, nullptr);
+}
+
+void GpuTest::TearDown() {
+    delete device_;
+    destroyWindow(window_);
+}
+
+Picture GpuTest::readBack(Surface* target) {
+    Picture picture;
+    Surface* source = target;
+    if (!source) source = device_->backBuffer(0);
+    else source->addRef();
+    picture.width = source->width();
+    picture.height = source->height();
+    Surface* copy = device_->createOffscreenPlainSurface(picture.width, picture.height, source->format(), Pool::SystemMem);
+    EXPECT_EQ(device_->getRenderTargetData(source, copy), Result::Ok);
+    LockedRect locked;
+    EXPECT_EQ(copy->lockRect(locked, nullptr, Lock::ReadOnly), Result::Ok);
+    picture.pixels.resize(size_t(picture.width) * picture.height);
+    for (uint32_t y = 0; y < picture.height; ++y) {
+        const auto* row = static_cast<const uint8_t*>(locked.bits) + size_t(y) * locked.pitch;
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            const uint8_t* p = row + x * 4;
+            picture.pixels[y * picture.width + x] = uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        }
+    }
+    copy->unlockRect();
+    copy->release();
+    source->release();
+    return picture;
+}
+
+void GpuTest::keepIfFailed(const Picture& picture, const char* label) {
+    if (!HasFailure()) return;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name() + "_" + label + ".png";
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    FILE* file = std::fopen(name.c_str(), "wb");
+    if (!file) return;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop pngInfo = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &pngInfo);
+        std::fclose(file);
+        return;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, pngInfo, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, pngInfo);
+    std::vector<uint8_t> row(picture.width * 4);
+    for (uint32_t y = 0; y < picture.height; ++y) {
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            uint32_t c = picture.at(x, y);
+            row[x * 4 + 0] = uint8_t(c >> 16);
+            row[x * 4 + 1] = uint8_t(c >> 8);
+            row[x * 4 + 2] = uint8_t(c);
+            row[x * 4 + 3] = uint8_t(c >> 24);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &pngInfo);
+    std::fclose(file);
+    std::printf("failing picture written to %s\n", name.c_str());
+}
+
+VertexShader* GpuTest::vertexShader(const char* body) { return device_->createVertexShader(body); }
+PixelShader* GpuTest::pixelShader(const char* body) { return device_->createPixelShader(body); }
+
+::testing::AssertionResult colorNear(uint32_t actual, uint32_t expected, int tolerance) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
+        if (std::abs(a - e) > tolerance) {
+            char text[64];
+            std::snprintf(text, sizeof text, "0x%08X is not near 0x%08X", actual, expected);
+            return ::testing::AssertionFailure() << text;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace Tolm::Gpu::Test
