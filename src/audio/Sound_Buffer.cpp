@@ -1,0 +1,178 @@
+#include "audio/Sound_Buffer.h"
+
+#include <climits>
+#include <memory>
+#include <vector>
+
+#include "audio/AudioDevice.h"
+#include "audio/HWBuffer.h"
+#include "audio/HWVoice.h"
+#include "audio/MemSoundLoader.h"
+#include "audio/SampleType.h"
+#include "audio/SoundLoader.h"
+#include "audio/StreamQueue.h"
+#include "engine/core/Log.h"
+#include "engine/files/IFile.h"
+
+namespace Tolm {
+namespace {
+
+constexpr int kReadStep = 4096;  // frames per read from a source of unknown length
+constexpr int64_t kMaxSoundBytes = int64_t{FAUDIO_MAX_BUFFER_BYTES} - 1;
+
+struct AudioLock {
+    AudioLock() { lockAudio(); }
+    ~AudioLock() { unlockAudio(); }
+    AudioLock(const AudioLock&) = delete;
+    AudioLock& operator=(const AudioLock&) = delete;
+};
+
+// The loader for a file by its first four bytes, with the file moved back to its start.
+SoundLoader* loaderFor(IFile* file) {
+    uint8_t first[4];
+    if (file->read(first, 4) != 4) return nullptr;
+    file->seek(0);
+    return createSoundLoader(first);
+}
+
+}  // namespace
+
+Sound_Buffer::Sound_Buffer() = default;
+
+Sound_Buffer::~Sound_Buffer() { release(); }
+
+bool Sound_Buffer::load(IFile* file) {
+    release();
+    if (file == nullptr) return false;
+    std::unique_ptr<BasicSoundLoader> loader(loaderFor(file));
+    if (!loader) return false;
+    if (!static_cast<SoundLoader*>(loader.get())->attach(file, false)) return false;
+    int64_t frames = -1, bytes = -1;
+    loader->format(&type_, &channels_, &rate_, &frames, &bytes);
+
+    std::vector<uint8_t> memory;
+    if (frames == -1) {
+        // A source that cannot tell its length is read to its end; the block grows
+        // geometrically, so a long sound is copied a bounded number of times.
+        const int64_t frameBytes = int64_t{sampleBits(type_)} * channels_ / 8;
+        if (frameBytes <= 0) return false;
+        frames = 0;
+        for (;;) {
+            const int64_t needed = (frames + kReadStep) * frameBytes;
+            if (needed > kMaxSoundBytes) return false;
+            if (static_cast<size_t>(needed) > memory.size()) {
+                if (static_cast<size_t>(needed) > memory.capacity()) memory.reserve(std::max<size_t>(needed, memory.capacity() * 2));
+                memory.resize(static_cast<size_t>(needed));
+            }
+            const int got = loader->readInterleaved(memory.data() + frames * frameBytes, kReadStep);
+            if (got < 1) break;
+            frames += got;
+        }
+        logInfo(engineLog, "Buffered %d samples from a stream source\n", static_cast<int>(frames));
+        loader = std::make_unique<MemSoundLoader>(memory.data(), type_, channels_, rate_, frames);
+    }
+    if (bytes == -1) bytes = int64_t{sampleBits(type_)} * channels_ * frames / 8;
+    HWBuffer* buffer = createBuffer(bytes, type_, frames, channels_, 0);
+    if (buffer == nullptr) return false;
+    frames_ = static_cast<int>(frames);
+    buffer->fill(loader.get());
+    MutexLock lock(handOff_);
+    pending_ = buffer;
+    return true;
+}
+
+bool Sound_Buffer::openStream(IFile* file) {
+    release();
+    if (file == nullptr) return false;
+    SoundLoader* loader = loaderFor(file);
+    if (loader == nullptr) return false;
+    if (!loader->attach(file->clone(), true)) {
+        delete loader;
+        return false;
+    }
+    int64_t frames = -1, bytes = -1;
+    loader->format(&type_, &channels_, &rate_, &frames, &bytes);
+    frames_ = frames >= 0 && frames <= INT_MAX ? static_cast<int>(frames) : -1;
+    streamLoader_ = loader;
+    return true;
+}
+
+bool Sound_Buffer::isReady() {
+    if (ready_ != nullptr) return true;
+    if (!handOff_.tryLock()) return false;
+    if (pending_ != nullptr) {
+        ready_ = pending_;
+        pending_ = nullptr;
+    }
+    handOff_.unlock();
+    return ready_ != nullptr;
+}
+
+void Sound_Buffer::release() {
+    MutexLock lock(handOff_);
+    if (ready_ != nullptr) stopVoicesOfBuffer(ready_);
+    delete ready_;
+    delete pending_;
+    delete streamLoader_;
+    ready_ = nullptr;
+    pending_ = nullptr;
+    streamLoader_ = nullptr;
+}
+
+HWVoice* Sound_Buffer::play(int priority, VoiceHandle* handle, bool loop) {
+    AudioLock lock;
+    VoiceHandle chain = -1;
+    HWVoice* first = allocateVoices(priority, channels_, &chain);
+    if (first == nullptr) return nullptr;
+    *handle = chain;
+    int index = -1;
+    HWVoice* voice = voiceByHandle(chain, &index);
+    for (int i = 0; voice != nullptr; ++i, voice = nextVoice(&index)) {
+        setVoiceBuffer(index, ready_);
+        if (streamLoader_ != nullptr) {
+            voice->setStreaming(channels_, rate_);
+        } else {
+            voice->setBuffer(ready_, i, loop);
+        }
+    }
+    return first;
+}
+
+StreamQueue* Sound_Buffer::startStream(VoiceHandle handle, float startSeconds, bool loop) {
+    if (streamLoader_ == nullptr) return nullptr;
+    auto* queue = new StreamQueue(handle, channels_, rate_);
+    queue->enqueue(streamLoader_, startSeconds, loop);
+    return queue;
+}
+
+void Sound_Buffer::seekStream(VoiceHandle* handle, float seconds) {
+    AudioLock lock;
+    int index = -1;
+    HWVoice* voice = voiceByHandle(*handle, &index);
+    if (voice == nullptr) {
+        *handle = -1;
+        return;
+    }
+    // The queue is told under the audio lock: its thread cannot end (and delete it) while the
+    // voice table still names it.
+    if (StreamQueue* queue = voiceStreamQueue(index)) {
+        queue->seek(seconds);
+        return;
+    }
+    for (; voice != nullptr; voice = nextVoice(&index)) voice->seek(seconds);
+}
+
+float Sound_Buffer::position(VoiceHandle* handle) {
+    AudioLock lock;
+    int index = -1;
+    HWVoice* voice = voiceByHandle(*handle, &index);
+    if (voice == nullptr) {
+        *handle = -1;
+        return 0.0f;
+    }
+    const float seconds = voice->position();
+    if (StreamQueue* queue = voiceStreamQueue(index)) return queue->position(seconds);
+    return seconds;
+}
+
+}  // namespace Tolm

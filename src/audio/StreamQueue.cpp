@@ -1,0 +1,200 @@
+#include "audio/StreamQueue.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "audio/AudioDevice.h"
+#include "audio/HWVoice.h"
+#include "audio/SampleConversion.h"
+#include "audio/SampleType.h"
+#include "audio/SoundLoader.h"
+#include "audio/XAVoice.h"
+#include "engine/core/Log.h"
+
+namespace Tolm {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kStackKb = 256;  // the sanitizers' instrumentation needs far more stack
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr int kStackKb = 256;
+#else
+constexpr int kStackKb = 64;
+#endif
+#else
+constexpr int kStackKb = 64;
+#endif
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+StreamQueue::StreamQueue(VoiceHandle handle, int channels, int rate)
+    : Thread("audio stream", kStackKb),
+      channels_(channels),
+      rate_(rate),
+      handle_(handle),
+      block_(new uint8_t[XAVoice::kStreamBlockBytes]) {
+    logInfo(engineLog, "Allocated QPBC %p [%d %d]\n", static_cast<void*>(this), channels, rate);
+    lockAudio();
+    int index = -1;
+    if (voiceByHandle(handle_, &index) != nullptr) setVoiceStreamQueue(index, this);
+    unlockAudio();
+    start(true);
+}
+
+StreamQueue::~StreamQueue() { logInfo(engineLog, "Releasing QPBC %p\n", static_cast<void*>(this)); }
+
+void StreamQueue::enqueue(SoundLoader* loader, float startSeconds, bool loop) {
+    SoundLoader* copy = loader != nullptr ? loader->clone() : nullptr;
+    MutexLock lock(queueMutex_);
+    if (copy != nullptr) {
+        Entry entry;
+        entry.loader.reset(copy);
+        entry.loop = loop;
+        entry.startFrame = static_cast<int64_t>(std::trunc(static_cast<double>(rate_) * startSeconds));
+        entry.seekPending = true;
+        queue_.push_back(std::move(entry));
+    }
+    waitingForFirst_ = false;
+}
+
+void StreamQueue::seek(float seconds) {
+    MutexLock lock(queueMutex_);
+    if (queue_.empty()) return;
+    Entry& front = queue_.front();
+    front.startFrame = static_cast<int64_t>(std::trunc(static_cast<double>(rate_) * std::max(seconds, 0.0f)));
+    front.seekPending = true;
+}
+
+float StreamQueue::position(float voiceSeconds) {
+    MutexLock lock(queueMutex_);
+    if (rate_ <= 0) return voiceSeconds;
+    return voiceSeconds - static_cast<float>(static_cast<double>(offset_) / rate_);
+}
+
+bool StreamQueue::waitingForFirst() {
+    MutexLock lock(queueMutex_);
+    return waitingForFirst_;
+}
+
+int StreamQueue::fetchBlocks(int* type) {
+    int wanted = -1;
+    lockAudio();
+    int index = -1;
+    HWVoice* voice = voiceByHandle(handle_, &index);
+    const bool registered = voice != nullptr && voiceStreamQueue(index) == this;
+    if (registered) {
+        wanted = voice->bytesWanted(type);
+        // A voice that will take no more blocks no longer needs this queue.
+        if (wanted < 0) setVoiceStreamQueue(index, nullptr);
+    } else {
+        logInfo(engineLog, "stream tag [%d] or context [%d] mismatch, voice probably stopped\n", voice == nullptr ? 1 : 0,
+                voice != nullptr ? 1 : 0);
+    }
+    unlockAudio();
+    return wanted;
+}
+
+void StreamQueue::submitBlocks(const uint8_t* block, int bytes) {
+    lockAudio();
+    int index = -1;
+    HWVoice* voice = voiceByHandle(handle_, &index);
+    if (voice != nullptr && voiceStreamQueue(index) == this) {
+        if (bytes == 0) setVoiceStreamQueue(index, nullptr);
+        voice->submit(block, bytes);
+    }
+    unlockAudio();
+}
+
+int StreamQueue::fill(uint8_t* block, int frames, int type) {
+    const int frameBytes = channels_ * convertibleSampleBytes(type);
+    int result = 0;
+    bool justWrapped = false;
+    while (result < frames) {
+        SoundLoader* loader = nullptr;
+        bool seekNow = false;
+        int64_t target = 0;
+        {
+            MutexLock lock(queueMutex_);
+            if (queue_.empty()) break;
+            Entry& front = queue_.front();
+            loader = front.loader.get();
+            if (front.seekPending) {
+                seekNow = true;
+                target = front.startFrame;
+                front.seekPending = false;
+                front.startFrame = 0;
+            }
+        }
+        if (seekNow) {
+            const int64_t from = loader->tell();
+            const int64_t reached = loader->seek(target);
+            MutexLock lock(queueMutex_);
+            offset_ += from - reached;
+            delivered_ += reached - from;
+        }
+        const int got = loader->readInterleavedAs(block + static_cast<size_t>(result) * frameBytes, frames - result, type);
+        if (got > 0) {
+            MutexLock lock(queueMutex_);
+            result += got;
+            delivered_ += got;
+            justWrapped = false;
+            continue;
+        }
+        // The front loader is exhausted.
+        std::unique_ptr<SoundLoader> finished;
+        bool wrap = false;
+        {
+            MutexLock lock(queueMutex_);
+            offset_ += delivered_;
+            delivered_ = 0;
+            if (queue_.size() == 1 && queue_.front().loop) {
+                wrap = true;
+            } else {
+                finished = std::move(queue_.front().loader);
+                queue_.pop_front();
+            }
+        }
+        if (wrap) {
+            // An empty looping file must not spin: no frame right after a wrap ends the fill.
+            if (justWrapped) break;
+            justWrapped = true;
+            loader->seek(0);
+        }
+    }
+    return result;
+}
+
+int StreamQueue::run() {
+    for (;;) {
+        int type = kSampleS16LE;
+        const int wanted = fetchBlocks(&type);
+        if (wanted < 0) break;
+        if (wanted == 0) {
+            sleepMs(10);
+            continue;
+        }
+        const int bits = sampleBits(type);
+        if (bits != 16 || channels_ < 1) break;
+        // One voice carries up to 8 channels, so a chain here is always a single voice fed
+        // interleaved frames.
+        const int wantedFrames = wanted * 8 / bits / channels_;
+        int frames = fill(block_.get(), wantedFrames, type);
+        while (frames == 0 && waitingForFirst()) {
+            sleepMs(10);
+            frames = fill(block_.get(), wantedFrames, type);
+        }
+        const int samples = frames * channels_;
+        submitBlocks(block_.get(), samples * bits / 8);
+        if (samples == 0) logInfo(engineLog, "QPBC: got EOF and no EOF lock, signalling end of stream\n");
+    }
+    while (waitingForFirst()) sleepMs(10);
+    logInfo(engineLog, "QPBC break due to stream stop\n");
+    return 0;
+}
+
+}  // namespace Tolm

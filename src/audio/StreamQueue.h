@@ -1,0 +1,65 @@
+#pragma once
+// The thread that feeds a streamed sound's voice: it reads frames from its own clones of the
+// sound's loaders, converts them to 16-bit PCM and submits them one 0x8000-byte block at a
+// time. Loaders play one after the other; the last one may loop. The thread ends by itself
+// (and deletes the queue) when its voice stops, is taken over, or its stream ends.
+//
+// Locks: the audio lock is never taken while the queue mutex is held. The queue's loaders are
+// read and moved only by the queue's own thread; a seek from the main thread is handed over
+// under the queue mutex and applied by the thread before its next read.
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "audio/VoicePool.h"
+#include "engine/core/Mutex.h"
+#include "engine/core/Thread.h"
+
+namespace Tolm {
+
+class SoundLoader;
+
+class StreamQueue final : public Thread {
+public:
+    // Registers the queue as the stream queue of the handle's first voice (when the handle
+    // resolves) and starts the thread, which waits for the first enqueue.
+    StreamQueue(VoiceHandle handle, int channels, int rate);
+
+    // Queues a clone of loader, starting at startSeconds; the caller keeps its loader.
+    void enqueue(SoundLoader* loader, float startSeconds, bool loop);
+    // Moves the front loader to a time (negative = 0) before the thread's next read.
+    void seek(float seconds);
+    // The stream's position given its voice's played seconds.
+    float position(float voiceSeconds);
+
+protected:
+    int run() override;
+
+private:
+    struct Entry {
+        std::unique_ptr<SoundLoader> loader;
+        bool loop = false;
+        int64_t startFrame = 0;
+        bool seekPending = false;
+    };
+
+    // Deleted by its own thread when run returns.
+    ~StreamQueue() override;
+
+    int fetchBlocks(int* type);
+    int fill(uint8_t* block, int frames, int type);
+    void submitBlocks(const uint8_t* block, int bytes);
+    bool waitingForFirst();
+
+    Mutex queueMutex_;
+    int channels_;
+    int rate_;
+    int64_t delivered_ = 0;  // frames delivered from the front loader since it last started
+    int64_t offset_ = 0;     // frames: stream position = voice frames played - offset
+    bool waitingForFirst_ = true;
+    std::deque<Entry> queue_;
+    VoiceHandle handle_;
+    std::unique_ptr<uint8_t[]> block_;
+};
+
+}  // namespace Tolm

@@ -1,0 +1,40 @@
+#pragma once
+// The thread that destroys engine voices (and runs the work voice callbacks hand off), so
+// that no caller, and never the engine's own mixing thread, destroys a voice. Work runs in the
+// order it was posted; posting never blocks on anything but the queue's short lock.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "engine/core/Thread.h"
+
+namespace Tolm {
+
+class VoiceDestructor final : public Thread {
+public:
+    VoiceDestructor();
+    // Runs what is still queued, stops and joins the thread.
+    ~VoiceDestructor() override;
+
+    // Starts the thread once; later calls do nothing.
+    void startOnce();
+    // Queues work for the thread. Before the thread starts the work runs at once; once it
+    // is stopping (process exit) new work is dropped.
+    void post(std::function<void()> work);
+
+protected:
+    int run() override;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> work_;
+    bool stop_ = false;
+    bool started_ = false;
+};
+
+// The one destructor thread of the process.
+VoiceDestructor& voiceDestructor();
+
+}  // namespace Tolm

@@ -1,0 +1,355 @@
+// Sound loaders and sample conversion against sox's own decodes of the same files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "TestSounds.h"
+#include "audio/MemSoundLoader.h"
+#include "audio/OggLoader.h"
+#include "audio/SampleConversion.h"
+#include "audio/SampleType.h"
+#include "audio/Sound_Buffer.h"
+#include "audio/WAVLoader.h"
+#include "engine/files/FileSystem.h"
+
+using namespace Tolm;
+using namespace TolmTest;
+
+namespace {
+
+struct Format {
+    int type = 0, channels = 0, rate = 0;
+    int64_t frames = 0, bytes = 0;
+};
+Format formatOf(BasicSoundLoader& loader) {
+    Format f;
+    loader.format(&f.type, &f.channels, &f.rate, &f.frames, &f.bytes);
+    return f;
+}
+
+// Reads a loader to its end in native interleaved form, in odd-sized steps.
+std::vector<uint8_t> readAllNative(BasicSoundLoader& loader, int frameBytes) {
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> step(1000 * static_cast<size_t>(frameBytes));
+    for (;;) {
+        const int got = loader.readInterleaved(step.data(), 1000);
+        if (got <= 0) break;
+        out.insert(out.end(), step.begin(), step.begin() + static_cast<ptrdiff_t>(got) * frameBytes);
+    }
+    return out;
+}
+
+std::vector<float> readAllOgg(OggLoader& loader, int channels) {
+    std::vector<float> interleaved;
+    std::vector<float> planes(static_cast<size_t>(channels) * 777);
+    std::vector<void*> pointers(static_cast<size_t>(channels));
+    for (int c = 0; c < channels; ++c) pointers[c] = planes.data() + static_cast<size_t>(c) * 777;
+    for (;;) {
+        const int got = loader.readPlanar(pointers.data(), 777);
+        if (got <= 0) break;
+        for (int i = 0; i < got; ++i)
+            for (int c = 0; c < channels; ++c) interleaved.push_back(planes[static_cast<size_t>(c) * 777 + i]);
+    }
+    return interleaved;
+}
+
+void expectCloseToSox(const std::vector<float>& ours, const std::vector<float>& sox) {
+    ASSERT_EQ(ours.size(), sox.size());
+    // sox decodes through 16-bit samples: one quantisation step plus the codec's rounding.
+    float worst = 0.0f;
+    for (size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::fabs(ours[i] - sox[i]));
+    EXPECT_LT(worst, 2.0f / 32768.0f);
+}
+
+// The samples of a sox-made WAVE file: its "data" body, as sox decodes it.
+std::vector<uint8_t> soxSamples(const std::string& name) { return readBytes(soundPath(name + ".raw")); }
+
+}  // namespace
+
+TEST(SampleConversion, TableOfSingleSamples) {
+    struct Case {
+        int from;
+        std::vector<uint8_t> in;
+        int to;
+        std::vector<uint8_t> out;
+    };
+    auto f32 = [](float f) {
+        std::vector<uint8_t> b(4);
+        std::memcpy(b.data(), &f, 4);
+        return b;
+    };
+    auto f32be = [&](float f) {
+        auto b = f32(f);
+        return std::vector<uint8_t>{b[3], b[2], b[1], b[0]};
+    };
+    const std::vector<Case> cases = {
+        {kSampleS16LE, {0x34, 0x12}, kSampleU8, {0x92}},
+        {kSampleS16BE, {0x12, 0x34}, kSampleU8, {0x92}},
+        {kSampleS16LE, {0x34, 0x12}, kSampleS8, {0x12}},
+        {kSampleS16LE, {0x34, 0x12}, kSampleS16BE, {0x12, 0x34}},
+        {kSampleU8, {0x00}, kSampleS16LE, {0x00, 0x80}},
+        {kSampleS8, {0x80}, kSampleS16LE, {0x00, 0x80}},
+        {kSampleU8, {0xC0}, kSampleS8, {0x40}},
+        {kSampleS8, {0x40}, kSampleU8, {0xC0}},
+        {kSampleF32LE, f32(1.5f), kSampleS16LE, {0xFF, 0x7F}},
+        {kSampleF32LE, f32(-1.0f), kSampleS16LE, {0x01, 0x80}},
+        {kSampleF32LE, f32(-3.0f), kSampleS16LE, {0x00, 0x80}},
+        {kSampleF32BE, f32be(0.5f), kSampleS16LE, {0xFF, 0x3F}},
+        {kSampleF32LE, f32(0.5f), kSampleU8, {0xBF}},
+        {kSampleU8, {0x00}, kSampleF32LE, f32(-1.0f)},
+        {kSampleS16LE, {0x00, 0x40}, kSampleF32LE, f32(0.5f)},
+        {kSampleS16LE, {0x00, 0x40}, kSampleF32BE, f32be(0.5f)},
+        {kSampleF32LE, f32(0.25f), kSampleF32BE, f32be(0.25f)},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> out(c.out.size(), 0xAA);
+        ASSERT_TRUE(convertSamples(c.in.data(), c.from, out.data(), c.to, 1)) << c.from << "->" << c.to;
+        EXPECT_EQ(out, c.out) << c.from << "->" << c.to;
+    }
+    uint8_t dummy[4] = {};
+    EXPECT_FALSE(convertSamples(dummy, kSample4BitA, dummy, kSampleS16LE, 1));
+    EXPECT_FALSE(convertSamples(dummy, kSampleS16LE, dummy, kSampleCompressed, 1));
+}
+
+TEST(SampleConversion, WideningReadConvertsInPlaceFromTheEnd) {
+    // Unsigned 8-bit to float lands in the same buffer the 8-bit samples were read into.
+    std::vector<uint8_t> samples(1000);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i * 7);
+    MemSoundLoader loader(samples.data(), kSampleU8, 2, 8000, 500);
+    std::vector<float> out(1000, 99.0f);
+    ASSERT_EQ(loader.readInterleavedAs(out.data(), 500, kSampleF32LE), 500);
+    for (size_t i = 0; i < samples.size(); ++i) ASSERT_FLOAT_EQ(out[i], (samples[i] - 128) / 128.0f) << i;
+    EXPECT_EQ(loader.readInterleavedAs(out.data(), 10, kSampleF32LE), 0);
+}
+
+TEST(SampleConversion, PlanarNarrowingGoesThroughScratch) {
+    std::vector<float> interleaved(2 * 3000);
+    for (size_t i = 0; i < interleaved.size(); ++i) interleaved[i] = static_cast<float>(i % 200) / 200.0f - 0.5f;
+    MemSoundLoader loader(interleaved.data(), kSampleF32LE, 2, 8000, 3000);
+    std::vector<int16_t> left(3000), right(3000);
+    void* planes[2] = {left.data(), right.data()};
+    ASSERT_EQ(loader.readPlanarAs(planes, 3000, kSampleS16LE), 3000);
+    for (size_t i = 0; i < 3000; ++i) {
+        ASSERT_EQ(left[i], static_cast<int16_t>(interleaved[2 * i] * 32767.0f)) << i;
+        ASSERT_EQ(right[i], static_cast<int16_t>(interleaved[2 * i + 1] * 32767.0f)) << i;
+    }
+}
+
+class WavFixture : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WavFixture, DecodesExactlyAsSoxDoes) {
+    const std::string name = GetParam();
+    const std::vector<uint8_t> expected = soxSamples(name);
+    std::vector<uint8_t> bytes = readBytes(soundPath(name + ".wav"));
+    ASSERT_FALSE(expected.empty());
+    for (bool seekable : {true, false}) {
+        WAVLoader loader;
+        ASSERT_TRUE(loader.attach(memoryFile(bytes, seekable).release(), true));
+        const Format f = formatOf(loader);
+        const int frameBytes = sampleBits(f.type) * f.channels / 8;
+        EXPECT_EQ(f.frames * frameBytes, static_cast<int64_t>(expected.size()));
+        EXPECT_EQ(f.bytes, static_cast<int64_t>(expected.size()));
+        // 8-bit files with an odd data size carry a pad byte that must not play.
+        EXPECT_EQ(readAllNative(loader, frameBytes), expected) << name << " seekable " << seekable;
+        EXPECT_EQ(loader.tell(), f.frames);
+    }
+}
+
+TEST_P(WavFixture, OpensThroughTheFileSystem) {
+    const std::string name = GetParam();
+    IFile* file = FileSystem::instance().open(soundPath(name + ".wav"), 3);
+    ASSERT_NE(file, nullptr);
+    WAVLoader loader;
+    ASSERT_TRUE(loader.attach(file, true));
+    EXPECT_STREQ(loader.name(), (name + ".wav").c_str());
+    const Format f = formatOf(loader);
+    const int frameBytes = sampleBits(f.type) * f.channels / 8;
+    EXPECT_EQ(readAllNative(loader, frameBytes), soxSamples(name));
+}
+
+INSTANTIATE_TEST_SUITE_P(SoxMade, WavFixture, ::testing::Values("mono8", "stereo8", "mono16", "stereo16"));
+
+class HandMadeWav : public ::testing::Test {
+protected:
+    void SetUp() override {
+        samples = soxSamples("stereo16");
+        format = pcmFormat(2, 44100, 16);
+    }
+    std::vector<uint8_t> samples;
+    std::vector<uint8_t> format;
+};
+
+TEST_F(HandMadeWav, OddChunksLongFormatAndTrailingChunksReadOnlyTheData) {
+    std::vector<uint8_t> bigFormat = format;
+    bigFormat.resize(300, 0x5A);
+    std::vector<uint8_t> bytes = riffImage({{"junk", {1, 2, 3}},  // odd size, no pad byte
+                                            {"fmt ", bigFormat},
+                                            {"data", samples},
+                                            {"LIST", std::vector<uint8_t>(64, 0x7F)}});
+    WAVLoader loader;
+    ASSERT_TRUE(loader.attach(memoryFile(bytes, true).release(), true));
+    const Format f = formatOf(loader);
+    EXPECT_EQ(f.type, kSampleS16LE);
+    EXPECT_EQ(f.channels, 2);
+    EXPECT_EQ(f.rate, 44100);
+    EXPECT_EQ(f.frames, static_cast<int64_t>(samples.size() / 4));
+    std::vector<uint8_t> block(400, 0);
+    EXPECT_EQ(loader.formatBlock(block.data(), 400), WAVLoader::kMaxFormatBody);
+    EXPECT_TRUE(std::equal(format.begin(), format.end(), block.begin()));
+    EXPECT_EQ(block[247], 0x5A);
+    EXPECT_EQ(block[248], 0);
+    EXPECT_EQ(readAllNative(loader, 4), samples);
+}
+
+TEST_F(HandMadeWav, SeekAndCloneReadTheSameFrames) {
+    std::vector<uint8_t> bytes = riffImage({{"fmt ", format}, {"data", samples}});
+    WAVLoader loader;
+    ASSERT_TRUE(loader.attach(memoryFile(bytes, true).release(), true));
+    EXPECT_EQ(loader.seek(1000), 1000);
+    EXPECT_EQ(loader.seek(-5), 0);
+    EXPECT_EQ(loader.seek(1 << 30), static_cast<int64_t>(samples.size() / 4));
+    loader.seek(1234);
+    std::unique_ptr<SoundLoader> copy(loader.clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->tell(), 1234);
+    int16_t a[8], b[8];
+    ASSERT_EQ(loader.readInterleaved(a, 4), 4);
+    ASSERT_EQ(copy->readInterleaved(b, 4), 4);
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);
+    EXPECT_EQ(std::memcmp(a, samples.data() + 1234 * 4, sizeof a), 0);
+}
+
+TEST_F(HandMadeWav, DataClaimingMoreThanTheFileIsCutToTheFile) {
+    std::vector<uint8_t> bytes = riffImage({{"fmt ", format}, {"data", samples, 0x7FFFFFF0}});
+    WAVLoader loader;
+    ASSERT_TRUE(loader.attach(memoryFile(bytes, true).release(), true));
+    EXPECT_EQ(formatOf(loader).frames, static_cast<int64_t>(samples.size() / 4));
+    EXPECT_EQ(readAllNative(loader, 4), samples);
+}
+
+TEST_F(HandMadeWav, ImpossibleLayoutsAndFormatsDoNotOpen) {
+    std::vector<uint8_t> shortFormat(format.begin(), format.begin() + 14);
+    const std::vector<uint8_t> formatOnly = riffImage({{"fmt ", format}});
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
+        {"data before fmt", riffImage({{"data", samples}, {"fmt ", format}})},
+        {"fmt shorter than 16", riffImage({{"fmt ", shortFormat}, {"data", samples}})},
+        {"no channels", riffImage({{"fmt ", pcmFormat(0, 44100, 16)}, {"data", samples}})},
+        {"no rate", riffImage({{"fmt ", pcmFormat(2, 0, 16)}, {"data", samples}})},
+        {"24-bit", riffImage({{"fmt ", pcmFormat(2, 44100, 24)}, {"data", samples}})},
+        {"compressed with a short fmt", riffImage({{"fmt ", pcmFormat(2, 44100, 16, 0x166)}, {"data", samples}})},
+        {"no data chunk", riffImage({{"fmt ", format}})},
+        {"not WAVE", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '}},
+        {"cut in the fmt body", std::vector<uint8_t>(formatOnly.begin(), formatOnly.begin() + 26)},
+    };
+    for (const auto& [what, image] : cases) {
+        std::vector<uint8_t> bytes = image;
+        WAVLoader loader;
+        EXPECT_FALSE(loader.attach(memoryFile(bytes, true).release(), true)) << what;
+    }
+}
+
+TEST(WavLoader, FourBitOpensButNoBufferTakesIt) {
+    std::vector<uint8_t> bytes = riffImage({{"fmt ", pcmFormat(1, 8000, 4, 0x11)}, {"data", std::vector<uint8_t>(100, 0x12)}});
+    WAVLoader loader;
+    ASSERT_TRUE(loader.attach(memoryFile(bytes, true).release(), true));
+    EXPECT_EQ(formatOf(loader).type, kSample4BitA);
+    EXPECT_EQ(formatOf(loader).frames, 200);
+    auto file = memoryFile(bytes, true);
+    Sound_Buffer sound;
+    EXPECT_FALSE(sound.load(file.get()));
+    EXPECT_FALSE(sound.isReady());
+}
+
+TEST(SoundLoaderChoice, FirstFourBytesChooseTheLoader) {
+    const uint8_t riff[4] = {'R', 'I', 'F', 'F'}, ogg[4] = {'O', 'g', 'g', 'S'}, other[4] = {'f', 'L', 'a', 'C'};
+    std::unique_ptr<SoundLoader> a(createSoundLoader(riff)), b(createSoundLoader(ogg)), c(createSoundLoader(other));
+    EXPECT_NE(dynamic_cast<WAVLoader*>(a.get()), nullptr);
+    EXPECT_NE(dynamic_cast<OggLoader*>(b.get()), nullptr);
+    EXPECT_EQ(c, nullptr);
+}
+
+TEST(OggLoaderTest, DecodesAsSoxDoesThroughSeekableAndStreamFiles) {
+    std::vector<uint8_t> bytes = readBytes(soundPath("tones.ogg"));
+    const std::vector<float> sox = readFloats(soundPath("tones.f32"));
+    for (bool seekable : {true, false}) {
+        OggLoader loader;
+        ASSERT_TRUE(loader.attach(memoryFile(bytes, seekable).release(), true));
+        const Format f = formatOf(loader);
+        EXPECT_EQ(f.type, kSampleF32LE);
+        EXPECT_EQ(f.channels, 2);
+        EXPECT_EQ(f.rate, 44100);
+        if (seekable) {
+            EXPECT_EQ(f.frames, static_cast<int64_t>(sox.size() / 2));
+            EXPECT_EQ(f.bytes, f.frames * 8);
+        } else {
+            EXPECT_EQ(f.frames, -1);
+            EXPECT_EQ(f.bytes, -1);
+        }
+        expectCloseToSox(readAllOgg(loader, 2), sox);
+    }
+}
+
+TEST(OggLoaderTest, SeekTellAndCloneFollowTheSameFrames) {
+    std::vector<uint8_t> bytes = readBytes(soundPath("tones.ogg"));
+    const std::vector<float> sox = readFloats(soundPath("tones.f32"));
+    for (bool seekable : {true, false}) {
+        OggLoader loader;
+        ASSERT_TRUE(loader.attach(memoryFile(bytes, seekable).release(), true));
+        if (seekable) {
+            EXPECT_EQ(loader.seek(44100), 44100);
+        } else {
+            std::vector<float> skip(2 * 44100);
+            void* planes[2] = {skip.data(), skip.data() + 44100};
+            ASSERT_EQ(loader.readPlanar(planes, 44100), 44100);
+        }
+        EXPECT_EQ(loader.tell(), 44100);
+        std::unique_ptr<SoundLoader> copy(loader.clone());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->tell(), 44100);
+        std::vector<float> a = readAllOgg(loader, 2);
+        std::vector<float> b = readAllOgg(*static_cast<OggLoader*>(copy.get()), 2);
+        EXPECT_EQ(a, b) << "seekable " << seekable;
+        expectCloseToSox(a, std::vector<float>(sox.begin() + 2 * 44100, sox.end()));
+    }
+}
+
+TEST(OggLoaderTest, GarbageAfterTheMagicDoesNotOpen) {
+    std::vector<uint8_t> bytes = {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    OggLoader loader;
+    EXPECT_FALSE(loader.attach(memoryFile(bytes, true).release(), true));
+    EXPECT_EQ(formatOf(loader).channels, 0);
+    EXPECT_EQ(loader.tell(), 0);
+}
+
+TEST(SoundBufferLoad, StreamSourceIsBufferedWholeAndTiny) {
+    std::vector<uint8_t> ogg = readBytes(soundPath("tones.ogg"));
+    const int64_t frames = static_cast<int64_t>(readFloats(soundPath("tones.f32")).size() / 2);
+    for (bool seekable : {true, false}) {
+        auto file = memoryFile(ogg, seekable);
+        Sound_Buffer sound;
+        ASSERT_TRUE(sound.load(file.get()));
+        EXPECT_TRUE(sound.isReady());
+        EXPECT_EQ(sound.frames(), frames);
+        EXPECT_EQ(sound.channels(), 2);
+        EXPECT_FALSE(sound.streams());
+    }
+    std::vector<uint8_t> tiny = {'O', 'g', 'g'};
+    auto file = memoryFile(tiny, true);
+    Sound_Buffer sound;
+    EXPECT_FALSE(sound.load(file.get()));
+    EXPECT_FALSE(sound.load(nullptr));
+}
+
+TEST(SoundBufferLoad, OpenStreamKeepsItsOwnCloneOfTheFile) {
+    std::vector<uint8_t> wav = readBytes(soundPath("mono16.wav"));
+    Sound_Buffer sound;
+    {
+        auto file = memoryFile(wav, true);
+        ASSERT_TRUE(sound.openStream(file.get()));
+    }
+    EXPECT_TRUE(sound.streams());
+    EXPECT_FALSE(sound.isReady());
+    EXPECT_EQ(sound.frames(), 22050);
+    EXPECT_EQ(sound.sampleRate(), 44100);
+}
