@@ -1,6 +1,7 @@
 #include "platform/gpu/Device.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -74,6 +75,9 @@ Device* Device::create(const PresentParameters& params) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    // TOLM_GL_DEBUG=1 asks for a debug context whose driver messages go to the log.
+    bool debug = std::getenv("TOLM_GL_DEBUG") != nullptr;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, debug ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
     SDL_GLContext context = SDL_GL_CreateContext(params.window);
     if (!context) {
         logError(engineLog, "gpu: no OpenGL 3.3 core context: %s\n", SDL_GetError());
@@ -89,6 +93,16 @@ Device* Device::create(const PresentParameters& params) {
         SDL_GL_MakeCurrent(params.window, nullptr);
         SDL_GL_DeleteContext(context);
         return nullptr;
+    }
+
+    if (debug && epoxy_has_gl_extension("GL_KHR_debug")) {
+        glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+        glDebugMessageCallback(
+            [](GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
+                if (type == GL_DEBUG_TYPE_ERROR) logError(engineLog, "gpu: GL: %s\n", message);
+                else logInfo(engineLog, "gpu: GL: %s\n", message);
+            },
+            nullptr);
     }
 
     auto impl = std::make_unique<DeviceImpl>();

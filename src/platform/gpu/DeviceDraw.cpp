@@ -417,13 +417,14 @@ void DeviceImpl::applyVertexInput(GLuint userVertexBuffer, uint32_t userStride) 
             used |= 1u << location;
         }
     }
-    uint32_t change = used ^ enabledAttributes;
+    uint32_t change = attributesKnown ? used ^ enabledAttributes : 0xFFFFu;
     for (uint32_t location = 0; change; ++location, change >>= 1) {
         if (!(change & 1)) continue;
         (used >> location) & 1 ? glEnableVertexAttribArray(location) : glDisableVertexAttribArray(location);
         ++counters.glStateCalls;
     }
     enabledAttributes = used;
+    attributesKnown = true;
 }
 
 bool DeviceImpl::prepareDraw(GLuint userVertexBuffer, uint32_t userStride) {
@@ -431,7 +432,7 @@ bool DeviceImpl::prepareDraw(GLuint userVertexBuffer, uint32_t userStride) {
     if (forceAll) {
         dirty = Dirty::All;
         dirtyUnits = (1u << kTextureUnitCount) - 1;
-        enabledAttributes = ~0u;
+        attributesKnown = false;
     }
     if (dirty & Dirty::Program) {
         if (!applyProgram()) return false;

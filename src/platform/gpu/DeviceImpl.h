@@ -118,6 +118,7 @@ struct DeviceImpl {
     LinkedProgram* currentProgram = nullptr;
     std::map<SamplerKey, uint32_t> samplers;
     uint32_t enabledAttributes = 0;
+    bool attributesKnown = false;
 
     bool onDeviceThread() const { return owner.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
     // Logs (once per call site name) and answers false off the device thread.

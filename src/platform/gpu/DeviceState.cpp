@@ -103,7 +103,7 @@ void DeviceImpl::resetStates() {
     for (Attachment& a : attached) a = Attachment{};
     std::fill(std::begin(drawBuffers), std::end(drawBuffers), 0xFFFFFFFFu);
     currentProgram = nullptr;
-    enabledAttributes = 0xFFFFFFFFu;
+    attributesKnown = false;
     dirty = Dirty::All;
     dirtyUnits = (1u << kTextureUnitCount) - 1;
 }

@@ -19,9 +19,14 @@ void GpuTest::SetUp() {
     params.backBufferHeight = kSize;
     device_ = Device::create(params);
     ASSERT_NE(device_, nullptr);
+    device_->clear(ClearFlags::Target | ClearFlags::ZBuffer | ClearFlags::Stencil, 0xFF000000u, 1.0f, 0);
 }
 
 void GpuTest::TearDown() {
+    releaseAndNull(screenVs_);
+    releaseAndNull(colorPs_);
+    releaseAndNull(texturedPs_);
+    releaseAndNull(screenDecl_);
     delete device_;
     destroyWindow(window_);
 }
@@ -90,6 +95,49 @@ void GpuTest::keepIfFailed(const Picture& picture, const char* label) {
 
 VertexShader* GpuTest::vertexShader(const char* body) { return device_->createVertexShader(body); }
 PixelShader* GpuTest::pixelShader(const char* body) { return device_->createPixelShader(body); }
+
+void GpuTest::useScreenProgram(bool textured) {
+    if (!screenVs_) {
+        // vc[0] = (2 / width, -2 / height, -1, 1): pixels of the viewport to clip space.
+        screenVs_ = vertexShader(
+            "out vec4 vColor;\n"
+            "out vec2 vUv;\n"
+            "void main() {\n"
+            "    gl_Position = vec4(inPosition.x * vc[0].x + vc[0].z, inPosition.y * vc[0].y + vc[0].w, inPosition.z, 1.0);\n"
+            "    vColor = inColor0;\n"
+            "    vUv = inTexCoord0.xy;\n"
+            "}\n");
+        colorPs_ = pixelShader(
+            "in vec4 vColor;\n"
+            "in vec2 vUv;\n"
+            "void main() { outColor0 = vColor; }\n");
+        texturedPs_ = pixelShader(
+            "in vec4 vColor;\n"
+            "in vec2 vUv;\n"
+            "void main() { outColor0 = vColor * texture(s2d0, vUv); }\n");
+        const VertexElement elements[] = {
+            {0, 0, DeclType::Float3, 0, DeclUsage::Position, 0},
+            {0, 12, DeclType::Color, 0, DeclUsage::Color, 0},
+            {0, 16, DeclType::Float2, 0, DeclUsage::TexCoord, 0},
+            kDeclEnd,
+        };
+        screenDecl_ = device_->createVertexDeclaration(elements);
+    }
+    device_->setVertexShader(screenVs_);
+    device_->setPixelShader(textured ? texturedPs_ : colorPs_);
+    device_->setVertexDeclaration(screenDecl_);
+}
+
+void GpuTest::drawRect(float x0, float y0, float x1, float y1, float z, uint32_t color, float u0, float v0, float u1, float v1) {
+    Viewport vp = device_->viewport();
+    float toClip[4] = {2.0f / float(vp.width), -2.0f / float(vp.height), -1.0f, 1.0f};
+    device_->setVertexShaderConstantF(0, toClip, 1);
+    const ScreenVertex v[6] = {
+        {x0, y0, z, color, u0, v0}, {x1, y0, z, color, u1, v0}, {x1, y1, z, color, u1, v1},
+        {x0, y0, z, color, u0, v0}, {x1, y1, z, color, u1, v1}, {x0, y1, z, color, u0, v1},
+    };
+    device_->drawPrimitiveUP(PrimitiveType::TriangleList, 2, v, sizeof(ScreenVertex));
+}
 
 ::testing::AssertionResult colorNear(uint32_t actual, uint32_t expected, int tolerance) {
     for (int shift = 0; shift < 32; shift += 8) {

@@ -32,6 +32,24 @@ protected:
     VertexShader* vertexShader(const char* body);
     PixelShader* pixelShader(const char* body);
 
+    // A vertex in pixel coordinates of the current viewport (x right, y down), with a colour
+    // and one texture coordinate; drawn by the screen program below.
+    struct ScreenVertex {
+        float x, y, z;
+        uint32_t color;
+        float u, v;
+    };
+    // Binds the screen program (textured: colour times sampler 0) and its declaration.
+    void useScreenProgram(bool textured);
+    // Two triangles covering x0..x1, y0..y1 at depth z, clockwise on the target.
+    void drawRect(float x0, float y0, float x1, float y1, float z, uint32_t color, float u0 = 0, float v0 = 0, float u1 = 1,
+                  float v1 = 1);
+
+    VertexShader* screenVs_ = nullptr;
+    PixelShader* colorPs_ = nullptr;
+    PixelShader* texturedPs_ = nullptr;
+    VertexDeclaration* screenDecl_ = nullptr;
+
     SDL_Window* window_ = nullptr;
     Device* device_ = nullptr;
 };
