@@ -216,6 +216,12 @@ int ShaderDatabase::lookup(const std::string& file, const std::string& vertexEnt
     return 0;
 }
 
+void ShaderDatabase::releaseDeviceShaders() {
+    Tolm::MutexLock lock(mutex_);
+    for (auto& shader : vertexShaders_) shader->releaseDeviceShader();
+    for (auto& shader : pixelShaders_) shader->releaseDeviceShader();
+}
+
 int ShaderDatabase::tableSize() const {
     Tolm::MutexLock lock(mutex_);
     return static_cast<int>(entries_.size());

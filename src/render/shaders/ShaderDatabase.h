@@ -56,6 +56,10 @@ public:
                VertexShaderObject** vertexShader, PixelShaderObject** pixelShader,
                const ShaderParamTable** bindings);
 
+    // Releases the device shaders behind every shader object (renderer shutdown, before the
+    // device goes); the objects stay and make them again on their next use.
+    void releaseDeviceShaders();
+
     [[nodiscard]] int tableSize() const;
     [[nodiscard]] int usedEntries() const;
     // Keys (printable) that a lookup asked for and did not find, each once.

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "render/shaders/LineTokenizer.h"
 #include "render/shaders/NamePool.h"
-#include "render/shaders/TextNumber.h"
+#include "engine/strings/NumberText.h"
 
 namespace Tolm_render {
 
@@ -70,7 +70,7 @@ bool ShaderDecl::parse(const std::string& text, const std::string& name) {
             continue;
         }
         if (tokenizer.tokenEquals(0, "shader_property")) {
-            properties.push_back({tokenizer.token(1), parseFloatText(tokenizer.token(2))});
+            properties.push_back({tokenizer.token(1), Tolm::toFloatNarrow(tokenizer.token(2))});
             continue;
         }
 
@@ -90,12 +90,12 @@ bool ShaderDecl::parse(const std::string& text, const std::string& name) {
             editor.type = tokenizer.token(2);
         } else if (const int component = componentOf(keyword); component >= 0) {
             editor.componentNames[component] = tokenizer.token(2);
-            editor.ranges[component][0] = parseFloatText(tokenizer.token(3));
-            editor.ranges[component][1] = parseFloatText(tokenizer.token(4));
+            editor.ranges[component][0] = Tolm::toFloatNarrow(tokenizer.token(3));
+            editor.ranges[component][1] = Tolm::toFloatNarrow(tokenizer.token(4));
         } else if (tokenizer.tokenEquals(0, "set_shader_property")) {
-            param.properties.push_back({tokenizer.token(1), parseFloatText(tokenizer.token(2))});
+            param.properties.push_back({tokenizer.token(1), Tolm::toFloatNarrow(tokenizer.token(2))});
         } else if (param.type == ShaderDeclParam::kFloat4) {  // "default"; ignored for a texture
-            for (int i = 0; i < 4; ++i) editor.defaultValue[i] = parseFloatText(tokenizer.token(2 + i));
+            for (int i = 0; i < 4; ++i) editor.defaultValue[i] = Tolm::toFloatNarrow(tokenizer.token(2 + i));
         }
     }
     Tolm::logError(Tolm::engineLog, "%s: shader declaration without SHADER_DECL_END\n", fileName.c_str());

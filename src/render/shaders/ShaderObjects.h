@@ -3,7 +3,14 @@
 // shader database; programs only point at them. The device object behind each is made on
 // first use by the device thread, because GL objects may only be created there.
 #include <atomic>
+#include <mutex>
 #include <string>
+
+namespace Tolm::Gpu {
+class Device;
+class VertexShader;
+class PixelShader;
+}  // namespace Tolm::Gpu
 
 namespace Tolm_render {
 
@@ -27,11 +34,25 @@ private:
 class VertexShaderObject final : public ShaderObject {
 public:
     using ShaderObject::ShaderObject;
+    // The device shader, made from the text on first use; null without a device.
+    Tolm::Gpu::VertexShader* deviceShader(Tolm::Gpu::Device* device);
+    // Releases the device shader (renderer shutdown); a later use makes it again.
+    void releaseDeviceShader();
+
+private:
+    std::mutex mutex_;
+    Tolm::Gpu::VertexShader* shader_ = nullptr;
 };
 
 class PixelShaderObject final : public ShaderObject {
 public:
     using ShaderObject::ShaderObject;
+    Tolm::Gpu::PixelShader* deviceShader(Tolm::Gpu::Device* device);
+    void releaseDeviceShader();
+
+private:
+    std::mutex mutex_;
+    Tolm::Gpu::PixelShader* shader_ = nullptr;
 };
 
 }  // namespace Tolm_render
