@@ -330,8 +330,6 @@ SwapChain* Device::createAdditionalSwapChain(const PresentParameters& params) {
         chain->release();
         return nullptr;
     }
-    chain->addRef();
-    impl_->swapChains.push_back(chain);
     return chain;
 }
 

@@ -83,7 +83,8 @@ public:
     // A further window; device thread. Null when the window is missing.
     SwapChain* createAdditionalSwapChain(const PresentParameters& params);
 
-    // Swap chains and targets (device thread). The getters add a reference.
+    // The device's own swap chain (index 0) and targets (device thread). The getters add a
+    // reference. Additional swap chains belong to their caller and have no index here.
     SwapChain* swapChain(uint32_t index);
     Surface* backBuffer(uint32_t swapChain);
     Surface* depthStencilSurface();

@@ -1,0 +1,146 @@
+// Vertex and index buffers, and how each vertex element type reaches the shader.
+#include <cstring>
+#include <vector>
+
+#include "GpuFixture.h"
+
+namespace Tolm::Gpu::Test {
+
+using BufferTest = GpuTest;
+
+TEST_F(BufferTest, elementTypesReachTheShaderAsTheTargetReadsThem) {
+    VertexShader* vs = vertexShader(
+        "out vec4 vValue;\n"
+        "void main() {\n"
+        "    gl_Position = vec4(inPosition.x * vc[0].x + vc[0].z, inPosition.y * vc[0].y + vc[0].w, 0.5, 1.0);\n"
+        "    vValue = inTexCoord1 * vc[1];\n"
+        "}\n");
+    PixelShader* ps = pixelShader("in vec4 vValue;\nvoid main() { outColor0 = vValue; }\n");
+    struct Case {
+        DeclType type;
+        uint8_t bytes[4];
+        float scale;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {DeclType::Color, {0x10, 0x20, 0x30, 0x40}, 1.0f, 0x40302010u},             // B, G, R, A bytes
+        {DeclType::UByte4N, {0x10, 0x20, 0x30, 0x40}, 1.0f, 0x40102030u},           // x, y, z, w bytes
+        {DeclType::UByte4, {0x10, 0x20, 0x30, 0x40}, 1.0f / 255.0f, 0x40102030u},   // not normalised
+        {DeclType::Float16x2, {0x00, 0x34, 0x00, 0x38}, 1.0f, 0xFF408000u},         // (0.25, 0.5, 0, 1)
+    };
+    device_->setVertexShader(vs);
+    device_->setPixelShader(ps);
+    device_->setRenderState(RenderState::CullMode, Cull::None);
+    const float toClip[4] = {2.0f / kSize, -2.0f / kSize, -1.0f, 1.0f};
+    device_->setVertexShaderConstantF(0, toClip, 1);
+    for (const Case& c : cases) {
+        const VertexElement elements[] = {{0, 0, DeclType::Float2, 0, DeclUsage::Position, 0},
+                                          {0, 8, c.type, 0, DeclUsage::TexCoord, 1}, kDeclEnd};
+        VertexDeclaration* decl = device_->createVertexDeclaration(elements);
+        ASSERT_NE(decl, nullptr);
+        const float scale[4] = {c.scale, c.scale, c.scale, c.type == DeclType::Float16x2 ? 1.0f : c.scale};
+        device_->setVertexShaderConstantF(1, scale, 1);
+        struct Vertex {
+            float x, y;
+            uint8_t value[4];
+        };
+        std::vector<Vertex> v;
+        for (auto [x, y] : {std::pair{0.f, 0.f}, {8.f, 0.f}, {0.f, 8.f}, {8.f, 8.f}}) {
+            Vertex vertex{x, y, {}};
+            std::memcpy(vertex.value, c.bytes, 4);
+            v.push_back(vertex);
+        }
+        device_->setVertexDeclaration(decl);
+        device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, v.data(), sizeof(Vertex));
+        EXPECT_TRUE(colorNear(readBack().at(3, 3), c.expected)) << "type " << int(c.type);
+        decl->release();
+    }
+    vs->release();
+    ps->release();
+}
+
+TEST_F(BufferTest, declarationsWithoutAnAttributeOrTypeAreRefused) {
+    const VertexElement dec3n[] = {{0, 0, DeclType::Dec3N, 0, DeclUsage::Normal, 0}, kDeclEnd};
+    const VertexElement ninthTexCoord[] = {{0, 0, DeclType::Float2, 0, DeclUsage::TexCoord, 8}, kDeclEnd};
+    const VertexElement twice[] = {{0, 0, DeclType::Float3, 0, DeclUsage::Position, 0},
+                                   {0, 12, DeclType::Float3, 0, DeclUsage::Position, 0}, kDeclEnd};
+    const VertexElement badStream[] = {{9, 0, DeclType::Float3, 0, DeclUsage::Position, 0}, kDeclEnd};
+    for (const VertexElement* list : {dec3n, ninthTexCoord, twice, badStream}) {
+        EXPECT_EQ(device_->createVertexDeclaration(list), nullptr);
+    }
+    EXPECT_FALSE(device_->supportsDeclType(DeclType::Dec3N));
+    EXPECT_TRUE(device_->supportsDeclType(DeclType::Float16x2));
+    EXPECT_TRUE(device_->supportsDeclType(DeclType::UByte4N));
+}
+
+TEST_F(BufferTest, indexedDrawsUseBothIndexSizesAndTheBaseVertex) {
+    useScreenProgram(false);
+    device_->setRenderState(RenderState::CullMode, Cull::None);
+    const float toClip[4] = {2.0f / kSize, -2.0f / kSize, -1.0f, 1.0f};
+    device_->setVertexShaderConstantF(0, toClip, 1);
+    // Eight vertices: a red square at x 0..8 and a green one at x 16..24.
+    std::vector<ScreenVertex> vertices;
+    for (auto [x0, color] : {std::pair{0.f, 0xFFFF0000u}, {16.f, 0xFF00FF00u}}) {
+        for (auto [dx, dy] : {std::pair{0.f, 0.f}, {8.f, 0.f}, {8.f, 8.f}, {0.f, 8.f}}) vertices.push_back({x0 + dx, dy, 0.5f, color, 0, 0});
+    }
+    VertexBuffer* vb = device_->createVertexBuffer(uint32_t(vertices.size() * sizeof(ScreenVertex)), Usage::WriteOnly, Pool::Managed);
+    void* bits = vb->lock(0, 0, 0);
+    ASSERT_NE(bits, nullptr);
+    std::memcpy(bits, vertices.data(), vertices.size() * sizeof(ScreenVertex));
+    vb->unlock();
+    const uint16_t indices16[6] = {0, 1, 2, 0, 2, 3};
+    const uint32_t indices32[6] = {0, 1, 2, 0, 2, 3};
+    IndexBuffer* ib16 = device_->createIndexBuffer(sizeof indices16, Usage::WriteOnly, Format::Index16, Pool::Managed);
+    IndexBuffer* ib32 = device_->createIndexBuffer(sizeof indices32, Usage::WriteOnly, Format::Index32, Pool::Managed);
+    std::memcpy(ib16->lock(0, 0, 0), indices16, sizeof indices16);
+    ib16->unlock();
+    std::memcpy(ib32->lock(0, 0, 0), indices32, sizeof indices32);
+    ib32->unlock();
+    device_->setStreamSource(0, vb, 0, sizeof(ScreenVertex));
+    device_->setIndices(ib16);
+    device_->drawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 0, 2);
+    device_->setIndices(ib32);
+    device_->drawIndexedPrimitive(PrimitiveType::TriangleList, 4, 0, 4, 0, 2);  // base vertex 4: the green square
+    Picture p = readBack();
+    EXPECT_EQ(p.at(4, 4), 0xFFFF0000u);
+    EXPECT_EQ(p.at(20, 4), 0xFF00FF00u);
+    EXPECT_EQ(p.at(12, 4), 0xFF000000u);
+    keepIfFailed(p, "indexed");
+    // Read back what was written: the buffer keeps a system-memory copy.
+    const auto* read = static_cast<const uint16_t*>(ib16->lock(0, 0, Lock::ReadOnly));
+    EXPECT_EQ(read[5], 3);
+    ib16->unlock();
+    EXPECT_EQ(ib16->lock(6, 12, 0), nullptr);  // beyond the end
+    device_->setStreamSource(0, nullptr, 0, 0);
+    device_->setIndices(nullptr);
+    vb->release();
+    ib16->release();
+    ib32->release();
+}
+
+TEST_F(BufferTest, discardLockKeepsWhatEarlierDrawsRead) {
+    useScreenProgram(false);
+    device_->setRenderState(RenderState::CullMode, Cull::None);
+    const float toClip[4] = {2.0f / kSize, -2.0f / kSize, -1.0f, 1.0f};
+    device_->setVertexShaderConstantF(0, toClip, 1);
+    VertexBuffer* vb = device_->createVertexBuffer(6 * sizeof(ScreenVertex), Usage::Dynamic | Usage::WriteOnly, Pool::Default);
+    device_->setStreamSource(0, vb, 0, sizeof(ScreenVertex));
+    for (int i = 0; i < 4; ++i) {
+        auto* v = static_cast<ScreenVertex*>(vb->lock(0, 0, Lock::Discard));
+        ASSERT_NE(v, nullptr);
+        float x0 = float(i * 16), x1 = x0 + 8;
+        uint32_t color = 0xFF000000u | (0x40u * uint32_t(i + 1) - 1) << 8;
+        const ScreenVertex quad[6] = {{x0, 0, 0.5f, color, 0, 0}, {x1, 0, 0.5f, color, 0, 0}, {x1, 8, 0.5f, color, 0, 0},
+                                      {x0, 0, 0.5f, color, 0, 0}, {x1, 8, 0.5f, color, 0, 0}, {x0, 8, 0.5f, color, 0, 0}};
+        std::memcpy(v, quad, sizeof quad);
+        vb->unlock();
+        device_->drawPrimitive(PrimitiveType::TriangleList, 0, 2);
+    }
+    Picture p = readBack();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(p.at(i * 16 + 4, 4), 0xFF000000u | (0x40u * uint32_t(i + 1) - 1) << 8) << i;
+    keepIfFailed(p, "discard");
+    device_->setStreamSource(0, nullptr, 0, 0);
+    vb->release();
+}
+
+}  // namespace Tolm::Gpu::Test

@@ -1,0 +1,58 @@
+// Device loss and reset, driven by the test seams (GL itself never loses the device).
+#include "GpuFixture.h"
+
+namespace Tolm::Gpu::Test {
+
+using ResetTest = GpuTest;
+
+TEST_F(ResetTest, aLostDeviceResetsOnceTheDefaultPoolIsReleased) {
+    Surface* target = device_->createRenderTarget(16, 16, Format::A8R8G8B8);
+    VertexBuffer* dynamic = device_->createVertexBuffer(64, Usage::Dynamic, Pool::Default);
+    Texture* managed = device_->createTexture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed);
+    EXPECT_EQ(device_->liveDefaultPoolObjects(), 2u);
+    EXPECT_EQ(device_->testCooperativeLevel(), Result::Ok);
+
+    device_->simulateDeviceLost();
+    EXPECT_EQ(device_->present(), Result::DeviceLost);
+    EXPECT_EQ(device_->testCooperativeLevel(), Result::DeviceNotReset);
+
+    PresentParameters params;
+    params.window = window_;
+    params.backBufferWidth = 32;
+    params.backBufferHeight = 24;
+    EXPECT_EQ(device_->reset(params), Result::InvalidCall);  // default-pool objects still live
+    target->release();
+    dynamic->release();
+    EXPECT_EQ(device_->liveDefaultPoolObjects(), 0u);
+
+    device_->failNextReset();
+    EXPECT_EQ(device_->reset(params), Result::InvalidCall);
+    EXPECT_EQ(device_->testCooperativeLevel(), Result::DeviceNotReset);
+
+    ASSERT_EQ(device_->reset(params), Result::Ok);
+    EXPECT_EQ(device_->testCooperativeLevel(), Result::Ok);
+    Surface* back = device_->backBuffer(0);
+    EXPECT_EQ(back->width(), 32u);
+    EXPECT_EQ(back->height(), 24u);
+    EXPECT_EQ(device_->viewport().width, 32u);
+    EXPECT_EQ(device_->renderState(RenderState::CullMode), Cull::CounterClockwise);
+
+    // Managed objects survive; new default-pool objects can be made and drawn again.
+    target = device_->createRenderTarget(16, 16, Format::A8R8G8B8);
+    useScreenProgram(true);
+    device_->setTexture(0, managed);
+    device_->clear(ClearFlags::Target | ClearFlags::ZBuffer, 0xFF000000u, 1.0f, 0);
+    LockedRect locked;
+    ASSERT_EQ(managed->lockRect(0, locked, nullptr, 0), Result::Ok);
+    for (int i = 0; i < 16; ++i) static_cast<uint32_t*>(locked.bits)[i] = 0xFF00FF00u;
+    managed->unlockRect(0);
+    drawRect(0, 0, 32, 24, 0.5f, 0xFFFFFFFFu);
+    EXPECT_EQ(readBack().at(31, 23), 0xFF00FF00u);
+    EXPECT_EQ(device_->present(), Result::Ok);
+    device_->setTexture(0, nullptr);
+    back->release();
+    target->release();
+    managed->release();
+}
+
+}  // namespace Tolm::Gpu::Test

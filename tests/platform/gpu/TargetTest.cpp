@@ -1,0 +1,183 @@
+// Render targets: several at once, cube faces, depth-only passes, copies and extra windows.
+#include <cstring>
+
+#include "GpuFixture.h"
+
+#include "platform/gpu/Window.h"
+
+namespace Tolm::Gpu::Test {
+
+using TargetTest = GpuTest;
+
+TEST_F(TargetTest, fourColourTargetsTakeTheirOwnOutputsAndMasks) {
+    Texture* textures[4];
+    Surface* surfaces[4];
+    for (int i = 0; i < 4; ++i) {
+        textures[i] = device_->createTexture(kSize, kSize, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
+        surfaces[i] = textures[i]->surfaceLevel(0);
+        device_->setRenderTarget(i, surfaces[i]);
+    }
+    device_->clear(ClearFlags::Target, 0xFF000000u, 1.0f, 0);  // clears all four
+    PixelShader* ps = pixelShader(
+        "void main() {\n"
+        "    outColor0 = vec4(1, 0, 0, 1); outColor1 = vec4(0, 1, 0, 1);\n"
+        "    outColor2 = vec4(0, 0, 1, 1); outColor3 = vec4(1, 1, 1, 1);\n"
+        "}\n");
+    useScreenProgram(false);
+    device_->setPixelShader(ps);
+    device_->setRenderState(RenderState::ColorWriteEnable3, ColorWrite::Green | ColorWrite::Alpha);
+    drawRect(0, 0, 8, 8, 0.5f, 0xFFFFFFFFu);
+    const uint32_t expected[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF00FF00u};
+    for (int i = 0; i < 4; ++i) {
+        Picture p = readBack(surfaces[i]);
+        EXPECT_EQ(p.at(2, 2), expected[i]) << "target " << i;
+        EXPECT_EQ(p.at(20, 20), 0xFF000000u) << "target " << i;
+    }
+    Surface* back = device_->backBuffer(0);
+    device_->setRenderTarget(0, back);
+    for (int i = 1; i < 4; ++i) device_->setRenderTarget(i, nullptr);
+    back->release();
+    ps->release();
+    for (int i = 0; i < 4; ++i) {
+        surfaces[i]->release();
+        textures[i]->release();
+    }
+}
+
+TEST_F(TargetTest, settingTargetZeroResetsViewportAndScissorToTheTarget) {
+    Surface* small = device_->createRenderTarget(16, 8, Format::A8R8G8B8);
+    device_->setViewport({1, 2, 3, 4, 0.0f, 1.0f});
+    device_->setRenderTarget(0, small);
+    Viewport vp = device_->viewport();
+    EXPECT_EQ(vp.width, 16u);
+    EXPECT_EQ(vp.height, 8u);
+    EXPECT_EQ(vp.x, 0u);
+    device_->clear(ClearFlags::Target, 0xFF123456u, 1.0f, 0);
+    EXPECT_EQ(readBack(small).at(15, 7), 0xFF123456u);
+    Surface* back = device_->backBuffer(0);
+    device_->setRenderTarget(0, back);
+    back->release();
+    small->release();
+}
+
+TEST_F(TargetTest, cubeFacesAreTargetsOfTheirOwn) {
+    CubeTexture* cube = device_->createCubeTexture(8, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
+    for (uint32_t face = 0; face < 6; ++face) {
+        Surface* s = cube->cubeMapSurface(CubeFace(face), 0);
+        device_->setRenderTarget(0, s);
+        device_->clear(ClearFlags::Target, 0xFF000000u | (face * 40u), 1.0f, 0);
+        s->release();
+    }
+    for (uint32_t face = 0; face < 6; ++face) {
+        Surface* s = cube->cubeMapSurface(CubeFace(face), 0);
+        EXPECT_EQ(readBack(s).at(3, 3), 0xFF000000u | (face * 40u)) << "face " << face;
+        Surface* again = cube->cubeMapSurface(CubeFace(face), 0);
+        EXPECT_EQ(again, s) << "one surface object per face and level";
+        again->release();
+        s->release();
+    }
+    Surface* back = device_->backBuffer(0);
+    device_->setRenderTarget(0, back);
+    back->release();
+    cube->release();
+}
+
+TEST_F(TargetTest, nullFormatTargetsStoreDepthOnly) {
+    Texture* nullTarget = device_->createTexture(32, 32, 1, Usage::RenderTarget, Format::Null, Pool::Default);
+    ASSERT_NE(nullTarget, nullptr);
+    Surface* colour = nullTarget->surfaceLevel(0);
+    Surface* depth = device_->createDepthStencilSurface(32, 32, Format::D24S8);
+    Surface* back = device_->backBuffer(0);
+    Surface* mainDepth = device_->depthStencilSurface();
+    device_->setRenderTarget(0, colour);
+    device_->setDepthStencilSurface(depth);
+    device_->clear(ClearFlags::Target | ClearFlags::ZBuffer, 0xFFFFFFFFu, 1.0f, 0);
+    useScreenProgram(false);
+    drawRect(0, 0, 16, 32, 0.3f, 0xFFFF0000u);  // depth 0.3 on the left half
+    // Now colour into a real target with the same depth: only the right half passes LESS 0.5.
+    Surface* visible = device_->createRenderTarget(32, 32, Format::A8R8G8B8);
+    device_->setRenderTarget(0, visible);
+    device_->clear(ClearFlags::Target, 0xFF000000u, 1.0f, 0);
+    device_->setRenderState(RenderState::ZFunc, Cmp::Less);
+    drawRect(0, 0, 32, 32, 0.5f, 0xFF00FF00u);
+    Picture p = readBack(visible);
+    EXPECT_EQ(p.at(4, 4), 0xFF000000u);
+    EXPECT_EQ(p.at(20, 4), 0xFF00FF00u);
+    keepIfFailed(p, "depthonly");
+    device_->setRenderTarget(0, back);
+    device_->setDepthStencilSurface(mainDepth);
+    for (Resource* r : std::initializer_list<Resource*>{visible, back, mainDepth, depth, colour, nullTarget}) r->release();
+}
+
+TEST_F(TargetTest, stretchRectCopiesExactlyAndScales) {
+    Surface* source = device_->createRenderTarget(kSize, kSize, Format::A8R8G8B8);
+    device_->setRenderTarget(0, source);
+    device_->clear(ClearFlags::Target, 0xFF0000FFu, 1.0f, 0);
+    device_->setViewport({0, 0, 8, 4, 0.0f, 1.0f});
+    device_->clear(ClearFlags::Target, 0xFFFF0000u, 1.0f, 0);  // the top-left 8 x 4 is red
+    Texture* texture = device_->createTexture(kSize / 2, kSize / 2, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
+    Surface* dest = texture->surfaceLevel(0);
+    ASSERT_EQ(device_->stretchRect(source, nullptr, dest, nullptr, Filter::Point), Result::Ok);
+    Picture half = readBack(dest);
+    EXPECT_EQ(half.at(3, 1), 0xFFFF0000u);
+    EXPECT_EQ(half.at(4, 1), 0xFF0000FFu);
+    EXPECT_EQ(half.at(3, 2), 0xFF0000FFu);
+    Rect from = {0, 0, 8, 4}, to = {10, 20, 18, 24};
+    ASSERT_EQ(device_->stretchRect(source, &from, dest, &to, Filter::Point), Result::Ok);
+    Picture copied = readBack(dest);
+    EXPECT_EQ(copied.at(10, 20), 0xFFFF0000u);
+    EXPECT_EQ(copied.at(17, 23), 0xFFFF0000u);
+    EXPECT_EQ(copied.at(18, 23), 0xFF0000FFu);
+    Rect outside = {0, 0, 100, 4};
+    EXPECT_EQ(device_->stretchRect(source, &outside, dest, nullptr, Filter::Point), Result::InvalidCall);
+    Surface* back = device_->backBuffer(0);
+    device_->setRenderTarget(0, back);
+    for (Resource* r : std::initializer_list<Resource*>{back, dest, texture, source}) r->release();
+}
+
+TEST_F(TargetTest, depthBiasMovesDepthByWholeRangeFractions) {
+    useScreenProgram(false);
+    device_->clear(ClearFlags::Target | ClearFlags::ZBuffer, 0xFF000000u, 1.0f, 0);
+    drawRect(0, 0, 32, 32, 0.5f, 0xFFFF0000u);
+    device_->setRenderState(RenderState::ZFunc, Cmp::Less);
+    float bias = -0.001f;  // pulls the second quad in front of the first at the same depth
+    uint32_t bits;
+    std::memcpy(&bits, &bias, 4);
+    device_->setRenderState(RenderState::DepthBias, bits);
+    drawRect(0, 0, 16, 32, 0.5f, 0xFF00FF00u);
+    device_->setRenderState(RenderState::DepthBias, 0);
+    drawRect(16, 0, 32, 32, 0.5f, 0xFF0000FFu);  // no bias: fails LESS
+    Picture p = readBack();
+    EXPECT_EQ(p.at(4, 4), 0xFF00FF00u);
+    EXPECT_EQ(p.at(20, 4), 0xFFFF0000u);
+    keepIfFailed(p, "bias");
+}
+
+TEST_F(TargetTest, anExtraWindowHasItsOwnBackBufferAndPresents) {
+    SDL_Window* second = createWindow({"second", 32, 16, false, false});
+    ASSERT_NE(second, nullptr);
+    PresentParameters params;
+    params.window = second;
+    params.backBufferWidth = 32;
+    params.backBufferHeight = 16;
+    params.autoDepthStencil = false;
+    SwapChain* chain = device_->createAdditionalSwapChain(params);
+    ASSERT_NE(chain, nullptr);
+    Surface* secondBack = chain->backBuffer();
+    EXPECT_EQ(secondBack->width(), 32u);
+    device_->setRenderTarget(0, secondBack);
+    device_->clear(ClearFlags::Target, 0xFF00FF00u, 1.0f, 0);
+    EXPECT_EQ(chain->present(), Result::Ok);
+    EXPECT_EQ(readBack(secondBack).at(31, 15), 0xFF00FF00u);
+    Surface* back = device_->backBuffer(0);
+    device_->setRenderTarget(0, back);
+    device_->clear(ClearFlags::Target, 0xFFFF0000u, 1.0f, 0);
+    EXPECT_EQ(device_->present(), Result::Ok);
+    EXPECT_EQ(readBack().at(0, 0), 0xFFFF0000u);
+    back->release();
+    secondBack->release();
+    chain->release();
+    destroyWindow(second);
+}
+
+}  // namespace Tolm::Gpu::Test

@@ -1,0 +1,190 @@
+// Textures: formats kept compressed or as half floats, cube faces, volume slices, mip levels,
+// and what may be locked.
+#include <cstring>
+
+#include "GpuFixture.h"
+
+namespace Tolm::Gpu::Test {
+
+namespace {
+
+// Samples one texture with a direction or coordinate from pc[0] and writes it out.
+const char* kSampleCube = "void main() { outColor0 = texture(scube0, pc[0].xyz); }\n";
+const char* kSampleVolume = "void main() { outColor0 = texture(s3d0, pc[0].xyz); }\n";
+
+template <class T>
+void fill(T* bits, size_t count, T value) {
+    for (size_t i = 0; i < count; ++i) bits[i] = value;
+}
+
+}  // namespace
+
+class TextureTest : public GpuTest {
+protected:
+    // Draws the texture over an n x n pixel square at the top-left corner, point sampled.
+    Picture drawTexture(BaseTexture* texture, uint32_t n) {
+        device_->clear(ClearFlags::Target, 0xFF000000u, 1.0f, 0);
+        useScreenProgram(true);
+        device_->setTexture(0, texture);
+        drawRect(0, 0, float(n), float(n), 0.5f, 0xFFFFFFFFu, 0, 0, 1, 1);
+        device_->setTexture(0, nullptr);
+        return readBack();
+    }
+    // Draws a pixel-sized square with a pixel shader of its own, pc[0] = the given vector.
+    uint32_t drawWith(const char* pixelBody, BaseTexture* texture, const float vector[4]) {
+        PixelShader* ps = pixelShader(pixelBody);
+        useScreenProgram(false);
+        device_->setPixelShader(ps);
+        device_->setTexture(0, texture);
+        device_->setPixelShaderConstantF(0, vector, 1);
+        device_->clear(ClearFlags::Target, 0xFF000000u, 1.0f, 0);
+        drawRect(0, 0, 2, 2, 0.5f, 0xFFFFFFFFu);
+        device_->setTexture(0, nullptr);
+        device_->setPixelShader(nullptr);
+        ps->release();
+        return readBack().at(0, 0);
+    }
+};
+
+TEST_F(TextureTest, dxtBlocksStayCompressedAndDecodeWhenSampled) {
+    // DXT1: colour 0 = red (565 0xF800), colour 1 = blue (0x001F); row r uses index r.
+    uint8_t dxt1[8] = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0xAA, 0xFF};
+    // DXT5: alpha 0 = 200, alpha 1 = 100, every index 1 (alpha 100); colour block as above.
+    uint8_t dxt5[16] = {200, 100, 0x49, 0x92, 0x24, 0x49, 0x92, 0x24, 0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0xAA, 0xFF};
+    struct Case {
+        Format format;
+        const uint8_t* block;
+        uint32_t bytes;
+        uint32_t alpha;
+    };
+    for (const Case& c : {Case{Format::Dxt1, dxt1, 8, 0xFF}, Case{Format::Dxt5, dxt5, 16, 100}}) {
+        Texture* t = device_->createTexture(4, 4, 1, 0, c.format, Pool::Managed);
+        ASSERT_NE(t, nullptr);
+        LockedRect locked;
+        ASSERT_EQ(t->lockRect(0, locked, nullptr, 0), Result::Ok);
+        EXPECT_EQ(locked.pitch, int32_t(c.bytes));  // one row of 4x4 blocks
+        std::memcpy(locked.bits, c.block, c.bytes);
+        t->unlockRect(0);
+        Picture p = drawTexture(t, 4);
+        EXPECT_TRUE(colorNear(p.at(1, 0), c.alpha << 24 | 0xFF0000u, 2));
+        EXPECT_TRUE(colorNear(p.at(1, 1), c.alpha << 24 | 0x0000FFu, 2));
+        EXPECT_TRUE(colorNear(p.at(1, 2), c.alpha << 24 | 0xAA0055u, 3));
+        EXPECT_TRUE(colorNear(p.at(1, 3), c.alpha << 24 | 0x5500AAu, 3));
+        keepIfFailed(p, c.format == Format::Dxt1 ? "dxt1" : "dxt5");
+        t->release();
+    }
+}
+
+TEST_F(TextureTest, halfFloatTexturesReadTheirValues) {
+    Texture* t = device_->createTexture(2, 2, 1, 0, Format::A16B16G16R16F, Pool::Managed);
+    LockedRect locked;
+    ASSERT_EQ(t->lockRect(0, locked, nullptr, 0), Result::Ok);
+    const uint16_t texel[4] = {0x3400, 0x3800, 0x3A00, 0x3C00};  // 0.25, 0.5, 0.75, 1.0 as R, G, B, A
+    for (int i = 0; i < 4; ++i) std::memcpy(static_cast<uint8_t*>(locked.bits) + i * 8, texel, 8);
+    t->unlockRect(0);
+    Picture p = drawTexture(t, 2);
+    EXPECT_TRUE(colorNear(p.at(0, 0), 0xFF4080BFu, 1));
+    t->release();
+}
+
+TEST_F(TextureTest, cubeFacesAreSampledInTheFaceOrder) {
+    CubeTexture* cube = device_->createCubeTexture(1, 1, 0, Format::A8R8G8B8, Pool::Managed);
+    const uint32_t colors[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu};
+    for (uint32_t face = 0; face < 6; ++face) {
+        LockedRect locked;
+        ASSERT_EQ(cube->lockRect(CubeFace(face), 0, locked, nullptr, 0), Result::Ok);
+        *static_cast<uint32_t*>(locked.bits) = colors[face];
+        cube->unlockRect(CubeFace(face), 0);
+    }
+    const float directions[6][4] = {{1, 0, 0, 0}, {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0}, {0, 0, -1, 0}};
+    for (uint32_t face = 0; face < 6; ++face) {
+        EXPECT_EQ(drawWith(kSampleCube, cube, directions[face]), colors[face]) << "face " << face;
+    }
+    cube->release();
+}
+
+TEST_F(TextureTest, volumeSlicesAreSampledByDepth) {
+    VolumeTexture* volume = device_->createVolumeTexture(2, 2, 2, 1, 0, Format::A8R8G8B8, Pool::Managed);
+    LockedBox locked;
+    ASSERT_EQ(volume->lockBox(0, locked, nullptr, 0), Result::Ok);
+    EXPECT_EQ(locked.rowPitch, 8);
+    EXPECT_EQ(locked.slicePitch, 16);
+    fill(static_cast<uint32_t*>(locked.bits), 4, 0xFF112233u);
+    fill(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + 16), 4, 0xFF445566u);
+    volume->unlockBox(0);
+    const float front[4] = {0.5f, 0.5f, 0.25f, 0}, back[4] = {0.5f, 0.5f, 0.75f, 0};
+    EXPECT_EQ(drawWith(kSampleVolume, volume, front), 0xFF112233u);
+    EXPECT_EQ(drawWith(kSampleVolume, volume, back), 0xFF445566u);
+    volume->release();
+}
+
+TEST_F(TextureTest, mipLevelsAreChosenBySizeAndLimitedByMaxMipLevel) {
+    Texture* t = device_->createTexture(4, 4, 0, 0, Format::A8R8G8B8, Pool::Managed);
+    ASSERT_EQ(t->levelCount(), 3u);
+    const uint32_t colors[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    for (uint32_t level = 0; level < 3; ++level) {
+        LockedRect locked;
+        ASSERT_EQ(t->lockRect(level, locked, nullptr, 0), Result::Ok);
+        fill(static_cast<uint32_t*>(locked.bits), t->width(level) * t->height(level), colors[level]);
+        t->unlockRect(level);
+    }
+    device_->setSamplerState(0, SamplerState::MipFilter, Filter::Point);
+    EXPECT_EQ(drawTexture(t, 4).at(1, 1), colors[0]);
+    EXPECT_EQ(drawTexture(t, 1).at(0, 0), colors[2]);  // 4 texels on one pixel: the 1x1 level
+    device_->setSamplerState(0, SamplerState::MaxMipLevel, 1);
+    EXPECT_EQ(drawTexture(t, 4).at(1, 1), colors[1]);  // level 0 is excluded
+    t->release();
+}
+
+TEST_F(TextureTest, locksAreRefusedWhereTheTextureCannotBeWritten) {
+    LockedRect locked;
+    Texture* target = device_->createTexture(8, 8, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
+    EXPECT_EQ(target->lockRect(0, locked, nullptr, 0), Result::InvalidCall);
+    Texture* managed = device_->createTexture(8, 8, 1, 0, Format::A8R8G8B8, Pool::Managed);
+    ASSERT_EQ(managed->lockRect(0, locked, nullptr, 0), Result::Ok);
+    EXPECT_EQ(managed->lockRect(0, locked, nullptr, 0), Result::InvalidCall);  // locked already
+    managed->unlockRect(0);
+    Rect outside = {4, 4, 9, 8};
+    EXPECT_EQ(managed->lockRect(0, locked, &outside, 0), Result::InvalidCall);
+    EXPECT_EQ(managed->lockRect(1, locked, nullptr, 0), Result::InvalidCall);
+    Rect inside = {2, 3, 4, 5};
+    ASSERT_EQ(managed->lockRect(0, locked, &inside, 0), Result::Ok);
+    managed->unlockRect(0);
+    LockedRect whole;
+    ASSERT_EQ(managed->lockRect(0, whole, nullptr, Lock::ReadOnly), Result::Ok);
+    EXPECT_EQ(static_cast<uint8_t*>(locked.bits) - static_cast<uint8_t*>(whole.bits), 3 * 32 + 2 * 4);
+    managed->unlockRect(0);
+    EXPECT_EQ(device_->createTexture(0, 8, 1, 0, Format::A8R8G8B8, Pool::Managed), nullptr);
+    EXPECT_EQ(device_->createTexture(8, 8, 5, 0, Format::A8R8G8B8, Pool::Managed), nullptr);  // 4 levels at most
+    EXPECT_EQ(device_->createTexture(8, 8, 1, 0, Format(12345), Pool::Managed), nullptr);
+    EXPECT_EQ(device_->createTexture(8, 8, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Managed), nullptr);
+    EXPECT_EQ(device_->createVolumeTexture(4, 4, 4, 1, 0, Format::Dxt1, Pool::Managed), nullptr);
+    target->release();
+    managed->release();
+}
+
+TEST_F(TextureTest, floatTargetsReadBackTheirValues) {
+    Texture* target = device_->createTexture(4, 4, 1, Usage::RenderTarget, Format::R32F, Pool::Default);
+    Surface* surface = target->surfaceLevel(0);
+    device_->setRenderTarget(0, surface);
+    device_->clear(ClearFlags::Target, 0xFF000000u, 1.0f, 0);
+    PixelShader* ps = pixelShader("void main() { outColor0 = vec4(1234.5, 0.0, 0.0, 1.0); }\n");
+    useScreenProgram(false);
+    device_->setPixelShader(ps);
+    drawRect(0, 0, 2, 4, 0.5f, 0xFFFFFFFFu);
+    Surface* copy = device_->createOffscreenPlainSurface(4, 4, Format::R32F, Pool::SystemMem);
+    ASSERT_EQ(device_->getRenderTargetData(surface, copy), Result::Ok);
+    LockedRect locked;
+    ASSERT_EQ(copy->lockRect(locked, nullptr, Lock::ReadOnly), Result::Ok);
+    const float* row = static_cast<const float*>(locked.bits);
+    EXPECT_FLOAT_EQ(row[0], 1234.5f);
+    EXPECT_FLOAT_EQ(row[3], 0.0f);
+    copy->unlockRect();
+    Surface* wrongSize = device_->createOffscreenPlainSurface(2, 2, Format::R32F, Pool::SystemMem);
+    EXPECT_EQ(device_->getRenderTargetData(surface, wrongSize), Result::InvalidCall);
+    Surface* back = device_->backBuffer(0);
+    device_->setRenderTarget(0, back);
+    for (Resource* r : std::initializer_list<Resource*>{back, wrongSize, copy, ps, surface, target}) r->release();
+}
+
+}  // namespace Tolm::Gpu::Test
