@@ -11,7 +11,9 @@ struct Aabb {
 
     // The box of count points: min starts at 100,000 and max at -100,000 on every axis, and
     // each point lowers min and raises max. So no points (count 0) give that inverted box, and
-    // points beyond +-100,000 are clipped to it. A null array gives (-1, -1, -1) to (1, 1, 1).
+    // points that all lie beyond +-100,000 on an axis give a box that still reaches back to
+    // that start value (larger than needed, never too small). A null array gives (-1, -1, -1)
+    // to (1, 1, 1).
     static Aabb fromPoints(const Vec3* points, int count);
 
     // 0 when the sphere is outside the box, 2 when it touches or overlaps it (never 1).

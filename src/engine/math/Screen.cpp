@@ -35,7 +35,12 @@ Vec3 screenToWorldDirection(float screenX, float screenY, const Vec3& eye, const
 Rect uvRectInPow2Texture(const Rect& rect) {
     const float largest = std::max(rect.width, rect.height);
     // The side stops at 2^30, far beyond any texture, so that absurd sizes cannot loop forever.
-    const int needed = largest >= 1073741824.0f ? 1073741824 : static_cast<int>(largest);
+    int needed = 1;
+    if (largest >= 1073741824.0f) {
+        needed = 1073741824;
+    } else if (largest > 1.0f) {  // also keeps NaN out of the conversion
+        needed = static_cast<int>(largest);
+    }
     int n = 1;
     while (n < needed) n *= 2;
     const float side = static_cast<float>(n);

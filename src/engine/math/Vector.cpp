@@ -1,6 +1,7 @@
 #include "engine/math/Vector.h"
 
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -31,7 +32,11 @@ float fastSqrt(float x) { return 1.0f / fastInverseSqrt(x); }
 
 int toByte(float v) {
     if (v > 1.0f) v = 1.0f;
-    return static_cast<int>(v * 255.0f);
+    const float scaled = v * 255.0f;
+    // Huge negative values and NaN have no int value; give what the x86 truncation gives
+    // (INT_MIN) instead of leaving the conversion undefined.
+    if (!(scaled > -2147483648.0f)) return INT_MIN;
+    return static_cast<int>(scaled);
 }
 
 void perpendicularBasis(const Vec3& n, Vec3& p, Vec3& q) {

@@ -87,7 +87,8 @@ float fastSqrt(float x);
 float fastInverseSqrt(float x);
 
 // A float colour channel to a byte value: above 1 becomes 1, then times 255, truncated toward
-// zero. There is no lower bound: -0.5 gives -127.
+// zero. There is no lower bound: -0.5 gives -127; values below the int range and NaN give
+// INT_MIN.
 int toByte(float v);
 
 inline float floatIdentity(float v) { return v; }

@@ -79,6 +79,7 @@ TEST(Screen, textureRectanglesAndMirroring) {
         {129, 1, {0, 1 - 1.0f / 256, 129.0f / 256, 1.0f / 256}},
         {0.5f, 0.5f, {0, 0.5f, 0.5f, 0.5f}},  // n starts at 1
         {1e30f, 1, {0, 1 - 1.0f / 1073741824, 1e30f / 1073741824, 1.0f / 1073741824}},
+        {-4, 2, {0, 0, -2, 1}},  // a negative width plays no part in choosing the side
     };
     for (const auto& c : cases) expectRectNear(Tolm::uvRectInPow2Texture({5, 7, c.w, c.h}), c.uv);
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <limits>
 
 #include "engine/math/Matrix33.h"
 #include "engine/math/Matrix44.h"
@@ -31,7 +33,9 @@ TEST(Vector, toByteTruncatesTowardZeroWithNoLowerBound) {
     const struct {
         float in;
         int out;
-    } cases[] = {{2.0f, 255}, {1.0f, 255}, {0.5f, 127}, {0.0f, 0}, {-0.5f, -127}, {-1.0f, -255}};
+    } cases[] = {{2.0f, 255},   {1.0f, 255},     {0.5f, 127},
+                 {0.0f, 0},     {-0.5f, -127},   {-1.0f, -255},
+                 {-1e10f, INT_MIN}, {std::numeric_limits<float>::quiet_NaN(), INT_MIN}};
     for (const auto& c : cases) EXPECT_EQ(Tolm::toByte(c.in), c.out) << c.in;
 }
 
