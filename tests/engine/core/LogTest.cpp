@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/DebugConsole.h"
@@ -73,4 +75,25 @@ TEST(FatalAssertDeathTest, failingCheckPrintsAndExitsWithFailure) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(Tolm::fatalAssert(false, "Brak pliku data/game.twk"), testing::ExitedWithCode(EXIT_FAILURE),
                 "ASSERT: Brak pliku data/game.twk");
+}
+
+namespace {
+int pumpCalls = 0;
+// Stands in for the window's message pump: the window closes on the third pass.
+bool pumpUntilClosed() {
+    std::fprintf(stderr, "pump %d\n", ++pumpCalls);
+    return pumpCalls < 3;
+}
+}  // namespace
+
+TEST(FatalAssertDeathTest, withAWindowItKeepsPumpingUntilTheWindowCloses) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            unsetenv("TOLM_HEADLESS");
+            unsetenv("SDL_VIDEODRIVER");
+            Tolm::setFatalAssertPump(&pumpUntilClosed);
+            Tolm::fatalAssert(false, "bad level script");
+        },
+        testing::ExitedWithCode(EXIT_FAILURE), "ASSERT: bad level script\npump 1\npump 2\npump 3\n");
 }
