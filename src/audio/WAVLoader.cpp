@@ -22,6 +22,16 @@ uint32_t le32(const uint8_t* p) {
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// Moves past the rest of a chunk. A chunk that runs past the end of the file ends the header
+// (and a file that cannot reach the target is treated the same), so no size can make the
+// walk go back or round in circles.
+bool skip(IFile* file, int64_t bytes) {
+    const int64_t target = file->tell() + bytes;
+    if (target > file->size()) return false;
+    file->seek(target);
+    return file->tell() == target;
+}
+
 }  // namespace
 
 int WAVLoader::bitsPerFrame() const {
@@ -44,7 +54,7 @@ bool WAVLoader::open(IFile* file) {
             const uint32_t kept = std::min<uint64_t>(uint64_t{size} + kChunkHeader, kChunkRead) - kChunkHeader;
             std::memset(formatBody_, 0, sizeof formatBody_);
             if (file->read(formatBody_, static_cast<int32_t>(kept)) != kept) return false;
-            file->seek(file->tell() + (int64_t{size} - kept));
+            if (!skip(file, int64_t{size} - kept)) return false;
             formatSeen = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!formatSeen) return false;
@@ -72,8 +82,8 @@ bool WAVLoader::open(IFile* file) {
             dataLength_ = std::max<int64_t>(0, std::min<int64_t>(size, available));
             if (sampleBits(type_) > 0) frames_ = dataLength_ * 8 / bitsPerFrame();
             return true;
-        } else {
-            file->seek(file->tell() + size);
+        } else if (!skip(file, size)) {
+            return false;
         }
     }
     return false;

@@ -239,6 +239,8 @@ TEST_F(HandMadeWav, ImpossibleLayoutsAndFormatsDoNotOpen) {
         {"24-bit", riffImage({{"fmt ", pcmFormat(2, 44100, 24)}, {"data", samples}})},
         {"compressed with a short fmt", riffImage({{"fmt ", pcmFormat(2, 44100, 16, 0x166)}, {"data", samples}})},
         {"no data chunk", riffImage({{"fmt ", format}})},
+        {"a chunk size that wraps the position", riffImage({{"fmt ", format}, {"junk", {}, 0xFFFFFFF8}, {"data", samples}})},
+        {"a fmt size past the end", riffImage({{"fmt ", format, 0x7FFFFFFF}, {"data", samples}})},
         {"not WAVE", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '}},
         {"cut in the fmt body", std::vector<uint8_t>(formatOnly.begin(), formatOnly.begin() + 26)},
     };

@@ -224,6 +224,11 @@ TEST_F(PoolTest, EndOfStreamFreesTheChainOnTheDestructorThread) {
 
 TEST_F(PoolTest, AnEndReportedForAReplacedSoundFreesNothing) {
     auto buffer = makeBuffer(100, 1000);
+    // Hold the destructor thread so the old engine voice still exists when it reports its
+    // end, as the engine may do until the voice is destroyed.
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    voiceDestructor().post([opened] { opened.wait(); });
     lockAudio();
     VoiceHandle handle = -1;
     HWVoice* voice = allocateVoices(1, 2, &handle);
@@ -233,6 +238,7 @@ TEST_F(PoolTest, AnEndReportedForAReplacedSoundFreesNothing) {
     voice->setBuffer(buffer.get(), 0, false);  // the old engine voice goes to the destructor
     unlockAudio();
     fake->consume(old);
+    gate.set_value();
     drainDestructor();
     EXPECT_TRUE(resolves(handle));
     std::lock_guard<std::mutex> lock(fake->mutex);

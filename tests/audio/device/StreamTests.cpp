@@ -1,0 +1,183 @@
+// Stream queues feeding voices on a fake engine: start position, seeks, looping without a
+// gap, the end of a stream and a stopped voice. These run threads; they are part of the
+// ThreadSanitizer build.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <thread>
+
+#include "FakeBackend.h"
+#include "TestSounds.h"
+#include "audio/AudioDevice.h"
+#include "audio/HWVoice.h"
+#include "audio/Sound_Buffer.h"
+#include "audio/VoiceDestructor.h"
+#include "audio/VoicePool.h"
+#include "engine/core/Log.h"
+
+using namespace Tolm;
+using namespace TolmTest;
+
+namespace {
+
+constexpr int kRamp = 30000;
+
+// A mono 16-bit ramp: sample n is n modulo kRamp, so every sample names its frame.
+std::vector<int16_t> ramp(int frames) {
+    std::vector<int16_t> samples(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) samples[static_cast<size_t>(i)] = static_cast<int16_t>(i % kRamp);
+    return samples;
+}
+
+std::vector<int16_t> asSamples(const std::vector<uint8_t>& bytes) {
+    std::vector<int16_t> out(bytes.size() / 2);
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    return out;
+}
+
+template <typename Predicate>
+bool waitFor(Predicate done, int milliseconds = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class StreamTest : public ::testing::Test {
+protected:
+    void SetUp() override { fake = &FakeBackend::install(); }
+    // Stops the voice, so its stream thread ends.
+    void TearDown() override {
+        lockAudio();
+        int index = -1;
+        if (HWVoice* playing = voiceByHandle(handle, &index)) playing->setState(0);
+        unlockAudio();
+    }
+
+    // Opens a streamed sound over a WAVE image and starts a voice chain for it. The image
+    // stays alive for the whole run: a stream thread may still read it after its test.
+    void start(const std::vector<int16_t>& samples, int rate, float startSeconds, bool loop) {
+        static std::deque<std::vector<uint8_t>> images;
+        images.push_back(wav16(samples, 1, rate));
+        std::vector<uint8_t>& image = images.back();
+        auto file = memoryFile(image, true);
+        ASSERT_TRUE(sound.openStream(file.get()));
+        lockAudio();
+        voice = sound.play(kMixerPriority, &handle, loop);
+        ASSERT_NE(voice, nullptr);
+        voice->setState(2);
+        source = fake->lastSource();
+        unlockAudio();
+        ASSERT_NE(sound.startStream(handle, startSeconds, loop), nullptr);
+    }
+    size_t streamedBytes() {
+        std::lock_guard<std::mutex> lock(fake->mutex);
+        return source->streamed.size();
+    }
+    std::vector<int16_t> streamed() {
+        std::lock_guard<std::mutex> lock(fake->mutex);
+        return asSamples(source->streamed);
+    }
+    bool registered() {
+        int index = -1;
+        lockAudio();
+        const bool result = voiceByHandle(handle, &index) != nullptr && voiceStreamQueue(index) != nullptr;
+        unlockAudio();
+        return result;
+    }
+
+    FakeBackend* fake = nullptr;
+    Sound_Buffer sound;
+    VoiceHandle handle = -1;
+    HWVoice* voice = nullptr;
+    FakeVoice* source = nullptr;
+};
+
+}  // namespace
+
+TEST_F(StreamTest, StartingAt12AndAHalfSecondsReadsFromFrame551250) {
+    start(ramp(20 * 44100), 44100, 12.5f, false);
+    ASSERT_TRUE(waitFor([&] { return streamedBytes() >= 0x8000; }));
+    const std::vector<int16_t> got = streamed();
+    EXPECT_EQ(got[0], 551250 % kRamp);
+    EXPECT_EQ(got[1], 551251 % kRamp);
+    {
+        std::lock_guard<std::mutex> lock(fake->mutex);
+        source->samplesPlayed = 4410;
+    }
+    EXPECT_NEAR(sound.position(&handle), 12.6f, 1e-4f);
+}
+
+TEST_F(StreamTest, SeekMovesTheStreamBeforeItsNextRead) {
+    start(ramp(5 * 44100), 44100, 0.0f, false);
+    ASSERT_TRUE(waitFor([&] { return streamedBytes() >= 0x10000; }));  // both blocks queued
+    sound.seekStream(&handle, 3.0f);
+    EXPECT_GE(handle, 0);
+    fake->consume(source);  // frees both blocks; the thread reads on from the new place
+    ASSERT_TRUE(waitFor([&] { return streamedBytes() >= 0x18000; }));
+    const std::vector<int16_t> got = streamed();
+    EXPECT_EQ(got[0x10000 / 2], (3 * 44100) % kRamp);
+    // The two blocks before the seek have played; the position now counts from 3 s.
+    EXPECT_NEAR(sound.position(&handle), 3.0f, 1e-4f);
+}
+
+TEST_F(StreamTest, ALoopingStreamWrapsWithoutAGap) {
+    const std::vector<int16_t> samples = ramp(10007);
+    start(samples, 22050, 0.0f, true);
+    while (streamedBytes() < 6 * 0x8000) {
+        ASSERT_TRUE(waitFor([&] { return streamedBytes() % 0x8000 == 0 && streamedBytes() > 0; }));
+        fake->consume(source);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::vector<int16_t> got = streamed();
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], samples[i % samples.size()]) << i;
+    // Looping stays registered and keeps asking for blocks.
+    EXPECT_TRUE(registered());
+    lockAudio();
+    voice->setState(0);
+    unlockAudio();
+}
+
+TEST_F(StreamTest, TheEndOfTheStreamEndsTheVoiceAndTheThread) {
+    engineLog->levelOff[4] = false;
+    testing::internal::CaptureStdout();
+    start(ramp(5000), 22050, 0.0f, false);
+    ASSERT_TRUE(waitFor([&] {
+        fake->consume(source);
+        int index = -1;
+        return voiceByHandle(handle, &index) == nullptr;
+    }));
+    ASSERT_TRUE(waitFor([&] { return !registered(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string log = testing::internal::GetCapturedStdout();
+    engineLog->levelOff[4] = true;
+    EXPECT_EQ(streamed(), ramp(5000));
+    EXPECT_NE(log.find("QPBC: got EOF and no EOF lock, signalling end of stream\n"), std::string::npos);
+    EXPECT_NE(log.find("Releasing QPBC"), std::string::npos);
+    std::lock_guard<std::mutex> lock(fake->mutex);
+    EXPECT_TRUE(source->discontinuity);
+}
+
+TEST_F(StreamTest, StoppingTheVoiceEndsTheThreadWithinOnePass) {
+    engineLog->levelOff[4] = false;
+    testing::internal::CaptureStdout();
+    start(ramp(20 * 22050), 22050, 0.0f, false);
+    ASSERT_TRUE(waitFor([&] { return streamedBytes() >= 0x10000; }));
+    lockAudio();
+    voice->setState(0);
+    unlockAudio();
+    fake->consume(source);  // blocks come free: a live thread would fetch again
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string log = testing::internal::GetCapturedStdout();
+    engineLog->levelOff[4] = true;
+    EXPECT_NE(log.find("mismatch, voice probably stopped"), std::string::npos);
+    EXPECT_NE(log.find("QPBC break due to stream stop\n"), std::string::npos);
+    EXPECT_EQ(streamedBytes(), 0x10000u);
+    EXPECT_EQ(sound.position(&handle), 0.0f);
+    EXPECT_EQ(handle, -1);
+}
