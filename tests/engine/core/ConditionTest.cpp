@@ -42,8 +42,15 @@ struct Waiters {
             std::this_thread::sleep_for(1ms);
         }
     }
-    int wokenAfterAWhile() {
+    // How many have woken: waits (up to five seconds) until at least `expected` have, so a
+    // slow scheduler cannot fail the test, then a little longer so that any extra wake-up
+    // would show.
+    int wokenAfterAWhile(int expected) {
+        for (int i = 0; i < 500 && wokenNow() < expected; ++i) std::this_thread::sleep_for(10ms);
         std::this_thread::sleep_for(100ms);
+        return wokenNow();
+    }
+    int wokenNow() {
         Tolm::MutexLock lock(mutex);
         return woken;
     }
@@ -59,11 +66,11 @@ TEST(Condition, signalWakesExactlyOneOfThreeWaiters) {
     w.add(3);
     w.untilWaiting(3);
     w.condition.signal();
-    EXPECT_EQ(w.wokenAfterAWhile(), 1);
+    EXPECT_EQ(w.wokenAfterAWhile(1), 1);
     w.condition.signal();
-    EXPECT_EQ(w.wokenAfterAWhile(), 2);
+    EXPECT_EQ(w.wokenAfterAWhile(2), 2);
     w.condition.broadcast();
-    EXPECT_EQ(w.wokenAfterAWhile(), 3);
+    EXPECT_EQ(w.wokenAfterAWhile(3), 3);
 }
 
 TEST(Condition, signalAndBroadcastWithoutWaitersAreLost) {
@@ -72,9 +79,9 @@ TEST(Condition, signalAndBroadcastWithoutWaitersAreLost) {
     w.condition.signal();
     w.add(1);
     w.untilWaiting(1);
-    EXPECT_EQ(w.wokenAfterAWhile(), 0);
+    EXPECT_EQ(w.wokenAfterAWhile(0), 0);
     w.condition.signal();
-    EXPECT_EQ(w.wokenAfterAWhile(), 1);
+    EXPECT_EQ(w.wokenAfterAWhile(1), 1);
 }
 
 TEST(Condition, broadcastWakesOnlyThoseAlreadyWaiting) {
@@ -82,12 +89,12 @@ TEST(Condition, broadcastWakesOnlyThoseAlreadyWaiting) {
     w.add(2);
     w.untilWaiting(2);
     w.condition.broadcast();
-    EXPECT_EQ(w.wokenAfterAWhile(), 2);
+    EXPECT_EQ(w.wokenAfterAWhile(2), 2);
     w.add(1);
     w.untilWaiting(1);
-    EXPECT_EQ(w.wokenAfterAWhile(), 2);
+    EXPECT_EQ(w.wokenAfterAWhile(2), 2);
     w.condition.signal();
-    EXPECT_EQ(w.wokenAfterAWhile(), 3);
+    EXPECT_EQ(w.wokenAfterAWhile(3), 3);
 }
 
 // A producer and a consumer handing over items one at a time: no hand-over may be lost.
