@@ -9,7 +9,8 @@ public:
     AudioBus& operator=(const AudioBus&) = delete;
     virtual ~AudioBus() = default;
 
-    // Hands the bus's engine voice to the destructor thread and deletes the bus.
+    // Hands the engine voices of the sounds sending to the bus, then the bus's own, to the
+    // destructor thread, and deletes the bus.
     virtual void release() = 0;
     // Levels (bus channels x parent channels, row per parent channel) towards one parent.
     virtual void setOutputMatrix(int parentIndex, const float* levels) = 0;

@@ -140,6 +140,11 @@ void stopVoicesOfBuffer(HWBuffer* buffer) {
     }
 }
 
+void detachVoicesFrom(XABus* bus) {
+    AudioLock lock;
+    for (XAVoice& voice : pool().voices) voice.detachFrom(bus);
+}
+
 HWVoice* nextVoice(int* index) {
     if (!inPool(*index)) return nullptr;
     TableLock lock(audioMutex());

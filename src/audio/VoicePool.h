@@ -10,6 +10,7 @@ namespace Tolm {
 class HWBuffer;
 class HWVoice;
 class StreamQueue;
+class XABus;
 
 using VoiceHandle = int32_t;
 
@@ -35,6 +36,9 @@ void stopVoicesOfBuffer(HWBuffer* buffer);
 HWVoice* nextVoice(int* index);
 // The pool voice at index (0 to 255), or null outside.
 HWVoice* voiceAt(int index);
+
+// Detaches every pool voice that sends to bus (see XAVoice::detachFrom).
+void detachVoicesFrom(XABus* bus);
 
 // The buffer an entry plays, and the stream queue that feeds an entry (null when none).
 void setVoiceBuffer(int index, HWBuffer* buffer);

@@ -5,6 +5,7 @@
 #include "audio/AudioBackend.h"
 #include "audio/AudioDevice.h"
 #include "audio/VoiceDestructor.h"
+#include "audio/VoicePool.h"
 
 namespace Tolm {
 namespace {
@@ -25,6 +26,9 @@ XABus::XABus(FAudioVoice* masteringVoice, int channels, int stage)
 
 void XABus::release() {
     if (voice_ != nullptr && !isRoot_) {
+        // The engine destroys a voice only once nothing sends to it: the voices that do are
+        // queued for destruction first.
+        detachVoicesFrom(this);
         FAudioVoice* voice = voice_;
         auto destroy = audioBackend().destroyVoice;
         voiceDestructor().post([voice, destroy] { destroy(voice); });

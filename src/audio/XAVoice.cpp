@@ -118,6 +118,12 @@ bool XAVoice::createSource(const FAudioWaveFormatEx* format) {
     return true;
 }
 
+void XAVoice::detachFrom(XABus* bus) {
+    if (std::find(outputs_, outputs_ + kMaxOutputs, bus) == outputs_ + kMaxOutputs) return;
+    releaseSource();
+    std::fill(outputs_, outputs_ + kMaxOutputs, nullptr);
+}
+
 void XAVoice::setBuffer(HWBuffer* buffer, int, bool loop) {
     releaseSource();
     submitted_ = false;

@@ -36,6 +36,10 @@ public:
     void submit(const void* data, int length) override;
     void setOutputs(AudioBus* const* buses, int count) override;
 
+    // When this voice sends to bus, its engine voice is handed to the destructor thread (ahead
+    // of the bus's own) and its outputs are cleared.
+    void detachFrom(XABus* bus);
+
     bool hasSourceVoice() const { return source_ != nullptr; }
     bool isStreaming() const;
     float frequencyRatio() const { return ratio_; }
