@@ -27,8 +27,9 @@ inline int32_t childCount(const uint8_t* node) { return readI32(node + 20); }
 inline size_t paddedLabel(size_t length) { return (length + 4) & ~size_t(3); }
 
 // Whether bytes hold a well-formed index and every entry lies inside the data area: every
-// node inside its parent's span, labels non-empty and terminated inside it, sizes and
-// counts not negative, the tree no deeper than kMaxDepth. Only a valid index may be walked.
+// node inside its parent's span, labels non-empty and terminated inside it, siblings
+// starting with different characters, sizes and counts not negative, the tree no deeper
+// than kMaxDepth. Only a valid index may be walked.
 bool valid(const uint8_t* bytes, size_t size);
 
 }  // namespace BlobIndex

@@ -86,7 +86,8 @@ CompressedFile::~CompressedFile() {
 
 int64_t CompressedFile::read(void* buffer, int32_t count) {
     if (!(mode_ & kFileRead) || writing_ || count <= 0 || ended_ || failed_) return 0;
-    const uint32_t produced = inflateInto(buffer, static_cast<uint32_t>(count));
+    const uint32_t wanted = std::min(static_cast<uint32_t>(count), size_ - position_);
+    const uint32_t produced = wanted == 0 ? 0 : inflateInto(buffer, wanted);
     if (uint64_t(position_) + produced > size_ || (ended_ && position_ + produced != size_)) failed_ = true;
     position_ += produced;
     // Once the declared size is delivered, run the stream to its end so that a bad

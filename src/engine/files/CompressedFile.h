@@ -34,7 +34,7 @@ public:
 
     uint32_t mode() const override { return mode_; }
     const char* name() const override { return inner_->name(); }
-    // Reader only; a short count at the end of the content or on a broken stream.
+    // Reader only; never past size(), a short count on a broken stream.
     int64_t read(void* buffer, int32_t count) override;
     // Writer only; returns count, or 0 once a write to the inner file failed.
     int64_t write(const void* buffer, int32_t count) override;

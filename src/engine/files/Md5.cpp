@@ -119,6 +119,7 @@ void md5Init(Md5Context& context) {
 }
 
 void md5Update(Md5Context& context, const void* data, size_t size) {
+    if (size == 0) return;
     const auto* bytes = static_cast<const uint8_t*>(data);
     size_t used = static_cast<size_t>(context.length % 64);
     context.length += size;

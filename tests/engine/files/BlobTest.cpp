@@ -168,6 +168,8 @@ TEST(Blob, malformedIndexesLeaveAnEmptyArchive) {
     for (size_t i = aLabel; i < 116; ++i) unterminated[i] = 'x';  // a.txt's label runs to the end of the index
     std::vector<uint8_t> emptyLabel = good;
     emptyLabel[aLabel] = 0;
+    std::vector<uint8_t> sameFirst = good;
+    sameFirst[aLabel] = 'b';  // "b.txt" twice: lookups could never reach the second
     // A chain of nested one-character folders deep enough to exhaust a recursive walk.
     std::vector<uint8_t> deep;
     const int depth = 5000;
@@ -188,6 +190,7 @@ TEST(Blob, malformedIndexesLeaveAnEmptyArchive) {
         {"entry offset past the data", with(aNode + 8, 2)},
         {"label without terminator", unterminated},
         {"empty label", emptyLabel},
+        {"siblings with one first character", sameFirst},
         {"nesting too deep", deep},
     };
     for (const auto& [what, bytes] : cases) {

@@ -12,12 +12,13 @@
 #include "engine/files/MemFile.h"
 #include "engine/files/RawFile.h"
 #include "engine/files/TempFolder.h"
+#include "engine/files/TestPaths.h"
 
 using namespace Tolm;
 
 namespace {
 
-std::string fixture(const std::string& name) { return std::string(std::getenv("TOLM_TEST_DATA")) + "/files/" + name; }
+std::string fixture(const std::string& name) { return testDataFolder() + "/files/" + name; }
 
 // What make_cooc.py compresses.
 std::string pythonContent() {

@@ -12,13 +12,14 @@
 #include "engine/files/MatchPattern.h"
 #include "engine/files/MemFile.h"
 #include "engine/files/TempFolder.h"
+#include "engine/files/TestPaths.h"
 #include "engine/files/TextReader.h"
 
 using namespace Tolm;
 
 namespace {
 
-std::string fixture(const std::string& name) { return std::string(std::getenv("TOLM_TEST_DATA")) + "/files/" + name; }
+std::string fixture(const std::string& name) { return testDataFolder() + "/files/" + name; }
 
 const std::vector<WString> kFixtureLines = {u"alpha", u"zażółć gęślą jaźń", u"日本語 €", u"\U0001F600 and \U0001D11E", u"",
                                              u"last"};

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/files/Blob.h"
+#include "engine/files/TempFolder.h"
+#include "engine/files/TestPaths.h"
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program (ours from the build's bin folder); the arguments must need no quoting.
+ToolRun runTool(const std::string& program, const std::string& arguments, const TempFolder& dir) {
+    const std::string errPath = dir.file("stderr.txt");
+    const std::string path = program.rfind("tolm-", 0) == 0 ? toolFolder() + "/" + program : program;
+    const std::string command = path + " " + arguments + " 2>" + errPath;
+    ToolRun run{-1, {}, {}};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, got);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = dir.read("stderr.txt");
+    return run;
+}
+
+std::string lastLine(const std::string& text) {
+    const size_t end = text.find_last_not_of('\n');
+    if (end == std::string::npos) return {};
+    const size_t start = text.rfind('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
+}
+
+}  // namespace
+
+TEST(PackTool, createsArchivesWhoseDigestMatchesMd5sum) {
+    TempFolder dir;
+    dir.write("data/AI/A.txt", "first");
+    dir.write("data/ai/Sub/b.TXT", "second\n");
+    dir.write("data/ai/c.txt", "third");
+    dir.write("data/empty.txt", "");
+    const std::string archive = dir.file("ai.zip");
+    const ToolRun created = runTool("tolm-pack", "create " + archive + " " + dir.file("data"), dir);
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_NE(created.err.find("empty.txt"), std::string::npos) << "the skipped empty file is named";
+    const std::string digest = lastLine(created.out);
+    ASSERT_EQ(digest.size(), 32u);
+
+    const ToolRun md5sum = runTool("md5sum", archive, dir);
+    ASSERT_EQ(md5sum.status, 0);
+    EXPECT_EQ(md5sum.out.substr(0, 32), digest);
+
+    Blob blob(archive, digest.c_str());
+    ASSERT_EQ(blob.status(), Blob::Status::Loaded);
+    std::unique_ptr<Tolm::MemFile> entry(blob.open("AI\\SUB\\B.TXT"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->size(), 7);
+
+    EXPECT_EQ(runTool("tolm-pack", "list " + archive, dir).out, "ai/a.txt\nai/c.txt\nai/sub/b.txt\n");
+    EXPECT_EQ(runTool("tolm-pack", "list " + archive + " ai/sub/", dir).out, "ai/sub/b.txt\n");
+    const ToolRun cat = runTool("tolm-pack", "cat " + archive + " ai/sub/b.txt", dir);
+    EXPECT_EQ(cat.status, 0);
+    EXPECT_EQ(cat.out, "second\n");
+    const ToolRun missing = runTool("tolm-pack", "cat " + archive + " ai/none.txt", dir);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+}
+
+TEST(PackTool, badArchivesGetOneLineAndStatusOne) {
+    TempFolder dir;
+    const std::string junk = dir.write("junk.zip", std::string(100, '\x7f'));
+    for (const std::string& arguments : {"list " + junk, "cat " + junk + " a", "list " + dir.file("none.zip")}) {
+        const ToolRun run = runTool("tolm-pack", arguments, dir);
+        EXPECT_EQ(run.status, 1) << arguments;
+        EXPECT_EQ(run.out, "") << arguments;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_EQ(runTool("tolm-pack", "unpack " + junk, dir).status, 2);
+}
+
+TEST(CoocTool, roundTripsAndRefusesBrokenInput) {
+    TempFolder dir;
+    std::string content;
+    for (int i = 0; i < 20000; ++i) content += "row " + std::to_string(i * 7919 % 1000) + "\n";
+    const std::string in = dir.write("in.txt", content);
+    ASSERT_EQ(runTool("tolm-cooc", "compress " + in + " " + dir.file("in.cooc") + " --level 9", dir).status, 0);
+    const std::string packed = dir.read("in.cooc");
+    EXPECT_EQ(packed.substr(0, 4), "CooC");
+    EXPECT_LT(packed.size(), content.size() / 4);
+    ASSERT_EQ(runTool("tolm-cooc", "decompress " + dir.file("in.cooc") + " " + dir.file("out.txt"), dir).status, 0);
+    EXPECT_EQ(dir.read("out.txt"), content);
+
+    dir.write("cut.cooc", packed.substr(0, packed.size() / 2));
+    const ToolRun cut = runTool("tolm-cooc", "decompress " + dir.file("cut.cooc") + " " + dir.file("cut.txt"), dir);
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(std::count(cut.err.begin(), cut.err.end(), '\n'), 1) << cut.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("cut.txt"))) << "no partial output";
+    EXPECT_EQ(runTool("tolm-cooc", "decompress " + in + " " + dir.file("x.txt"), dir).status, 1);
+    EXPECT_EQ(runTool("tolm-cooc", "compress " + in + " " + dir.file("y.cooc") + " --level 12", dir).status, 2);
+}

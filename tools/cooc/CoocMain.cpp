@@ -1,0 +1,99 @@
+// tolm-cooc: writes and reads "CooC" compressed files.
+//   tolm-cooc compress IN OUT [--level N]   N from 0 to 9, 5 when not given
+//   tolm-cooc decompress IN OUT
+// OUT appears only when complete (written beside it, then renamed). Errors are one line on
+// standard error with exit status 1; a wrong command line exits with 2.
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/files/BufferedFile.h"
+#include "engine/files/CompressedFile.h"
+#include "engine/files/FileSystem.h"
+#include "engine/files/RawFile.h"
+
+namespace {
+
+using OutputFile = Tolm::BufferedFile<Tolm::RawFile, 128>;
+constexpr int32_t kPiece = 1 << 20;
+
+int usage() {
+    std::fprintf(stderr, "usage: tolm-cooc compress IN OUT [--level N] | decompress IN OUT\n");
+    return 2;
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "tolm-cooc: %s\n", message.c_str());
+    return 1;
+}
+
+std::string temporaryFor(const std::string& path) { return path + ".partial-" + std::to_string(::getpid()); }
+
+// Moves the finished temporary file over out, or removes it.
+int publish(bool ok, const std::string& temporary, const std::string& out, const std::string& why) {
+    if (ok && std::rename(temporary.c_str(), out.c_str()) == 0) return 0;
+    std::remove(temporary.c_str());
+    return fail(ok ? out + ": cannot be written" : why);
+}
+
+int compress(const std::string& in, const std::string& out, int level) {
+    std::unique_ptr<Tolm::IFile> source(Tolm::FileSystem::instance().open(in, 0x402));
+    if (!source) return fail(in + ": cannot be opened");
+    const std::string temporary = temporaryFor(out);
+    auto sink = std::make_unique<OutputFile>(Tolm::RawFile(temporary, Tolm::kFileWrite));
+    if (sink->mode() == 0) return fail(out + ": cannot be created");
+    bool ok = true;
+    {
+        std::unique_ptr<Tolm::CompressedFile> writer(Tolm::CompressedFile::create(sink.get(), level));
+        ok = writer != nullptr;
+        std::vector<char> piece(kPiece);
+        int64_t total = 0;
+        for (int64_t got; ok && (got = source->read(piece.data(), kPiece)) > 0;) {
+            ok = writer->write(piece.data(), static_cast<int32_t>(got)) == got;
+            total += got;
+        }
+        ok = ok && total == source->size() && writer->finish();
+    }
+    ok = sink->close() && ok;
+    return publish(ok, temporary, out, out + ": writing failed");
+}
+
+int decompress(const std::string& in, const std::string& out) {
+    std::unique_ptr<Tolm::IFile> source(Tolm::FileSystem::instance().open(in, 3));
+    if (!source) return fail(in + ": cannot be opened");
+    std::unique_ptr<Tolm::CompressedFile> reader(Tolm::CompressedFile::create(source.get(), 5));
+    if (!reader) return fail(in + ": not a CooC file");
+    const std::string temporary = temporaryFor(out);
+    auto sink = std::make_unique<OutputFile>(Tolm::RawFile(temporary, Tolm::kFileWrite));
+    if (sink->mode() == 0) return fail(out + ": cannot be created");
+    std::vector<char> piece(kPiece);
+    bool ok = true;
+    for (int64_t got; ok && (got = reader->read(piece.data(), kPiece)) > 0;)
+        ok = sink->write(piece.data(), static_cast<int32_t>(got)) == got;
+    const bool broken = reader->failed() || reader->tell() != reader->size();
+    ok = sink->close() && ok;
+    if (broken) {
+        std::remove(temporary.c_str());
+        return fail(in + ": broken compressed stream");
+    }
+    return publish(ok, temporary, out, out + ": writing failed");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) return usage();
+    const std::string command = argv[1];
+    if (command == "decompress" && argc == 4) return decompress(argv[2], argv[3]);
+    if (command != "compress" || (argc != 4 && argc != 6)) return usage();
+    int level = 5;
+    if (argc == 6) {
+        const std::string flag = argv[4], value = argv[5];
+        if (flag != "--level" || value.size() != 1 || value[0] < '0' || value[0] > '9') return usage();
+        level = value[0] - '0';
+    }
+    return compress(argv[2], argv[3], level);
+}
