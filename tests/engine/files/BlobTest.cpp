@@ -178,6 +178,7 @@ TEST(Blob, malformedIndexesLeaveAnEmptyArchive) {
         if (i + 1 < depth) putLabel(deep, "a");
     }
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"empty file", {}},
         {"shorter than a node", std::vector<uint8_t>(good.begin(), good.begin() + 20)},
         {"root size past the file", with(0, 119)},
         {"root size below a node", with(0, 8)},

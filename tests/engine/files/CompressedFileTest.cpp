@@ -166,8 +166,8 @@ TEST(CompressedFile, brokenStreamsAreReportedNotSilentlyShort) {
     for (const std::string& bytes : {truncated, corrupted, badChecksum, sizeTooLarge, sizeTooSmall}) {
         Reader reader(bytes);
         ASSERT_NE(reader.file, nullptr);
-        std::string out(static_cast<size_t>(reader.file->size()), 0);
-        reader.file->read(out.data(), static_cast<int32_t>(out.size()));
+        std::string out(static_cast<size_t>(reader.file->size()) + 100, 0);
+        EXPECT_LE(reader.file->read(out.data(), static_cast<int32_t>(out.size())), reader.file->size());
         EXPECT_TRUE(reader.file->failed()) << &bytes;
     }
 }
