@@ -1,0 +1,7 @@
+#include "render/DrawStats.h"
+
+namespace Tolm_render {
+
+DrawStats drawStats;
+
+}  // namespace Tolm_render

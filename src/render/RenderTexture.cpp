@@ -1,0 +1,198 @@
+#include "render/RenderTexture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "render/DX9Context.h"
+#include "render/RenderTarget.h"
+#include "render/TextureFormat.h"
+#include "render/image/Image.h"
+
+namespace Tolm_render {
+
+using Tolm::Gpu::Format;
+
+int64_t textureLevelBytes(Format format, int32_t width, int32_t height) {
+    const int64_t w = std::max(1, width), h = std::max(1, height);
+    switch (format) {
+        case Format::A8R8G8B8:
+        case Format::X8R8G8B8:
+        case Format::A2B10G10R10:
+        case Format::A8B8G8R8:
+        case Format::X8B8G8R8:
+        case Format::G16R16:
+        case Format::A2R10G10B10:
+        case Format::D24S8:
+        case Format::G16R16F:
+        case Format::R32F:
+            return w * h * 4;
+        case Format::R5G6B5:
+        case Format::X1R5G5B5:
+        case Format::A1R5G5B5:
+        case Format::A4R4G4B4:
+        case Format::X4R4G4B4:
+        case Format::R16F:
+            return w * h * 2;
+        case Format::A8:
+        case Format::L8:
+            return w * h;
+        case Format::A16B16G16R16:
+        case Format::A16B16G16R16F:
+        case Format::G32R32F:
+            return w * h * 8;
+        case Format::A32B32G32R32F:
+            return w * h * 16;
+        case Format::Dxt1:
+            return ((w + 3) / 4 * 4) * ((h + 3) / 4 * 4) / 2;
+        case Format::Dxt3:
+        case Format::Dxt5:
+            return ((w + 3) / 4 * 4) * ((h + 3) / 4 * 4);
+        default:
+            return 0;
+    }
+}
+
+RenderTexture::RenderTexture(int32_t type, int32_t engineFormat, int32_t flags, std::string name)
+    : type_(type), flags_(flags), format_(engineFormat), name_(std::move(name)) {}
+
+RenderTexture::~RenderTexture() { Tolm::Gpu::releaseAndNull(texture_); }
+
+void RenderTexture::setDeviceTexture(Tolm::Gpu::BaseTexture* texture, int32_t type, int32_t engineFormat,
+                                     int32_t width, int32_t height, int32_t depth) {
+    if (texture_ != texture) Tolm::Gpu::releaseAndNull(texture_);
+    texture_ = texture;
+    type_ = type;
+    format_ = engineFormat;
+    width_ = width;
+    height_ = height;
+    depth_ = depth;
+}
+
+int64_t RenderTexture::managedMemorySize() const { return flags_ == 0 ? memorySize() : 0; }
+
+int64_t RenderTexture::memorySize() const {
+    if (!texture_) return 0;
+    int64_t total = 0;
+    for (uint32_t level = 0; level < texture_->levelCount(); ++level) {
+        int64_t bytes = textureLevelBytes(texture_->format(), static_cast<int32_t>(texture_->width(level)),
+                                          static_cast<int32_t>(texture_->height(level)));
+        if (texture_->type() == Tolm::Gpu::ResourceType::VolumeTexture) bytes *= texture_->depth(level);
+        if (texture_->type() == Tolm::Gpu::ResourceType::CubeTexture) bytes *= 6;
+        total += bytes;
+    }
+    return total;
+}
+
+namespace {
+
+// Copies packed rows out of (or into) a lock. Block-compressed levels have a row per four
+// pixel rows, so only the rows the lock holds are copied and a packed row never reads past
+// the locked pitch.
+void copyRows(uint8_t* packed, const Tolm::Gpu::LockedRect& locked, int32_t width, int32_t height, int32_t bytesPerPixel,
+              Format format, bool toLock) {
+    const size_t packedRow = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
+    const int32_t rows = isBlockCompressed(format) ? (height + 3) / 4 : height;
+    const size_t copied = std::min(packedRow, static_cast<size_t>(std::max(0, locked.pitch)));
+    auto* bits = static_cast<uint8_t*>(locked.bits);
+    for (int32_t y = 0; y < rows; ++y) {
+        uint8_t* lockedRow = bits + static_cast<size_t>(y) * static_cast<size_t>(locked.pitch);
+        uint8_t* packedAt = packed + static_cast<size_t>(y) * packedRow;
+        if (toLock)
+            std::memcpy(lockedRow, packedAt, copied);
+        else
+            std::memcpy(packedAt, lockedRow, copied);
+    }
+}
+
+}  // namespace
+
+bool RenderTexture::readPixels(void* destination) {
+    if (type_ != kTexture2D || !texture_) return false;
+    auto* texture = static_cast<Tolm::Gpu::Texture*>(texture_);
+    const int32_t bytesPerPixel = engineBytesPerPixel(format_);
+    Tolm::Gpu::LockedRect locked{};
+    if (texture->lockRect(0, locked, nullptr, Tolm::Gpu::Lock::ReadOnly) == Tolm::Gpu::Result::Ok) {
+        copyRows(static_cast<uint8_t*>(destination), locked, width_, height_, bytesPerPixel, texture->format(), false);
+        texture->unlockRect(0);
+        return true;
+    }
+    return readByRenderTarget(destination);
+}
+
+bool RenderTexture::readByRenderTarget(void* destination) {
+    if (!dx9Context || !dx9Context->device()) return false;
+    Tolm::Gpu::Device* device = dx9Context->device();
+    RenderTarget target(this, -1, "readPixels", 0);
+    Tolm::Gpu::Surface* copy = device->createOffscreenPlainSurface(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_),
+                                                                  texture_->format(), Tolm::Gpu::Pool::SystemMem);
+    if (!copy || !target.surface()) {
+        Tolm::Gpu::releaseAndNull(copy);
+        return false;
+    }
+    bool ok = false;
+    Tolm::Gpu::LockedRect locked{};
+    if (device->getRenderTargetData(target.surface(), copy) == Tolm::Gpu::Result::Ok &&
+        copy->lockRect(locked, nullptr, Tolm::Gpu::Lock::ReadOnly | Tolm::Gpu::Lock::NoDirtyUpdate) == Tolm::Gpu::Result::Ok) {
+        copyRows(static_cast<uint8_t*>(destination), locked, width_, height_, engineBytesPerPixel(format_),
+                 texture_->format(), false);
+        copy->unlockRect();
+        ok = true;
+    }
+    copy->release();
+    return ok;
+}
+
+bool RenderTexture::writePixels(const void* source) {
+    if (!(flags_ & kTextureCpuWritable) || !texture_) return false;
+    const int32_t bytesPerPixel = engineBytesPerPixel(format_);
+    auto* packed = static_cast<uint8_t*>(const_cast<void*>(source));
+    if (type_ == kTexture2D) {
+        auto* texture = static_cast<Tolm::Gpu::Texture*>(texture_);
+        Tolm::Gpu::LockedRect locked{};
+        const uint32_t lockFlags = texture->usage() & Tolm::Gpu::Usage::Dynamic ? Tolm::Gpu::Lock::Discard : 0u;
+        if (texture->lockRect(0, locked, nullptr, lockFlags) != Tolm::Gpu::Result::Ok) return false;
+        copyRows(packed, locked, width_, height_, bytesPerPixel, texture->format(), true);
+        texture->unlockRect(0);
+        return true;
+    }
+    if (type_ == kTextureVolume) {
+        auto* texture = static_cast<Tolm::Gpu::VolumeTexture*>(texture_);
+        Tolm::Gpu::LockedBox locked{};
+        if (texture->lockBox(0, locked, nullptr, 0) != Tolm::Gpu::Result::Ok) return false;
+        const size_t sliceBytes = static_cast<size_t>(width_) * height_ * bytesPerPixel;
+        for (int32_t z = 0; z < depth_; ++z) {
+            Tolm::Gpu::LockedRect slice{locked.rowPitch, static_cast<uint8_t*>(locked.bits) + static_cast<size_t>(z) * locked.slicePitch};
+            copyRows(packed + z * sliceBytes, slice, width_, height_, bytesPerPixel, texture->format(), true);
+        }
+        texture->unlockBox(0);
+        return true;
+    }
+    return false;
+}
+
+bool RenderTexture::reload(Tolm::IFile* file) { return dx9Context && dx9Context->loadRenderTexture(this, file); }
+
+bool RenderTexture::ownsDefaultPoolTexture() const {
+    // Render-target textures of every kind live in the default pool; a reset must see them
+    // released, cubes included, or it would fail for as long as one exists.
+    return (flags_ & kTextureRenderTarget) && (type_ == kTexture2D || type_ == kTextureCube);
+}
+
+void RenderTexture::onDeviceLost() {
+    if (ownsDefaultPoolTexture()) Tolm::Gpu::releaseAndNull(texture_);
+}
+
+void RenderTexture::onDeviceReset() {
+    if (!ownsDefaultPoolTexture() || texture_ || !dx9Context || !dx9Context->device()) return;
+    Tolm::Gpu::Device* device = dx9Context->device();
+    const uint32_t usage = format_ == kFormatD24S8 ? Tolm::Gpu::Usage::DepthStencil : Tolm::Gpu::Usage::RenderTarget;
+    const uint32_t dynamic = (flags_ & kTextureCpuWritable) ? Tolm::Gpu::Usage::Dynamic : 0u;
+    if (type_ == kTexture2D)
+        texture_ = device->createTexture(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_), 1, usage | dynamic,
+                                         toD3DFormat(format_), Tolm::Gpu::Pool::Default);
+    else
+        texture_ = device->createCubeTexture(static_cast<uint32_t>(width_), 1, usage | dynamic, toD3DFormat(format_),
+                                             Tolm::Gpu::Pool::Default);
+}
+
+}  // namespace Tolm_render

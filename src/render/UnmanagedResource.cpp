@@ -1,0 +1,64 @@
+#include "render/UnmanagedResource.h"
+
+#include "engine/core/Mutex.h"
+
+namespace Tolm_render {
+
+namespace {
+
+// A doubly linked list around a sentinel: the sentinel's next is the oldest registration,
+// its previous the newest.
+struct Registry {
+    Tolm::Mutex mutex;
+    UnmanagedResource::Link sentinel;
+    int count = 0;
+
+    Registry() { sentinel.previous = sentinel.next = &sentinel; }
+};
+
+Registry& registry() {
+    // Never destroyed: objects with static lifetime may unregister during exit.
+    static auto* instance = new Registry;
+    return *instance;
+}
+
+}  // namespace
+
+UnmanagedResource::UnmanagedResource() {
+    Registry& r = registry();
+    Tolm::MutexLock lock(r.mutex);
+    link_.owner = this;
+    link_.previous = r.sentinel.previous;
+    link_.next = &r.sentinel;
+    r.sentinel.previous->next = &link_;
+    r.sentinel.previous = &link_;
+    ++r.count;
+}
+
+UnmanagedResource::~UnmanagedResource() {
+    Registry& r = registry();
+    Tolm::MutexLock lock(r.mutex);
+    link_.previous->next = link_.next;
+    link_.next->previous = link_.previous;
+    --r.count;
+}
+
+void UnmanagedResource::loseAll() {
+    Registry& r = registry();
+    Tolm::MutexLock lock(r.mutex);
+    for (Link* link = r.sentinel.previous; link != &r.sentinel; link = link->previous) link->owner->onDeviceLost();
+}
+
+void UnmanagedResource::resetAll() {
+    Registry& r = registry();
+    Tolm::MutexLock lock(r.mutex);
+    for (Link* link = r.sentinel.next; link != &r.sentinel; link = link->next) link->owner->onDeviceReset();
+}
+
+int UnmanagedResource::registeredCount() {
+    Registry& r = registry();
+    Tolm::MutexLock lock(r.mutex);
+    return r.count;
+}
+
+}  // namespace Tolm_render

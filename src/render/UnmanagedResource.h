@@ -1,0 +1,39 @@
+#pragma once
+// Objects holding device objects that do not survive a device reset (render targets,
+// depth-stencil surfaces, render-target and dynamic textures, dynamic buffers). Every such
+// object is in one registry from construction to destruction; a reset tells each to release
+// its device objects (newest first) and, once the device is back, to make them again (oldest
+// first). Objects are made and destroyed on several threads, so the registry is locked.
+namespace Tolm_render {
+
+class UnmanagedResource {
+public:
+    UnmanagedResource();
+    virtual ~UnmanagedResource();
+    UnmanagedResource(const UnmanagedResource&) = delete;
+    UnmanagedResource& operator=(const UnmanagedResource&) = delete;
+
+    // Release the device objects that a reset would refuse to keep.
+    virtual void onDeviceLost() {}
+    // Make them again after a successful reset.
+    virtual void onDeviceReset() {}
+
+    // Device thread, while nothing else draws: the two walks of a reset. Objects made or
+    // destroyed on other threads during a walk wait for it to finish.
+    static void loseAll();
+    static void resetAll();
+    // Number of registered objects (tests and statistics).
+    static int registeredCount();
+
+    // The registry links of one object; the registry's own node has no owner.
+    struct Link {
+        Link* previous = nullptr;
+        Link* next = nullptr;
+        UnmanagedResource* owner = nullptr;
+    };
+
+private:
+    Link link_;
+};
+
+}  // namespace Tolm_render
