@@ -46,4 +46,6 @@ GlobalShaderSettings globalShaderSettings() {
 
 void addGlobalDefines(ShaderDefineList& defines) { addGlobalDefines(defines, globalShaderSettings()); }
 
+bool precacheShaders() { return globalShaderSettings().precache; }
+
 }  // namespace Tolm_render

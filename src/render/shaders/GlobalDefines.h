@@ -8,6 +8,7 @@ struct GlobalShaderSettings {
     bool hwSrgb = false;
     int hdrMode = 0;  // 0 none, 1 fixed-point HDR colour, 3 half-float HDR colour
     float hdrScale = 1.0f;
+    bool precache = false;  // the renderer's shader-preload option
 };
 
 // Appends, with value "1" unless stated: "_HW_SRGB" with hardware sRGB; then by HDR mode:
@@ -22,5 +23,9 @@ void setGlobalShaderSettings(const GlobalShaderSettings& settings);
 
 // The engine form: appends the defines of the stored settings.
 void addGlobalDefines(ShaderDefineList& defines);
+
+// The shader-preload option: materials and program sets then request every variant when they
+// are made.
+[[nodiscard]] bool precacheShaders();
 
 }  // namespace Tolm_render

@@ -53,11 +53,6 @@ private:
     std::size_t pos_ = 0;
 };
 
-bool refuse(const char* reason) {
-    Tolm::logError(Tolm::engineLog, "shader database damaged (%s), ignoring content.\n", reason);
-    return false;
-}
-
 bool indexInRange(std::int32_t index, std::int32_t count) { return index >= -1 && index < count; }
 
 }  // namespace
@@ -85,6 +80,15 @@ void ShaderDatabase::load() {
     std::vector<std::uint8_t> bytes;
     if (!readEngineFile(baseName_ + ".cache", bytes)) return;
     (void)loadFromMemory(bytes.data(), bytes.size());
+}
+
+bool ShaderDatabase::refuse(const char* reason) {
+    // The file is read again at every lookup until one succeeds: say it once.
+    if (!damageReported_) {
+        Tolm::logError(Tolm::engineLog, "shader database damaged (%s), ignoring content.\n", reason);
+        damageReported_ = true;
+    }
+    return false;
 }
 
 bool ShaderDatabase::loadFromMemory(const std::uint8_t* data, std::size_t size) {

@@ -68,6 +68,7 @@ public:
 
 private:
     void clearTables();
+    bool refuse(const char* reason);
 
     mutable Tolm::Mutex mutex_;
     std::string baseName_;
@@ -78,6 +79,7 @@ private:
     std::vector<std::unique_ptr<PixelShaderObject>> pixelShaders_;
     std::vector<std::unique_ptr<ShaderParamTable>> paramBlobs_;
     std::set<std::string> missedKeys_;
+    bool damageReported_ = false;
 };
 
 }  // namespace Tolm_render
