@@ -1,0 +1,4 @@
+# Benchmark-only dependencies.
+# OpenSSL's MD5 is the reference for our own MD5 (BM_OpenSslMd5 beside BM_BlobMd5).
+find_package(OpenSSL REQUIRED)
+target_link_libraries(tolm-bench PRIVATE OpenSSL::Crypto)
