@@ -8,9 +8,19 @@
 
 #include "platform/gpu/Window.h"
 
+// Mesa's software driver synchronises its own threads and objects in code ThreadSanitizer does
+// not see; races reported inside it (a context handed from one thread to another) are its own.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:swrast_dri.so\nrace:libgallium\nrace:libLLVM\n";
+}
+
 namespace Tolm::Gpu::Test {
 
 void GpuTest::SetUp() {
+    // SDL unloads the GL library with the last GL window; one extra load for the whole run
+    // keeps the driver resident, so leak reports inside it name their library (see lsan.supp).
+    static const bool glLoaded = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    ASSERT_TRUE(glLoaded) << SDL_GetError();
     window_ = createWindow({"gpu test", kSize, kSize, false, false});
     ASSERT_NE(window_, nullptr);
     PresentParameters params;
