@@ -21,9 +21,11 @@ function(tolm_test name)
   if(ARG_HEADLESS)
     list(APPEND env "SDL_VIDEODRIVER=offscreen" "SDL_AUDIODRIVER=dummy")
   endif()
+  # CTest's ENVIRONMENT does not survive test discovery as a list, so each test program runs
+  # under env(1) with its variables, for discovery and for every case alike.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${env}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES ENVIRONMENT "${env}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
