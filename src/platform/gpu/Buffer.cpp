@@ -13,7 +13,8 @@ VertexBuffer::VertexBuffer(Device* device, uint32_t size, uint32_t usage, Pool p
 IndexBuffer::IndexBuffer(Device* device, uint32_t size, uint32_t usage, Format format, Pool pool)
     : Buffer(device, size, usage, pool, GL_ELEMENT_ARRAY_BUFFER), format_(format) {}
 
-void Buffer::createGl(DeviceImpl&) {
+void Buffer::createGl(DeviceImpl& device) {
+    device.assertDeviceThread();
     GLuint name = 0;
     glGenBuffers(1, &name);
     glName_ = name;
@@ -23,7 +24,8 @@ void Buffer::createGl(DeviceImpl&) {
     glBufferData(GL_COPY_WRITE_BUFFER, size_, nullptr, isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
 }
 
-void Buffer::uploadGl(DeviceImpl&, uint32_t offset, uint32_t size, const uint8_t* data, bool orphan) {
+void Buffer::uploadGl(DeviceImpl& device, uint32_t offset, uint32_t size, const uint8_t* data, bool orphan) {
+    device.assertDeviceThread();
     if (glName_ == 0) return;
     glBindBuffer(GL_COPY_WRITE_BUFFER, glName_);
     if (orphan) glBufferData(GL_COPY_WRITE_BUFFER, size_, nullptr, GL_DYNAMIC_DRAW);

@@ -33,6 +33,7 @@ void DeviceImpl::runOnDevice(std::function<void()> fn) {
 }
 
 void DeviceImpl::runQueue() {
+    assertDeviceThread();
     if (runningQueue || !queuePending.load(std::memory_order_acquire)) return;
     runningQueue = true;
     for (;;) {
@@ -50,7 +51,8 @@ void DeviceImpl::runQueue() {
 
 void DeviceImpl::destroy(Resource* resource) {
     if (resource->countedDefault_) liveDefaultPool.fetch_sub(1, std::memory_order_relaxed);
-    runOnDevice([resource] {
+    runOnDevice([this, resource] {
+        assertDeviceThread();
         resource->destroyGl();
         delete resource;
     });

@@ -428,6 +428,7 @@ void DeviceImpl::applyVertexInput(GLuint userVertexBuffer, uint32_t userStride) 
 }
 
 bool DeviceImpl::prepareDraw(GLuint userVertexBuffer, uint32_t userStride) {
+    assertDeviceThread();
     runQueue();
     if (forceAll) {
         dirty = Dirty::All;

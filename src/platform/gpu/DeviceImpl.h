@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cassert>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -121,6 +122,8 @@ struct DeviceImpl {
     bool attributesKnown = false;
 
     bool onDeviceThread() const { return owner.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+    // Debug builds stop at any GL work attempted without the context.
+    void assertDeviceThread() const { assert(onDeviceThread() && "gpu: GL called on a thread that does not own the context"); }
     // Logs (once per call site name) and answers false off the device thread.
     bool requireDeviceThread(const char* call);
     // Runs fn now on the device thread (after the queue), else queues it.

@@ -51,6 +51,7 @@ uint32_t BaseTexture::glTarget() const {
 }
 
 void BaseTexture::createGl(DeviceImpl& device) {
+    device.assertDeviceThread();
     const FormatInfo& info = *formatInfo(format_);
     if (info.glInternal == 0 || pool_ == Pool::SystemMem || pool_ == Pool::Scratch) return;
     GLuint name = 0;
@@ -77,6 +78,7 @@ void BaseTexture::createGl(DeviceImpl& device) {
 }
 
 void BaseTexture::uploadGl(DeviceImpl& device, uint32_t image, const uint8_t* data) {
+    device.assertDeviceThread();
     if (glName_ == 0) return;
     const FormatInfo& info = *formatInfo(format_);
     uint32_t face = image / levels_, level = image % levels_;

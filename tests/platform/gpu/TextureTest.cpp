@@ -75,6 +75,94 @@ TEST_F(TextureTest, dxtBlocksStayCompressedAndDecodeWhenSampled) {
     }
 }
 
+TEST_F(TextureTest, plainFormatsReadTheirChannelsFromTheirByteLayouts) {
+    struct Case {
+        Format format;
+        uint8_t bytes[8];
+        uint32_t expected;  // ARGB as sampled into an 8-bit target
+        int tolerance;
+    };
+    const Case cases[] = {
+        {Format::A8R8G8B8, {0x10, 0x20, 0x30, 0x40}, 0x40302010u, 0},
+        {Format::X8R8G8B8, {0x10, 0x20, 0x30, 0x40}, 0xFF302010u, 0},       // alpha reads one
+        {Format::A8B8G8R8, {0x10, 0x20, 0x30, 0x40}, 0x40102030u, 0},
+        {Format::R8G8B8, {0x10, 0x20, 0x30}, 0xFF302010u, 0},
+        {Format::R5G6B5, {0x00, 0xF8}, 0xFFFF0000u, 0},                     // 16-bit value 0xF800: red
+        {Format::A4R4G4B4, {0x21, 0x43}, 0x44332211u, 0},                   // 0x4321: a 4, r 3, g 2, b 1
+        {Format::A1R5G5B5, {0x00, 0x80}, 0xFF000000u, 0},
+        {Format::L8, {0x80}, 0xFF808080u, 0},
+        {Format::A8L8, {0x80, 0x40}, 0x40808080u, 0},                       // bytes L, A
+        {Format::A8, {0x80}, 0x80000000u, 0},
+        {Format::R16F, {0x00, 0x38}, 0xFF80FFFFu, 1},                       // 0.5; missing channels read one
+        {Format::G16R16F, {0x00, 0x38, 0x00, 0x34}, 0xFF8040FFu, 1},        // R 0.5, G 0.25
+        {Format::R32F, {0x00, 0x00, 0x80, 0x3E}, 0xFF40FFFFu, 1},           // 0.25
+        {Format::A2R10G10B10, {0xFF, 0x03, 0x00, 0xC0}, 0xFF0000FFu, 0},    // b all ones, a 3
+        {Format::A16B16G16R16, {0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 0xFF8000FFu, 1},
+    };
+    for (const Case& c : cases) {
+        Texture* t = device_->createTexture(1, 1, 1, 0, c.format, Pool::Managed);
+        ASSERT_NE(t, nullptr) << "format " << uint32_t(c.format);
+        LockedRect locked;
+        ASSERT_EQ(t->lockRect(0, locked, nullptr, 0), Result::Ok);
+        std::memcpy(locked.bits, c.bytes, 8 > locked.pitch ? size_t(locked.pitch) : 8);
+        t->unlockRect(0);
+        EXPECT_TRUE(colorNear(drawTexture(t, 2).at(0, 0), c.expected, c.tolerance)) << "format " << uint32_t(c.format);
+        t->release();
+    }
+}
+
+TEST_F(TextureTest, addressModesAndBorderColourApplyPerSampler) {
+    Texture* t = device_->createTexture(2, 2, 1, 0, Format::A8R8G8B8, Pool::Managed);
+    LockedRect locked;
+    ASSERT_EQ(t->lockRect(0, locked, nullptr, 0), Result::Ok);
+    const uint32_t texels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    std::memcpy(locked.bits, texels, sizeof texels);
+    t->unlockRect(0);
+    struct Case {
+        uint32_t address;
+        uint32_t expected;  // at u = 1.25, v = 0.25
+    };
+    const Case cases[] = {{Address::Wrap, 0xFFFF0000u}, {Address::Clamp, 0xFF00FF00u}, {Address::Border, 0xFF123456u},
+                          {Address::Mirror, 0xFF00FF00u}};
+    useScreenProgram(true);
+    device_->setTexture(0, t);
+    device_->setSamplerState(0, SamplerState::BorderColor, 0xFF123456u);
+    for (const Case& c : cases) {
+        device_->setSamplerState(0, SamplerState::AddressU, c.address);
+        // Pixel (0, 0) alone, its centre in the middle of u 1.0 .. 1.5.
+        drawRect(-0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0xFFFFFFFFu, 1.0f, 0.0f, 1.5f, 0.5f);
+        EXPECT_EQ(readBack().at(0, 0), c.expected) << "address " << c.address;
+    }
+    device_->setTexture(0, nullptr);
+    t->release();
+}
+
+TEST_F(TextureTest, vertexSamplersFeedTheVertexStage) {
+    Texture* t = device_->createTexture(1, 1, 1, 0, Format::A32B32G32R32F, Pool::Managed);
+    LockedRect locked;
+    ASSERT_EQ(t->lockRect(0, locked, nullptr, 0), Result::Ok);
+    const float texel[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    std::memcpy(locked.bits, texel, sizeof texel);
+    t->unlockRect(0);
+    VertexShader* vs = vertexShader(
+        "out vec4 vColor;\n"
+        "void main() {\n"
+        "    gl_Position = vec4(inPosition.x * vc[0].x + vc[0].z, inPosition.y * vc[0].y + vc[0].w, 0.5, 1.0);\n"
+        "    vColor = textureLod(vs2d1, vec2(0.5), 0.0);\n"
+        "}\n");
+    PixelShader* ps = pixelShader("in vec4 vColor;\nvoid main() { outColor0 = vColor; }\n");
+    useScreenProgram(false);
+    device_->setVertexShader(vs);
+    device_->setPixelShader(ps);
+    device_->setTexture(kVertexSampler0 + 1, t);
+    drawRect(0, 0, 4, 4, 0.5f, 0xFFFFFFFFu);
+    EXPECT_EQ(readBack().at(1, 1), 0xFF00FF00u);
+    device_->setTexture(kVertexSampler0 + 1, nullptr);
+    vs->release();
+    ps->release();
+    t->release();
+}
+
 TEST_F(TextureTest, halfFloatTexturesReadTheirValues) {
     Texture* t = device_->createTexture(2, 2, 1, 0, Format::A16B16G16R16F, Pool::Managed);
     LockedRect locked;
