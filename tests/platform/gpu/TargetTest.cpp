@@ -1,4 +1,6 @@
 // Render targets: several at once, cube faces, depth-only passes, copies and extra windows.
+#include <epoxy/gl.h>
+
 #include <cstring>
 
 #include "GpuFixture.h"
@@ -151,6 +153,26 @@ TEST_F(TargetTest, depthBiasMovesDepthByWholeRangeFractions) {
     EXPECT_EQ(p.at(4, 4), 0xFF00FF00u);
     EXPECT_EQ(p.at(20, 4), 0xFFFF0000u);
     keepIfFailed(p, "bias");
+}
+
+TEST_F(TargetTest, presentFlipsTheBackBufferOntoTheBottomUpWindow) {
+    device_->clear(ClearFlags::Target, 0xFF0000FFu, 1.0f, 0);
+    device_->setViewport({0, 0, kSize, 8, 0.0f, 1.0f});
+    device_->clear(ClearFlags::Target, 0xFFFF0000u, 1.0f, 0);  // the top rows are red
+    ASSERT_EQ(device_->present(), Result::Ok);
+    // The offscreen window is a pbuffer: its picture stays readable after the swap. GL reads
+    // it bottom row first, so the top of the picture is GL's last row.
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    uint8_t top[4] = {}, bottom[4] = {};
+    glReadPixels(3, kSize - 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, top);
+    glReadPixels(3, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bottom);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
+    EXPECT_EQ(top[0], 0xFF);
+    EXPECT_EQ(top[2], 0x00);
+    EXPECT_EQ(bottom[0], 0x00);
+    EXPECT_EQ(bottom[2], 0xFF);
 }
 
 TEST_F(TargetTest, anExtraWindowHasItsOwnBackBufferAndPresents) {
