@@ -83,8 +83,8 @@ const uint8_t* Blob::find(const std::string& name, const uint8_t* node) const {
             }
             child += paddedLabel(length) + static_cast<size_t>(nodeSize(child + paddedLabel(length)));
         }
-        if (match == nullptr || name.compare(used, length, reinterpret_cast<const char*>(match)) != 0 ||
-            name.size() - used < length)
+        if (match == nullptr || name.size() - used < length ||
+            name.compare(used, length, reinterpret_cast<const char*>(match)) != 0)
             return nullptr;
         used += length;
         node = match + paddedLabel(length);
