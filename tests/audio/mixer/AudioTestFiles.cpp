@@ -1,0 +1,75 @@
+#include "AudioTestFiles.h"
+
+#include <FAudio.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+#include "audio/AudioDevice.h"
+
+namespace TolmTest {
+namespace {
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void put16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void frozenTick(FAudioEngineCallEXT, FAudio*, float*, void*) {}
+
+}  // namespace
+
+std::vector<uint8_t> sineWav(float frequency, float amplitude, float seconds, int channels, int rate) {
+    const auto frames = static_cast<uint32_t>(seconds * static_cast<float>(rate));
+    const uint32_t dataBytes = frames * static_cast<uint32_t>(channels) * 2;
+    std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
+    put32(out, 36 + dataBytes);
+    for (char c : std::string("WAVEfmt ")) out.push_back(static_cast<uint8_t>(c));
+    put32(out, 16);
+    put16(out, 1);
+    put16(out, static_cast<uint16_t>(channels));
+    put32(out, static_cast<uint32_t>(rate));
+    put32(out, static_cast<uint32_t>(rate * channels * 2));
+    put16(out, static_cast<uint16_t>(channels * 2));
+    put16(out, 16);
+    for (char c : std::string("data")) out.push_back(static_cast<uint8_t>(c));
+    put32(out, dataBytes);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double phase = 2.0 * std::numbers::pi * frequency * i / rate;
+        const auto sample = static_cast<int16_t>(std::lround(32767.0 * amplitude * std::sin(phase)));
+        for (int c = 0; c < channels; ++c) put16(out, static_cast<uint16_t>(sample));
+    }
+    return out;
+}
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    writeFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::string enterScratchFolder(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / ("tolm-" + name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "data" / "sounds");
+    std::filesystem::current_path(folder);
+    return folder.string();
+}
+
+bool startAudio() { return Tolm::initAudio() == 0 && Tolm::rootBus() != nullptr; }
+
+void freezeMixing() {
+    if (Tolm::audioEngine() != nullptr) FAudio_SetEngineProcedureEXT(Tolm::audioEngine(), frozenTick, nullptr);
+}
+
+}  // namespace TolmTest
