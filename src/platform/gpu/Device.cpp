@@ -15,8 +15,20 @@ namespace Tolm::Gpu {
 
 bool DeviceImpl::requireDeviceThread(const char* call) {
     if (onDeviceThread()) return true;
-    logError(engineLog, "gpu: %s called off the device thread\n", call);
+    std::lock_guard<std::mutex> guard(offThreadMutex);
+    if (std::find(offThreadCalls.begin(), offThreadCalls.end(), call) == offThreadCalls.end()) {
+        offThreadCalls.push_back(call);
+        logError(engineLog, "gpu: %s called off the device thread\n", call);
+    }
     return false;
+}
+
+void DeviceImpl::applyWindowMode(const PresentParameters& p) {
+    bool fullScreen = (SDL_GetWindowFlags(p.window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (fullScreen == !p.windowed) return;
+    if (SDL_SetWindowFullscreen(p.window, p.windowed ? 0 : SDL_WINDOW_FULLSCREEN) != 0) {
+        logWarning(engineLog, "gpu: window mode not changed: %s\n", SDL_GetError());
+    }
 }
 
 void DeviceImpl::runOnDevice(std::function<void()> fn) {
@@ -132,6 +144,7 @@ Device* Device::create(const PresentParameters& params) {
     // in GL's window coordinates: GL's front faces are the clockwise ones.
     glFrontFace(GL_CCW);
     SDL_GL_SetSwapInterval(params.vsync ? 1 : 0);
+    impl->applyWindowMode(params);
 
     Device* device = new Device(std::move(impl));
     DeviceImpl& d = *device->impl_;

@@ -124,8 +124,12 @@ struct DeviceImpl {
     bool onDeviceThread() const { return owner.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
     // Debug builds stop at any GL work attempted without the context.
     void assertDeviceThread() const { assert(onDeviceThread() && "gpu: GL called on a thread that does not own the context"); }
-    // Logs (once per call site name) and answers false off the device thread.
+    // Answers false off the device thread, logging once per call name.
     bool requireDeviceThread(const char* call);
+    std::mutex offThreadMutex;
+    std::vector<const char*> offThreadCalls;
+    // Full screen or windowed, as the parameters ask.
+    void applyWindowMode(const PresentParameters& params);
     // Runs fn now on the device thread (after the queue), else queues it.
     void runOnDevice(std::function<void()> fn);
     void runQueue();

@@ -140,6 +140,7 @@ Result Device::reset(const PresentParameters& params) {
     d.autoDepth = d.swapChains[0]->depthStencil_;
     if (d.autoDepth) d.autoDepth->addRef();
     SDL_GL_SetSwapInterval(next.vsync ? 1 : 0);
+    d.applyWindowMode(next);
     d.resetStates();
     d.lost = false;
     return Result::Ok;
