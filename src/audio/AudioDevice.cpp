@@ -51,9 +51,10 @@ struct AudioState {
     std::atomic<std::thread::id> owner{};
 };
 
+// Never freed, like the engine itself: voices and threads may use it while the process exits.
 AudioState& state() {
-    static AudioState instance;
-    return instance;
+    static AudioState* const instance = new AudioState();
+    return *instance;
 }
 
 void startPool(FAudioMasteringVoice* master) {

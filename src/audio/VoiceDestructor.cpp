@@ -4,9 +4,12 @@ namespace Tolm {
 
 VoiceDestructor::VoiceDestructor() : Thread("voice destructor") {}
 
-VoiceDestructor::~VoiceDestructor() {
+VoiceDestructor::~VoiceDestructor() { stop(); }
+
+void VoiceDestructor::stop() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (stop_) return;
         stop_ = true;
     }
     wake_.notify_all();
@@ -39,7 +42,7 @@ int VoiceDestructor::run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || !work_.empty(); });
-        while (!work_.empty()) {
+        while (!stop_ && !work_.empty()) {
             std::function<void()> next = std::move(work_.front());
             work_.pop_front();
             lock.unlock();
@@ -51,8 +54,11 @@ int VoiceDestructor::run() {
 }
 
 VoiceDestructor& voiceDestructor() {
-    static VoiceDestructor thread;
-    return thread;
+    static VoiceDestructor* const thread = new VoiceDestructor();
+    static const struct Stopper {
+        ~Stopper() { thread->stop(); }
+    } stopper;
+    return *thread;
 }
 
 }  // namespace Tolm

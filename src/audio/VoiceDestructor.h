@@ -14,11 +14,13 @@ namespace Tolm {
 class VoiceDestructor final : public Thread {
 public:
     VoiceDestructor();
-    // Runs what is still queued, stops and joins the thread.
     ~VoiceDestructor() override;
 
     // Starts the thread once; later calls do nothing.
     void startOnce();
+    // Stops and joins the thread (at process exit). Work still queued is dropped: the
+    // engine and its voices end with the process.
+    void stop();
     // Queues work for the thread. Before the thread starts the work runs at once; once it
     // is stopping (process exit) new work is dropped.
     void post(std::function<void()> work);
@@ -34,7 +36,8 @@ private:
     bool started_ = false;
 };
 
-// The one destructor thread of the process.
+// The one destructor thread of the process. It is stopped at exit but its object is never
+// freed, so engine callbacks that arrive while the process exits find it still there.
 VoiceDestructor& voiceDestructor();
 
 }  // namespace Tolm

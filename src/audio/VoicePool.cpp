@@ -31,9 +31,10 @@ struct Pool {
     int32_t nextSerial() { return static_cast<int32_t>(serialCounter++) & kSerialMask; }
 };
 
+// Never freed: the destructor thread and engine callbacks may reach it while the process exits.
 Pool& pool() {
-    static Pool instance;
-    return instance;
+    static Pool* const instance = new Pool();
+    return *instance;
 }
 
 bool inPool(int index) { return index >= 0 && index < kVoicePoolSize; }

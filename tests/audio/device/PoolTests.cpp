@@ -294,7 +294,7 @@ TEST_F(PoolTest, OutputMatrixSpreadsMonoAndRoutesStereo) {
     voice->setOutputMatrix(levels, 0);
     FakeVoice* mono = fake->lastSource();
     unlockAudio();
-    std::lock_guard<std::mutex> lock(fake->mutex);
+    std::unique_lock<std::mutex> lock(fake->mutex);
     ASSERT_EQ(stereo->matrixDestinations, 8u);
     ASSERT_EQ(stereo->matrix.size(), 16u);
     const std::vector<float> expected = {1, 0, 0, 2, 0, 0, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -302,7 +302,13 @@ TEST_F(PoolTest, OutputMatrixSpreadsMonoAndRoutesStereo) {
     EXPECT_EQ(mono->matrix, std::vector<float>(levels, levels + 8));
     ASSERT_EQ(stereo->outputs.size(), 1u);
     EXPECT_EQ(stereo->outputs[0], bus->voice());
+    lock.unlock();
+    // Releasing the bus sends the voice that still feeds it to the destructor first.
     bus->release();
+    drainDestructor();
+    lock.lock();
+    EXPECT_TRUE(mono->destroyed);
+    EXPECT_TRUE(stereo->destroyed);
 }
 
 TEST_F(PoolTest, ReleasingAPlayingSoundStopsItsVoicesFirst) {

@@ -1,0 +1,96 @@
+// The music and ambient track channels of the sound manager, their cross-fades and their
+// checkpoint copy.
+#include <algorithm>
+
+#include "audio/manager/SoundManager.h"
+
+using namespace Tolm;
+
+void SoundManager::fadeToTrack(Sound_Buffer* buffer, int fadeMilliseconds, float volume, bool loop, int channel) {
+    if (channel < 0 || channel >= kTrackChannels) return;
+    TrackChannel& c = tracks_[channel];
+    if (buffer == nullptr) {
+        c.track = nullptr;
+        dropRetainedTracks();
+        return;
+    }
+    const SoundHandle handle = SoundSystem::play(buffer, loop, channel == 0 ? kSoundMusic : kSoundAmbient, 1.0f);
+    SoundInstance* s = SoundSystem::instance(handle);
+    if (s == nullptr) return;
+    s->volume = 0.0f;
+    c.track = buffer;
+    c.loop = loop;
+    stopIfPlaying(c.next);
+    c.next = handle;
+    c.fade.nextVolume = volume;
+    c.fade.elapsed = 0;
+    // A negative duration would leave the channel mid-fade for ever.
+    c.fade.duration = std::max(fadeMilliseconds, 0);
+    dropRetainedTracks();
+}
+
+void SoundManager::tickFade(TrackChannel& c) {
+    Fade& fade = c.fade;
+    if (fade.duration < 0) return;
+    if (fade.duration > 0) {
+        fade.elapsed += kTickMilliseconds;
+        const float t = static_cast<float>(fade.elapsed) / static_cast<float>(fade.duration);
+        setInstanceVolume(c.handle, fade.volume - fade.volume * t);
+        setInstanceVolume(c.next, fade.nextVolume * t);
+        if (fade.elapsed < fade.duration) return;
+    }
+    stopIfPlaying(c.handle);
+    setInstanceVolume(c.next, fade.nextVolume);
+    c.handle = c.next;
+    fade.volume = fade.nextVolume;
+    fade.elapsed = 0;
+    fade.duration = -1;
+    c.next = 0;
+}
+
+void SoundManager::clearTracks() {
+    for (TrackChannel& c : tracks_) {
+        c.track = nullptr;
+        c.handle = c.next = 0;
+    }
+    dropRetainedTracks();
+}
+
+void SoundManager::saveChannel(TrackChannel& c) {
+    c.saved.track = c.track;
+    c.saved.loop = c.loop;
+    const bool pending = c.next != 0;
+    c.saved.volume = pending ? c.fade.nextVolume : c.fade.volume;
+    if (SoundInstance* s = SoundSystem::instance(pending ? c.next : c.handle)) c.saved.position = s->position();
+}
+
+void SoundManager::saveTrackState() {
+    update();
+    for (TrackChannel& c : tracks_) saveChannel(c);
+    dropRetainedTracks();
+}
+
+void SoundManager::restoreChannel(TrackChannel& c, int group, bool applyVolume) {
+    c.next = 0;
+    SoundHandle handle = 0;
+    if (c.saved.track != nullptr) {
+        handle = SoundSystem::play(c.saved.track, c.saved.loop, group, 1.0f);
+        if (SoundInstance* s = SoundSystem::instance(handle)) {
+            stopIfPlaying(c.handle);
+            c.fade.volume = c.saved.volume;
+            c.loop = c.saved.loop;
+            if (applyVolume) s->volume = c.saved.volume;
+        }
+    }
+    c.handle = handle;
+    if (SoundInstance* s = SoundSystem::instance(handle)) {
+        s->flags |= SoundInstance::kSeekPending;
+        s->startPosition = c.saved.position;
+    }
+}
+
+void SoundManager::restoreTrackState() {
+    update();
+    restoreChannel(tracks_[0], kSoundMusic, true);
+    for (int i = 1; i < kTrackChannels; ++i) restoreChannel(tracks_[i], kSoundAmbient, false);
+}
