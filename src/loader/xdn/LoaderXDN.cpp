@@ -67,6 +67,4 @@ bool LoaderXDN::loadBytes(const std::uint8_t* data, std::size_t size, IOnLoad* r
     return parser.run();
 }
 
-LoaderXDN* createLoaderXDN(Tolm::IFile* file) { return new (std::nothrow) LoaderXDN(file); }
-
 }  // namespace Loader

@@ -32,7 +32,4 @@ private:
     Tolm::IFile* file_;
 };
 
-// A new loader over file, owned by the caller; the caller keeps the file open while loading.
-LoaderXDN* createLoaderXDN(Tolm::IFile* file);
-
 }  // namespace Loader

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 #include "loader/report/LightAttenuation.h"
@@ -255,43 +254,50 @@ bool XdnParser::readMesh() {
         return false;
     }
 
-    // Every stream is read with one copy into storage that lives until the call returns.
-    const auto readStream = [&](std::int32_t bit, auto& storage, std::int64_t elements) {
-        using Element = std::remove_reference_t<decltype(storage[0])>;
-        if (!(mask & bit) || !in_.canRead(elements, sizeof(Element))) return;
-        if (elements == 0) return;
-        storage = Array<Element>(nullptr, static_cast<int>(elements));
-        in_.readBytes(storage.data(), static_cast<std::size_t>(elements) * sizeof(Element));
+    // Every stream and index list is copied once, straight from the data into storage of its
+    // own that lives until the call returns (no zero fill first: these are the bulk of a model).
+    MeshData& data = info.data;
+    std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
+    const auto block = [&](std::int64_t count, std::size_t elementSize) -> void* {
+        if (count <= 0 || !in_.canRead(count, elementSize)) return nullptr;
+        const std::size_t bytes = static_cast<std::size_t>(count) * elementSize;
+        blocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(bytes));
+        in_.readBytes(blocks.back().get(), bytes);
+        return blocks.back().get();
+    };
+    const auto stream = [&](std::int32_t bit, std::int64_t count, std::size_t elementSize) {
+        return (mask & bit) != 0 ? block(count, elementSize) : nullptr;
     };
     const std::int64_t boneValues = static_cast<std::int64_t>(vertices) * bonesPerVertex;
     if (boneValues > INT32_MAX) in_.fail();
-    Array<Tolm::Vec3> positions, normals, tangents;
-    Array<Tolm::Vec2> uv[4];
-    Array<std::uint32_t> colors;
-    Array<float> boneIndices, boneWeights;
-    readStream(Xdn::kPositions, positions, vertices);
-    readStream(Xdn::kNormals, normals, vertices);
-    readStream(Xdn::kTangents, tangents, vertices);
-    for (int channel = 0; channel < 4; ++channel) readStream(Xdn::kUv0 << channel, uv[channel], vertices);
-    readStream(Xdn::kColors, colors, vertices);
-    readStream(Xdn::kBoneIndices, boneIndices, boneValues);
-    readStream(Xdn::kBoneWeights, boneWeights, boneValues);
+    data.positions = static_cast<const Tolm::Vec3*>(stream(Xdn::kPositions, vertices, sizeof(Tolm::Vec3)));
+    data.normals = static_cast<const Tolm::Vec3*>(stream(Xdn::kNormals, vertices, sizeof(Tolm::Vec3)));
+    data.tangents = static_cast<Tolm::Vec3*>(stream(Xdn::kTangents, vertices, sizeof(Tolm::Vec3)));
+    for (int channel = 0; channel < 4; ++channel)
+        data.uv[channel] = static_cast<const Tolm::Vec2*>(stream(Xdn::kUv0 << channel, vertices, sizeof(Tolm::Vec2)));
+    data.colors = static_cast<const std::uint32_t*>(stream(Xdn::kColors, vertices, sizeof(std::uint32_t)));
+    data.boneIndices = static_cast<const float*>(stream(Xdn::kBoneIndices, boneValues, sizeof(float)));
+    data.boneWeights = static_cast<const float*>(stream(Xdn::kBoneWeights, boneValues, sizeof(float)));
+    data.bonesPerVertex = bonesPerVertex;
+    data.vertexCount = vertices;
 
     std::int32_t partCount = 0;
     in_.readInt32(partCount);
     if (!in_.ok()) return false;
-    std::vector<Array<std::int32_t>> indices;
     Array<MeshPart> parts;
     if (partCount > 0) {
         if (!in_.canRead(partCount, sizeof(std::int32_t))) return false;
         parts = Array<MeshPart>(nullptr, partCount);
-        indices.resize(static_cast<std::size_t>(partCount));
-        for (int i = 0; i < partCount; ++i) {
-            if (!readArray(indices[static_cast<std::size_t>(i)])) return false;
-            parts[i].indices = indices[static_cast<std::size_t>(i)].data();
-            parts[i].count = indices[static_cast<std::size_t>(i)].size();
+        for (MeshPart& part : parts) {
+            std::int32_t count = 0;
+            in_.readInt32(count);
+            part.indices = static_cast<const std::int32_t*>(block(count, sizeof(std::int32_t)));
+            part.count = part.indices != nullptr ? count : 0;
+            if (!in_.ok()) return false;
         }
     }
+    data.parts = parts.data();
+    data.partCount = parts.size();
 
     float values[12 + 6 + 4] = {};
     std::int32_t hasBox = 0, hasSphere = 0;
@@ -310,18 +316,6 @@ bool XdnParser::readMesh() {
     info.sphere.radius = values[21];
     info.hasSphere = hasSphere != 0;
 
-    MeshData& data = info.data;
-    data.positions = positions.data();
-    data.normals = normals.data();
-    data.tangents = tangents.data();
-    for (int channel = 0; channel < 4; ++channel) data.uv[channel] = uv[channel].data();
-    data.colors = colors.data();
-    data.boneIndices = boneIndices.data();
-    data.boneWeights = boneWeights.data();
-    data.bonesPerVertex = bonesPerVertex;
-    data.vertexCount = vertices;
-    data.parts = parts.data();
-    data.partCount = parts.size();
     store(index, sink_->onMesh(&info));
     return true;
 }
