@@ -60,7 +60,10 @@ void writeText(const std::string& path, const std::string& text) {
 
 std::string enterScratchFolder(const std::string& name) {
     const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / ("tolm-" + name);
-    std::filesystem::remove_all(folder);
+    // Emptied rather than removed: a death test's child runs this again while the parent
+    // process sits in the folder.
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove_all(entry.path());
     std::filesystem::create_directories(folder / "data" / "sounds");
     std::filesystem::current_path(folder);
     return folder.string();

@@ -1,0 +1,192 @@
+// The music and ambient track channels: cross-fades on the 10 ms tick and the checkpoint copy.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "audio/Sound_Buffer.h"
+#include "audio/manager/SoundManager.h"
+#include "audio/mixer/AudioTestFiles.h"
+
+using namespace Tolm;
+using namespace TolmTest;
+
+namespace {
+
+class TrackEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(startAudio());
+        freezeMixing();
+        enterScratchFolder("tracks");
+        for (const char* name : {"a.wav", "b.wav", "c.wav", "wind.wav", "rain.wav"})
+            writeFile(std::string("data/sounds/") + name, sineWav(440.0f, 0.5f, 2.0f));
+    }
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new TrackEnvironment);
+
+class TrackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        a = m.getSound({"a.wav", kSoundMusic, 0, false});
+        b = m.getSound({"b.wav", kSoundMusic, 0, false});
+        c = m.getSound({"c.wav", kSoundMusic, 0, false});
+        wind = m.getSound({"wind.wav", kSoundAmbient, 0, false});
+        ASSERT_TRUE(a && b && c && wind);
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) m.tick();
+    }
+    float volumeOf(SoundHandle h) { return m.instance(h)->volume; }
+    SoundManager m;
+    Sound_Buffer *a = nullptr, *b = nullptr, *c = nullptr, *wind = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TrackTest, AZeroFadeSwitchesOnTheNextTick) {
+    m.fadeToTrack(a, 0, 0.8f, true, 0);
+    const SoundHandle next = m.nextTrackHandle(0);
+    ASSERT_NE(m.instance(next), nullptr);
+    EXPECT_EQ(volumeOf(next), 0.0f);
+    EXPECT_EQ(m.trackHandle(0), 0);
+    m.tick();
+    EXPECT_EQ(m.trackHandle(0), next);
+    EXPECT_EQ(m.nextTrackHandle(0), 0);
+    EXPECT_EQ(volumeOf(next), 0.8f);
+    EXPECT_EQ(m.trackVolume(0), 0.8f);
+    EXPECT_EQ(m.instance(next)->group, kSoundMusic);
+}
+
+TEST_F(TrackTest, AOneSecondCrossFadeTakesOneHundredTicks) {
+    m.fadeToTrack(a, 0, 1.0f, true, 0);
+    m.tick();
+    const SoundHandle old = m.trackHandle(0);
+    m.fadeToTrack(b, 1000, 0.5f, true, 0);
+    const SoundHandle next = m.nextTrackHandle(0);
+    ticks(50);
+    EXPECT_FLOAT_EQ(volumeOf(old), 0.5f);
+    EXPECT_FLOAT_EQ(volumeOf(next), 0.25f);
+    ticks(49);
+    EXPECT_NEAR(volumeOf(old), 0.01f, 1e-6f);
+    EXPECT_EQ(m.trackHandle(0), old) << "still fading after 99 ticks";
+    m.tick();
+    EXPECT_EQ(m.instance(old), nullptr) << "the old track is stopped at 1000 ms";
+    EXPECT_EQ(m.trackHandle(0), next);
+    EXPECT_EQ(volumeOf(next), 0.5f);
+    EXPECT_EQ(m.track(0), b);
+}
+
+TEST_F(TrackTest, ANegativeFadeCountsAsZero) {
+    m.fadeToTrack(wind, -250, 0.6f, true, 2);
+    const SoundHandle next = m.nextTrackHandle(2);
+    m.tick();
+    EXPECT_EQ(m.trackHandle(2), next);
+    EXPECT_EQ(m.nextTrackHandle(2), 0);
+    EXPECT_EQ(volumeOf(next), 0.6f);
+}
+
+TEST_F(TrackTest, ASecondFadeReplacesThePendingSoundAndRestartsTheTimer) {
+    m.fadeToTrack(a, 0, 1.0f, true, 0);
+    m.tick();
+    const SoundHandle current = m.trackHandle(0);
+    m.fadeToTrack(b, 1000, 1.0f, true, 0);
+    const SoundHandle first = m.nextTrackHandle(0);
+    ticks(30);
+    m.fadeToTrack(c, 200, 1.0f, true, 0);
+    EXPECT_EQ(m.instance(first), nullptr);
+    ticks(19);
+    EXPECT_EQ(m.trackHandle(0), current);
+    m.tick();
+    EXPECT_EQ(m.instance(current), nullptr);
+    EXPECT_EQ(m.track(0), c);
+}
+
+TEST_F(TrackTest, AFadeWhoseSoundDidNotStartLeavesTheChannel) {
+    m.fadeToTrack(a, 0, 1.0f, true, 0);
+    m.tick();
+    const SoundHandle current = m.trackHandle(0);
+    Sound_Buffer notLoaded;
+    m.fadeToTrack(&notLoaded, 100, 1.0f, true, 0);
+    EXPECT_EQ(m.nextTrackHandle(0), 0);
+    EXPECT_EQ(m.track(0), a);
+    ticks(20);
+    EXPECT_EQ(m.trackHandle(0), current);
+    m.fadeToTrack(nullptr, 0, 1.0f, true, 0);
+    EXPECT_EQ(m.track(0), nullptr);
+    EXPECT_NE(m.instance(current), nullptr) << "forgetting the track leaves the sound playing";
+}
+
+TEST_F(TrackTest, ACheckpointRestartsTheSavedTracksAtTheirPositions) {
+    m.fadeToTrack(a, 0, 0.7f, true, 0);
+    m.fadeToTrack(wind, 0, 0.4f, true, 1);
+    m.tick();
+    SoundInstance* music = m.instance(m.trackHandle(0));
+    music->startPosition = 0.5f;
+    music->flags |= SoundInstance::kSeekPending;
+    m.saveTrackState();
+
+    m.fadeToTrack(b, 0, 1.0f, false, 0);
+    m.tick();
+    const SoundHandle later = m.trackHandle(0);
+    m.restoreTrackState();
+    EXPECT_EQ(m.instance(later), nullptr);
+    SoundInstance* restored = m.instance(m.trackHandle(0));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->buffer, a);
+    EXPECT_EQ(restored->volume, 0.7f);
+    EXPECT_EQ(restored->flags & SoundInstance::kLooped, SoundInstance::kLooped);
+    EXPECT_EQ(restored->flags & SoundInstance::kSeekPending, SoundInstance::kSeekPending);
+    EXPECT_NEAR(restored->startPosition, 0.5f, 1e-4f);
+    EXPECT_EQ(m.trackVolume(0), 0.7f);
+    SoundInstance* ambient = m.instance(m.trackHandle(1));
+    ASSERT_NE(ambient, nullptr);
+    EXPECT_EQ(ambient->buffer, wind);
+    EXPECT_EQ(ambient->volume, 1.0f);
+    EXPECT_EQ(m.trackVolume(1), 0.4f);
+    EXPECT_EQ(m.trackHandle(2), 0);
+}
+
+TEST_F(TrackTest, SavingDuringAFadeKeepsTheIncomingTrack) {
+    m.fadeToTrack(a, 0, 1.0f, true, 0);
+    m.tick();
+    m.fadeToTrack(b, 1000, 0.6f, true, 0);
+    ticks(10);
+    m.saveTrackState();
+    m.restoreTrackState();
+    SoundInstance* restored = m.instance(m.trackHandle(0));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->buffer, b);
+    EXPECT_EQ(restored->volume, 0.6f);
+    EXPECT_EQ(m.nextTrackHandle(0), 0);
+}
+
+TEST_F(TrackTest, RestoringWithoutASavedTrackForgetsTheSoundWithoutStoppingIt) {
+    m.saveTrackState();
+    m.fadeToTrack(a, 0, 1.0f, true, 0);
+    m.tick();
+    const SoundHandle playing = m.trackHandle(0);
+    m.restoreTrackState();
+    EXPECT_EQ(m.trackHandle(0), 0);
+    EXPECT_NE(m.instance(playing), nullptr);
+}
+
+TEST_F(TrackTest, TheCheckpointKeepsItsTracksThroughACategoryRelease) {
+    m.fadeToTrack(a, 0, 1.0f, true, 0);
+    m.tick();
+    m.saveTrackState();
+    m.stopCategories(kSoundAllCategories);
+    m.releaseCategories(kSoundMusic);
+    EXPECT_TRUE(m.entries(kSoundMusic).empty());
+    m.clearTracks();
+    m.restoreTrackState();
+    SoundInstance* restored = m.instance(m.trackHandle(0));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->buffer, a);
+    EXPECT_GT(restored->buffer->frames(), 0) << "the data is still there";
+    m.update();
+    EXPECT_NE(restored->voice, nullptr);
+    // A new checkpoint without the track lets it go (the sanitizer build checks the rest).
+    m.stopCategories(kSoundAllCategories);
+    m.clearTracks();
+    m.saveTrackState();
+}
