@@ -25,6 +25,14 @@ namespace {
 
 constexpr int kRamp = 30000;
 
+// The stream threads' information lines are checked below; the level is switched on once,
+// before any thread runs, and stays on.
+class InformationLines : public ::testing::Environment {
+public:
+    void SetUp() override { engineLog->levelOff[4] = false; }
+};
+const auto* const g_informationLines = ::testing::AddGlobalTestEnvironment(new InformationLines);
+
 // A mono 16-bit ramp: sample n is n modulo kRamp, so every sample names its frame.
 std::vector<int16_t> ramp(int frames) {
     std::vector<int16_t> samples(static_cast<size_t>(frames));
@@ -144,7 +152,6 @@ TEST_F(StreamTest, ALoopingStreamWrapsWithoutAGap) {
 }
 
 TEST_F(StreamTest, TheEndOfTheStreamEndsTheVoiceAndTheThread) {
-    engineLog->levelOff[4] = false;
     testing::internal::CaptureStdout();
     start(ramp(5000), 22050, 0.0f, false);
     ASSERT_TRUE(waitFor([&] {
@@ -155,7 +162,6 @@ TEST_F(StreamTest, TheEndOfTheStreamEndsTheVoiceAndTheThread) {
     ASSERT_TRUE(waitFor([&] { return !registered(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string log = testing::internal::GetCapturedStdout();
-    engineLog->levelOff[4] = true;
     EXPECT_EQ(streamed(), ramp(5000));
     EXPECT_NE(log.find("QPBC: got EOF and no EOF lock, signalling end of stream\n"), std::string::npos);
     EXPECT_NE(log.find("Releasing QPBC"), std::string::npos);
@@ -164,7 +170,6 @@ TEST_F(StreamTest, TheEndOfTheStreamEndsTheVoiceAndTheThread) {
 }
 
 TEST_F(StreamTest, StoppingTheVoiceEndsTheThreadWithinOnePass) {
-    engineLog->levelOff[4] = false;
     testing::internal::CaptureStdout();
     start(ramp(20 * 22050), 22050, 0.0f, false);
     ASSERT_TRUE(waitFor([&] { return streamedBytes() >= 0x10000; }));
@@ -174,7 +179,6 @@ TEST_F(StreamTest, StoppingTheVoiceEndsTheThreadWithinOnePass) {
     fake->consume(source);  // blocks come free: a live thread would fetch again
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string log = testing::internal::GetCapturedStdout();
-    engineLog->levelOff[4] = true;
     EXPECT_NE(log.find("mismatch, voice probably stopped"), std::string::npos);
     EXPECT_NE(log.find("QPBC break due to stream stop\n"), std::string::npos);
     EXPECT_EQ(streamedBytes(), 0x10000u);
