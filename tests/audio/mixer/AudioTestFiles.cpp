@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <unistd.h>
 
 #include "audio/AudioDevice.h"
 
@@ -59,9 +60,9 @@ void writeText(const std::string& path, const std::string& text) {
 }
 
 std::string enterScratchFolder(const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / ("tolm-" + name);
-    // Emptied rather than removed: a death test's child runs this again while the parent
-    // process sits in the folder.
+    // One folder per process: CTest may run cases of one program side by side.
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("tolm-" + name + "-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove_all(entry.path());
     std::filesystem::create_directories(folder / "data" / "sounds");

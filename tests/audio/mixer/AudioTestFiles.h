@@ -13,7 +13,8 @@ std::vector<uint8_t> sineWav(float frequency, float amplitude, float seconds, in
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 void writeText(const std::string& path, const std::string& text);
 
-// A fresh folder under the test temp dir, made the working directory; subfolders created.
+// A fresh folder of this process under the test temp dir, made the working directory, with
+// "data/sounds/" in it.
 std::string enterScratchFolder(const std::string& name);
 
 // Starts the audio engine on SDL's current driver; false when no device opened.

@@ -1,0 +1,180 @@
+// What the mixer and the sound manager put into the device mix, through SDL's "disk" driver.
+// The engine's tick is wrapped so the test decides how many 10 ms quanta are mixed and keeps
+// a copy of each: the copy is exactly what the driver writes to its file.
+#include <gtest/gtest.h>
+
+#include <FAudio.h>
+
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <numbers>
+#include <vector>
+
+#include "AudioTestFiles.h"
+#include "audio/AudioDevice.h"
+#include "audio/Sound_Buffer.h"
+#include "audio/XABus.h"
+#include "audio/manager/SoundManager.h"
+#include "audio/mixer/SoundSystem.h"
+#include "engine/files/FileSystem.h"
+
+using namespace Tolm;
+using namespace TolmTest;
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kQuantum = 480;
+
+struct Capture {
+    std::mutex mutex;
+    std::condition_variable changed;
+    uint64_t allowed = 0;
+    uint64_t done = 0;
+    bool freeRunning = false;
+    int channels = 0;
+    std::vector<float> last;  // the last quantum, interleaved
+};
+Capture* g_capture = nullptr;  // lives to the end of the process: the driver may still tick
+
+void capturedTick(FAudioEngineCallEXT tick, FAudio* engine, float* output, void* user) {
+    auto* c = static_cast<Capture*>(user);
+    std::unique_lock<std::mutex> lock(c->mutex);
+    c->changed.wait(lock, [c] { return c->freeRunning || c->done < c->allowed; });
+    const bool record = !c->freeRunning;
+    lock.unlock();
+    tick(engine, output);
+    lock.lock();
+    if (record) {
+        c->last.assign(output, output + static_cast<size_t>(kQuantum) * c->channels);
+        ++c->done;
+    }
+    c->changed.notify_all();
+}
+
+class DiskEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", (::testing::TempDir() + "tolm-mixer-disk.raw").c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "0", 1);
+        g_capture = new Capture();
+        ASSERT_TRUE(startAudio());
+        FAudioVoiceDetails details{};
+        FAudioVoice_GetVoiceDetails(rootBus()->voice(), &details);
+        ASSERT_EQ(details.InputSampleRate, static_cast<uint32_t>(kRate));
+        g_capture->channels = static_cast<int>(details.InputChannels);
+        FAudio_SetEngineProcedureEXT(audioEngine(), capturedTick, g_capture);
+        enterScratchFolder("mixer-disk");
+        writeFile("data/sounds/tone.wav", sineWav(1000.0f, 0.5f, 2.0f));
+        writeFile("data/sounds/low.wav", sineWav(500.0f, 0.5f, 3.0f));
+        writeFile("data/sounds/high.wav", sineWav(1500.0f, 0.5f, 3.0f));
+    }
+    void TearDown() override {
+        std::lock_guard<std::mutex> lock(g_capture->mutex);
+        g_capture->freeRunning = true;
+        g_capture->changed.notify_all();
+    }
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new DiskEnvironment);
+
+// Mixes one quantum and returns it, interleaved.
+std::vector<float> mixQuantum() {
+    std::unique_lock<std::mutex> lock(g_capture->mutex);
+    ++g_capture->allowed;
+    g_capture->changed.notify_all();
+    g_capture->changed.wait(lock, [] { return g_capture->done == g_capture->allowed; });
+    return g_capture->last;
+}
+
+float channelRms(const std::vector<float>& quantum, int channel) {
+    double sum = 0.0;
+    for (int i = 0; i < kQuantum; ++i) {
+        const float v = quantum[static_cast<size_t>(i * g_capture->channels + channel)];
+        sum += double{v} * v;
+    }
+    return static_cast<float>(std::sqrt(sum / kQuantum));
+}
+
+// Amplitude of one frequency (a whole number of cycles per quantum) in a channel.
+float toneAmplitude(const std::vector<float>& quantum, int channel, float frequency) {
+    double re = 0.0, im = 0.0;
+    for (int i = 0; i < kQuantum; ++i) {
+        const double phase = 2.0 * std::numbers::pi * frequency * i / kRate;
+        const float v = quantum[static_cast<size_t>(i * g_capture->channels + channel)];
+        re += v * std::cos(phase);
+        im += v * std::sin(phase);
+    }
+    return static_cast<float>(2.0 * std::hypot(re, im) / kQuantum);
+}
+
+std::unique_ptr<Sound_Buffer> loadSound(const std::string& name) {
+    std::unique_ptr<IFile> file(FileSystem::instance().open("data/sounds/" + name, 3));
+    return std::unique_ptr<Sound_Buffer>(SoundSystem::loadBuffer(file.get()));
+}
+
+}  // namespace
+
+TEST(MixOutput, ASoundBesideTheListenerIsLouderOnThatSide) {
+    auto tone = loadSound("tone.wav");
+    ASSERT_NE(tone, nullptr);
+    SoundSystem mixer(-4, 100);
+    Matrix34 listener;
+    listener.setTranslation({5.0f, 1.0f, 5.0f});
+    mixer.setListener(listener, {});
+    const struct {
+        float x;
+        int loud;
+        int quiet;
+    } cases[] = {{3.0f, 1, 0}, {-3.0f, 0, 1}};
+    for (const auto& c : cases) {
+        const SoundHandle h = mixer.play3D(tone.get(), 1.0f, 100.0f, true, 1, 1.0f);
+        mixer.instance(h)->worldPosition = {5.0f + c.x, 1.0f, 5.0f};
+        mixer.update();
+        mixQuantum();  // the voice starts inside this one
+        const std::vector<float> quantum = mixQuantum();
+        const float loud = channelRms(quantum, c.loud);
+        const float quiet = channelRms(quantum, c.quiet);
+        EXPECT_GT(loud, 0.01f) << "x " << c.x;
+        // Shares 0.95 and 0.05 of the attenuated gain: the levels differ by sqrt(19).
+        EXPECT_NEAR(loud / quiet, std::sqrt(19.0f), 0.1f) << "x " << c.x;
+        mixer.instance(h)->stop();
+        mixer.update();
+    }
+}
+
+TEST(MixOutput, AMusicCrossFadeMovesTheMixFromOneTrackToTheOther) {
+    SoundManager manager;
+    Sound_Buffer* low = manager.getSound({"low.wav", kSoundMusic, 0, false});
+    Sound_Buffer* high = manager.getSound({"high.wav", kSoundMusic, 0, false});
+    ASSERT_TRUE(low && high);
+    manager.fadeToTrack(low, 0, 1.0f, true, 0);
+    manager.tick();
+    manager.updateListener(Matrix34());
+    mixQuantum();
+    const float lowAlone = toneAmplitude(mixQuantum(), 0, 500.0f);
+    ASSERT_GT(lowAlone, 0.05f);
+
+    manager.fadeToTrack(high, 1000, 1.0f, true, 0);
+    std::vector<float> lowLevels, highLevels;
+    for (int tick = 0; tick < 110; ++tick) {
+        manager.tick();
+        manager.updateListener(Matrix34());
+        const std::vector<float> quantum = mixQuantum();
+        lowLevels.push_back(toneAmplitude(quantum, 0, 500.0f));
+        highLevels.push_back(toneAmplitude(quantum, 0, 1500.0f));
+    }
+    // The levels of a quantum follow the volumes set just before it: linear in time.
+    for (int tick : {24, 49, 74}) {
+        const float t = static_cast<float>(tick + 1) / 100.0f;
+        EXPECT_NEAR(lowLevels[static_cast<size_t>(tick)] / lowAlone, 1.0f - t, 0.05f) << "tick " << tick;
+        EXPECT_NEAR(highLevels[static_cast<size_t>(tick)] / lowAlone, t, 0.05f) << "tick " << tick;
+    }
+    EXPECT_LT(lowLevels.back(), 0.001f);
+    EXPECT_NEAR(highLevels.back() / lowAlone, 1.0f, 0.05f);
+    manager.stopCategories(kSoundAllCategories);
+    manager.update();
+}
