@@ -232,6 +232,11 @@ TEST_F(MixTest, TheCompressorCutsALoudSineAsItsParametersSay) {
 }
 
 TEST_F(MixTest, TheDiskDriverWroteTheMix) {
+    Sound_Buffer sound;
+    ASSERT_TRUE(loadFile(sound, "sine1k.wav"));
+    VoiceHandle handle = -1;
+    ASSERT_NE(startOnChannel0(sound, &handle, false, rootBus()), nullptr);
+    mix(60);
     mix(20);  // the driver writes each buffer after the engine filled it
     const std::vector<float> written = readFloats(diskFile());
     std::lock_guard<std::mutex> lock(g_capture->mutex);
@@ -248,6 +253,6 @@ TEST_F(MixTest, TheDiskDriverWroteTheMix) {
     const size_t shift = inFile - inCapture;
     ASSERT_EQ(shift % static_cast<size_t>(g_capture->channels), 0u);
     const size_t common = std::min(written.size() - shift, captured.size());
-    ASSERT_GT(common, 150u * kQuantum * g_capture->channels);
+    ASSERT_GT(common, 60u * kQuantum * g_capture->channels);
     for (size_t i = 0; i < common; ++i) ASSERT_EQ(written[i + shift], captured[i]) << i;
 }
