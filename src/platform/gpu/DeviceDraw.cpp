@@ -434,6 +434,11 @@ bool DeviceImpl::prepareDraw(GLuint userVertexBuffer, uint32_t userStride) {
         dirty = Dirty::All;
         dirtyUnits = (1u << kTextureUnitCount) - 1;
         attributesKnown = false;
+    } else if (dirty == 0 && dirtyUnits == 0 && !userVertexBuffer) {
+        // Nothing changed since the last draw but perhaps some constants.
+        if (!currentProgram) return false;
+        if (vertexDirtyHigh || pixelDirtyHigh) applyConstants(false);
+        return true;
     }
     if (dirty & Dirty::Program) {
         if (!applyProgram()) return false;
@@ -450,7 +455,7 @@ bool DeviceImpl::prepareDraw(GLuint userVertexBuffer, uint32_t userStride) {
     if (dirty & Dirty::ColorMask) applyColorMask();
     if (dirty & Dirty::Raster) applyRaster();
     if (dirty & Dirty::Srgb) gl.enable(GL_FRAMEBUFFER_SRGB, renderStates[uint32_t(RenderState::SrgbWriteEnable)] != 0);
-    applyPreludeUniforms();
+    if (dirty & (Dirty::Program | Dirty::ViewportScissor | Dirty::AlphaTest)) applyPreludeUniforms();
     if (dirtyUnits) applyTextures();
     if ((dirty & Dirty::VertexInput) || userVertexBuffer) applyVertexInput(userVertexBuffer, userStride);
     if (dirty & Dirty::Indices) gl.elementBuffer(indices && indices->glName_ ? indices->glName_ : 0);
