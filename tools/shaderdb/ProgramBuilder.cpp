@@ -21,6 +21,22 @@ int registersOfKind(const std::string& kind) {
 
 bool isTextureKind(const std::string& kind) { return kind == "tex2d" || kind == "texcube" || kind == "tex3d"; }
 
+// The stage interface of a program body: "<qualifier> <type> <name>;" lines at the start of a
+// line, as name -> type.
+std::map<std::string, std::string> interfaceOf(const std::string& body, const std::string& qualifier) {
+    std::map<std::string, std::string> out;
+    std::istringstream lines(body);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string first, type, name;
+        words >> first >> type >> name;
+        if (first != qualifier || name.empty() || name.back() != ';') continue;
+        out[name.substr(0, name.size() - 1)] = type;
+    }
+    return out;
+}
+
 }  // namespace
 
 bool ProgramBuilder::kinds(const std::string& file, std::map<std::string, std::string>& out, std::string& error) {
@@ -148,6 +164,17 @@ bool ProgramBuilder::build(const ProgramRequest& request, BuiltProgram& program,
         }
         std::string& text = vertex ? program.vertexText : program.pixelText;
         text = header + stage->body + "void main() { " + entry + "(); }\n";
+    }
+    // Each pixel-stage input needs a vertex-stage output of the same name and type, or the
+    // pair does not link on the device.
+    const auto outputs = interfaceOf(program.vertexText, "out");
+    for (const auto& [name, type] : interfaceOf(program.pixelText, "in")) {
+        const auto found = outputs.find(name);
+        if (found == outputs.end() || found->second != type) {
+            error = request.sourceFile + ": pixel input " + type + " " + name + " has no matching vertex output (" +
+                    request.vertexEntry + "/" + request.pixelEntry + ")";
+            return false;
+        }
     }
     return true;
 }
