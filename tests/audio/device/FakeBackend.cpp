@@ -101,7 +101,10 @@ uint32_t setOutputs(FAudioVoice* voice, const FAudioVoiceSends* sends) {
     std::lock_guard<std::mutex> lock(g_fake->mutex);
     FakeVoice* v = g_fake->of(voice);
     v->outputs.clear();
-    for (uint32_t i = 0; sends && i < sends->SendCount; ++i) v->outputs.push_back(sends->pSends[i].pOutputVoice);
+    for (uint32_t i = 0; sends && i < sends->SendCount; ++i) {
+        FAudioVoice* output = sends->pSends[i].pOutputVoice;  // a packed field: copied, never referenced
+        v->outputs.push_back(output);
+    }
     return 0;
 }
 
