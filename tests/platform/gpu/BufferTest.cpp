@@ -118,6 +118,27 @@ TEST_F(BufferTest, indexedDrawsUseBothIndexSizesAndTheBaseVertex) {
     ib32->release();
 }
 
+TEST_F(BufferTest, userMemoryDrawsTakeIndicesAndLines) {
+    useScreenProgram(false);
+    device_->setRenderState(RenderState::CullMode, Cull::None);
+    const float toClip[4] = {2.0f / kSize, -2.0f / kSize, -1.0f, 1.0f};
+    device_->setVertexShaderConstantF(0, toClip, 1);
+    const ScreenVertex square[4] = {{0, 0, 0.5f, 0xFFFF0000u, 0, 0}, {8, 0, 0.5f, 0xFFFF0000u, 0, 0},
+                                    {8, 8, 0.5f, 0xFFFF0000u, 0, 0}, {0, 8, 0.5f, 0xFFFF0000u, 0, 0}};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    device_->drawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, 4, 2, indices, Format::Index16, square, sizeof(ScreenVertex));
+    // A horizontal line through pixel centres on row 20 covers that row only.
+    const ScreenVertex line[2] = {{2, 20, 0.5f, 0xFF00FF00u, 0, 0}, {30, 20, 0.5f, 0xFF00FF00u, 0, 0}};
+    device_->drawPrimitiveUP(PrimitiveType::LineList, 1, line, sizeof(ScreenVertex));
+    Picture p = readBack();
+    EXPECT_EQ(p.at(4, 4), 0xFFFF0000u);
+    EXPECT_EQ(p.at(9, 4), 0xFF000000u);
+    EXPECT_EQ(p.at(10, 20), 0xFF00FF00u);
+    EXPECT_EQ(p.at(10, 19), 0xFF000000u);
+    EXPECT_EQ(p.at(10, 21), 0xFF000000u);
+    keepIfFailed(p, "userdraws");
+}
+
 TEST_F(BufferTest, discardLockKeepsWhatEarlierDrawsRead) {
     useScreenProgram(false);
     device_->setRenderState(RenderState::CullMode, Cull::None);
