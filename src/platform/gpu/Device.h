@@ -126,8 +126,9 @@ public:
     void drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
     void drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount, uint32_t primitiveCount,
                                 const void* indices, Format indexFormat, const void* vertices, uint32_t stride);
-    // Clears the viewport (cut by the scissor rectangle when the scissor test is on) of the
-    // bound targets; colour is ARGB. Write masks do not apply.
+    // Clears the viewport (cut by the scissor rectangle when the scissor test is on) of every
+    // bound target; colour is ARGB, encoded to sRGB while SrgbWriteEnable is on. Write masks
+    // do not apply.
     void clear(uint32_t flags, uint32_t color, float z, uint32_t stencil);
 
     // Copies and read-back (device thread).

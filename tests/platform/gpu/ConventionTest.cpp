@@ -178,6 +178,11 @@ TEST_F(ConventionTest, srgbDecodeIsPerSamplerAndEncodeFollowsSrgbWrite) {
         EXPECT_TRUE(colorNear(p.at(4, 4), c.expected)) << "decode " << c.decode << " encode " << c.encode;
         keepIfFailed(p, "srgb");
     }
+    // A clear is a write like any other: its colour is encoded too.
+    device_->setRenderState(RenderState::SrgbWriteEnable, 1);
+    device_->clear(ClearFlags::Target, 0xFF808080u, 1.0f, 0);
+    EXPECT_TRUE(colorNear(readBack().at(1, 1), 0xFFBCBCBCu));
+    device_->setRenderState(RenderState::SrgbWriteEnable, 0);
     device_->setTexture(0, nullptr);
     grey->release();
 }
