@@ -1,0 +1,115 @@
+// tolm-model: model files for people who make them.
+//   tolm-model convert IN OUT [--cooc]   any model file (3DN, XDN, "CooC" XDN) to XDN;
+//                                        --cooc writes it compressed ("CooC", level 5)
+//   tolm-model dump FILE                 the callback sequence of the model, one line each
+// The loader is chosen by the file's first four bytes: the XDN magic, "CooC", else 3DN.
+// OUT appears only when complete (written beside it, then renamed). Errors are one line on
+// standard error with exit status 1; a wrong command line exits with 2.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/files/BufferedFile.h"
+#include "engine/files/CompressedFile.h"
+#include "engine/files/FileSystem.h"
+#include "engine/files/RawFile.h"
+#include "loader/report/CallbackPrinter.h"
+#include "loader/xdn/LoaderFactory.h"
+#include "loader/xdn/XdnFormat.h"
+#include "loader/xdn/XdnWriter.h"
+
+namespace {
+
+using OutputFile = Tolm::BufferedFile<Tolm::RawFile, 128>;
+
+int usage() {
+    std::fprintf(stderr, "usage: tolm-model convert IN OUT [--cooc] | dump FILE\n");
+    return 2;
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "tolm-model: %s\n", message.c_str());
+    return 1;
+}
+
+// An open model file with the loader its first bytes call for.
+struct Model {
+    std::unique_ptr<Tolm::IFile> file;
+    std::unique_ptr<Tolm::CompressedFile> content;
+    std::unique_ptr<Loader::ILoader> loader;
+};
+
+bool openModel(const std::string& path, Model& model, std::string& why) {
+    model.file.reset(Tolm::FileSystem::instance().open(path, 3));
+    if (!model.file) {
+        why = path + ": cannot be opened";
+        return false;
+    }
+    unsigned char head[4] = {};
+    const bool full = model.file->read(head, 4) == 4;
+    model.file->seek(0);
+    std::uint32_t magic = 0;
+    std::memcpy(&magic, head, 4);
+    if (full && magic == Loader::Xdn::kMagic) {
+        model.loader.reset(Loader::createLoaderXDN(model.file.get()));
+    } else if (full && std::memcmp(head, "CooC", 4) == 0) {
+        model.content.reset(Tolm::CompressedFile::create(model.file.get(), 5));
+        if (!model.content) {
+            why = path + ": broken compressed file";
+            return false;
+        }
+        model.loader.reset(Loader::createLoaderXDN(model.content.get()));
+    } else {
+        model.loader.reset(Loader::createLoader3DN(model.file.get(), 1, true, nullptr));
+    }
+    return model.loader != nullptr;
+}
+
+int dump(const std::string& path) {
+    Model model;
+    std::string why;
+    if (!openModel(path, model, why)) return fail(why);
+    Loader::CallbackPrinter printer;
+    const bool ok = model.loader->load(&printer);
+    for (const std::string& line : printer.lines()) std::printf("%s\n", line.c_str());
+    return ok ? 0 : fail(path + ": not a complete model");
+}
+
+int convert(const std::string& in, const std::string& out, bool compressed) {
+    Model model;
+    std::string why;
+    if (!openModel(in, model, why)) return fail(why);
+    const std::string temporary = out + ".partial-" + std::to_string(::getpid());
+    auto sink = std::make_unique<OutputFile>(Tolm::RawFile(temporary, Tolm::kFileWrite));
+    if (sink->mode() == 0) return fail(out + ": cannot be created");
+    bool loaded = false, written = false;
+    {
+        std::unique_ptr<Tolm::CompressedFile> packer;
+        if (compressed) packer.reset(Tolm::CompressedFile::create(sink.get(), 5));
+        Tolm::IFile* target = compressed ? static_cast<Tolm::IFile*>(packer.get()) : sink.get();
+        if (target != nullptr) {
+            Loader::XdnWriter writer(target);
+            loaded = model.loader->load(&writer);
+            written = writer.finish() && (!packer || packer->finish());
+        }
+    }
+    written = sink->close() && written;
+    if (loaded && written && std::rename(temporary.c_str(), out.c_str()) == 0) return 0;
+    std::remove(temporary.c_str());
+    if (!loaded) return fail(in + ": not a complete model");
+    return fail(out + ": writing failed");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return usage();
+    const std::string command = argv[1];
+    if (command == "dump" && argc == 3) return dump(argv[2]);
+    if (command == "convert" && argc == 4) return convert(argv[2], argv[3], false);
+    if (command == "convert" && argc == 5 && std::strcmp(argv[4], "--cooc") == 0) return convert(argv[2], argv[3], true);
+    return usage();
+}
