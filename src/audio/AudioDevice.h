@@ -36,8 +36,9 @@ XABus* rootBus();
 XABus* createBus(int channels, int sampleRate, XABus* const* parents, int parentCount);
 
 // A device buffer for frames frames of channels channels, played as playableType(type).
-// The length argument is recomputed from the frames. Null for a type that is not playable
-// (0), the compressed type 10, a negative count or a buffer of 2 GB or more.
+// The length argument is recomputed from the frames (in 64 bits). Null for a type that is not
+// playable (0), the compressed type 10, a negative frame count, no channels or more than 64,
+// or a buffer of 2 GB or more; a loop start outside the frames is clamped into them.
 HWBuffer* createBuffer(int64_t lengthBytes, int type, int64_t frames, int channels, int64_t loopStartFrame);
 
 // The engine, or null when it did not start; tests use it to capture the mix.

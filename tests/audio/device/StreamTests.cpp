@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -67,13 +69,17 @@ protected:
         unlockAudio();
     }
 
-    // Opens a streamed sound over a WAVE image and starts a voice chain for it. The image
-    // stays alive for the whole run: a stream thread may still read it after its test.
+    // Opens a streamed sound over a WAVE image and starts a voice chain for it.
     void start(const std::vector<int16_t>& samples, int rate, float startSeconds, bool loop) {
+        startImage(wav16(samples, 1, rate), true, startSeconds, loop);
+    }
+    // The same over any sound file image. The image stays alive for the whole run: a stream
+    // thread may still read it after its test.
+    void startImage(std::vector<uint8_t> bytes, bool seekable, float startSeconds, bool loop) {
         static std::deque<std::vector<uint8_t>> images;
-        images.push_back(wav16(samples, 1, rate));
+        images.push_back(std::move(bytes));
         std::vector<uint8_t>& image = images.back();
-        auto file = memoryFile(image, true);
+        auto file = memoryFile(image, seekable);
         ASSERT_TRUE(sound.openStream(file.get()));
         lockAudio();
         voice = sound.play(kMixerPriority, &handle, loop);
@@ -119,6 +125,25 @@ TEST_F(StreamTest, StartingAt12AndAHalfSecondsReadsFromFrame551250) {
         source->samplesPlayed = 4410;
     }
     EXPECT_NEAR(sound.position(&handle), 12.6f, 1e-4f);
+}
+
+TEST_F(StreamTest, AnOggStreamDeliversTheDecodedSamplesAs16Bit) {
+    const std::vector<float> sox = readFloats(soundPath("tones.f32"));
+    for (bool seekable : {true, false}) {
+        startImage(readBytes(soundPath("tones.ogg")), seekable, 0.0f, false);
+        ASSERT_TRUE(waitFor([&] {
+            fake->consume(source);
+            std::lock_guard<std::mutex> lock(fake->mutex);
+            return source->discontinuity;
+        }));
+        const std::vector<int16_t> got = streamed();
+        ASSERT_EQ(got.size(), sox.size()) << "seekable " << seekable;
+        int worst = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            worst = std::max(worst, std::abs(got[i] - static_cast<int>(std::trunc(sox[i] * 32767.0f))));
+        EXPECT_LE(worst, 2) << "seekable " << seekable;
+        TearDown();
+    }
 }
 
 TEST_F(StreamTest, SeekMovesTheStreamBeforeItsNextRead) {
