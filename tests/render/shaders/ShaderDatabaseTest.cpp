@@ -6,6 +6,7 @@
 #include "render/shaders/GlobalDefines.h"
 #include "render/shaders/ShaderDatabase.h"
 #include "render/shaders/ShaderDatabaseWriter.h"
+#include "render/shaders/ShaderProgram.h"
 #include "render/shaders/LogCapture.h"
 
 using namespace Tolm_render;
@@ -233,4 +234,23 @@ TEST(ShaderDatabase, MissingFileMissesEveryKeyAndLogsEachOnce) {
     const std::string line = "shader database: no program for x.fx|VShader|PShader|";
     ASSERT_NE(text.find(line), std::string::npos);
     EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos);
+}
+
+TEST(ShaderProgram, MissingProgramKeepsNoShadersAndTheDefaultBindings) {
+    ShaderProgram program;
+    const char* names[] = {"A", "B"};
+    ShaderBindingName nodes[2];
+    LogCapture log;
+    program.request(linkBindingNames(names, 2, nodes), "no/such.fx", "VShader", "PShader", {{"_X", ""}});
+    program.resolve();
+    EXPECT_FALSE(program.isReady());
+    EXPECT_EQ(program.vertexShader(), nullptr);
+    EXPECT_EQ(program.bindings(), &defaultBindingTable());
+    EXPECT_EQ(defaultBindingTable().count(), 128);
+    EXPECT_EQ(program.binding(1).pixelRegister, -1);
+    program.apply();  // changes nothing, and needs no device
+    // The request carried the renderer-wide defines and "_PC" after the caller's.
+    const std::string text = log.text();
+    EXPECT_NE(text.find("no/such.fx|VShader|PShader|_X||"), std::string::npos) << text;
+    EXPECT_NE(text.find("_PC|1|B|A|"), std::string::npos) << text;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "render/shaders/LineTokenizer.h"
 #include "render/shaders/NamePool.h"
@@ -158,7 +159,7 @@ TEST(ShaderDecl, RefusesMoreThanSixtyFourParameters) {
 }
 
 TEST(ShaderDeclMap, LooksUpWithoutRegardToCaseAndRetriesFailures) {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "tolm-decl-map";
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("tolm-decl-map-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "Materials");
     std::ofstream(root / "Materials" / "Good.fx") << declText("float4 A\n");
