@@ -6,9 +6,11 @@ namespace Tolm_render {
 
 namespace {
 
+// Never destroyed: static program descriptions release their programs under it while the
+// static destructors run, in whatever order those come.
 Tolm::Mutex& renderMutex() {
-    static Tolm::Mutex mutex;
-    return mutex;
+    static Tolm::Mutex* mutex = new Tolm::Mutex;
+    return *mutex;
 }
 
 }  // namespace

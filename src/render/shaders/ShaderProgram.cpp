@@ -15,9 +15,10 @@ namespace {
 
 namespace Gpu = Tolm::Gpu;
 
+// Never destroyed, for the same reason as the render mutex.
 Tolm::Mutex& programMutex() {
-    static Tolm::Mutex mutex;
-    return mutex;
+    static Tolm::Mutex* mutex = new Tolm::Mutex;
+    return *mutex;
 }
 
 Gpu::Device* currentDevice() { return dx9Context != nullptr ? dx9Context->device() : nullptr; }
