@@ -2,6 +2,7 @@
 // on a hidden window, and reads the picture back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,7 @@
 #include "render/shaders/GlobalDefines.h"
 #include "render/shaders/NamePool.h"
 #include "render/shaders/ShaderDatabase.h"
+#include "render/shaders/ShaderProgram.h"
 
 using namespace Tolm_render;
 namespace Gpu = Tolm::Gpu;
@@ -129,6 +131,33 @@ TEST(MaterialFrame, DrawsTheCommonMaterialThroughItsDatabaseVariant) {
         EXPECT_TRUE(colorNear(readPixel(device, kSize / 4, kSize / 2) & 0xFFFFFF, 0xC83232));  // diffuse x tint
         EXPECT_TRUE(colorNear(readPixel(device, 3 * kSize / 4, kSize / 2) & 0xFFFFFF, 0x000000));
     }
+    // Texture binding: filter codes to sampler states, on the pixel sampler and a vertex sampler.
+    struct FilterCase {
+        int filter;
+        uint32_t min, mag, mip, anisotropy;
+    };
+    const uint32_t maxAnisotropy = std::max<uint32_t>(dx9Context->maxAnisotropy(), 1);
+    const FilterCase filters[] = {
+        {kFilterPoint, Gpu::Filter::Point, Gpu::Filter::Point, Gpu::Filter::None, maxAnisotropy},
+        {kFilterPointMip, Gpu::Filter::Point, Gpu::Filter::Point, Gpu::Filter::Point, maxAnisotropy},
+        {kFilterLinear, Gpu::Filter::Linear, Gpu::Filter::Linear, Gpu::Filter::Linear, maxAnisotropy},
+        {105, Gpu::Filter::Anisotropic, Gpu::Filter::Linear, Gpu::Filter::Linear, std::min<uint32_t>(3, maxAnisotropy)},
+        {103 + 40, Gpu::Filter::Anisotropic, Gpu::Filter::Linear, Gpu::Filter::Linear, maxAnisotropy},
+    };
+    const ShaderParam both{0, 2};  // vertex sampler 0, pixel sampler 2
+    for (const FilterCase& c : filters) {
+        setShaderTexture(both, light->deviceTexture(), true, c.filter, kAddressBorder, 0xFF00FF00u);
+        EXPECT_EQ(device->samplerState(2, Gpu::SamplerState::MinFilter), c.min) << c.filter;
+        EXPECT_EQ(device->samplerState(2, Gpu::SamplerState::MagFilter), c.mag) << c.filter;
+        EXPECT_EQ(device->samplerState(2, Gpu::SamplerState::MipFilter), c.mip) << c.filter;
+        EXPECT_EQ(device->samplerState(2, Gpu::SamplerState::MaxAnisotropy), c.anisotropy) << c.filter;
+        EXPECT_EQ(device->samplerState(2, Gpu::SamplerState::AddressV), uint32_t(kAddressBorder));
+        EXPECT_EQ(device->samplerState(2, Gpu::SamplerState::BorderColor), 0xFF00FF00u);
+        EXPECT_EQ(device->samplerState(2, Gpu::SamplerState::SrgbTexture), 1u);
+        EXPECT_EQ(device->samplerState(Gpu::kVertexSampler0, Gpu::SamplerState::MipFilter), c.mip) << c.filter;
+        EXPECT_EQ(device->samplerState(Gpu::kVertexSampler0, Gpu::SamplerState::MagFilter), c.mag) << c.filter;
+    }
+
     const std::vector<std::string> missed = ShaderDatabase::instance().missedKeys();
     EXPECT_TRUE(missed.empty()) << missed.size() << " programs missing, first: " << missed.front();
 
