@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "loader/tdn/Conversion3DN.h"
 
@@ -9,9 +10,10 @@ namespace {
 
 // Keys are compared as the byte-wise order of their little-endian memory images. Byte order
 // within a word is lowest byte first, which is the order of the byte-swapped words compared
-// as unsigned integers, so each word is stored swapped and compared as a number. Words that
-// come from empty arrays are 0 for every vertex and are left out: they never decide an
-// order or an equality.
+// as unsigned integers. Words that come from empty arrays are 0 for every vertex and are
+// left out: they never decide an order or an equality. Keys are read straight from the
+// vertex arrays rather than copied out, which keeps the memory of a million-triangle weld
+// small.
 class VertexKeys {
 public:
     explicit VertexKeys(const Scene3DN::VertexBuffer& vb) : count_(vb.vertexCount()) {
@@ -25,29 +27,38 @@ public:
         for (int c = 0; c < 4; ++c)
             addFloats(vb.weight(c));
         for (int c = 0; c < 4; ++c)
-            addWords(reinterpret_cast<const uint32_t*>(vb.bone(c).data()), vb.bone(c).size(), 1);
-
-        width_ = sources_.size();
-        words_.resize(width_ * static_cast<size_t>(count_));
-        for (size_t w = 0; w < width_; ++w) {
-            const Source& s = sources_[w];
-            for (int v = 0; v < count_; ++v) {
-                uint32_t word;
-                std::memcpy(&word, s.base + static_cast<size_t>(v) * s.stride, 4);
-                words_[static_cast<size_t>(v) * width_ + w] = __builtin_bswap32(word);
-            }
-        }
+            addWords(reinterpret_cast<const uint8_t*>(vb.bone(c).data()), vb.bone(c).size(), 1);
     }
 
-    const uint32_t* key(int v) const { return words_.data() + static_cast<size_t>(v) * width_; }
-    bool equal(int a, int b) const { return std::equal(key(a), key(a) + width_, key(b)); }
-    bool less(int a, int b) const {
-        return std::lexicographical_compare(key(a), key(a) + width_, key(b), key(b) + width_);
+    // Word w of vertex v's key, byte-swapped.
+    uint32_t word(int v, size_t w) const {
+        const Source& s = sources_[w];
+        uint32_t value;
+        std::memcpy(&value, s.base + static_cast<size_t>(v) * s.stride, 4);
+        return __builtin_bswap32(value);
+    }
+    size_t width() const { return sources_.size(); }
+
+    bool equal(int a, int b) const {
+        for (size_t w = 0; w < sources_.size(); ++w)
+            if (word(a, w) != word(b, w))
+                return false;
+        return true;
+    }
+    // Order from word `from` on.
+    bool less(int a, int b, size_t from = 0) const {
+        for (size_t w = from; w < sources_.size(); ++w) {
+            const uint32_t x = word(a, w);
+            const uint32_t y = word(b, w);
+            if (x != y)
+                return x < y;
+        }
+        return false;
     }
     uint64_t hash(int v) const {
         uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (const uint32_t* k = key(v); k != key(v) + width_; ++k) {
-            h ^= *k;
+        for (size_t w = 0; w < sources_.size(); ++w) {
+            h ^= word(v, w);
             h *= 0xFF51AFD7ED558CCDull;
             h ^= h >> 32;
         }
@@ -60,23 +71,69 @@ private:
         size_t stride;
     };
 
-    void addWords(const uint32_t* data, size_t size, int wordsPerVertex) {
+    void addWords(const uint8_t* data, size_t size, int wordsPerVertex) {
         if (size != static_cast<size_t>(count_) || size == 0)
             return;
         for (int i = 0; i < wordsPerVertex; ++i)
-            sources_.push_back({reinterpret_cast<const uint8_t*>(data + i), 4u * static_cast<size_t>(wordsPerVertex)});
+            sources_.push_back({data + 4 * i, 4u * static_cast<size_t>(wordsPerVertex)});
     }
-    void addVec3s(const std::vector<Tolm::Vec3>& a) {
-        addWords(reinterpret_cast<const uint32_t*>(a.data()), a.size(), 3);
-    }
-    void addFloats(const std::vector<float>& a) { addWords(reinterpret_cast<const uint32_t*>(a.data()), a.size(), 1); }
+    void addVec3s(const std::vector<Tolm::Vec3>& a) { addWords(reinterpret_cast<const uint8_t*>(a.data()), a.size(), 3); }
+    void addFloats(const std::vector<float>& a) { addWords(reinterpret_cast<const uint8_t*>(a.data()), a.size(), 1); }
 
     int count_;
-    size_t width_ = 0;
     std::vector<Source> sources_;
-    std::vector<uint32_t> words_;
 };
 
+// Keeps only the listed vertices of every non-empty per-vertex array, in list order. The list
+// rises, so each array is packed in place in one forward sweep.
+template <typename T>
+void compact(std::vector<T>& array, const std::vector<int>& kept) {
+    if (array.empty())
+        return;
+    for (size_t n = 0; n < kept.size(); ++n)
+        array[n] = array[static_cast<size_t>(kept[n])];
+    array.resize(kept.size());
+}
+
+void compactAll(Scene3DN::VertexBuffer& vb, const std::vector<int>& rising) {
+    compact(vb.positions, rising);
+    compact(vb.normals, rising);
+    compact(vb.colors, rising);
+    for (auto& a : vb.uvw)
+        compact(a, rising);
+    compact(vb.illumination, rising);
+    compact(vb.alpha, rising);
+    for (auto& a : vb.weights)
+        compact(a, rising);
+    for (auto& a : vb.bones)
+        compact(a, rising);
+}
+
+struct Entry {
+    uint64_t prefix;
+    int32_t number;
+};
+
+// Least-significant-digit radix sort on the prefix, 11 bits per pass.
+void radixSortByPrefix(std::vector<Entry>& entries) {
+    constexpr int kBits = 11;
+    constexpr size_t kBuckets = size_t{1} << kBits;
+    std::vector<Entry> scratch(entries.size());
+    std::vector<size_t> start(kBuckets);
+    for (int shift = 0; shift < 64; shift += kBits) {
+        std::fill(start.begin(), start.end(), 0);
+        for (const Entry& e : entries)
+            ++start[(e.prefix >> shift) & (kBuckets - 1)];
+        size_t sum = 0;
+        for (size_t& s : start)
+            sum += std::exchange(s, sum);
+        for (const Entry& e : entries)
+            scratch[start[(e.prefix >> shift) & (kBuckets - 1)]++] = e;
+        entries.swap(scratch);
+    }
+}
+
+// Rebuilds every non-empty per-vertex array from the listed vertices, in list order.
 template <typename T>
 void gather(std::vector<T>& array, const std::vector<int>& kept) {
     if (array.empty())
@@ -88,49 +145,120 @@ void gather(std::vector<T>& array, const std::vector<int>& kept) {
     array = std::move(out);
 }
 
-// Old vertex -> new index. Duplicates are found with a hash table in one pass; only the
-// distinct vertices are sorted, so the cost stays close to linear in the vertex count.
+void gatherAll(Scene3DN::VertexBuffer& vb, const std::vector<int>& kept) {
+    gather(vb.positions, kept);
+    gather(vb.normals, kept);
+    gather(vb.colors, kept);
+    for (auto& a : vb.uvw)
+        gather(a, kept);
+    gather(vb.illumination, kept);
+    gather(vb.alpha, kept);
+    for (auto& a : vb.weights)
+        gather(a, kept);
+    for (auto& a : vb.bones)
+        gather(a, kept);
+}
+
+// Old vertex -> new index.
+//
+// Duplicates are found with a hash table in one pass; only the distinct vertices are sorted,
+// so the cost stays close to linear in the vertex count. The steps are ordered for memory
+// locality, which decides the speed on large soups: the distinct vertices are first packed in
+// the order they were met (a forward sweep), and sorting, ranking and the final reordering
+// then work on those packed arrays, a fraction of the soup's size.
 std::vector<int> weldBuffer(Scene3DN::VertexBuffer& vb) {
     const int count = vb.vertexCount();
-    const VertexKeys keys(vb);
-
-    size_t tableSize = 16;
-    while (tableSize < 2 * static_cast<size_t>(count))
-        tableSize *= 2;
-    std::vector<int> table(tableSize, -1);
-    std::vector<int> representative(static_cast<size_t>(count));
+    // Per vertex: the number, in order of discovery, of the distinct vertex it equals.
+    std::vector<int> distinctOf(static_cast<size_t>(count));
     std::vector<int> distinct;
-    for (int v = 0; v < count; ++v) {
-        size_t slot = keys.hash(v) & (tableSize - 1);
-        while (table[slot] >= 0 && !keys.equal(table[slot], v))
-            slot = (slot + 1) & (tableSize - 1);
-        if (table[slot] < 0) {
-            table[slot] = v;
+    {
+        const VertexKeys keys(vb);
+        // Open addressing, kept at most three quarters full of distinct vertices and grown as
+        // they come, so a soup where most corners are shared gets a table sized to what it
+        // keeps. Each slot keeps part of its vertex's hash, which rejects nearly every
+        // mismatch without reading a key; exporters write shared corners close together, so
+        // the keys that are read are mostly still in cache.
+        struct Slot {
+            uint32_t tag;
+            int32_t number;  // discovery number; -1 = empty
+        };
+        size_t tableSize = 64;
+        while (tableSize < static_cast<size_t>(count) / 8)
+            tableSize *= 2;
+        std::vector<Slot> table(tableSize, Slot{0, -1});
+        // A small direct-mapped cache of recently met vertices in front of the table: shared
+        // corners of neighbouring triangles are found there without touching the large table,
+        // whose accesses miss the processor caches on big meshes.
+        constexpr size_t kRecentSize = 16384;
+        std::vector<Slot> recent(kRecentSize, Slot{0, -1});
+        for (int v = 0; v < count; ++v) {
+            const uint64_t h = keys.hash(v);
+            const uint32_t tag = static_cast<uint32_t>(h >> 32);
+            Slot& cached = recent[(h >> 40) & (kRecentSize - 1)];
+            if (cached.number >= 0 && cached.tag == tag && keys.equal(distinct[static_cast<size_t>(cached.number)], v)) {
+                distinctOf[static_cast<size_t>(v)] = cached.number;
+                continue;
+            }
+            size_t slot = h & (tableSize - 1);
+            while (table[slot].number >= 0 &&
+                   (table[slot].tag != tag || !keys.equal(distinct[static_cast<size_t>(table[slot].number)], v)))
+                slot = (slot + 1) & (tableSize - 1);
+            if (table[slot].number >= 0) {
+                distinctOf[static_cast<size_t>(v)] = table[slot].number;
+                cached = table[slot];
+                continue;
+            }
+            const int number = static_cast<int>(distinct.size());
+            table[slot] = {tag, number};
+            cached = table[slot];
+            distinctOf[static_cast<size_t>(v)] = number;
             distinct.push_back(v);
+            if (4 * distinct.size() > 3 * tableSize) {
+                tableSize *= 2;
+                table.assign(tableSize, Slot{0, -1});
+                for (size_t n = 0; n < distinct.size(); ++n) {
+                    const uint64_t dh = keys.hash(distinct[n]);
+                    size_t s = dh & (tableSize - 1);
+                    while (table[s].number >= 0)
+                        s = (s + 1) & (tableSize - 1);
+                    table[s] = {static_cast<uint32_t>(dh >> 32), static_cast<int32_t>(n)};
+                }
+            }
         }
-        representative[static_cast<size_t>(v)] = table[slot];
     }
-    table = {};
+    compactAll(vb, distinct);
 
-    std::sort(distinct.begin(), distinct.end(), [&](int a, int b) { return keys.less(a, b); });
-    std::vector<int> newIndex(static_cast<size_t>(count));
-    for (size_t i = 0; i < distinct.size(); ++i)
-        newIndex[static_cast<size_t>(distinct[i])] = static_cast<int>(i);
-    for (int v = 0; v < count; ++v)
-        newIndex[static_cast<size_t>(v)] = newIndex[static_cast<size_t>(representative[static_cast<size_t>(v)])];
+    // Sort the packed vertices by the first two key words held in the entry (a radix sort,
+    // linear in the count), then runs that share them by the whole key.
+    const VertexKeys keys(vb);
+    std::vector<Entry> order(distinct.size());
+    for (size_t n = 0; n < order.size(); ++n) {
+        const int v = static_cast<int>(n);
+        const uint64_t high = keys.width() > 0 ? keys.word(v, 0) : 0;
+        const uint64_t low = keys.width() > 1 ? keys.word(v, 1) : 0;
+        order[n] = {high << 32 | low, v};
+    }
+    radixSortByPrefix(order);
+    for (size_t begin = 0; begin < order.size();) {
+        size_t end = begin + 1;
+        while (end < order.size() && order[end].prefix == order[begin].prefix)
+            ++end;
+        if (end - begin > 1)
+            std::sort(order.begin() + static_cast<std::ptrdiff_t>(begin), order.begin() + static_cast<std::ptrdiff_t>(end),
+                      [&](const Entry& a, const Entry& b) { return keys.less(a.number, b.number, 2); });
+        begin = end;
+    }
+    std::vector<int> rank(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        rank[static_cast<size_t>(order[i].number)] = static_cast<int>(i);
+        distinct[i] = order[i].number;
+    }
+    order = {};
+    gatherAll(vb, distinct);
 
-    gather(vb.positions, distinct);
-    gather(vb.normals, distinct);
-    gather(vb.colors, distinct);
-    for (auto& a : vb.uvw)
-        gather(a, distinct);
-    gather(vb.illumination, distinct);
-    gather(vb.alpha, distinct);
-    for (auto& a : vb.weights)
-        gather(a, distinct);
-    for (auto& a : vb.bones)
-        gather(a, distinct);
-    return newIndex;
+    for (int& n : distinctOf)
+        n = rank[static_cast<size_t>(n)];
+    return distinctOf;
 }
 
 }  // namespace
