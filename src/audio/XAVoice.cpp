@@ -70,8 +70,6 @@ struct XAVoice::SourceVoice {
     std::unique_ptr<StreamBlocks> blocks;  // null for static playback
 };
 
-bool XAVoice::isStreaming() const { return source_ != nullptr && source_->blocks != nullptr; }
-
 void XAVoice::onBufferEnd(FAudioVoiceCallback* callback, void* context) {
     SourceVoice* record = reinterpret_cast<SourceVoice::Hook*>(callback)->record;
     if (record->blocks) record->blocks->giveBack(static_cast<uint8_t*>(context));

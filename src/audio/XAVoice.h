@@ -40,10 +40,6 @@ public:
     // of the bus's own) and its outputs are cleared.
     void detachFrom(XABus* bus);
 
-    bool hasSourceVoice() const { return source_ != nullptr; }
-    bool isStreaming() const;
-    float frequencyRatio() const { return ratio_; }
-
     struct SourceVoice;
 
 private:

@@ -5,6 +5,7 @@
 
 #include "FakeBackend.h"
 #include "TestSounds.h"
+#include "audio/AudioCompressor.h"
 #include "audio/AudioDevice.h"
 #include "audio/HWVoice.h"
 #include "audio/MemSoundLoader.h"
@@ -309,6 +310,29 @@ TEST_F(PoolTest, OutputMatrixSpreadsMonoAndRoutesStereo) {
     lock.lock();
     EXPECT_TRUE(mono->destroyed);
     EXPECT_TRUE(stereo->destroyed);
+}
+
+TEST_F(PoolTest, BusesProcessBeforeTheBusesTheyFeedAndCarryTheirEffects) {
+    XABus* root[] = {rootBus()};
+    XABus* master = createBus(8, 48000, root, 1);
+    XABus* masterParent[] = {master};
+    XABus* effects = createBus(2, 48000, masterParent, 1);
+    EXPECT_EQ(rootBus()->processingStage(), 1000000);
+    EXPECT_EQ(master->processingStage(), 10000);
+    EXPECT_EQ(effects->processingStage(), 9999);
+    std::unique_ptr<AudioCompressor> compressor(createCompressor(effects, 0));
+    EXPECT_NE(effects->effectCell(0).effect, nullptr);
+    EXPECT_EQ(effects->effectCell(0).outputChannels, 2);
+    lockAudio();
+    effects->ensureVoice();  // makes the master bus's voice first, then its own with the chain
+    unlockAudio();
+    EXPECT_NE(master->voice(), nullptr);
+    EXPECT_NE(effects->voice(), nullptr);
+    EXPECT_EQ(effects->effectCell(0).chainIndex, 0);
+    compressor.reset();
+    EXPECT_EQ(effects->effectCell(0).effect, nullptr);
+    effects->release();
+    master->release();
 }
 
 TEST_F(PoolTest, ReleasingAPlayingSoundStopsItsVoicesFirst) {
