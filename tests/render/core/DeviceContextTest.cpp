@@ -11,6 +11,7 @@
 #include "render/RenderWindow.h"
 #include "render/image/DdsFile.h"
 #include "render/image/PngFile.h"
+#include "platform/gpu/Window.h"
 
 namespace Tolm_render::Test {
 
@@ -51,6 +52,43 @@ TEST_F(DeviceContextTest, WindowsAndDefaultTextures) {
     EXPECT_EQ(defaults.normalFit, nullptr);
     EXPECT_EQ(defaults.aoRandomVectors, nullptr);
     EXPECT_EQ(dx9Context->texturesFolder(), engineFolder_ + "/Textures/");
+}
+
+namespace {
+
+class TwoWindowTest : public RenderTest {
+protected:
+    void prepareParams(Tolm::RenderParams& params) override {
+        second_ = Gpu::createWindow({"second", 32, 16, false, false});
+        params.windows[1] = {second_, 1, 32, 16, 1.0f, 1};
+    }
+    void TearDown() override {
+        RenderTest::TearDown();
+        if (second_) Gpu::destroyWindow(second_);
+    }
+    SDL_Window* second_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TwoWindowTest, SecondWindowGetsItsOwnSwapChainAndDepth) {
+    RenderWindow* window1 = dx9Context->getWindow(1);
+    ASSERT_NE(window1, nullptr);
+    ASSERT_NE(window1->backBuffer(), nullptr);
+    EXPECT_EQ(window1->backBuffer()->width(), 32u);
+    EXPECT_EQ(window1->backBuffer()->height(), 16u);
+    EXPECT_EQ(window1->backBuffer()->format(), Format::A8R8G8B8);  // from the description, not forced
+    EXPECT_EQ(window1->getDesc().format, 1);
+    ASSERT_NE(window1->depthStencil(), nullptr);
+    EXPECT_EQ(window1->depthStencil()->width(), 32u);
+    EXPECT_EQ(dx9Context->getWindow(2), nullptr);
+
+    RenderTarget target(window1, "second", 0);
+    DepthStencilSurface depth(window1);
+    dx9Context->setRenderTargets(depth.surface(), target.surface(), nullptr, nullptr, nullptr, false);
+    dx9Context->clear(true, true, false, 0xFF102030u, 1.0f, 0);
+    EXPECT_EQ(readSurface(target.surface())[0], 0xFF102030u);
+    dx9Context->unbindAll();
 }
 
 TEST_F(DeviceContextTest, CreatedTexturesByType) {

@@ -29,6 +29,7 @@ void RenderTest::SetUp() {
     params_.windows[0].width = kSize;
     params_.windows[0].height = kSize;
     params_.name = engineFolder_;
+    prepareParams(params_);
     dx9Context = new DX9Context;
     ASSERT_TRUE(dx9Context->create(params_));
     device_ = dx9Context->device();

@@ -20,6 +20,8 @@ protected:
 
     // Writes a file into the engine folder's Textures folder before the context is made.
     virtual void prepareEngineFolder() {}
+    // Adjusts the start-up parameters before the context is made.
+    virtual void prepareParams(Tolm::RenderParams&) {}
     void writeTextureFile(const std::string& name, const std::vector<uint8_t>& bytes);
 
     // ARGB of a 2D A8R8G8B8 / X8R8G8B8 surface, top row first.
