@@ -13,6 +13,8 @@
 #include "render/TextureFormat.h"
 #include "render/UnmanagedResource.h"
 #include "render/image/ImageDecoder.h"
+#include "render/materials/Material.h"
+#include "render/shaders/BuiltinPrograms.h"
 #include "render/shaders/ShaderDeclMap.h"
 
 namespace Tolm_render {
@@ -148,7 +150,25 @@ void fitMipChain(Image& image, bool singleLevel) {
 
 }  // namespace
 
+namespace {
+
+std::unique_ptr<ShaderProgramDesc> makeProgramDesc(const char* file) {
+    const BuiltinProgram* program = findBuiltinProgram(file, "PShader");
+    if (!program) return nullptr;
+    return std::make_unique<ShaderProgramDesc>(program->file, program->vertexEntry, program->pixelEntry,
+                                               program->paramNames);
+}
+
+}  // namespace
+
 DX9Context::DX9Context() {
+    programs_.fill = makeProgramDesc("Utils/Fill.fx");
+    programs_.depthReload = makeProgramDesc("Utils/ZReload.fx");
+    programs_.depthNormalDownsample = makeProgramDesc("Utils/DownZN.fx");
+    programs_.geometry = makeProgramDesc("Utils/Geom.fx");
+    programs_.line = makeProgramDesc("Utils/Line.fx");
+    programs_.fatLine = makeProgramDesc("Utils/FatLine.fx");
+    programs_.copy = makeProgramDesc("Utils/Copy.fx");
     std::fill(std::begin(streams_), std::end(streams_), invalid<Gpu::VertexBuffer>());
     std::fill(std::begin(textures_), std::end(textures_), invalid<Gpu::BaseTexture>());
     std::fill(std::begin(colorTargets_), std::end(colorTargets_), invalid<Gpu::Surface>());
@@ -267,6 +287,12 @@ bool DX9Context::create(const Tolm::RenderParams& params) {
     defaultTextures_.debugFont = loadTextureFile(texturesFolder_ + "devfont.png");
     defaultTextures_.cubeIndirect = loadTextureFile(texturesFolder_ + "cube_indirect.dds");
 
+    MaterialDesc errorDesc;
+    errorDesc.properties.emplace_back("shader", "error.fx");
+    auto* error = new Material;
+    (void)error->readDesc(errorDesc);  // kept even when the declaration is missing
+    errorMaterial_ = error;
+
     cullMode_ = static_cast<uint32_t>(-1);
     return true;
 }
@@ -306,8 +332,11 @@ void DX9Context::shutdown() {
     releaseAndNull(defaultTextures_.normalFit);
     releaseAndNull(defaultTextures_.debugFont);
     releaseAndNull(defaultTextures_.cubeIndirect);
+    delete errorMaterial_;
+    errorMaterial_ = nullptr;
     delete device_;
     device_ = nullptr;
+    programs_ = BuiltinProgramDescs{};
 }
 
 RenderWindow* DX9Context::getWindow(int32_t index) const {

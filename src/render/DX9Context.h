@@ -10,6 +10,7 @@
 // only.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/gpu/Device.h"
 #include "render/RenderParams.h"
 #include "render/VertexLayout.h"
+#include "render/shaders/ShaderProgram.h"
 
 namespace Tolm {
 class IFile;
@@ -80,12 +82,26 @@ struct DefaultTextures {
     Tolm::Gpu::BaseTexture* cubeIndirect = nullptr;    // "cube_indirect.dds"
 };
 
+// The engine's fixed single programs, built on first use from the shader database. The
+// programs with variants (depth/normal, alpha accumulation, deferred resolve, 3D and 2D quads,
+// object id) belong to their program sets.
+struct BuiltinProgramDescs {
+    std::unique_ptr<ShaderProgramDesc> fill;                   // "Utils/Fill.fx"
+    std::unique_ptr<ShaderProgramDesc> depthReload;            // "Utils/ZReload.fx"
+    std::unique_ptr<ShaderProgramDesc> depthNormalDownsample;  // "Utils/DownZN.fx"
+    std::unique_ptr<ShaderProgramDesc> geometry;               // "Utils/Geom.fx"
+    std::unique_ptr<ShaderProgramDesc> line;                   // "Utils/Line.fx"
+    std::unique_ptr<ShaderProgramDesc> fatLine;                // "Utils/FatLine.fx"
+    std::unique_ptr<ShaderProgramDesc> copy;                   // "Utils/Copy.fx"
+};
+
 class DX9Context {
 public:
     static constexpr int kTextureStages = 8;
     static constexpr int kStreams = 8;
 
-    // Builds window 0 (not attached to a device yet) and the empty caches.
+    // Builds the program descriptors, window 0 (not attached to a device yet) and the empty
+    // caches.
     DX9Context();
     ~DX9Context();
     DX9Context(const DX9Context&) = delete;
@@ -100,14 +116,16 @@ public:
     // with window 0's presentation parameters and makes them again. False when the device
     // refuses; the objects then stay released and a later reset may try again.
     [[nodiscard]] bool reset();
-    // Releases everything the context holds, windows included.
+    // Releases everything the context holds, windows included, the program descriptors last.
     void shutdown();
 
     Tolm::Gpu::Device* device() const { return device_; }
     const std::string& texturesFolder() const { return texturesFolder_; }
     const DefaultTextures& defaultTextures() const { return defaultTextures_; }
     uint32_t maxAnisotropy() const { return maxAnisotropy_; }
+    // Drawn in place of a material whose program is not available.
     IRenderMaterial* errorMaterial() const { return errorMaterial_; }
+    const BuiltinProgramDescs& programs() const { return programs_; }
     Tolm::Gpu::Format nullTargetFormat() const { return nullTargetFormat_; }
 
     // Windows: index 0 is the first window, 1 the second when made; null for any other index.
@@ -216,6 +234,7 @@ private:
     std::string texturesFolder_;
     DefaultTextures defaultTextures_;
     IRenderMaterial* errorMaterial_ = nullptr;
+    BuiltinProgramDescs programs_;
 
     // The state cache: kInvalid (a pointer that never occurs) or -1 for the cull mode means
     // unknown.

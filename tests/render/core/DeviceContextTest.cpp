@@ -52,6 +52,18 @@ TEST_F(DeviceContextTest, WindowsAndDefaultTextures) {
     EXPECT_EQ(defaults.normalFit, nullptr);
     EXPECT_EQ(defaults.aoRandomVectors, nullptr);
     EXPECT_EQ(dx9Context->texturesFolder(), engineFolder_ + "/Textures/");
+
+    // The error material exists even without its declaration; the fixed programs are there
+    // to be built, and without a shader database they stay not ready.
+    EXPECT_NE(dx9Context->errorMaterial(), nullptr);
+    const BuiltinProgramDescs& programs = dx9Context->programs();
+    for (const auto* desc : {&programs.fill, &programs.depthReload, &programs.depthNormalDownsample, &programs.geometry,
+                             &programs.line, &programs.fatLine, &programs.copy})
+        ASSERT_NE(desc->get(), nullptr);
+    ShaderProgram* fill = programs.fill->get();
+    ASSERT_NE(fill, nullptr);
+    EXPECT_FALSE(fill->isReady());
+    EXPECT_STREQ(programs.fill->bindingNames()->name, "FillColor");
 }
 
 namespace {
