@@ -1,41 +1,42 @@
-// Feeds arbitrary bytes to the 3DN reader and, when they parse, through every preparation
-// step and tangent generation, as the loader would before reporting.
+// Feeds arbitrary bytes through the whole 3DN loader: the container reader, the parser, every
+// preparation step and the reporting, with a receiver that generates tangents for each mesh
+// as the scene builder does.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "engine/files/MemFile.h"
 #include "loader/Tangents.h"
-#include "loader/tdn/Conversion3DN.h"
-#include "loader/tdn/Scene3DN.h"
+#include "loader/tdn/Loader3DN.h"
 
 namespace {
 
-void tangentsOf(const Loader::Scene3DN& model) {
-    for (const Loader::Scene3DN::TriangleBuffer& tb : model.triangleBuffers) {
-        if (tb.vertexBuffer < 0)
-            continue;
-        const Loader::Scene3DN::VertexBuffer& vb = model.vertexBuffers[static_cast<size_t>(tb.vertexBuffer)];
-        if (vb.channel(0).empty())
-            continue;
-        std::vector<Tolm::Vec2> uv;
-        for (const Tolm::Vec3& t : vb.channel(0))
-            uv.push_back({t.x, 1.0f - t.y});
-        std::vector<Loader::MeshPart> parts;
-        for (const std::vector<Loader::Triangle>& list : tb.lists)
-            parts.push_back({list.empty() ? nullptr : list.front().data(), static_cast<int32_t>(3 * list.size())});
-        std::vector<Tolm::Vec3> tangents(vb.positions.size());
-        Loader::MeshData mesh;
-        mesh.positions = vb.positions.data();
-        mesh.normals = vb.normals.empty() ? nullptr : vb.normals.data();
-        mesh.uv[0] = uv.data();
-        mesh.tangents = tangents.data();
-        mesh.vertexCount = vb.vertexCount();
-        mesh.parts = parts.data();
-        mesh.partCount = static_cast<int32_t>(parts.size());
-        (void)Loader::generateTangents(mesh);
+class Receiver : public Loader::ILoader::IOnLoad {
+public:
+    Loader::Handle onTexture(const Loader::TextureInfo*) override { return next(); }
+    Loader::Handle onMaterial(const Loader::MaterialInfo*) override { return next(); }
+    Loader::Handle onMesh(const Loader::MeshInfo* info) override {
+        Loader::MeshData mesh = info->data;
+        if (mesh.positions && mesh.uv[0] && mesh.vertexCount > 0) {
+            std::vector<Tolm::Vec3> tangents(static_cast<size_t>(mesh.vertexCount));
+            mesh.tangents = tangents.data();
+            (void)Loader::generateTangents(mesh);
+        }
+        return next();
     }
-}
+    void onAnimation(const Loader::AnimationInfo*) override {}
+    void onGroup(const Loader::GroupInfo*) override {}
+    Loader::Handle onLight(const Loader::LightInfo*) override { return next(); }
+    Loader::Handle onObject(const Loader::ObjectInfo*) override { return next(); }
+    Loader::Handle onBone(const Loader::BoneInfo*) override { return next(); }
+    Loader::Handle onNode(const Loader::NodeInfo*) override { return next(); }
+    Loader::Handle onEffect(const Loader::PropertyList*) override { return next(); }
+    Loader::Handle onLayer(const Loader::LayerInfo*) override { return next(); }
+
+private:
+    Loader::Handle next() { return reinterpret_cast<Loader::Handle>(++count_); }
+    uintptr_t count_ = 0;
+};
 
 }  // namespace
 
@@ -44,17 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     std::vector<uint8_t> bytes(data, data + size);
     Tolm::MemFile file(bytes.data(), static_cast<int32_t>(bytes.size()), Tolm::kFileRead, "fuzz.3DN");
-    Loader::Scene3DN model;
-    if (!model.load(file))
-        return 0;
-    Loader::weldVertices(model);
-    Loader::splitNodes(model);
-    Loader::makeNamesUnique(model);
-    Loader::cleanFirstFrames(model);
-    (void)Loader::prepareMeshes(model);
-    Loader::rebuildKeyTracks(model);
-    Loader::thinKeyTracks(model);
-    (void)Loader::buildBoneGroups(model);
-    tangentsOf(model);
+    Loader::Loader3DN loader(&file, 1, true, nullptr);
+    Receiver receiver;
+    (void)loader.load(&receiver);
     return 0;
 }

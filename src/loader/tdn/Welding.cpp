@@ -84,30 +84,52 @@ private:
     std::vector<Source> sources_;
 };
 
-// Keeps only the listed vertices of every non-empty per-vertex array, in list order. The list
-// rises, so each array is packed in place in one forward sweep.
-template <typename T>
-void compact(std::vector<T>& array, const std::vector<int>& kept) {
-    if (array.empty())
-        return;
-    for (size_t n = 0; n < kept.size(); ++n)
-        array[n] = array[static_cast<size_t>(kept[n])];
-    array.resize(kept.size());
-}
+// Every non-empty per-vertex array of a buffer as raw storage, for moving vertices down the
+// arrays in place while they are read.
+class VertexArrays {
+public:
+    explicit VertexArrays(Scene3DN::VertexBuffer& vb) : vb_(vb) {
+        forEach(vb, [this](auto& a) {
+            if (!a.empty())
+                arrays_.push_back({reinterpret_cast<uint8_t*>(a.data()), sizeof(a[0])});
+        });
+    }
+    // Copies vertex from onto vertex to (to < from).
+    void move(int to, int from) const {
+        for (const Raw& a : arrays_)
+            std::memcpy(a.base + static_cast<size_t>(to) * a.size, a.base + static_cast<size_t>(from) * a.size, a.size);
+    }
+    // Keeps the first count vertices.
+    void truncate(size_t count) const {
+        forEach(vb_, [count](auto& a) {
+            if (!a.empty())
+                a.resize(count);
+        });
+    }
 
-void compactAll(Scene3DN::VertexBuffer& vb, const std::vector<int>& rising) {
-    compact(vb.positions, rising);
-    compact(vb.normals, rising);
-    compact(vb.colors, rising);
-    for (auto& a : vb.uvw)
-        compact(a, rising);
-    compact(vb.illumination, rising);
-    compact(vb.alpha, rising);
-    for (auto& a : vb.weights)
-        compact(a, rising);
-    for (auto& a : vb.bones)
-        compact(a, rising);
-}
+private:
+    struct Raw {
+        uint8_t* base;
+        size_t size;
+    };
+    template <typename F>
+    static void forEach(Scene3DN::VertexBuffer& vb, F&& f) {
+        f(vb.positions);
+        f(vb.normals);
+        f(vb.colors);
+        for (auto& a : vb.uvw)
+            f(a);
+        f(vb.illumination);
+        f(vb.alpha);
+        for (auto& a : vb.weights)
+            f(a);
+        for (auto& a : vb.bones)
+            f(a);
+    }
+
+    Scene3DN::VertexBuffer& vb_;
+    std::vector<Raw> arrays_;
+};
 
 struct Entry {
     uint64_t prefix;
@@ -133,91 +155,110 @@ void radixSortByPrefix(std::vector<Entry>& entries) {
     }
 }
 
-// Rebuilds every non-empty per-vertex array from the listed vertices, in list order.
+// Reorders every non-empty per-vertex array in place so that entry i becomes the old entry
+// order[i], following the permutation's cycles. Reordering in place avoids fresh output
+// arrays, whose first touch costs more than the moves on large meshes.
 template <typename T>
-void gather(std::vector<T>& array, const std::vector<int>& kept) {
+void permute(std::vector<T>& array, const std::vector<int>& order, std::vector<bool>& done) {
     if (array.empty())
         return;
-    std::vector<T> out;
-    out.reserve(kept.size());
-    for (int v : kept)
-        out.push_back(array[static_cast<size_t>(v)]);
-    array = std::move(out);
+    done.assign(order.size(), false);
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (done[start])
+            continue;
+        T held = array[start];
+        size_t at = start;
+        while (true) {
+            done[at] = true;
+            const size_t from = static_cast<size_t>(order[at]);
+            if (from == start) {
+                array[at] = held;
+                break;
+            }
+            array[at] = array[from];
+            at = from;
+        }
+    }
 }
 
-void gatherAll(Scene3DN::VertexBuffer& vb, const std::vector<int>& kept) {
-    gather(vb.positions, kept);
-    gather(vb.normals, kept);
-    gather(vb.colors, kept);
+void permuteAll(Scene3DN::VertexBuffer& vb, const std::vector<int>& order) {
+    std::vector<bool> done;
+    permute(vb.positions, order, done);
+    permute(vb.normals, order, done);
+    permute(vb.colors, order, done);
     for (auto& a : vb.uvw)
-        gather(a, kept);
-    gather(vb.illumination, kept);
-    gather(vb.alpha, kept);
+        permute(a, order, done);
+    permute(vb.illumination, order, done);
+    permute(vb.alpha, order, done);
     for (auto& a : vb.weights)
-        gather(a, kept);
+        permute(a, order, done);
     for (auto& a : vb.bones)
-        gather(a, kept);
+        permute(a, order, done);
 }
 
 // Old vertex -> new index.
 //
 // Duplicates are found with a hash table in one pass; only the distinct vertices are sorted,
 // so the cost stays close to linear in the vertex count. The steps are ordered for memory
-// locality, which decides the speed on large soups: the distinct vertices are first packed in
-// the order they were met (a forward sweep), and sorting, ranking and the final reordering
-// then work on those packed arrays, a fraction of the soup's size.
+// locality, which decides the speed on large soups: the distinct vertices are packed in the
+// order they were met during the one forward sweep that finds them, and sorting, ranking and
+// the final reordering then work on those packed arrays, a fraction of the soup's size.
 std::vector<int> weldBuffer(Scene3DN::VertexBuffer& vb) {
     const int count = vb.vertexCount();
     // Per vertex: the number, in order of discovery, of the distinct vertex it equals.
     std::vector<int> distinctOf(static_cast<size_t>(count));
-    std::vector<int> distinct;
+    size_t distinctCount = 0;
     {
+        // Distinct vertex number n is moved to index n of the arrays as soon as it is met
+        // (n never passes the vertex being read), so finding duplicates and packing the
+        // survivors is one forward sweep, and later comparisons read the packed copies.
         const VertexKeys keys(vb);
+        const VertexArrays arrays(vb);
         // Open addressing, kept at most three quarters full of distinct vertices and grown as
         // they come, so a soup where most corners are shared gets a table sized to what it
         // keeps. Each slot keeps part of its vertex's hash, which rejects nearly every
-        // mismatch without reading a key; exporters write shared corners close together, so
-        // the keys that are read are mostly still in cache.
+        // mismatch without reading a key.
         struct Slot {
             uint32_t tag;
             int32_t number;  // discovery number; -1 = empty
         };
         size_t tableSize = 64;
-        while (tableSize < static_cast<size_t>(count) / 8)
+        while (tableSize < static_cast<size_t>(count) / 4)
             tableSize *= 2;
         std::vector<Slot> table(tableSize, Slot{0, -1});
-        // A small direct-mapped cache of recently met vertices in front of the table: shared
-        // corners of neighbouring triangles are found there without touching the large table,
-        // whose accesses miss the processor caches on big meshes.
+        // A small direct-mapped cache of recently met vertices in front of the table: exporters
+        // write shared corners of neighbouring triangles close together, and those are found
+        // here without touching the large table, whose accesses miss the processor caches on
+        // big meshes.
         constexpr size_t kRecentSize = 16384;
         std::vector<Slot> recent(kRecentSize, Slot{0, -1});
         for (int v = 0; v < count; ++v) {
             const uint64_t h = keys.hash(v);
             const uint32_t tag = static_cast<uint32_t>(h >> 32);
             Slot& cached = recent[(h >> 40) & (kRecentSize - 1)];
-            if (cached.number >= 0 && cached.tag == tag && keys.equal(distinct[static_cast<size_t>(cached.number)], v)) {
+            if (cached.number >= 0 && cached.tag == tag && keys.equal(cached.number, v)) {
                 distinctOf[static_cast<size_t>(v)] = cached.number;
                 continue;
             }
             size_t slot = h & (tableSize - 1);
-            while (table[slot].number >= 0 &&
-                   (table[slot].tag != tag || !keys.equal(distinct[static_cast<size_t>(table[slot].number)], v)))
+            while (table[slot].number >= 0 && (table[slot].tag != tag || !keys.equal(table[slot].number, v)))
                 slot = (slot + 1) & (tableSize - 1);
             if (table[slot].number >= 0) {
                 distinctOf[static_cast<size_t>(v)] = table[slot].number;
                 cached = table[slot];
                 continue;
             }
-            const int number = static_cast<int>(distinct.size());
+            const int number = static_cast<int>(distinctCount++);
+            if (number != v)
+                arrays.move(number, v);
             table[slot] = {tag, number};
             cached = table[slot];
             distinctOf[static_cast<size_t>(v)] = number;
-            distinct.push_back(v);
-            if (4 * distinct.size() > 3 * tableSize) {
+            if (4 * distinctCount > 3 * tableSize) {
                 tableSize *= 2;
                 table.assign(tableSize, Slot{0, -1});
-                for (size_t n = 0; n < distinct.size(); ++n) {
-                    const uint64_t dh = keys.hash(distinct[n]);
+                for (size_t n = 0; n < distinctCount; ++n) {
+                    const uint64_t dh = keys.hash(static_cast<int>(n));
                     size_t s = dh & (tableSize - 1);
                     while (table[s].number >= 0)
                         s = (s + 1) & (tableSize - 1);
@@ -225,13 +266,13 @@ std::vector<int> weldBuffer(Scene3DN::VertexBuffer& vb) {
                 }
             }
         }
+        arrays.truncate(distinctCount);
     }
-    compactAll(vb, distinct);
 
     // Sort the packed vertices by the first two key words held in the entry (a radix sort,
     // linear in the count), then runs that share them by the whole key.
     const VertexKeys keys(vb);
-    std::vector<Entry> order(distinct.size());
+    std::vector<Entry> order(distinctCount);
     for (size_t n = 0; n < order.size(); ++n) {
         const int v = static_cast<int>(n);
         const uint64_t high = keys.width() > 0 ? keys.word(v, 0) : 0;
@@ -249,12 +290,13 @@ std::vector<int> weldBuffer(Scene3DN::VertexBuffer& vb) {
         begin = end;
     }
     std::vector<int> rank(order.size());
+    std::vector<int> sorted(order.size());
     for (size_t i = 0; i < order.size(); ++i) {
         rank[static_cast<size_t>(order[i].number)] = static_cast<int>(i);
-        distinct[i] = order[i].number;
+        sorted[i] = order[i].number;
     }
     order = {};
-    gatherAll(vb, distinct);
+    permuteAll(vb, sorted);
 
     for (int& n : distinctOf)
         n = rank[static_cast<size_t>(n)];
