@@ -11,6 +11,14 @@ SDL_Window* createWindow(const WindowOptions& options) {
         logError(engineLog, "gpu: SDL video does not start: %s\n", SDL_GetError());
         return nullptr;
     }
+    // SDL unloads the GL library with the last GL window. One load of our own for the whole
+    // process keeps the driver resident: a later window needs no reload, and leak reports
+    // from inside the driver still name their library (tests/lsan.supp).
+    static const bool glLibraryLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    if (!glLibraryLoaded) {
+        logError(engineLog, "gpu: the GL library does not load: %s\n", SDL_GetError());
+        return nullptr;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

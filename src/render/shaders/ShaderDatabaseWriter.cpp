@@ -57,10 +57,8 @@ std::vector<std::uint8_t> ShaderDatabaseWriter::build() const {
         table[slot] = Format::Entry{program.vertexBlob, program.pixelBlob, program.paramBlob, static_cast<std::int32_t>(i), hash};
     }
 
-    std::vector<std::uint8_t> out;
-    char format[Format::kFormatFieldSize] = {};
-    std::memcpy(format, Format::kFormatText, sizeof(Format::kFormatText));
-    out.insert(out.end(), format, format + sizeof(format));
+    std::vector<std::uint8_t> out(Format::kFormatFieldSize, 0);
+    std::memcpy(out.data(), Format::kFormatText, sizeof(Format::kFormatText));
     putInt32(out, static_cast<std::int64_t>(tableSize));
     putInt32(out, static_cast<std::int64_t>(programs_.size()));
     putInt32(out, static_cast<std::int64_t>(vertexBlobs_.size()));

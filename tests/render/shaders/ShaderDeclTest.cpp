@@ -69,7 +69,11 @@ TEST(LineTokenizer, CommentsEndTheLineTheyAreOn) {
 
 TEST(LineTokenizer, AtMostHundredTokensPerLine) {
     std::string line;
-    for (int i = 0; i < 105; ++i) line += "t" + std::to_string(i) + " ";
+    for (int i = 0; i < 105; ++i) {
+        line += 't';
+        line += std::to_string(i);
+        line += ' ';
+    }
     const auto lines = allLines(line);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].size(), 100u);
