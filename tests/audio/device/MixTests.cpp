@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 #include "TestSounds.h"
 #include "audio/AudioCompressor.h"
@@ -35,14 +37,13 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kQuantum = 480;
 
-// The wrapped engine tick. It lives for the whole process: the driver's thread may still
-// call it while the process exits.
+// The wrapped engine tick. It lives for the whole process: the driver's thread waits in it
+// for the next allowed quantum until the process exits.
 struct Capture {
     std::mutex mutex;
     std::condition_variable changed;
     uint64_t allowed = 0;
     uint64_t done = 0;
-    bool freeRunning = false;
     int channels = 0;
     std::vector<float> mix;  // every mixed frame, interleaved
 };
@@ -51,19 +52,17 @@ Capture* g_capture = nullptr;
 void capturedTick(FAudioEngineCallEXT tick, FAudio* engine, float* output, void* user) {
     auto* c = static_cast<Capture*>(user);
     std::unique_lock<std::mutex> lock(c->mutex);
-    c->changed.wait(lock, [c] { return c->freeRunning || c->done < c->allowed; });
-    const bool record = !c->freeRunning;
+    c->changed.wait(lock, [c] { return c->done < c->allowed; });
     lock.unlock();
     tick(engine, output);
     lock.lock();
-    if (record) {
-        c->mix.insert(c->mix.end(), output, output + static_cast<size_t>(kQuantum) * c->channels);
-        ++c->done;
-    }
+    c->mix.insert(c->mix.end(), output, output + static_cast<size_t>(kQuantum) * c->channels);
+    ++c->done;
     c->changed.notify_all();
 }
 
-std::string diskFile() { return ::testing::TempDir() + "tolm-audio-mix.raw"; }
+// One file per process: test cases may run as parallel processes.
+std::string diskFile() { return ::testing::TempDir() + "tolm-audio-mix-" + std::to_string(getpid()) + ".raw"; }
 
 class MixEnvironment : public ::testing::Environment {
 public:
@@ -79,11 +78,7 @@ public:
         g_capture->channels = static_cast<int>(details.InputChannels);
         FAudio_SetEngineProcedureEXT(audioEngine(), capturedTick, g_capture);
     }
-    void TearDown() override {
-        std::lock_guard<std::mutex> lock(g_capture->mutex);
-        g_capture->freeRunning = true;
-        g_capture->changed.notify_all();
-    }
+    void TearDown() override { std::remove(diskFile().c_str()); }
 };
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new MixEnvironment);
 
