@@ -115,6 +115,36 @@ TEST_F(PoolTest, SerialsInvalidateOldHandles) {
     EXPECT_EQ(unchanged, 7);
 }
 
+TEST_F(PoolTest, BuffersAreSizedIn64BitsAndRefusedBeyondTheEngineLimit) {
+    struct Case {
+        int type;
+        int64_t frames;
+        int channels;
+        bool made;
+    };
+    const Case cases[] = {
+        {kSampleF32LE, 300'000'000, 2, false},  // 2.4 GB: a 32-bit size would wrap to a small buffer
+        {kSampleS16LE, int64_t{1} << 32, 1, false},
+        {kSampleS16LE, -1, 1, false},
+        {kSampleS16LE, 100, 0, false},
+        {kSampleS16LE, 100, 65, false},
+        {kSample4BitA, 100, 1, false},
+        {kSampleCompressed, 100, 1, false},
+        {kSampleNone, 100, 1, false},
+        {kSampleS8, 100, 2, true},
+        {kSampleF32BE, 100, 8, true},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<HWBuffer> buffer(createBuffer(0, c.type, c.frames, c.channels, 0));
+        EXPECT_EQ(buffer != nullptr, c.made) << c.type << " " << c.frames << " " << c.channels;
+    }
+    std::unique_ptr<HWBuffer> looped(createBuffer(0, kSampleS16LE, 100, 1, 500));
+    const FAudioBuffer& description = static_cast<XABuffer*>(looped.get())->description();
+    EXPECT_EQ(description.AudioBytes, 200u);
+    EXPECT_EQ(description.LoopBegin, 100u);
+    EXPECT_EQ(description.LoopLength, 0u);
+}
+
 TEST_F(PoolTest, PlayingTwiceSubmitsTheStaticBufferOnce) {
     auto buffer = makeBuffer(1000, 22050);
     lockAudio();
