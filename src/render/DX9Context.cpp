@@ -305,12 +305,45 @@ bool DX9Context::reset() {
     window0->setBackBuffer(nullptr);
     window0->setDepthStencil(nullptr);
     releaseNullTargets();
+    releaseWindowTargets();
     UnmanagedResource::loseAll();
     if (device_->reset(window0->presentParameters()) != Gpu::Result::Ok) return false;
     if (!attachWindow0()) return false;
+    recreateWindowTargets();
     UnmanagedResource::resetAll();
     resetStateCache();
     return true;
+}
+
+void DX9Context::releaseWindowTargets() {
+    for (size_t i = 0; i < windows_.size(); ++i) {
+        RenderWindow* window = windows_[i];
+        if (!window) continue;
+        if (i > 0) {
+            window->setDepthStencil(nullptr);
+            window->setDepthTexture(nullptr);
+        }
+        window->setEmulationTexture(nullptr);
+    }
+}
+
+void DX9Context::recreateWindowTargets() {
+    for (size_t i = 0; i < windows_.size(); ++i) {
+        RenderWindow* window = windows_[i];
+        if (!window || !window->swapChain()) continue;
+        const Gpu::PresentParameters& present = window->presentParameters();
+        if (i > 0) {
+            Gpu::Texture* depth = device_->createTexture(present.backBufferWidth, present.backBufferHeight, 1,
+                                                         Gpu::Usage::DepthStencil, Format::D24S8, Gpu::Pool::Default);
+            window->setDepthTexture(depth);
+            if (depth) window->setDepthStencil(depth->surfaceLevel(0));
+        }
+        if (window->emulationSwapChain()) {
+            Gpu::Texture* texture = device_->createTexture(present.backBufferWidth, present.backBufferHeight, 1,
+                                                           Gpu::Usage::RenderTarget, present.backBufferFormat, Gpu::Pool::Default);
+            window->setEmulationTexture(texture);
+        }
+    }
 }
 
 void DX9Context::shutdown() {

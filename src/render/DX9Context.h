@@ -212,6 +212,10 @@ public:
 private:
     void bindSurfaces(Tolm::Gpu::Surface* depth, Tolm::Gpu::Surface* const colors[4]);
     void releaseNullTargets();
+    // Default-pool objects of the windows other than the device's own swap chain, which a
+    // reset would otherwise refuse to go past.
+    void releaseWindowTargets();
+    void recreateWindowTargets();
     [[nodiscard]] bool attachWindow0();
 
     static constexpr uintptr_t kInvalid = 1;

@@ -47,6 +47,8 @@ void RenderWindow::setBackBuffer(Tolm::Gpu::Surface* surface) { replace(backBuff
 void RenderWindow::setDepthStencil(Tolm::Gpu::Surface* surface) { replace(depthStencil_, surface); }
 void RenderWindow::setDepthTexture(Tolm::Gpu::Texture* texture) { replace(depthTexture_, texture); }
 
+void RenderWindow::setEmulationTexture(Tolm::Gpu::Texture* texture) { replace(emulationTexture_, texture); }
+
 void RenderWindow::setEmulation(Tolm::Gpu::SwapChain* swapChain, Tolm::Gpu::Surface* backBuffer,
                                 Tolm::Gpu::Texture* texture) {
     replace(emulationSwapChain_, swapChain);

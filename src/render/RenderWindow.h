@@ -41,6 +41,7 @@ public:
     void setDepthStencil(Tolm::Gpu::Surface* surface);
     void setDepthTexture(Tolm::Gpu::Texture* texture);
     void setEmulation(Tolm::Gpu::SwapChain* swapChain, Tolm::Gpu::Surface* backBuffer, Tolm::Gpu::Texture* texture);
+    void setEmulationTexture(Tolm::Gpu::Texture* texture);
     Tolm::Gpu::SwapChain* emulationSwapChain() const { return emulationSwapChain_; }
     Tolm::Gpu::Texture* emulationTexture() const { return emulationTexture_; }
     Tolm::Gpu::Surface* emulationBackBuffer() const { return emulationBackBuffer_; }

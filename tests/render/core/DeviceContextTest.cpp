@@ -101,6 +101,13 @@ TEST_F(TwoWindowTest, SecondWindowGetsItsOwnSwapChainAndDepth) {
     dx9Context->clear(true, true, false, 0xFF102030u, 1.0f, 0);
     EXPECT_EQ(readSurface(target.surface())[0], 0xFF102030u);
     dx9Context->unbindAll();
+
+    // The second window's depth texture lives in the default pool: a reset gives it up and
+    // makes it again instead of being refused for it.
+    ASSERT_TRUE(dx9Context->reset());
+    ASSERT_NE(window1->depthStencil(), nullptr);
+    EXPECT_EQ(window1->depthStencil()->width(), 32u);
+    EXPECT_EQ(depth.surface(), window1->depthStencil());
 }
 
 TEST_F(DeviceContextTest, CreatedTexturesByType) {
