@@ -3,8 +3,12 @@
 #include <fstream>
 #include <iterator>
 
+#include <dlfcn.h>
+#include <link.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+
+#include <cstring>
 
 #include "platform/gpu/Window.h"
 
@@ -14,6 +18,23 @@ extern "C" const char* __tsan_default_suppressions() {
 }
 
 namespace Tolm_render::Test {
+
+namespace {
+
+// Keeps the loaded GL driver mapped until the process ends. SDL unloads it with the last
+// window; leaks the sanitizer then finds inside it would name an unloaded module, which the
+// suppressions for system libraries cannot match.
+void pinGlDriver() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && (std::strstr(info->dlpi_name, "_dri.so") || std::strstr(info->dlpi_name, "libgallium")))
+                (void)dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace
 
 void RenderTest::SetUp() {
     char folder[] = "/tmp/tolm_render_XXXXXX";
@@ -33,6 +54,7 @@ void RenderTest::SetUp() {
     dx9Context = new DX9Context;
     ASSERT_TRUE(dx9Context->create(params_));
     device_ = dx9Context->device();
+    pinGlDriver();
 }
 
 void RenderTest::TearDown() {
