@@ -1,0 +1,84 @@
+// The default textures and recipes of tolm-tex: what the shaders rely on in their content.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "DefaultTextures.h"
+#include "Recipe.h"
+
+using namespace Tolm_render;
+
+TEST(TexTool, CubeIndirectionPointsEachFaceAtItsAtlasCell) {
+    const int edge = 8;
+    const Image cube = TolmTex::makeCubeIndirection(edge);
+    ASSERT_EQ(cube.faces, 6);
+    ASSERT_EQ(cube.format, Format::G16R16);
+    for (int face = 0; face < 6; ++face) {
+        SCOPED_TRACE(face);
+        // The four texels round the face centre average to the centre of cell (face / 2, face % 2).
+        double u = 0, v = 0;
+        for (int t = edge / 2 - 1; t <= edge / 2; ++t)
+            for (int s = edge / 2 - 1; s <= edge / 2; ++s) {
+                const uint8_t* p = cube.data(face, 0) + (t * edge + s) * 4;
+                u += (p[0] | p[1] << 8) / 65535.0 / 4;
+                v += (p[2] | p[3] << 8) / 65535.0 / 4;
+            }
+        EXPECT_NEAR(u, (face / 2 + 0.5) / 3.0, 1e-3);
+        EXPECT_NEAR(v, (face % 2 + 0.5) / 2.0, 1e-3);
+        // The shadow views take x from minus their right axis, so they see each face mirrored:
+        // moving right on the cube face moves left in the atlas cell; down still moves down.
+        const uint8_t* left = cube.data(face, 0) + (edge / 2 * edge) * 4;
+        const uint8_t* right = left + (edge - 1) * 4;
+        const uint8_t* top = cube.data(face, 0) + (edge / 2) * 4;
+        const uint8_t* bottom = top + (edge - 1) * edge * 4;
+        EXPECT_GT(left[0] | left[1] << 8, right[0] | right[1] << 8);
+        EXPECT_LT(top[2] | top[3] << 8, bottom[2] | bottom[3] << 8);
+    }
+}
+
+TEST(TexTool, RandomTexturesAreUnitAndRepeatable) {
+    const Image vectors = TolmTex::makeRandomVectors(16, 2);
+    EXPECT_EQ(vectors.bytes, TolmTex::makeRandomVectors(16, 2).bytes);
+    EXPECT_NE(vectors.bytes, TolmTex::makeRandomVectors(16, 3).bytes);
+    const Image rotations = TolmTex::makeShadowRotations(16, 1);
+    for (int i = 0; i < 256; ++i) {
+        auto unit = [](uint8_t b) { return (b - 127.5) / 127.5; };
+        const uint8_t* p = vectors.bytes.data() + i * 4;
+        EXPECT_NEAR(std::hypot(unit(p[2]), unit(p[1]), unit(p[0])), 1.0, 0.02) << i;
+        const uint8_t* r = rotations.bytes.data() + i * 4;
+        // R = cos, G = sin, B = -sin, A = cos
+        EXPECT_NEAR(std::hypot(unit(r[2]), unit(r[1])), 1.0, 0.02) << i;
+        EXPECT_NEAR(unit(r[0]), -unit(r[1]), 0.01) << i;
+        EXPECT_EQ(r[3], r[2]) << i;
+    }
+}
+
+TEST(TexTool, RecipesBuildPicturesAndNameTheBadLine) {
+    Image image;
+    std::string error;
+    ASSERT_TRUE(TolmTex::buildRecipe("# a comment\nsize 4 2\nformat X8R8G8B8\nfill #102030\nrect 2 0 2 2 #FF000080\n", image,
+                                     error))
+        << error;
+    EXPECT_EQ(image.width, 4);
+    EXPECT_EQ(image.format, Format::X8R8G8B8);
+    EXPECT_EQ(image.bytes[0], 0x30);
+    EXPECT_EQ(image.bytes[2], 0x10);
+    EXPECT_EQ(image.bytes[3], 0xFF);  // no alpha kept in X8R8G8B8
+    EXPECT_EQ(image.bytes[2 * 4 + 2], 0xFF);
+
+    const struct {
+        const char* text;
+        const char* message;
+    } bad[] = {
+        {"fill #FFFFFF\n", "line 1: 'size' must come first"},
+        {"size 4 4\nfill #GG0000\n", "line 2: fill needs a colour"},
+        {"size 0 4\n", "line 1: size needs W H from 1 to 4096"},
+        {"size 4 4\n\nswirl 3\n", "line 3: unknown instruction 'swirl'"},
+        {"size 4 4\nformat RGB\n", "line 2: unknown format 'RGB'"},
+        {"", "line 0: no 'size'"},
+    };
+    for (const auto& b : bad) {
+        EXPECT_FALSE(TolmTex::buildRecipe(b.text, image, error)) << b.text;
+        EXPECT_EQ(error, b.message);
+    }
+}
