@@ -64,6 +64,8 @@ public:
     // Null for a null file or a file that does not load; the caller keeps and closes the file.
     virtual IRenderTexture* createTextureFromFile(Tolm::IFile* file, int32_t flags) = 0;
     virtual IRenderTexture* createTexture(const TextureDesc& desc) = 0;
+    // A new mesh built from the data; a build that fails is logged and the mesh is still
+    // returned (it draws nothing useful), so callers always get a mesh.
     virtual IRenderMesh* createMesh(const Loader::MeshData& data) = 0;
     virtual RenderQueue* createRenderQueue() = 0;
     // The post effect of that name; base null.

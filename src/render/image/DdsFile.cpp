@@ -121,8 +121,10 @@ bool readDds(const uint8_t* data, size_t size, Image& image) {
     }
     const int fullChain = fullMipCount(result.width, result.height, result.depth);
     result.mipLevels = ((flags & kFlagMipCount) && mipField > 0) ? static_cast<int>(std::min<uint32_t>(mipField, fullChain)) : 1;
+    // Check the promised size against the file before allocating anything for it.
+    const size_t needed = imageByteSize(result);
+    if (needed == 0 || size - kHeaderSize < needed) return false;
     if (!layoutImage(result)) return false;
-    if (size - kHeaderSize < result.bytes.size()) return false;
     std::memcpy(result.bytes.data(), data + kHeaderSize, result.bytes.size());
     image = std::move(result);
     return true;

@@ -63,6 +63,18 @@ int fullMipCount(int width, int height, int depth) {
     return count;
 }
 
+size_t imageByteSize(const Image& image) {
+    size_t total = 0;
+    int w = image.width, h = image.height, d = image.depth;
+    for (int mip = 0; mip < image.mipLevels; ++mip) {
+        total += imageSliceSize(image.format, w, h) * static_cast<size_t>(std::max(1, d));
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        d = std::max(1, d / 2);
+    }
+    return total * static_cast<size_t>(std::max(1, image.faces));
+}
+
 bool layoutImage(Image& image) {
     if (imageSliceSize(image.format, 1, 1) == 0 || image.mipLevels <= 0) return false;
     image.levels.clear();

@@ -45,6 +45,9 @@ struct Image {
     uint8_t* data(int face, int mip) { return bytes.data() + level(face, mip).offset; }
 };
 
+// Bytes that layoutImage would give an image with these fields; 0 for an unknown format.
+size_t imageByteSize(const Image& image);
+
 // Lays out the levels of an image whose kind, format, size, face count and level count are
 // set, and sizes its byte buffer (zero-filled). False for an unknown format.
 [[nodiscard]] bool layoutImage(Image& image);

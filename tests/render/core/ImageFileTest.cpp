@@ -129,10 +129,13 @@ TEST(DdsFile, RefusesDamagedFiles) {
         return bytes;
     };
     const std::vector<uint8_t> good = writeDds(patternImage(ImageKind::Cube, Format::A8R8G8B8, 4, 1, 1));
-    auto patched = [&](size_t at, uint32_t value) {
-        std::vector<uint8_t> copy = good;
+    auto patchedFrom = [](std::vector<uint8_t> copy, size_t at, uint32_t value) {
         for (int i = 0; i < 4; ++i) copy[at + i] = static_cast<uint8_t>(value >> (8 * i));
         return copy;
+    };
+    auto patched = [&](size_t at, uint32_t value) { return patchedFrom(good, at, value); };
+    auto patchedPair = [&](size_t at, uint32_t value, size_t at2, uint32_t value2) {
+        return patchedFrom(patched(at, value), at2, value2);
     };
     struct Case {
         const char* what;
@@ -145,6 +148,7 @@ TEST(DdsFile, RefusesDamagedFiles) {
         {"wrong header size", patched(4, 100)},
         {"zero width", patched(16, 0)},
         {"huge width", patched(16, 0x40000000)},
+        {"largest cube with no pixels behind it", patchedPair(12, 16384, 16, 16384)},
         {"cube missing a face", patched(112, 0x200 | 0x7C00)},
         {"unknown four-character code", withFourCC(patched(80, 4), "XYZW")},
         {"extended header", withFourCC(patched(80, 4), "DX10")},
