@@ -1,6 +1,7 @@
 #include "render/RenderMesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -13,8 +14,16 @@ namespace Tolm_render {
 namespace Gpu = Tolm::Gpu;
 
 bool meshSupportsFloat16x2() {
-    static const bool supported = dx9Context && dx9Context->supportsDeclType(kDeclFloat16x2);
-    return supported;
+    // Asked once a device exists; a build without a device makes no buffers anyway and must
+    // not fix the answer for the rest of the run.
+    static std::atomic<int> answer{-1};
+    int known = answer.load(std::memory_order_acquire);
+    if (known < 0) {
+        if (!dx9Context || !dx9Context->device()) return false;
+        known = dx9Context->supportsDeclType(kDeclFloat16x2) ? 1 : 0;
+        answer.store(known, std::memory_order_release);
+    }
+    return known == 1;
 }
 
 namespace {

@@ -161,8 +161,10 @@ TEST_F(RenderTest, MeshBuildReportsBufferFailures) {
     RenderMesh invalid;
     EXPECT_FALSE(invalid.build(negative));
 
+    // A build tried before the device existed does not settle the vertex format for later ones.
     RenderMesh fine;
     EXPECT_TRUE(fine.build(source.data()));
+    EXPECT_EQ(fine.stream(0).stride(), 28);
 }
 
 namespace {
