@@ -372,6 +372,24 @@ void DX9Context::shutdown() {
     programs_ = BuiltinProgramDescs{};
 }
 
+DeviceFormatSupport DX9Context::probeFormats() const {
+    DeviceFormatSupport support;
+    if (!device_) return support;
+    using Gpu::ResourceType;
+    using Gpu::Usage;
+    support.a2r10g10b10Target = device_->checkFormat(Usage::RenderTarget, ResourceType::Surface, Format::A2R10G10B10);
+    support.a16b16g16r16fTarget = device_->checkFormat(Usage::RenderTarget, ResourceType::Surface, Format::A16B16G16R16F);
+    support.l8Target = device_->checkFormat(Usage::RenderTarget, ResourceType::Surface, Format::L8);
+    // GL has no per-format sRGB query: sRGB framebuffers are core in GL 3.3, and the device
+    // is only made when per-sampler sRGB decoding exists, so reading and writing always work
+    // for the formats that can be textures and targets at all.
+    support.srgbRead = device_->checkFormat(0, ResourceType::Texture, Format::A8R8G8B8) &&
+                       device_->checkFormat(0, ResourceType::Texture, Format::Dxt1) &&
+                       device_->checkFormat(0, ResourceType::Texture, Format::Dxt5);
+    support.srgbWrite = device_->checkFormat(Usage::RenderTarget, ResourceType::Texture, Format::A8R8G8B8);
+    return support;
+}
+
 RenderWindow* DX9Context::getWindow(int32_t index) const {
     if (index < 0 || index > 1 || static_cast<size_t>(index) >= windows_.size()) return nullptr;
     return windows_[static_cast<size_t>(index)];

@@ -17,6 +17,7 @@
 
 #include "engine/core/Mutex.h"
 #include "platform/gpu/Device.h"
+#include "render/RenderConfig.h"
 #include "render/RenderParams.h"
 #include "render/VertexLayout.h"
 #include "render/shaders/ShaderProgram.h"
@@ -120,6 +121,8 @@ public:
     void shutdown();
 
     Tolm::Gpu::Device* device() const { return device_; }
+    // What the device can render into and read, for chooseRenderConfig.
+    DeviceFormatSupport probeFormats() const;
     const std::string& texturesFolder() const { return texturesFolder_; }
     const DefaultTextures& defaultTextures() const { return defaultTextures_; }
     uint32_t maxAnisotropy() const { return maxAnisotropy_; }

@@ -110,6 +110,19 @@ TEST_F(TwoWindowTest, SecondWindowGetsItsOwnSwapChainAndDepth) {
     EXPECT_EQ(depth.surface(), window1->depthStencil());
 }
 
+TEST_F(DeviceContextTest, ConfigurationFromTheDevice) {
+    // The GL device renders into 10-bit and half-float targets: a floating-point frame buffer.
+    const DeviceFormatSupport support = dx9Context->probeFormats();
+    EXPECT_TRUE(support.a2r10g10b10Target);
+    EXPECT_TRUE(support.a16b16g16r16fTarget);
+    RenderConfig config;
+    chooseRenderConfig(support, config);
+    EXPECT_EQ(config.hdrMode, kHdrFloat);
+    EXPECT_EQ(config.hdrColorFormat, Format::A16B16G16R16F);
+    EXPECT_EQ(config.singleChannelFormat, support.l8Target ? Format::L8 : Format::A8R8G8B8);
+    EXPECT_TRUE(config.hwSrgb);
+}
+
 TEST_F(DeviceContextTest, CreatedTexturesByType) {
     const struct {
         int32_t type, width, height, depth;
