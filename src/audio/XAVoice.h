@@ -40,6 +40,9 @@ public:
     // of the bus's own) and its outputs are cleared.
     void detachFrom(XABus* bus);
 
+    // The pitch ratio last sent to the voice; the mixer's tests read it back.
+    float frequencyRatio() const { return ratio_; }
+
     struct SourceVoice;
 
 private:
