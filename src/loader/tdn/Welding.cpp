@@ -232,8 +232,24 @@ std::vector<int> weldBuffer(Scene3DN::VertexBuffer& vb) {
         // big meshes.
         constexpr size_t kRecentSize = 16384;
         std::vector<Slot> recent(kRecentSize, Slot{0, -1});
-        for (int v = 0; v < count; ++v) {
+        // Hashes are computed a few vertices ahead, and the table slot of a vertex that the
+        // recent cache will likely not hold is fetched early, so the table's cache misses
+        // overlap the work on the vertices in between.
+        constexpr int kAhead = 16;
+        uint64_t ahead[kAhead];
+        const auto lookAhead = [&](int v) {
             const uint64_t h = keys.hash(v);
+            ahead[v % kAhead] = h;
+            const Slot& cached = recent[(h >> 40) & (kRecentSize - 1)];
+            if (cached.tag != static_cast<uint32_t>(h >> 32))
+                __builtin_prefetch(&table[h & (table.size() - 1)]);
+        };
+        for (int v = 0; v < kAhead && v < count; ++v)
+            lookAhead(v);
+        for (int v = 0; v < count; ++v) {
+            const uint64_t h = ahead[v % kAhead];
+            if (v + kAhead < count)
+                lookAhead(v + kAhead);
             const uint32_t tag = static_cast<uint32_t>(h >> 32);
             Slot& cached = recent[(h >> 40) & (kRecentSize - 1)];
             if (cached.number >= 0 && cached.tag == tag && keys.equal(cached.number, v)) {
