@@ -159,6 +159,12 @@ std::unique_ptr<ShaderProgramDesc> makeProgramDesc(const char* file) {
                                                program->paramNames);
 }
 
+std::unique_ptr<ShaderVariantDesc> makeVariantDesc(const char* file) {
+    const BuiltinProgram* program = findBuiltinProgram(file, "PShader");
+    if (!program) return nullptr;
+    return std::make_unique<ShaderVariantDesc>(*program);
+}
+
 }  // namespace
 
 DX9Context::DX9Context() {
@@ -168,7 +174,13 @@ DX9Context::DX9Context() {
     programs_.geometry = makeProgramDesc("Utils/Geom.fx");
     programs_.line = makeProgramDesc("Utils/Line.fx");
     programs_.fatLine = makeProgramDesc("Utils/FatLine.fx");
+    programs_.zPass = makeVariantDesc("ZPass.fx");
+    programs_.aPass = makeVariantDesc("APass.fx");
     programs_.copy = makeProgramDesc("Utils/Copy.fx");
+    programs_.simpleDeferred = makeVariantDesc("SimpleDeferred.fx");
+    programs_.quad3D = makeVariantDesc("tolm_quad3d.fx");
+    programs_.objectId = makeVariantDesc("ObjectID.fx");
+    programs_.quad2D = makeVariantDesc("tolm_2d.fx");
     std::fill(std::begin(streams_), std::end(streams_), invalid<Gpu::VertexBuffer>());
     std::fill(std::begin(textures_), std::end(textures_), invalid<Gpu::BaseTexture>());
     std::fill(std::begin(colorTargets_), std::end(colorTargets_), invalid<Gpu::Surface>());

@@ -83,9 +83,8 @@ struct DefaultTextures {
     Tolm::Gpu::BaseTexture* cubeIndirect = nullptr;    // "cube_indirect.dds"
 };
 
-// The engine's fixed single programs, built on first use from the shader database. The
-// programs with variants (depth/normal, alpha accumulation, deferred resolve, 3D and 2D quads,
-// object id) belong to their program sets.
+// The engine's fixed programs and variant sets, each program built on first use from the
+// shader database. Destroying them releases their programs under the render mutex.
 struct BuiltinProgramDescs {
     std::unique_ptr<ShaderProgramDesc> fill;                   // "Utils/Fill.fx"
     std::unique_ptr<ShaderProgramDesc> depthReload;            // "Utils/ZReload.fx"
@@ -93,7 +92,13 @@ struct BuiltinProgramDescs {
     std::unique_ptr<ShaderProgramDesc> geometry;               // "Utils/Geom.fx"
     std::unique_ptr<ShaderProgramDesc> line;                   // "Utils/Line.fx"
     std::unique_ptr<ShaderProgramDesc> fatLine;                // "Utils/FatLine.fx"
+    std::unique_ptr<ShaderVariantDesc> zPass;                  // "ZPass.fx", 1024 variants
+    std::unique_ptr<ShaderVariantDesc> aPass;                  // "APass.fx", 1024 variants
     std::unique_ptr<ShaderProgramDesc> copy;                   // "Utils/Copy.fx"
+    std::unique_ptr<ShaderVariantDesc> simpleDeferred;         // "SimpleDeferred.fx", 8 variants
+    std::unique_ptr<ShaderVariantDesc> quad3D;                 // "tolm_quad3d.fx", 64 variants
+    std::unique_ptr<ShaderVariantDesc> objectId;               // "ObjectID.fx", 1024 variants
+    std::unique_ptr<ShaderVariantDesc> quad2D;                 // "tolm_2d.fx", 4 variants
 };
 
 class DX9Context {

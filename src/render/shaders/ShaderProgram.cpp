@@ -220,4 +220,48 @@ void ShaderProgramDesc::applyTextureVector(Tolm::Gpu::BaseTexture* texture, int 
     program->setConstants(1, vector, 1);
 }
 
+ShaderVariantDesc::ShaderVariantDesc(const BuiltinProgram& program)
+    : program_(program),
+      variantCount_(1 << program.defineNames.size()),
+      nodes_(program.paramNames.size()),
+      programs_(std::make_unique<ShaderProgram[]>(static_cast<std::size_t>(variantCount_))),
+      published_(static_cast<std::size_t>(variantCount_), nullptr) {
+    linkBindingNames(program.paramNames.data(), static_cast<int>(program.paramNames.size()), nodes_.data());
+}
+
+ShaderVariantDesc::~ShaderVariantDesc() {
+    RenderLock lock;
+    releaseAll();
+}
+
+ShaderProgram* ShaderVariantDesc::get(int variant) {
+    if (variant < 0 || variant >= variantCount_) return nullptr;
+    if (generation_ != shaderGeneration()) {
+        releaseAll();
+        generation_ = shaderGeneration();
+    }
+    const auto index = static_cast<std::size_t>(variant);
+    if (published_[index] != nullptr) return published_[index];
+    ShaderProgram& program = programs_[index];
+    const bool zPass = program_.zPassBit != 0 && (static_cast<unsigned>(variant) & program_.zPassBit) != 0;
+    requestProgram(bindingNames(), program, program_.file, zPass ? program_.zPassVertexEntry : program_.vertexEntry,
+                   zPass ? program_.zPassPixelEntry : program_.pixelEntry, static_cast<std::uint32_t>(variant),
+                   program_.defineNames);
+    program.resolve();
+    published_[index] = &program;
+    return &program;
+}
+
+ShaderProgram* ShaderVariantDesc::published(int variant) const {
+    if (variant < 0 || variant >= variantCount_) return nullptr;
+    return published_[static_cast<std::size_t>(variant)];
+}
+
+void ShaderVariantDesc::releaseAll() {
+    for (int variant = 0; variant < variantCount_; ++variant) {
+        programs_[static_cast<std::size_t>(variant)].release();
+        published_[static_cast<std::size_t>(variant)] = nullptr;
+    }
+}
+
 }  // namespace Tolm_render

@@ -4,9 +4,11 @@
 // Nothing is compiled at run time: a program the database lacks keeps no shaders, is not
 // ready, applies nothing and uploads to the all-unused default bindings.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "render/shaders/BuiltinPrograms.h"
 #include "render/shaders/ShaderDefine.h"
 #include "render/shaders/ShaderKey.h"
 #include "render/shaders/ShaderObjects.h"
@@ -115,6 +117,40 @@ private:
     const char* file_;
     const char* vertexEntry_;
     const char* pixelEntry_;
+};
+
+// A fixed program with 2 ^ (define names) variants: variant v is requested with the define
+// names of its set bits (bit 0 first); where the record has separate depth-pass entries,
+// variants with that bit use them. Each variant is built on its first use.
+class ShaderVariantDesc {
+public:
+    // The record must outlive the descriptor (the built-in records are static).
+    explicit ShaderVariantDesc(const BuiltinProgram& program);
+    // Releases every variant under the render mutex.
+    ~ShaderVariantDesc();
+    ShaderVariantDesc(const ShaderVariantDesc&) = delete;
+    ShaderVariantDesc& operator=(const ShaderVariantDesc&) = delete;
+
+    [[nodiscard]] int variantCount() const { return variantCount_; }
+    // The variant's program, requested and resolved on first use or after a generation change
+    // (which releases all variants first); returned ready or not. Null for a variant outside
+    // 0 .. variantCount() - 1.
+    ShaderProgram* get(int variant);
+    // The program published for the variant, null when it is not built (or out of range).
+    [[nodiscard]] ShaderProgram* published(int variant) const;
+    // Releases every variant's program and forgets the published pointers. Takes no lock:
+    // callers hold the render mutex when a frame may be using the programs.
+    void releaseAll();
+
+    [[nodiscard]] const ShaderBindingName* bindingNames() const { return nodes_.empty() ? nullptr : &nodes_.back(); }
+
+private:
+    const BuiltinProgram& program_;
+    int variantCount_;
+    std::vector<ShaderBindingName> nodes_;
+    std::unique_ptr<ShaderProgram[]> programs_;
+    std::vector<ShaderProgram*> published_;
+    int generation_ = 0;
 };
 
 }  // namespace Tolm_render
