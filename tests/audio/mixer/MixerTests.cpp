@@ -6,6 +6,8 @@
 #include <memory>
 #include <numbers>
 #include <set>
+#include <thread>
+#include <chrono>
 
 #include "AudioTestFiles.h"
 #include "audio/HWVoice.h"
@@ -327,16 +329,22 @@ TEST_F(MixerTest, ASeekIsPassedOnAndPositionReadsIt) {
 }
 
 TEST_F(MixerTest, AStreamedSoundIsPlayableAtOnce) {
-    std::unique_ptr<IFile> file(FileSystem::instance().open("data/sounds/tone.wav", 3));
-    std::unique_ptr<Sound_Buffer> streamed(SoundSystem::openStreamBuffer(file.get()));
+    // The stream thread may read the sound until it notices its voice is gone: the sound
+    // stays for the rest of the run.
+    static Sound_Buffer* streamed = [] {
+        std::unique_ptr<IFile> file(FileSystem::instance().open("data/sounds/tone.wav", 3));
+        return SoundSystem::openStreamBuffer(file.get());
+    }();
     ASSERT_NE(streamed, nullptr);
     SoundSystem mixer(1, 0);
-    const SoundHandle h = mixer.play(streamed.get(), false, 1, 1.0f);
+    const SoundHandle h = mixer.play(streamed, false, 1, 1.0f);
     ASSERT_NE(h, 0);
     mixer.update();
     ASSERT_NE(mixer.instance(h), nullptr);
     EXPECT_NE(mixer.instance(h)->voice, nullptr);
     mixer.stopGroup(1);
+    // The thread polls every 10 ms; let it see the stop and end before the process does.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
 TEST_F(MixerTest, ForgettingABufferFreesItsSlots) {
