@@ -1,10 +1,8 @@
 // One mixer update with 124 playing positional sounds (every voice of the game's mixer busy)
-// and a listener that moves and turns between updates. The engine's own mixing is held still
-// so the figure is the main thread's cost alone; the game runs one update per rendered frame,
-// against a 10 ms tick.
+// and a listener that moves and turns between updates, on SDL's dummy driver unless another
+// is chosen. The engine mixes as usual on its own thread (it also carries out the committed
+// operation sets); the game runs one update per rendered frame, against a 10 ms tick.
 #include <benchmark/benchmark.h>
-
-#include <FAudio.h>
 
 #include <cmath>
 #include <cstdint>
@@ -18,8 +16,6 @@
 #include "engine/files/MemFile.h"
 
 namespace {
-
-void holdStill(FAudioEngineCallEXT, FAudio*, float*, void*) {}
 
 void put(std::vector<uint8_t>& out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -51,7 +47,6 @@ void BM_MixerUpdate(benchmark::State& state) {
         state.SkipWithError("no audio device");
         return;
     }
-    FAudio_SetEngineProcedureEXT(Tolm::audioEngine(), holdStill, nullptr);
     std::vector<uint8_t> image = toneImage();
     Tolm::MemFile file(image.data(), static_cast<int32_t>(image.size()), 3, "tone.wav");
     std::unique_ptr<Tolm::Sound_Buffer> tone(Tolm::SoundSystem::loadBuffer(&file));
@@ -80,7 +75,6 @@ void BM_MixerUpdate(benchmark::State& state) {
         }
         state.counters["voiced"] = static_cast<double>(mixer.voiceCount());
     }
-    FAudio_SetEngineProcedureEXT(Tolm::audioEngine(), nullptr, nullptr);
 }
 BENCHMARK(BM_MixerUpdate)->Unit(benchmark::kMicrosecond);
 
