@@ -13,43 +13,7 @@ namespace Tolm_render {
 using Tolm::Gpu::Format;
 
 int64_t textureLevelBytes(Format format, int32_t width, int32_t height) {
-    const int64_t w = std::max(1, width), h = std::max(1, height);
-    switch (format) {
-        case Format::A8R8G8B8:
-        case Format::X8R8G8B8:
-        case Format::A2B10G10R10:
-        case Format::A8B8G8R8:
-        case Format::X8B8G8R8:
-        case Format::G16R16:
-        case Format::A2R10G10B10:
-        case Format::D24S8:
-        case Format::G16R16F:
-        case Format::R32F:
-            return w * h * 4;
-        case Format::R5G6B5:
-        case Format::X1R5G5B5:
-        case Format::A1R5G5B5:
-        case Format::A4R4G4B4:
-        case Format::X4R4G4B4:
-        case Format::R16F:
-            return w * h * 2;
-        case Format::A8:
-        case Format::L8:
-            return w * h;
-        case Format::A16B16G16R16:
-        case Format::A16B16G16R16F:
-        case Format::G32R32F:
-            return w * h * 8;
-        case Format::A32B32G32R32F:
-            return w * h * 16;
-        case Format::Dxt1:
-            return ((w + 3) / 4 * 4) * ((h + 3) / 4 * 4) / 2;
-        case Format::Dxt3:
-        case Format::Dxt5:
-            return ((w + 3) / 4 * 4) * ((h + 3) / 4 * 4);
-        default:
-            return 0;
-    }
+    return static_cast<int64_t>(imageSliceSize(format, std::max(1, width), std::max(1, height)));
 }
 
 RenderTexture::RenderTexture(int32_t type, int32_t engineFormat, int32_t flags, std::string name)

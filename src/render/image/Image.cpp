@@ -29,6 +29,7 @@ int imageBytesPerPixel(Format format) {
         case Format::A2R10G10B10:
         case Format::G16R16F:
         case Format::R32F:
+        case Format::D24S8:
             return 4;
         case Format::A16B16G16R16:
         case Format::A16B16G16R16F:
