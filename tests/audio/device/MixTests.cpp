@@ -1,20 +1,13 @@
-// Sounds through the real engine into SDL's "disk" driver. The engine's tick is wrapped so
-// the test decides how many 10 ms quanta are mixed and keeps a copy of each: the measured
-// mix is exactly what the driver writes to its file.
+// Sounds through the real engine into SDL's "disk" driver. The test decides how many 10 ms
+// quanta are mixed and keeps a copy of each: the measured mix is exactly what the driver
+// writes to its file.
 #include <gtest/gtest.h>
-
-#include <FAudio.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <condition_variable>
-#include <cstdlib>
-#include <deque>
-#include <mutex>
 #include <thread>
-#include <unistd.h>
 
 #include "TestSounds.h"
 #include "audio/AudioCompressor.h"
@@ -23,6 +16,7 @@
 #include "audio/Sound_Buffer.h"
 #include "audio/VoicePool.h"
 #include "audio/XABus.h"
+#include "audio/support/MixCapture.h"
 #include "engine/files/FileSystem.h"
 
 using namespace Tolm;
@@ -34,51 +28,24 @@ extern "C" const char* __tsan_default_suppressions() { return "deadlock:libFAudi
 
 namespace {
 
-constexpr int kRate = 48000;
-constexpr int kQuantum = 480;
+constexpr int kRate = kMixRate;
 
-// The wrapped engine tick. It lives for the whole process: the driver's thread waits in it
-// for the next allowed quantum until the process exits.
-struct Capture {
-    std::mutex mutex;
-    std::condition_variable changed;
-    uint64_t allowed = 0;
-    uint64_t done = 0;
-    int channels = 0;
-    std::vector<float> mix;  // every mixed frame, interleaved
-};
-Capture* g_capture = nullptr;
-
-void capturedTick(FAudioEngineCallEXT tick, FAudio* engine, float* output, void* user) {
-    auto* c = static_cast<Capture*>(user);
-    std::unique_lock<std::mutex> lock(c->mutex);
-    c->changed.wait(lock, [c] { return c->done < c->allowed; });
-    lock.unlock();
-    tick(engine, output);
-    lock.lock();
-    c->mix.insert(c->mix.end(), output, output + static_cast<size_t>(kQuantum) * c->channels);
-    ++c->done;
-    c->changed.notify_all();
-}
-
-// One file per process: test cases may run as parallel processes.
-std::string diskFile() { return ::testing::TempDir() + "tolm-audio-mix-" + std::to_string(getpid()) + ".raw"; }
+// The capture and the disk file live for the whole process.
+MixCapture* g_capture = nullptr;
+std::string g_diskFile;
 
 class MixEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", diskFile().c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "0", 1);
-        g_capture = new Capture();
+        g_diskFile = useDiskDriver("tolm-audio-mix");
         ASSERT_EQ(initAudio(), 0u);
-        FAudioVoiceDetails details{};
-        FAudioVoice_GetVoiceDetails(rootBus()->voice(), &details);
-        ASSERT_EQ(details.InputSampleRate, static_cast<uint32_t>(kRate));
-        g_capture->channels = static_cast<int>(details.InputChannels);
-        FAudio_SetEngineProcedureEXT(audioEngine(), capturedTick, g_capture);
+        g_capture = MixCapture::attach();
+        ASSERT_NE(g_capture, nullptr) << "the device must mix at " << kRate << " Hz";
     }
-    void TearDown() override { std::remove(diskFile().c_str()); }
+    void TearDown() override {
+        if (g_capture != nullptr) g_capture->release();
+        std::remove(g_diskFile.c_str());
+    }
 };
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new MixEnvironment);
 
@@ -86,24 +53,17 @@ class MixTest : public ::testing::Test {
 protected:
     // Mixes quanta more 10 ms quanta and returns channel 0 of them.
     static std::vector<float> mix(int quanta) {
-        std::unique_lock<std::mutex> lock(g_capture->mutex);
-        lastFrom = g_capture->mix.size();
-        g_capture->allowed += static_cast<uint64_t>(quanta);
-        g_capture->changed.notify_all();
-        g_capture->changed.wait(lock, [] { return g_capture->done == g_capture->allowed; });
-        lock.unlock();
+        last = g_capture->mix(quanta);
         return lastMixed(0);
     }
     // Another channel of the quanta the last mix call produced.
     static std::vector<float> lastMixed(int channel) {
-        std::lock_guard<std::mutex> lock(g_capture->mutex);
         std::vector<float> out;
-        for (size_t i = lastFrom + static_cast<size_t>(channel); i < g_capture->mix.size();
-             i += static_cast<size_t>(g_capture->channels))
-            out.push_back(g_capture->mix[i]);
+        for (size_t i = static_cast<size_t>(channel); i < last.size(); i += static_cast<size_t>(g_capture->channels()))
+            out.push_back(last[i]);
         return out;
     }
-    static inline size_t lastFrom = 0;
+    static inline std::vector<float> last;
     static float rms(const std::vector<float>& x, size_t from, size_t to) {
         double sum = 0;
         for (size_t i = from; i < to; ++i) sum += double{x[i]} * x[i];
@@ -233,9 +193,8 @@ TEST_F(MixTest, TheDiskDriverWroteTheMix) {
     ASSERT_NE(startOnChannel0(sound, &handle, false, rootBus()), nullptr);
     mix(60);
     mix(20);  // the driver writes each buffer after the engine filled it
-    const std::vector<float> written = readFloats(diskFile());
-    std::lock_guard<std::mutex> lock(g_capture->mutex);
-    const std::vector<float>& captured = g_capture->mix;
+    const std::vector<float> written = readFloats(g_diskFile);
+    const std::vector<float> captured = g_capture->mixed();
     // The engine ran a few quanta of silence before the test wrapped its tick: align the two
     // on the first sound.
     auto firstSound = [](const std::vector<float>& x) {
@@ -246,8 +205,8 @@ TEST_F(MixTest, TheDiskDriverWroteTheMix) {
     ASSERT_LT(inFile, written.size());
     ASSERT_GE(inFile, inCapture);
     const size_t shift = inFile - inCapture;
-    ASSERT_EQ(shift % static_cast<size_t>(g_capture->channels), 0u);
+    ASSERT_EQ(shift % static_cast<size_t>(g_capture->channels()), 0u);
     const size_t common = std::min(written.size() - shift, captured.size());
-    ASSERT_GT(common, 60u * kQuantum * g_capture->channels);
+    ASSERT_GT(common, 60u * kMixQuantum * g_capture->channels());
     for (size_t i = 0; i < common; ++i) ASSERT_EQ(written[i + shift], captured[i]) << i;
 }

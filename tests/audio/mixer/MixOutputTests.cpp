@@ -1,24 +1,20 @@
 // What the mixer and the sound manager put into the device mix, through SDL's "disk" driver.
-// The engine's tick is wrapped so the test decides how many 10 ms quanta are mixed and keeps
-// a copy of each: the copy is exactly what the driver writes to its file.
+// The test decides how many 10 ms quanta are mixed and keeps a copy of each: the copy is
+// exactly what the driver writes to its file.
 #include <gtest/gtest.h>
 
-#include <FAudio.h>
-
 #include <cmath>
-#include <condition_variable>
-#include <cstdlib>
+#include <cstdio>
 #include <memory>
-#include <mutex>
 #include <numbers>
 #include <vector>
 
 #include "AudioTestFiles.h"
 #include "audio/AudioDevice.h"
 #include "audio/Sound_Buffer.h"
-#include "audio/XABus.h"
 #include "audio/manager/SoundManager.h"
 #include "audio/mixer/SoundSystem.h"
+#include "audio/support/MixCapture.h"
 #include "engine/files/FileSystem.h"
 
 using namespace Tolm;
@@ -26,74 +22,39 @@ using namespace TolmTest;
 
 namespace {
 
-constexpr int kRate = 48000;
-constexpr int kQuantum = 480;
+constexpr int kRate = kMixRate;
+constexpr int kQuantum = kMixQuantum;
 
-struct Capture {
-    std::mutex mutex;
-    std::condition_variable changed;
-    uint64_t allowed = 0;
-    uint64_t done = 0;
-    bool freeRunning = false;
-    int channels = 0;
-    std::vector<float> last;  // the last quantum, interleaved
-};
-Capture* g_capture = nullptr;  // lives to the end of the process: the driver may still tick
-
-void capturedTick(FAudioEngineCallEXT tick, FAudio* engine, float* output, void* user) {
-    auto* c = static_cast<Capture*>(user);
-    std::unique_lock<std::mutex> lock(c->mutex);
-    c->changed.wait(lock, [c] { return c->freeRunning || c->done < c->allowed; });
-    const bool record = !c->freeRunning;
-    lock.unlock();
-    tick(engine, output);
-    lock.lock();
-    if (record) {
-        c->last.assign(output, output + static_cast<size_t>(kQuantum) * c->channels);
-        ++c->done;
-    }
-    c->changed.notify_all();
-}
+// The capture and the disk file live for the whole process.
+MixCapture* g_capture = nullptr;
+std::string g_diskFile;
 
 class DiskEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", (::testing::TempDir() + "tolm-mixer-disk.raw").c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "0", 1);
-        g_capture = new Capture();
+        g_diskFile = useDiskDriver("tolm-mixer-disk");
         ASSERT_TRUE(startAudio());
-        FAudioVoiceDetails details{};
-        FAudioVoice_GetVoiceDetails(rootBus()->voice(), &details);
-        ASSERT_EQ(details.InputSampleRate, static_cast<uint32_t>(kRate));
-        g_capture->channels = static_cast<int>(details.InputChannels);
-        FAudio_SetEngineProcedureEXT(audioEngine(), capturedTick, g_capture);
+        g_capture = MixCapture::attach();
+        ASSERT_NE(g_capture, nullptr) << "the device must mix at " << kRate << " Hz";
         enterScratchFolder("mixer-disk");
         writeFile("data/sounds/tone.wav", sineWav(1000.0f, 0.5f, 2.0f));
         writeFile("data/sounds/low.wav", sineWav(500.0f, 0.5f, 3.0f));
         writeFile("data/sounds/high.wav", sineWav(1500.0f, 0.5f, 3.0f));
     }
     void TearDown() override {
-        std::lock_guard<std::mutex> lock(g_capture->mutex);
-        g_capture->freeRunning = true;
-        g_capture->changed.notify_all();
+        if (g_capture != nullptr) g_capture->release();
+        std::remove(g_diskFile.c_str());
     }
 };
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new DiskEnvironment);
 
 // Mixes one quantum and returns it, interleaved.
-std::vector<float> mixQuantum() {
-    std::unique_lock<std::mutex> lock(g_capture->mutex);
-    ++g_capture->allowed;
-    g_capture->changed.notify_all();
-    g_capture->changed.wait(lock, [] { return g_capture->done == g_capture->allowed; });
-    return g_capture->last;
-}
+std::vector<float> mixQuantum() { return g_capture->mix(1); }
 
 float channelRms(const std::vector<float>& quantum, int channel) {
     double sum = 0.0;
     for (int i = 0; i < kQuantum; ++i) {
-        const float v = quantum[static_cast<size_t>(i * g_capture->channels + channel)];
+        const float v = quantum[static_cast<size_t>(i * g_capture->channels() + channel)];
         sum += double{v} * v;
     }
     return static_cast<float>(std::sqrt(sum / kQuantum));
@@ -104,7 +65,7 @@ float toneAmplitude(const std::vector<float>& quantum, int channel, float freque
     double re = 0.0, im = 0.0;
     for (int i = 0; i < kQuantum; ++i) {
         const double phase = 2.0 * std::numbers::pi * frequency * i / kRate;
-        const float v = quantum[static_cast<size_t>(i * g_capture->channels + channel)];
+        const float v = quantum[static_cast<size_t>(i * g_capture->channels() + channel)];
         re += v * std::cos(phase);
         im += v * std::sin(phase);
     }
