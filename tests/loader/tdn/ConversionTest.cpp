@@ -384,20 +384,23 @@ std::vector<ConversionCase> conversionCases() {
         vb.weights = {weights};
         return vb;
     };
+    // Adds a skinned mesh drawing the first triangle of its own vertex buffer.
+    const auto addSkinnedMesh = [](Scene3DN& m, const Scene3DN::VertexBuffer& vb) {
+        m.vertexBuffers.push_back(vb);
+        Scene3DN::TriangleBuffer tb = soupTriangles(3);
+        tb.vertexBuffer = static_cast<int32_t>(m.vertexBuffers.size()) - 1;
+        m.triangleBuffers.push_back(tb);
+        Scene3DN::Mesh mesh;
+        mesh.skinned = 1;
+        mesh.triangleBuffer = static_cast<int32_t>(m.triangleBuffers.size()) - 1;
+        m.meshes.push_back(mesh);
+    };
     cases.push_back({"OneBoneSharedByTwoMeshesMakesOneGroup",
                      [=] {
                          Scene3DN m = emptyModel();
                          m.bones.push_back({});
-                         for (int k = 0; k < 2; ++k) {
-                             m.vertexBuffers.push_back(skinned({1, 1, 1}, {1, 1, 1}));
-                             Scene3DN::TriangleBuffer tb = soupTriangles(3);
-                             tb.vertexBuffer = k;
-                             m.triangleBuffers.push_back(tb);
-                             Scene3DN::Mesh mesh;
-                             mesh.skinned = 1;
-                             mesh.triangleBuffer = k + 1;
-                             m.meshes.push_back(mesh);
-                         }
+                         for (int k = 0; k < 2; ++k)
+                             addSkinnedMesh(m, skinned({1, 1, 1}, {1, 1, 1}));
                          return m;
                      },
                      [](const Scene3DN&, const Converted& c) {
@@ -412,16 +415,8 @@ std::vector<ConversionCase> conversionCases() {
                          Scene3DN m = emptyModel();
                          m.bones.resize(5);
                          const std::vector<std::vector<int32_t>> bones = {{3, 4, 3}, {1, 2, 1}};
-                         for (int k = 0; k < 2; ++k) {
-                             m.vertexBuffers.push_back(skinned(bones[static_cast<size_t>(k)], {1, 0.5f, 0}));
-                             Scene3DN::TriangleBuffer tb = soupTriangles(3);
-                             tb.vertexBuffer = k;
-                             m.triangleBuffers.push_back(tb);
-                             Scene3DN::Mesh mesh;
-                             mesh.skinned = 1;
-                             mesh.triangleBuffer = k + 1;
-                             m.meshes.push_back(mesh);
-                         }
+                         for (const std::vector<int32_t>& set : bones)
+                             addSkinnedMesh(m, skinned(set, {1, 0.5f, 0}));
                          return m;
                      },
                      [](const Scene3DN&, const Converted& c) {
@@ -438,12 +433,7 @@ std::vector<ConversionCase> conversionCases() {
                      [=] {
                          Scene3DN m = emptyModel();
                          m.bones.resize(2);
-                         m.vertexBuffers.push_back(skinned({1, 77, -4}, {1, 1, 1}));
-                         m.triangleBuffers.push_back(soupTriangles(3));
-                         Scene3DN::Mesh mesh;
-                         mesh.skinned = 1;
-                         mesh.triangleBuffer = 1;
-                         m.meshes.push_back(mesh);
+                         addSkinnedMesh(m, skinned({1, 77, -4}, {1, 1, 1}));
                          return m;
                      },
                      [](const Scene3DN&, const Converted& c) {
