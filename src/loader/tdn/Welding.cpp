@@ -10,44 +10,52 @@ namespace {
 
 // Keys are compared as the byte-wise order of their little-endian memory images. Byte order
 // within a word is lowest byte first, which is the order of the byte-swapped words compared
-// as unsigned integers. Words that come from empty arrays are 0 for every vertex and are
-// left out: they never decide an order or an equality. Keys are read straight from the
-// vertex arrays rather than copied out, which keeps the memory of a million-triangle weld
-// small.
+// as unsigned integers. Arrays that are empty are 0 for every vertex and are left out: they
+// never decide an order or an equality. Keys are read straight from the vertex arrays rather
+// than copied out, which keeps the memory of a million-triangle weld small.
 class VertexKeys {
 public:
     explicit VertexKeys(const Scene3DN::VertexBuffer& vb) : count_(vb.vertexCount()) {
-        addVec3s(vb.positions);
-        addVec3s(vb.normals);
-        addVec3s(vb.colors);
+        add(vb.positions);
+        add(vb.normals);
+        add(vb.colors);
         for (int c = 0; c < 4; ++c)
-            addVec3s(vb.channel(c));
-        addFloats(vb.illumination);
-        addFloats(vb.alpha);
+            add(vb.channel(c));
+        add(vb.illumination);
+        add(vb.alpha);
         for (int c = 0; c < 4; ++c)
-            addFloats(vb.weight(c));
+            add(vb.weight(c));
         for (int c = 0; c < 4; ++c)
-            addWords(reinterpret_cast<const uint8_t*>(vb.bone(c).data()), vb.bone(c).size(), 1);
+            add(vb.bone(c));
     }
 
-    // Word w of vertex v's key, byte-swapped.
+    // Word w of vertex v's key, byte-swapped so that integer order is byte order.
     uint32_t word(int v, size_t w) const {
-        const Source& s = sources_[w];
+        const Word& s = words_[w];
         uint32_t value;
         std::memcpy(&value, s.base + static_cast<size_t>(v) * s.stride, 4);
         return __builtin_bswap32(value);
     }
-    size_t width() const { return sources_.size(); }
+    size_t width() const { return words_.size(); }
 
+    // Equality and hashing go by whole array elements, a vector or a scalar at a time, which
+    // keeps them to a few instructions per element.
     bool equal(int a, int b) const {
-        for (size_t w = 0; w < sources_.size(); ++w)
-            if (word(a, w) != word(b, w))
+        for (const Element& e : elements_) {
+            const uint8_t* p = e.base + static_cast<size_t>(a) * e.size;
+            const uint8_t* q = e.base + static_cast<size_t>(b) * e.size;
+            if (e.size == 12) {
+                if ((load<uint64_t>(p) ^ load<uint64_t>(q)) | (load<uint32_t>(p + 8) ^ load<uint32_t>(q + 8)))
+                    return false;
+            } else if (load<uint32_t>(p) != load<uint32_t>(q)) {
                 return false;
+            }
+        }
         return true;
     }
     // Order from word `from` on.
     bool less(int a, int b, size_t from = 0) const {
-        for (size_t w = from; w < sources_.size(); ++w) {
+        for (size_t w = from; w < words_.size(); ++w) {
             const uint32_t x = word(a, w);
             const uint32_t y = word(b, w);
             if (x != y)
@@ -55,37 +63,82 @@ public:
         }
         return false;
     }
+    // A multilinear hash: the elements' products are independent of each other, so a wide key
+    // costs a few cycles rather than a chain of dependent multiplications.
     uint64_t hash(int v) const {
-        uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (size_t w = 0; w < sources_.size(); ++w) {
-            h ^= word(v, w);
-            h *= 0xFF51AFD7ED558CCDull;
-            h ^= h >> 32;
+        uint64_t h = 0;
+        for (const Element& e : elements_) {
+            const uint8_t* p = e.base + static_cast<size_t>(v) * e.size;
+            if (e.size == 12)
+                h += load<uint64_t>(p) * e.multiplier[0] + (load<uint32_t>(p + 8) + uint64_t{1}) * e.multiplier[1];
+            else
+                h += (load<uint32_t>(p) + uint64_t{1}) * e.multiplier[0];
         }
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
         return h;
     }
 
 private:
-    struct Source {
+    struct Element {
+        const uint8_t* base;
+        size_t size;  // 4 or 12 bytes
+        uint64_t multiplier[2];
+    };
+    struct Word {
         const uint8_t* base;
         size_t stride;
     };
 
-    void addWords(const uint8_t* data, size_t size, int wordsPerVertex) {
-        if (size != static_cast<size_t>(count_) || size == 0)
-            return;
-        for (int i = 0; i < wordsPerVertex; ++i)
-            sources_.push_back({data + 4 * i, 4u * static_cast<size_t>(wordsPerVertex)});
+    template <typename T>
+    static T load(const uint8_t* p) {
+        T value;
+        std::memcpy(&value, p, sizeof(T));
+        return value;
     }
-    void addVec3s(const std::vector<Tolm::Vec3>& a) { addWords(reinterpret_cast<const uint8_t*>(a.data()), a.size(), 3); }
-    void addFloats(const std::vector<float>& a) { addWords(reinterpret_cast<const uint8_t*>(a.data()), a.size(), 1); }
+    // Odd multipliers from the SplitMix64 sequence.
+    static uint64_t multiplier(uint64_t n) {
+        uint64_t m = 0x9E3779B97F4A7C15ull * (n + 1);
+        m = (m ^ (m >> 30)) * 0xBF58476D1CE4E5B9ull;
+        m = (m ^ (m >> 27)) * 0x94D049BB133111EBull;
+        return (m ^ (m >> 31)) | 1;
+    }
+    template <typename T>
+    void add(const std::vector<T>& array) {
+        static_assert(sizeof(T) == 4 || sizeof(T) == 12);
+        if (array.size() != static_cast<size_t>(count_) || array.empty())
+            return;
+        const auto* base = reinterpret_cast<const uint8_t*>(array.data());
+        const uint64_t n = 2 * elements_.size();
+        elements_.push_back({base, sizeof(T), {multiplier(n), multiplier(n + 1)}});
+        for (size_t i = 0; i < sizeof(T) / 4; ++i)
+            words_.push_back({base + 4 * i, sizeof(T)});
+    }
 
     int count_;
-    std::vector<Source> sources_;
+    std::vector<Element> elements_;
+    std::vector<Word> words_;
 };
 
-// Every non-empty per-vertex array of a buffer as raw storage, for moving vertices down the
-// arrays in place while they are read.
+// Copies one element of `size` bytes; the common sizes get fixed-size copies the compiler
+// turns into plain moves.
+inline void copyElement(uint8_t* to, const uint8_t* from, size_t size) {
+    if (size == 12)
+        std::memcpy(to, from, 12);
+    else if (size == 4)
+        std::memcpy(to, from, 4);
+    else
+        std::memcpy(to, from, size);
+}
+
+struct Entry {
+    uint64_t prefix;
+    int32_t number;
+};
+
+// Every non-empty per-vertex array of a buffer as raw storage, for moving vertices within
+// the arrays while they are read.
 class VertexArrays {
 public:
     explicit VertexArrays(Scene3DN::VertexBuffer& vb) : vb_(vb) {
@@ -94,10 +147,29 @@ public:
                 arrays_.push_back({reinterpret_cast<uint8_t*>(a.data()), sizeof(a[0])});
         });
     }
-    // Copies vertex from onto vertex to (to < from).
+    // Copies vertex from onto vertex to.
     void move(int to, int from) const {
         for (const Raw& a : arrays_)
-            std::memcpy(a.base + static_cast<size_t>(to) * a.size, a.base + static_cast<size_t>(from) * a.size, a.size);
+            copyElement(a.base + static_cast<size_t>(to) * a.size, a.base + static_cast<size_t>(from) * a.size, a.size);
+    }
+    // Moves vertex n to index order[n].prefix, for n below order's size, one array at a time.
+    // Reading in order and writing scattered lets the processor carry on past the writes'
+    // cache misses, where scattered reads would wait for each. The moves go to the unused
+    // rest of each array when it is long enough (memory already in use, whose first touch
+    // was paid for), else to a buffer of their own, and are copied back in one sweep.
+    void scatter(const std::vector<Entry>& order, size_t length) const {
+        const size_t count = order.size();
+        std::vector<uint8_t> buffer;
+        for (const Raw& a : arrays_) {
+            uint8_t* spare = a.base + count * a.size;
+            if (2 * count > length) {
+                buffer.resize(count * a.size);
+                spare = buffer.data();
+            }
+            for (size_t n = 0; n < count; ++n)
+                copyElement(spare + order[n].prefix * a.size, a.base + n * a.size, a.size);
+            std::memcpy(a.base, spare, count * a.size);
+        }
     }
     // Keeps the first count vertices.
     void truncate(size_t count) const {
@@ -131,69 +203,33 @@ private:
     std::vector<Raw> arrays_;
 };
 
-struct Entry {
-    uint64_t prefix;
-    int32_t number;
-};
-
-// Least-significant-digit radix sort on the prefix, 11 bits per pass.
+// Least-significant-digit radix sort on the prefix, 11 bits per pass. The digit counts of
+// every pass come from one read of the entries, and a pass whose digit is the same for all
+// entries is skipped: the high bits of floats from one model often agree.
 void radixSortByPrefix(std::vector<Entry>& entries) {
     constexpr int kBits = 11;
+    constexpr int kPasses = (64 + kBits - 1) / kBits;
     constexpr size_t kBuckets = size_t{1} << kBits;
-    std::vector<Entry> scratch(entries.size());
-    std::vector<size_t> start(kBuckets);
-    for (int shift = 0; shift < 64; shift += kBits) {
-        std::fill(start.begin(), start.end(), 0);
-        for (const Entry& e : entries)
-            ++start[(e.prefix >> shift) & (kBuckets - 1)];
+    if (entries.size() < 2)
+        return;
+    std::vector<size_t> counts(kPasses * kBuckets);
+    for (const Entry& e : entries)
+        for (int pass = 0; pass < kPasses; ++pass)
+            ++counts[static_cast<size_t>(pass) * kBuckets + ((e.prefix >> (pass * kBits)) & (kBuckets - 1))];
+    std::vector<Entry> scratch;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        size_t* start = &counts[static_cast<size_t>(pass) * kBuckets];
+        const int shift = pass * kBits;
+        if (start[(entries.front().prefix >> shift) & (kBuckets - 1)] == entries.size())
+            continue;
         size_t sum = 0;
-        for (size_t& s : start)
-            sum += std::exchange(s, sum);
+        for (size_t b = 0; b < kBuckets; ++b)
+            sum += std::exchange(start[b], sum);
+        scratch.resize(entries.size());
         for (const Entry& e : entries)
             scratch[start[(e.prefix >> shift) & (kBuckets - 1)]++] = e;
         entries.swap(scratch);
     }
-}
-
-// Reorders every non-empty per-vertex array in place so that entry i becomes the old entry
-// order[i], following the permutation's cycles. Reordering in place avoids fresh output
-// arrays, whose first touch costs more than the moves on large meshes.
-template <typename T>
-void permute(std::vector<T>& array, const std::vector<int>& order, std::vector<bool>& done) {
-    if (array.empty())
-        return;
-    done.assign(order.size(), false);
-    for (size_t start = 0; start < order.size(); ++start) {
-        if (done[start])
-            continue;
-        T held = array[start];
-        size_t at = start;
-        while (true) {
-            done[at] = true;
-            const size_t from = static_cast<size_t>(order[at]);
-            if (from == start) {
-                array[at] = held;
-                break;
-            }
-            array[at] = array[from];
-            at = from;
-        }
-    }
-}
-
-void permuteAll(Scene3DN::VertexBuffer& vb, const std::vector<int>& order) {
-    std::vector<bool> done;
-    permute(vb.positions, order, done);
-    permute(vb.normals, order, done);
-    permute(vb.colors, order, done);
-    for (auto& a : vb.uvw)
-        permute(a, order, done);
-    permute(vb.illumination, order, done);
-    permute(vb.alpha, order, done);
-    for (auto& a : vb.weights)
-        permute(a, order, done);
-    for (auto& a : vb.bones)
-        permute(a, order, done);
 }
 
 // Old vertex -> new index.
@@ -205,6 +241,7 @@ void permuteAll(Scene3DN::VertexBuffer& vb, const std::vector<int>& order) {
 // the final reordering then work on those packed arrays, a fraction of the soup's size.
 std::vector<int> weldBuffer(Scene3DN::VertexBuffer& vb) {
     const int count = vb.vertexCount();
+    const VertexArrays arrays(vb);
     // Per vertex: the number, in order of discovery, of the distinct vertex it equals.
     std::vector<int> distinctOf(static_cast<size_t>(count));
     size_t distinctCount = 0;
@@ -213,7 +250,6 @@ std::vector<int> weldBuffer(Scene3DN::VertexBuffer& vb) {
         // (n never passes the vertex being read), so finding duplicates and packing the
         // survivors is one forward sweep, and later comparisons read the packed copies.
         const VertexKeys keys(vb);
-        const VertexArrays arrays(vb);
         // Open addressing, kept at most three quarters full of distinct vertices and grown as
         // they come, so a soup where most corners are shared gets a table sized to what it
         // keeps. Each slot keeps part of its vertex's hash, which rejects nearly every
@@ -282,7 +318,6 @@ std::vector<int> weldBuffer(Scene3DN::VertexBuffer& vb) {
                 }
             }
         }
-        arrays.truncate(distinctCount);
     }
 
     // Sort the packed vertices by the first two key words held in the entry (a radix sort,
@@ -305,20 +340,15 @@ std::vector<int> weldBuffer(Scene3DN::VertexBuffer& vb) {
                       [&](const Entry& a, const Entry& b) { return keys.less(a.number, b.number, 2); });
         begin = end;
     }
-    std::vector<int> rank(order.size());
-    std::vector<int> sorted(order.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        rank[static_cast<size_t>(order[i].number)] = static_cast<int>(i);
-        sorted[i] = order[i].number;
-    }
-    order = {};
-    permuteAll(vb, sorted);
-
+    // The prefixes are spent; entry n's now holds the rank of distinct vertex n.
+    for (size_t i = 0; i < order.size(); ++i)
+        order[static_cast<size_t>(order[i].number)].prefix = i;
+    arrays.scatter(order, static_cast<size_t>(count));
+    arrays.truncate(distinctCount);
     for (int& n : distinctOf)
-        n = rank[static_cast<size_t>(n)];
+        n = static_cast<int>(order[static_cast<size_t>(n)].prefix);
     return distinctOf;
 }
-
 }  // namespace
 
 void weldVertices(Scene3DN& model) {
