@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "loader/tdn/Conversion3DN.h"
@@ -132,9 +133,12 @@ inline void copyElement(uint8_t* to, const uint8_t* from, size_t size) {
         std::memcpy(to, from, size);
 }
 
+// A distinct vertex and the first two words of its key, which decide most of its order.
 struct Entry {
-    uint64_t prefix;
+    uint32_t high;
+    uint32_t low;
     int32_t number;
+    uint64_t prefix() const { return uint64_t{high} << 32 | low; }
 };
 
 // Every non-empty per-vertex array of a buffer as raw storage, for moving vertices within
@@ -152,7 +156,7 @@ public:
         for (const Raw& a : arrays_)
             copyElement(a.base + static_cast<size_t>(to) * a.size, a.base + static_cast<size_t>(from) * a.size, a.size);
     }
-    // Moves vertex n to index order[n].prefix, for n below order's size, one array at a time.
+    // Moves vertex n to index order[n].low, for n below order's size, one array at a time.
     // Reading in order and writing scattered lets the processor carry on past the writes'
     // cache misses, where scattered reads would wait for each. The moves go to the unused
     // rest of each array when it is long enough (memory already in use, whose first touch
@@ -167,7 +171,7 @@ public:
                 spare = buffer.data();
             }
             for (size_t n = 0; n < count; ++n)
-                copyElement(spare + order[n].prefix * a.size, a.base + n * a.size, a.size);
+                copyElement(spare + size_t{order[n].low} * a.size, a.base + n * a.size, a.size);
             std::memcpy(a.base, spare, count * a.size);
         }
     }
@@ -215,19 +219,19 @@ void radixSortByPrefix(std::vector<Entry>& entries) {
     std::vector<size_t> counts(kPasses * kBuckets);
     for (const Entry& e : entries)
         for (int pass = 0; pass < kPasses; ++pass)
-            ++counts[static_cast<size_t>(pass) * kBuckets + ((e.prefix >> (pass * kBits)) & (kBuckets - 1))];
+            ++counts[static_cast<size_t>(pass) * kBuckets + ((e.prefix() >> (pass * kBits)) & (kBuckets - 1))];
     std::vector<Entry> scratch;
     for (int pass = 0; pass < kPasses; ++pass) {
         size_t* start = &counts[static_cast<size_t>(pass) * kBuckets];
         const int shift = pass * kBits;
-        if (start[(entries.front().prefix >> shift) & (kBuckets - 1)] == entries.size())
+        if (start[(entries.front().prefix() >> shift) & (kBuckets - 1)] == entries.size())
             continue;
         size_t sum = 0;
         for (size_t b = 0; b < kBuckets; ++b)
             sum += std::exchange(start[b], sum);
         scratch.resize(entries.size());
         for (const Entry& e : entries)
-            scratch[start[(e.prefix >> shift) & (kBuckets - 1)]++] = e;
+            scratch[start[(e.prefix() >> shift) & (kBuckets - 1)]++] = e;
         entries.swap(scratch);
     }
 }
@@ -239,11 +243,11 @@ void radixSortByPrefix(std::vector<Entry>& entries) {
 // locality, which decides the speed on large soups: the distinct vertices are packed in the
 // order they were met during the one forward sweep that finds them, and sorting, ranking and
 // the final reordering then work on those packed arrays, a fraction of the soup's size.
-std::vector<int> weldBuffer(Scene3DN::VertexBuffer& vb) {
+std::unique_ptr<int[]> weldBuffer(Scene3DN::VertexBuffer& vb) {
     const int count = vb.vertexCount();
     const VertexArrays arrays(vb);
     // Per vertex: the number, in order of discovery, of the distinct vertex it equals.
-    std::vector<int> distinctOf(static_cast<size_t>(count));
+    auto distinctOf = std::make_unique_for_overwrite<int[]>(static_cast<size_t>(count));
     size_t distinctCount = 0;
     {
         // Distinct vertex number n is moved to index n of the arrays as soon as it is met
@@ -326,29 +330,28 @@ std::vector<int> weldBuffer(Scene3DN::VertexBuffer& vb) {
     std::vector<Entry> order(distinctCount);
     for (size_t n = 0; n < order.size(); ++n) {
         const int v = static_cast<int>(n);
-        const uint64_t high = keys.width() > 0 ? keys.word(v, 0) : 0;
-        const uint64_t low = keys.width() > 1 ? keys.word(v, 1) : 0;
-        order[n] = {high << 32 | low, v};
+        order[n] = {keys.width() > 0 ? keys.word(v, 0) : 0, keys.width() > 1 ? keys.word(v, 1) : 0, v};
     }
     radixSortByPrefix(order);
     for (size_t begin = 0; begin < order.size();) {
         size_t end = begin + 1;
-        while (end < order.size() && order[end].prefix == order[begin].prefix)
+        while (end < order.size() && order[end].prefix() == order[begin].prefix())
             ++end;
         if (end - begin > 1)
             std::sort(order.begin() + static_cast<std::ptrdiff_t>(begin), order.begin() + static_cast<std::ptrdiff_t>(end),
                       [&](const Entry& a, const Entry& b) { return keys.less(a.number, b.number, 2); });
         begin = end;
     }
-    // The prefixes are spent; entry n's now holds the rank of distinct vertex n.
+    // The key words are spent; entry n's low word now holds the rank of distinct vertex n.
     for (size_t i = 0; i < order.size(); ++i)
-        order[static_cast<size_t>(order[i].number)].prefix = i;
+        order[static_cast<size_t>(order[i].number)].low = static_cast<uint32_t>(i);
     arrays.scatter(order, static_cast<size_t>(count));
     arrays.truncate(distinctCount);
-    for (int& n : distinctOf)
-        n = static_cast<int>(order[static_cast<size_t>(n)].prefix);
+    for (size_t v = 0; v < static_cast<size_t>(count); ++v)
+        distinctOf[v] = static_cast<int>(order[static_cast<size_t>(distinctOf[v])].low);
     return distinctOf;
 }
+
 }  // namespace
 
 void weldVertices(Scene3DN& model) {
@@ -363,7 +366,7 @@ void weldVertices(Scene3DN& model) {
         if (corners == 0 || corners != vb.positions.size())
             continue;
 
-        const std::vector<int> newIndex = weldBuffer(vb);
+        const std::unique_ptr<int[]> newIndex = weldBuffer(vb);
         // Every triangle buffer drawing from this vertex buffer is renumbered, not only the
         // one that qualified, so none is left pointing at vertices that moved.
         for (Scene3DN::TriangleBuffer& user : model.triangleBuffers) {
