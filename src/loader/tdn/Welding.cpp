@@ -122,15 +122,13 @@ private:
     std::vector<Word> words_;
 };
 
-// Copies one element of `size` bytes; the common sizes get fixed-size copies the compiler
-// turns into plain moves.
+// Copies one element of a vertex array, a vector or a scalar, as fixed-size copies the
+// compiler turns into plain moves.
 inline void copyElement(uint8_t* to, const uint8_t* from, size_t size) {
     if (size == 12)
         std::memcpy(to, from, 12);
-    else if (size == 4)
-        std::memcpy(to, from, 4);
     else
-        std::memcpy(to, from, size);
+        std::memcpy(to, from, 4);
 }
 
 // A distinct vertex and the first two words of its key, which decide most of its order.
@@ -147,6 +145,7 @@ class VertexArrays {
 public:
     explicit VertexArrays(Scene3DN::VertexBuffer& vb) : vb_(vb) {
         forEach(vb, [this](auto& a) {
+            static_assert(sizeof(a[0]) == 4 || sizeof(a[0]) == 12);
             if (!a.empty())
                 arrays_.push_back({reinterpret_cast<uint8_t*>(a.data()), sizeof(a[0])});
         });
