@@ -42,6 +42,12 @@ Loader::Scene3DN gridSoup(int triangles) {
 
 void BM_Weld(benchmark::State& state) {
     const Loader::Scene3DN soup = gridSoup(static_cast<int>(state.range(0)));
+    // One untimed weld first: the first one in a run also pays for the process heap growing
+    // to its working size, which says nothing about welding.
+    {
+        Loader::Scene3DN warmUp = soup;
+        Loader::weldVertices(warmUp);
+    }
     for (auto _ : state) {
         state.PauseTiming();
         Loader::Scene3DN model = soup;
