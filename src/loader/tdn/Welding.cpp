@@ -245,6 +245,7 @@ void radixSortByPrefix(std::vector<Entry>& entries) {
 std::unique_ptr<int[]> weldBuffer(Scene3DN::VertexBuffer& vb) {
     const int count = vb.vertexCount();
     const VertexArrays arrays(vb);
+    const VertexKeys keys(vb);
     // Per vertex: the number, in order of discovery, of the distinct vertex it equals.
     auto distinctOf = std::make_unique_for_overwrite<int[]>(static_cast<size_t>(count));
     size_t distinctCount = 0;
@@ -252,7 +253,6 @@ std::unique_ptr<int[]> weldBuffer(Scene3DN::VertexBuffer& vb) {
         // Distinct vertex number n is moved to index n of the arrays as soon as it is met
         // (n never passes the vertex being read), so finding duplicates and packing the
         // survivors is one forward sweep, and later comparisons read the packed copies.
-        const VertexKeys keys(vb);
         // Open addressing, kept at most three quarters full of distinct vertices and grown as
         // they come, so a soup where most corners are shared gets a table sized to what it
         // keeps. Each slot keeps part of its vertex's hash, which rejects nearly every
@@ -325,7 +325,6 @@ std::unique_ptr<int[]> weldBuffer(Scene3DN::VertexBuffer& vb) {
 
     // Sort the packed vertices by the first two key words held in the entry (a radix sort,
     // linear in the count), then runs that share them by the whole key.
-    const VertexKeys keys(vb);
     std::vector<Entry> order(distinctCount);
     for (size_t n = 0; n < order.size(); ++n) {
         const int v = static_cast<int>(n);
