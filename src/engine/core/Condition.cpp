@@ -23,10 +23,10 @@ void Condition::wait() {
     // The ticket is drawn before the owner's mutex is released, so a signal sent by a thread
     // that takes the mutex after us always sees this waiter.
     const uint64_t ticket = nextTicket_++;
-    mutex_.unlock();
+    const int depth = mutex_.unlockAll();
     wake_.wait(lock, [&] { return ticket < released_; });
     lock.unlock();
-    mutex_.lock();
+    mutex_.relock(depth);
 }
 
 }  // namespace Tolm

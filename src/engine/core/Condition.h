@@ -21,7 +21,8 @@ public:
 
     void signal();
     void broadcast();
-    // Releases the mutex (one level of it) while waiting and holds it again on return.
+    // Releases the mutex, every level the caller holds, while waiting and holds it again at
+    // the same depth on return.
     void wait();
 
 private:

@@ -11,14 +11,38 @@ public:
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
 
-    void lock() { handle_.lock(); }
-    void unlock() { handle_.unlock(); }
-    [[nodiscard]] bool tryLock() { return handle_.try_lock(); }
+    void lock() {
+        handle_.lock();
+        ++depth_;
+    }
+    void unlock() {
+        --depth_;
+        handle_.unlock();
+    }
+    [[nodiscard]] bool tryLock() {
+        if (!handle_.try_lock()) return false;
+        ++depth_;
+        return true;
+    }
     // Lets std::unique_lock and std::condition_variable_any use it directly.
-    [[nodiscard]] bool try_lock() { return handle_.try_lock(); }
+    [[nodiscard]] bool try_lock() { return tryLock(); }
 
 private:
+    friend class Condition;
+
+    // A waiting thread must let go of every level it holds, or a signaller blocks on the
+    // levels left behind. Both are called by the holder only.
+    int unlockAll() {
+        const int depth = depth_;
+        for (int i = 0; i < depth; ++i) unlock();
+        return depth;
+    }
+    void relock(int depth) {
+        for (int i = 0; i < depth; ++i) lock();
+    }
+
     std::recursive_mutex handle_;
+    int depth_ = 0;  // levels held by the owning thread; only that thread touches it
 };
 
 // Waits for the mutex without timeout; releases it on destruction while still held.

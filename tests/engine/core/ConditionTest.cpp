@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -123,4 +124,49 @@ TEST(Condition, handOverLoopLosesNothing) {
     }
     consumer.join();
     EXPECT_EQ(sum, static_cast<long>(kItems) * (kItems + 1) / 2);
+}
+
+// A thread holding the mutex twice waits: the signaller must get the mutex, and the waiter
+// must be back at depth two afterwards (releasing one level still keeps others out).
+TEST(Condition, WaitAtDepthTwoReleasesEveryLevelAndRestoresThem) {
+    Tolm::Mutex mutex;
+    Tolm::Condition changed(mutex);
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> innerReleased{false};
+    std::atomic<bool> probed{false};
+    std::atomic<bool> outerReleased{false};
+    std::atomic<bool> ready{false};
+    std::thread waiter([&] {
+        Tolm::MutexLock outer(mutex);
+        {
+            Tolm::MutexLock inner(mutex);
+            waiting = true;
+            while (!ready) changed.wait();
+        }
+        innerReleased = true;
+        while (!probed) std::this_thread::sleep_for(1ms);
+        outer.unlock();
+        outerReleased = true;
+    });
+    while (!waiting) std::this_thread::sleep_for(1ms);
+
+    // A plain lock() would hang the test if the waiter kept a level: poll with a deadline.
+    bool got = false;
+    for (int i = 0; i < 500 && !(got = mutex.tryLock()); ++i) std::this_thread::sleep_for(10ms);
+    ready = true;
+    changed.signal();
+    if (!got) {
+        probed = true;
+        waiter.join();
+        FAIL() << "the waiter kept the mutex while waiting";
+    }
+    mutex.unlock();
+
+    while (!innerReleased) std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(mutex.tryLock()) << "the waiter came back holding one level only";
+    probed = true;
+    while (!outerReleased) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(mutex.tryLock());
+    mutex.unlock();
+    waiter.join();
 }
