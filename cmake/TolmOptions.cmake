@@ -16,6 +16,8 @@ if(TOLM_FUZZ)
     message(FATAL_ERROR "TOLM_FUZZ needs clang (CXX=clang++-14)")
   endif()
   # Every library carries the coverage hooks; only the fuzz targets link libFuzzer's main.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Undefined behaviour aborts, as in the ASan build, so the fuzzer records it as a crash
+  # instead of printing a report and carrying on.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()

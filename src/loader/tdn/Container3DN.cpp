@@ -92,13 +92,20 @@ bool Container3DN::read(Tolm::IFile& file) {
 
 void Container3DN::clear() { sections_.clear(); }
 
+std::string_view Container3DN::nameOf(const Item& item) {
+    // An unnamed item's vector holds no storage; its null data must not reach strnlen.
+    if (item.name.empty())
+        return {};
+    const char* name = reinterpret_cast<const char*>(item.name.data());
+    return {name, strnlen(name, item.name.size())};
+}
+
 const Container3DN::Item* Container3DN::find(int section, const char* name) const {
     if (section < 0 || section >= sectionCount() || !name)
         return nullptr;
-    const size_t length = std::strlen(name);
+    const std::string_view wanted(name);
     for (const Item& item : sections_[static_cast<size_t>(section)].items) {
-        const size_t stored = strnlen(reinterpret_cast<const char*>(item.name.data()), item.name.size());
-        if (stored == length && std::memcmp(item.name.data(), name, length) == 0)
+        if (nameOf(item) == wanted)
             return &item;
     }
     return nullptr;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/files/IFile.h"
@@ -42,6 +43,9 @@ public:
     int sectionCount() const { return static_cast<int>(sections_.size()); }
     const std::vector<Section>& sections() const { return sections_; }
 
+    // The item's name up to its terminator, or all of its bytes when it has none; empty for
+    // an item stored without a name (name length 0).
+    static std::string_view nameOf(const Item& item);
     // The first item of the section whose name (up to its terminator) equals name byte for
     // byte; null for a section number out of range or a missing item.
     const Item* find(int section, const char* name) const;

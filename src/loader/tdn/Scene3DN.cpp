@@ -195,12 +195,11 @@ void Parser::readVertexBuffer(int s, Scene3DN::VertexBuffer& out) {
 int triangleListNumber(const Container3DN::Item& item) {
     static constexpr char kPrefix[] = "triangle";
     constexpr size_t kPrefixLength = sizeof kPrefix - 1;
-    const char* name = reinterpret_cast<const char*>(item.name.data());
-    const size_t length = strnlen(name, item.name.size());
-    if (length <= kPrefixLength || std::memcmp(name, kPrefix, kPrefixLength) != 0)
+    const std::string_view name = Container3DN::nameOf(item);
+    if (name.size() <= kPrefixLength || !name.starts_with(kPrefix))
         return -1;
-    const char* digits = name + kPrefixLength;
-    const char* end = name + length;
+    const char* digits = name.data() + kPrefixLength;
+    const char* end = name.data() + name.size();
     if (*digits == '0' && end - digits > 1)
         return -1;
     int number = -1;

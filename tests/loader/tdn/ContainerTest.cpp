@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "SceneFixture.h"
 #include "engine/files/MemFile.h"
 #include "loader/tdn/Container3DN.h"
 #include "loader/tdn/Writer3DN.h"
@@ -51,6 +52,24 @@ TEST(Container3DN, LookupsFollowTheFileOrder) {
     int32_t word = 7;
     EXPECT_EQ(c.readWords(0, "missing", &word, 1), 0);
     EXPECT_EQ(word, 7);
+}
+
+TEST(Container3DN, UnnamedItemMatchesOnlyTheEmptyName) {
+    Loader::ContainerWriter3DN w;
+    const int s = w.addSection();
+    w.addText(s, "name", "first");
+    w.addText(s, "", "terminator only");  // name length 1: just the zero byte
+    Loader::Container3DN c;
+    ASSERT_TRUE(readBytes(TestFixture::withUnnamedItems(w.bytes()), c));
+    const auto& items = c.sections()[0].items;
+    ASSERT_EQ(items.size(), 3u);
+    ASSERT_TRUE(items[0].name.empty());
+    EXPECT_EQ(Loader::Container3DN::nameOf(items[0]), "");
+    EXPECT_EQ(Loader::Container3DN::nameOf(items[1]), "name");
+    EXPECT_EQ(Loader::Container3DN::nameOf(items[2]), "");
+    EXPECT_EQ(c.find(0, ""), &items[0]);
+    EXPECT_EQ(c.text(0, "name"), "first");
+    EXPECT_EQ(c.find(0, "nam"), nullptr);
 }
 
 struct BadFile {

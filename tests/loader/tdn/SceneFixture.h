@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/files/MemFile.h"
+#include "loader/tdn/Container3DN.h"
 #include "loader/tdn/Scene3DN.h"
 #include "loader/tdn/Writer3DN.h"
 
@@ -51,6 +52,33 @@ inline Loader::Scene3DN roundTrip(const Loader::Scene3DN& model, std::vector<std
     Loader::Scene3DN out;
     if (!loadBytes(Loader::Writer3DN::toBytes(model), out, messages))
         out = Loader::Scene3DN();
+    return out;
+}
+
+// The same container file with an unnamed, empty item (name length 0) ahead of the items of
+// every section. The writer always stores a terminator, so such items are made here by hand.
+inline std::vector<uint8_t> withUnnamedItems(std::vector<uint8_t> bytes) {
+    Tolm::MemFile file(bytes.data(), static_cast<int32_t>(bytes.size()), Tolm::kFileRead, "fixture.3DN");
+    Loader::Container3DN c;
+    if (!c.read(file))
+        return {};
+    std::vector<uint8_t> out(Loader::Container3DN::kHeaderSize, 0);
+    const auto putInt = [&out](size_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    putInt(c.sections().size());
+    for (const Loader::Container3DN::Section& section : c.sections()) {
+        putInt(section.items.size() + 1);
+        putInt(0);
+        putInt(0);
+        for (const Loader::Container3DN::Item& item : section.items) {
+            putInt(item.name.size());
+            out.insert(out.end(), item.name.begin(), item.name.end());
+            putInt(item.data.size());
+            out.insert(out.end(), item.data.begin(), item.data.end());
+        }
+    }
     return out;
 }
 

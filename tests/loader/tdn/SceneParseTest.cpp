@@ -84,11 +84,7 @@ Scene3DN fullModel() {
     return m;
 }
 
-TEST(Scene3DN, WrittenModelReadsBackTheSame) {
-    const Scene3DN written = fullModel();
-    std::vector<std::string> messages;
-    const Scene3DN read = roundTrip(written, &messages);
-    EXPECT_TRUE(messages.empty()) << messages.front();
+void expectSameModel(const Scene3DN& read, const Scene3DN& written) {
     EXPECT_EQ(read.frames, written.frames);
     EXPECT_EQ(read.fps, written.fps);
     EXPECT_EQ(read.files, written.files);
@@ -102,6 +98,23 @@ TEST(Scene3DN, WrittenModelReadsBackTheSame) {
     EXPECT_EQ(read.bones, written.bones);
     EXPECT_EQ(read.nodes, written.nodes);
     EXPECT_EQ(read.layerNames, written.layerNames);
+}
+
+TEST(Scene3DN, WrittenModelReadsBackTheSame) {
+    const Scene3DN written = fullModel();
+    std::vector<std::string> messages;
+    const Scene3DN read = roundTrip(written, &messages);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    expectSameModel(read, written);
+}
+
+TEST(Scene3DN, UnnamedItemsInEverySectionChangeNothing) {
+    const Scene3DN written = fullModel();
+    Scene3DN read;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(TestFixture::loadBytes(TestFixture::withUnnamedItems(Loader::Writer3DN::toBytes(written)), read, &messages));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    expectSameModel(read, written);
 }
 
 TEST(Scene3DN, MissingItemsKeepTheirDefaults) {
