@@ -46,6 +46,10 @@ void VertexBuffer::unlock() {
     if (buffer_) buffer_->unlock();
 }
 
+void VertexBuffer::unlockWritten(uint32_t bytes) {
+    if (buffer_) buffer_->unlock(bytes);
+}
+
 void VertexBuffer::destroy() {
     elements_.clear();
     list_.clear();

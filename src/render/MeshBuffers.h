@@ -25,6 +25,8 @@ public:
     // The whole buffer; DISCARD and NOOVERWRITE pass only for dynamic buffers. Null on failure.
     void* lock(uint32_t flags);
     void unlock();
+    // Unlocks, uploading only the first bytes written.
+    void unlockWritten(uint32_t bytes);
     // Releases the device buffer and forgets the elements.
     void destroy();
 

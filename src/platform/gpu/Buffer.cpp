@@ -29,7 +29,9 @@ void Buffer::uploadGl(DeviceImpl& device, uint32_t offset, uint32_t size, const 
     if (glName_ == 0) return;
     glBindBuffer(GL_COPY_WRITE_BUFFER, glName_);
     if (orphan) glBufferData(GL_COPY_WRITE_BUFFER, size_, nullptr, GL_DYNAMIC_DRAW);
+    if (size == 0) return;
     glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, data);
+    device.counters.uploadedBytes += size;
 }
 
 void Buffer::destroyGl() {
@@ -52,12 +54,17 @@ void* Buffer::lock(uint32_t offset, uint32_t size, uint32_t flags) {
     return shadow_.data() + offset;
 }
 
-void Buffer::unlock() {
+void Buffer::unlock() { unlock(lockSize_); }
+
+void Buffer::unlock(uint32_t writtenBytes) {
     if (!locked_) return;
     locked_ = false;
     if (lockFlags_ & Lock::ReadOnly) return;
     bool orphan = (lockFlags_ & Lock::Discard) != 0;
-    uint32_t offset = lockOffset_, size = lockSize_;
+    uint32_t offset = lockOffset_, size = writtenBytes < lockSize_ ? writtenBytes : lockSize_;
+    // A discarded buffer is orphaned even when nothing was written, so draws never read
+    // another frame's data as this one's.
+    if (size == 0 && !orphan) return;
     DeviceImpl& impl = *device()->impl_;
     if (impl.onDeviceThread()) {
         impl.runQueue();

@@ -24,6 +24,9 @@ public:
     // range lies outside the buffer.
     [[nodiscard]] void* lock(uint32_t offset, uint32_t size, uint32_t flags);
     void unlock();
+    // Uploads only the first writtenBytes of the locked range (at most the range): a buffer
+    // locked whole but filled in part costs only what was written.
+    void unlock(uint32_t writtenBytes);
 
 protected:
     Buffer(Device* device, uint32_t size, uint32_t usage, Pool pool, uint32_t glTarget);

@@ -261,6 +261,7 @@ struct DeviceCounters {
     uint64_t glStateCalls = 0;   // GL calls that change pipeline state (enable, blend, bind...)
     uint64_t drawCalls = 0;
     uint64_t constantUploads = 0;
+    uint64_t uploadedBytes = 0;  // buffer bytes sent to GL
 };
 
 }  // namespace Tolm::Gpu
