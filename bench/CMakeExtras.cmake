@@ -2,3 +2,6 @@
 # OpenSSL's MD5 is the reference for our own MD5 (BM_OpenSslMd5 beside BM_BlobMd5).
 find_package(OpenSSL REQUIRED)
 target_link_libraries(tolm-bench PRIVATE OpenSSL::Crypto)
+# Embree is the reference for the collider's ray queries (BM_EmbreeRaycast beside BM_ColliderRaycast).
+find_package(embree 3 REQUIRED)
+target_link_libraries(tolm-bench PRIVATE embree)

@@ -1,14 +1,16 @@
 #pragma once
-// A binary box tree over a collider's triangles that answers ray queries exactly as testing
+// A four-way box tree over a collider's triangles that answers ray queries exactly as testing
 // every triangle would: the nearest hit, and of equal distances the triangle of the lowest
 // rank. The owner gives each triangle its rank (its place in the order its own walk meets
 // triangles), so the answer does not depend on how this tree groups them.
 //
 // Kept beside the collider's split tree because that tree leaves every triangle that straddles
 // a split at the inner node (hundreds at the root of a large mesh), and a ray reaching the node
-// must test them all; this tree splits by count at the median, walks the nearer child first and
-// gives up a box only when its entry lies beyond the best hit, with box tests widened so that
-// rounding never cuts off a triangle the plain test hits.
+// must test them all. This tree splits by count at the median, tests a node's four child boxes
+// and a leaf's four triangles at once (the triangle arithmetic is the scalar test's, operation
+// for operation, so distances agree bit for bit), walks the nearer children first and gives up
+// a box only when its entry lies beyond the best hit, with box tests widened so that rounding
+// never cuts off a triangle the plain test hits.
 #include <cstdint>
 #include <vector>
 
@@ -33,23 +35,36 @@ public:
     bool nearest(const Ray& ray, float& t, int32_t& triangle) const;
 
 private:
-    struct Node {
-        Vec3 min, max;
-        // A leaf: the first of `count` triangles. An inner node: its second child (the first
-        // follows it directly), count 0.
+    // A child: a leaf block of `count` triangles (1 to 4), an inner node (count 0), or an
+    // unused slot (count -1).
+    struct Link {
         int32_t first = 0;
-        int32_t count = 0;
+        int32_t count = -1;
     };
-    struct Packed {
-        Vec3 a, e1, e2;
-        int32_t triangle;
-        int32_t rank;
+    struct Box {
+        Vec3 min, max;
+    };
+    // The four children's boxes, one axis bound per row, as the four-wide test reads them.
+    struct alignas(16) Node {
+        float bounds[6][4];  // min x, max x, min y, max y, min z, max z
+        int32_t first[4];
+        int32_t count[4];
+    };
+    // Up to four triangles, one component per row; unused lanes are all zero and never hit.
+    struct alignas(16) Block {
+        float a[3][4];
+        float e1[3][4];
+        float e2[3][4];
+        int32_t triangle[4];
+        int32_t rank[4];
     };
 
-    int32_t buildNode(std::vector<Triangle>& triangles, int32_t first, int32_t count);
+    Link buildNode(std::vector<Triangle>& triangles, int32_t first, int32_t count, Box& box);
 
+    Box rootBox_;
+    Link root_;
     std::vector<Node> nodes_;
-    std::vector<Packed> triangles_;
+    std::vector<Block> blocks_;
 };
 
 }  // namespace Tolm::Collider
