@@ -16,6 +16,17 @@ GLenum glCompare(uint32_t func) {
     return func < 9 ? table[func] : GL_ALWAYS;
 }
 
+// A target without alpha reads as alpha 1 wherever a factor uses it, whatever byte its
+// storage keeps there.
+uint32_t withOpaqueTarget(uint32_t blend) {
+    switch (blend) {
+    case Blend::DestAlpha: return Blend::One;
+    case Blend::InvDestAlpha: return Blend::Zero;
+    case Blend::SrcAlphaSat: return Blend::Zero;  // min(source alpha, 1 - 1)
+    default: return blend;
+    }
+}
+
 GLenum glBlendFactor(uint32_t blend) {
     switch (blend) {
     case Blend::Zero: return GL_ZERO;
@@ -198,12 +209,18 @@ void DeviceImpl::applyStencil() {
 void DeviceImpl::applyBlend() {
     const uint32_t* rs = renderStates;
     gl.enable(GL_BLEND, rs[uint32_t(RenderState::AlphaBlendEnable)] != 0);
-    GLenum src = glBlendFactor(rs[uint32_t(RenderState::SrcBlend)]);
-    GLenum dst = glBlendFactor(rs[uint32_t(RenderState::DestBlend)]);
+    // Several targets share one blend function; target 0 decides, as it sets the viewport.
+    bool opaque = targets[0] && formatInfo(targets[0]->format())->swizzle[3] == GL_ONE;
+    auto factor = [&](RenderState state) {
+        uint32_t blend = rs[uint32_t(state)];
+        return glBlendFactor(opaque ? withOpaqueTarget(blend) : blend);
+    };
+    GLenum src = factor(RenderState::SrcBlend);
+    GLenum dst = factor(RenderState::DestBlend);
     GLenum op = glBlendEquationOf(rs[uint32_t(RenderState::BlendOp)]);
     bool separate = rs[uint32_t(RenderState::SeparateAlphaBlendEnable)] != 0;
-    GLenum srcA = separate ? glBlendFactor(rs[uint32_t(RenderState::SrcBlendAlpha)]) : src;
-    GLenum dstA = separate ? glBlendFactor(rs[uint32_t(RenderState::DestBlendAlpha)]) : dst;
+    GLenum srcA = separate ? factor(RenderState::SrcBlendAlpha) : src;
+    GLenum dstA = separate ? factor(RenderState::DestBlendAlpha) : dst;
     GLenum opA = separate ? glBlendEquationOf(rs[uint32_t(RenderState::BlendOpAlpha)]) : op;
     // Colour factors used for alpha read the alpha channel in both APIs.
     gl.blendFunc(src, dst, srcA, dstA);

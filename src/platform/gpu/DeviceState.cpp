@@ -264,6 +264,8 @@ void Device::setRenderTarget(uint32_t index, Surface* target) {
     }
     if (replaceBinding(d.targets[index], target)) d.dirty |= Dirty::Framebuffer;
     if (index == 0) {
+        // The blend factors that read the target's alpha depend on whether it has one.
+        d.dirty |= Dirty::Blend;
         d.viewport = {0, 0, target->width(), target->height(), 0.0f, 1.0f};
         d.scissor = {0, 0, int32_t(target->width()), int32_t(target->height())};
         d.dirty |= Dirty::ViewportScissor;

@@ -11,6 +11,9 @@ GLenum attachmentTarget(const Surface& s, const BaseTexture& t) {
     return t.type() == ResourceType::CubeTexture ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + s.face() : GL_TEXTURE_2D;
 }
 
+// Formats whose alpha reads as 1 whatever their storage keeps there.
+bool opaque(const FormatInfo& info) { return !info.depth && info.swizzle[3] == GL_ONE; }
+
 }  // namespace
 
 void DeviceImpl::forgetTexture(GLuint name) {
@@ -100,6 +103,15 @@ Result Device::stretchRect(Surface* source, const Rect* sourceRect, Surface* des
     d.gl.enable(GL_FRAMEBUFFER_SRGB, false);
     glBlitFramebuffer(s.left, s.top, s.right, s.bottom, t.left, t.top, t.right, t.bottom, mask,
                       filter == Filter::Linear && !fromInfo.depth ? GL_LINEAR : GL_NEAREST);
+    if (opaque(fromInfo) && !opaque(toInfo) && !toInfo.depth) {
+        // The copy brings the source's unused alpha along; the destination gets alpha 1.
+        const float one[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        d.gl.colorMask(0, 8);
+        d.gl.enable(GL_SCISSOR_TEST, true);
+        d.gl.scissor(t.left, t.top, t.right - t.left, t.bottom - t.top);
+        glClearBufferfv(GL_COLOR, 0, one);
+        d.dirty |= Dirty::ColorMask;
+    }
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, point, GL_TEXTURE_2D, 0, 0);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, point, GL_TEXTURE_2D, 0, 0);
     d.dirty |= Dirty::Framebuffer | Dirty::ViewportScissor | Dirty::Srgb;

@@ -287,6 +287,10 @@ TEST_F(ConventionTest, blendFactorsAndOperationsGiveTheTargetFormula) {
     const uint32_t factors[] = {Blend::Zero, Blend::One, Blend::SrcColor, Blend::InvSrcColor, Blend::SrcAlpha,
                                 Blend::InvSrcAlpha, Blend::DestColor, Blend::InvDestColor, Blend::DestAlpha, Blend::InvDestAlpha};
     const uint32_t ops[] = {BlendOp::Add, BlendOp::Subtract, BlendOp::RevSubtract, BlendOp::Min, BlendOp::Max};
+    // A target with alpha: the back buffer's alpha reads as 1 (see the test below).
+    Surface* target = device_->createRenderTarget(kSize, kSize, Format::A8R8G8B8);
+    ASSERT_NE(target, nullptr);
+    device_->setRenderTarget(0, target);
     useScreenProgram(false);
     device_->setRenderState(RenderState::AlphaBlendEnable, 1);
     device_->setRenderState(RenderState::SeparateAlphaBlendEnable, 1);
@@ -311,7 +315,7 @@ TEST_F(ConventionTest, blendFactorsAndOperationsGiveTheTargetFormula) {
                 ++cell;
             }
         }
-        Picture p = readBack();
+        Picture p = readBack(target);
         for (uint32_t i = 0; i < drawn.size(); ++i) {
             auto [sf, df] = drawn[i];
             uint32_t got = p.at((i % 16) * 4, (i / 16) * 4);
@@ -327,6 +331,10 @@ TEST_F(ConventionTest, blendFactorsAndOperationsGiveTheTargetFormula) {
         }
         keepIfFailed(p, "blend");
     }
+    Surface* backBuffer = device_->backBuffer(0);
+    device_->setRenderTarget(0, backBuffer);
+    backBuffer->release();
+    target->release();
 }
 
 TEST_F(ConventionTest, colorWriteMasksKeepTheMaskedChannels) {

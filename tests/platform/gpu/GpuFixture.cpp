@@ -67,7 +67,10 @@ Picture GpuTest::readBack(Surface* target) {
 }
 
 void GpuTest::keepIfFailed(const Picture& picture, const char* label) {
-    if (!HasFailure()) return;
+    if (HasFailure()) keep(picture, label);
+}
+
+void GpuTest::keep(const Picture& picture, const char* label) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "_" + info->name() + "_" + label + ".png";
     for (char& c : name) {
@@ -100,7 +103,7 @@ void GpuTest::keepIfFailed(const Picture& picture, const char* label) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &pngInfo);
     std::fclose(file);
-    std::printf("failing picture written to %s\n", name.c_str());
+    std::printf("picture written to %s\n", name.c_str());
 }
 
 VertexShader* GpuTest::vertexShader(const char* body) { return device_->createVertexShader(body); }

@@ -28,6 +28,8 @@ protected:
     Picture readBack(Surface* target = nullptr);
     // Writes the picture to <test name>_<label>.png when the current test has failed.
     void keepIfFailed(const Picture& picture, const char* label);
+    // Writes it there whether or not the test has failed.
+    void keep(const Picture& picture, const char* label);
 
     VertexShader* vertexShader(const char* body);
     PixelShader* pixelShader(const char* body);
