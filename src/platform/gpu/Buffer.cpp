@@ -65,6 +65,7 @@ void Buffer::unlock(uint32_t writtenBytes) {
     // A discarded buffer is orphaned even when nothing was written, so draws never read
     // another frame's data as this one's.
     if (size == 0 && !orphan) return;
+    if (!device()) return;  // no GL storage left to update
     DeviceImpl& impl = *device()->impl_;
     if (impl.onDeviceThread()) {
         impl.runQueue();

@@ -70,6 +70,28 @@ void DeviceImpl::destroy(Resource* resource) {
     });
 }
 
+void DeviceImpl::track(Resource* resource) {
+    std::lock_guard<std::mutex> guard(liveMutex);
+    live.insert(resource);
+}
+
+void DeviceImpl::untrack(Resource* resource) {
+    std::lock_guard<std::mutex> guard(liveMutex);
+    live.erase(resource);
+}
+
+void DeviceImpl::orphanSurvivors() {
+    std::vector<Resource*> survivors;
+    {
+        std::lock_guard<std::mutex> guard(liveMutex);
+        survivors.assign(live.begin(), live.end());
+        live.clear();
+    }
+    if (!survivors.empty()) logWarning(engineLog, "gpu: %zu objects outlive their device\n", survivors.size());
+    for (Resource* resource : survivors) resource->destroyGl();
+    for (Resource* resource : survivors) resource->device_ = nullptr;
+}
+
 void DeviceImpl::adopt(Resource* resource, bool defaultPool) {
     if (defaultPool) {
         resource->countedDefault_ = true;
@@ -164,6 +186,7 @@ Device::~Device() {
     for (SwapChain* chain : d.swapChains) chain->release();
     d.swapChains.clear();
     d.runQueue();
+    d.orphanSurvivors();
     for (auto& [key, program] : d.programs) glDeleteProgram(program.program);
     for (auto& [key, sampler] : d.samplers) glDeleteSamplers(1, &sampler);
     GLuint fbos[3] = {d.drawFbo, d.readFbo, d.blitFbo};

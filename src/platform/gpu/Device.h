@@ -47,7 +47,8 @@ public:
     // thread. Null, with the reason logged, when the window is missing, GL 3.3 core cannot be
     // had, or a required extension (S3TC, sRGB decode) is missing.
     static Device* create(const PresentParameters& params);
-    // Device thread; every object should be released first (survivors are freed with it).
+    // Device thread; every object should be released first. A survivor loses its GL objects
+    // here; its holder's last release then deletes it without the device, from any thread.
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;

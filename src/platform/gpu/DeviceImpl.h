@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/gpu/Device.h"
@@ -137,6 +138,13 @@ struct DeviceImpl {
 
     // Destroys a resource whose count reached zero (on the device thread, queued from others).
     void destroy(Resource* resource);
+    // Every object of the device not yet deleted, so that the device's end can reach them.
+    std::mutex liveMutex;
+    std::unordered_set<Resource*> live;
+    void track(Resource* resource);
+    void untrack(Resource* resource);
+    // At the device's end: frees the GL objects of every survivor and cuts it loose.
+    void orphanSurvivors();
     // Makes a texture (type Surface: the private one-level texture of a standalone surface).
     template <class T>
     T* makeTexture(ResourceType type, uint32_t w, uint32_t h, uint32_t d, uint32_t levels, uint32_t usage, Format format,

@@ -2,7 +2,8 @@
 // Reference-counted base of every device object. Objects are made by the Device with one
 // reference; addRef and release may be called from any thread. The last release destroys the
 // object and its GL objects on the device thread: at once when called there, otherwise at the
-// device thread's next run of its work queue.
+// device thread's next run of its work queue. An object that outlives its device loses its GL
+// objects with the device and no longer refers to it: its last release just deletes it.
 #include <atomic>
 #include <cstdint>
 
@@ -21,11 +22,13 @@ public:
     uint32_t release();
     uint32_t refCount() const { return refs_.load(std::memory_order_relaxed); }
 
+    // Null once the device is gone.
     Device* device() const { return device_; }
 
 protected:
-    explicit Resource(Device* device) : device_(device) {}
-    virtual ~Resource() = default;
+    // Registers the object with its device, which frees the GL objects of survivors.
+    explicit Resource(Device* device);
+    virtual ~Resource();
 
     // Deletes the GL objects; runs on the device thread just before the object is deleted.
     virtual void destroyGl() {}

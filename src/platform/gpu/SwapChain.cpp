@@ -32,6 +32,7 @@ Surface* SwapChain::backBuffer() {
 }
 
 Result SwapChain::present() {
+    if (!device()) return Result::InvalidCall;
     DeviceImpl& d = *device()->impl_;
     if (!d.requireDeviceThread("present")) return Result::InvalidCall;
     d.runQueue();

@@ -137,7 +137,7 @@ void BaseTexture::unlockImage(uint32_t face, uint32_t level) {
         locked_[image] = false;
         flags = lockFlags_[image];
     }
-    if ((flags & Lock::ReadOnly) || pool_ == Pool::SystemMem || pool_ == Pool::Scratch) return;
+    if ((flags & Lock::ReadOnly) || pool_ == Pool::SystemMem || pool_ == Pool::Scratch || !device()) return;
     DeviceImpl& impl = *device()->impl_;
     if (impl.onDeviceThread()) {
         impl.runQueue();
