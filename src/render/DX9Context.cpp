@@ -516,8 +516,12 @@ void DX9Context::setVertexDeclaration(const VertexDeclEntry* entry) {
 }
 
 void DX9Context::setStreamSource(uint32_t stream, Gpu::VertexBuffer* buffer, uint32_t offset, uint32_t stride) {
-    if (stream >= kStreams || streams_[stream] == buffer) return;
+    if (stream >= kStreams) return;
+    // One buffer is often bound again at another offset or stride (parts of a shared buffer).
+    if (streams_[stream] == buffer && streamOffsets_[stream] == offset && streamStrides_[stream] == stride) return;
     streams_[stream] = buffer;
+    streamOffsets_[stream] = offset;
+    streamStrides_[stream] = stride;
     device_->setStreamSource(stream, buffer, offset, stride);
     ++drawStats.streamSourceChanges;
 }

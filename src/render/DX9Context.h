@@ -255,6 +255,8 @@ private:
     Tolm::Gpu::PixelShader* pixelShader_ = invalid<Tolm::Gpu::PixelShader>();
     const VertexDeclEntry* declaration_ = invalid<const VertexDeclEntry>();
     Tolm::Gpu::VertexBuffer* streams_[kStreams];
+    uint32_t streamOffsets_[kStreams] = {};
+    uint32_t streamStrides_[kStreams] = {};
     Tolm::Gpu::IndexBuffer* indices_ = invalid<Tolm::Gpu::IndexBuffer>();
     Tolm::Gpu::BaseTexture* textures_[kTextureStages];
     Tolm::Gpu::Surface* colorTargets_[4];

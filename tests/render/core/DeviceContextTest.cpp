@@ -2,6 +2,9 @@
 // translation, targets, the declaration cache and the reset path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "RenderFixture.h"
 #include "engine/files/MemFile.h"
 #include "render/DrawStats.h"
@@ -456,6 +459,73 @@ TEST_F(DeviceContextTest, ResizingAWindowResetsOnlyForANewSize) {
     EXPECT_EQ(window->backBuffer()->width(), 32u);
     EXPECT_EQ(window->backBuffer()->height(), 16u);
     EXPECT_EQ(window->getDesc().width, 32);
+}
+
+}  // namespace Tolm_render::Test
+
+namespace Tolm_render::Test {
+
+// The stream cache compares buffer, offset and stride: binding one buffer at another offset
+// or stride must reach the device.
+TEST_F(DeviceContextTest, StreamSourceCacheComparesBufferOffsetAndStride) {
+    struct Vertex {
+        float x, y, z;
+        uint32_t color;
+    };
+    // A red quad on the left half, then a green one on the right half, in one buffer.
+    const auto quad = [](float x0, float x1, uint32_t color, Vertex* out) {
+        const Vertex v[6] = {{x0, -1, 0.5f, color}, {x1, -1, 0.5f, color}, {x1, 1, 0.5f, color},
+                             {x0, -1, 0.5f, color}, {x1, 1, 0.5f, color},  {x0, 1, 0.5f, color}};
+        std::copy(std::begin(v), std::end(v), out);
+    };
+    Vertex vertices[12];
+    quad(-1, 0, 0xFFFF0000u, vertices);
+    quad(0, 1, 0xFF00FF00u, vertices + 6);
+    Gpu::VertexBuffer* buffer = device_->createVertexBuffer(sizeof vertices, 0, Gpu::Pool::Managed);
+    ASSERT_NE(buffer, nullptr);
+    std::memcpy(buffer->lock(0, 0, 0), vertices, sizeof vertices);
+    buffer->unlock();
+
+    const struct {
+        uint32_t offset, stride;
+        bool reachesDevice;
+    } binds[] = {{0, 16, true}, {0, 16, false}, {96, 16, true}, {96, 32, true}, {96, 32, false}, {96, 16, true}};
+    for (const auto& bind : binds) {
+        const uint32_t before = drawStats.streamSourceChanges;
+        dx9Context->setStreamSource(0, buffer, bind.offset, bind.stride);
+        EXPECT_EQ(drawStats.streamSourceChanges - before, bind.reachesDevice ? 1u : 0u) << bind.offset << ", " << bind.stride;
+    }
+
+    // Drawn at offset 0, then at the green quad's offset: both halves show.
+    Gpu::VertexShader* vs = device_->createVertexShader(
+        "out vec4 vColor;\nvoid main() { gl_Position = vec4(inPosition.xyz, 1.0); vColor = inColor0; }\n");
+    Gpu::PixelShader* ps = device_->createPixelShader("in vec4 vColor;\nvoid main() { outColor0 = vColor; }\n");
+    const Gpu::VertexElement elements[] = {{0, 0, Gpu::DeclType::Float3, 0, Gpu::DeclUsage::Position, 0},
+                                           {0, 12, Gpu::DeclType::Color, 0, Gpu::DeclUsage::Color, 0},
+                                           Gpu::kDeclEnd};
+    Gpu::VertexDeclaration* declaration = device_->createVertexDeclaration(elements);
+    dx9Context->unbindAll();
+    dx9Context->clear(true, true, false, 0xFF000000u, 1.0f, 0);
+    dx9Context->setCullMode(kCullNone);
+    dx9Context->setVertexShader(vs);
+    dx9Context->setPixelShader(ps);
+    device_->setVertexDeclaration(declaration);
+    for (uint32_t offset : {0u, 96u}) {
+        dx9Context->setStreamSource(0, buffer, offset, sizeof(Vertex));
+        device_->drawPrimitive(Gpu::PrimitiveType::TriangleList, 0, 2);
+    }
+    Gpu::Surface* backBuffer = device_->backBuffer(0);
+    std::vector<uint32_t> pixels = readSurface(backBuffer);
+    EXPECT_EQ(pixels[32 * kSize + 16] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(pixels[32 * kSize + 48] & 0xFFFFFF, 0x00FF00u) << "the second offset was not bound";
+    keepPicture(pixels, kSize, kSize, "streams");
+    backBuffer->release();
+    dx9Context->unbindAll();
+    device_->setVertexDeclaration(nullptr);
+    declaration->release();
+    vs->release();
+    ps->release();
+    buffer->release();
 }
 
 }  // namespace Tolm_render::Test

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/gpu/Window.h"
+#include "render/image/PngFile.h"
 
 // Mesa's software driver synchronises its own threads in code ThreadSanitizer does not see.
 extern "C" const char* __tsan_default_suppressions() {
@@ -88,6 +89,23 @@ std::vector<uint32_t> RenderTest::readSurface(Tolm::Gpu::Surface* surface) {
     }
     copy->release();
     return pixels;
+}
+
+void RenderTest::keepPicture(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height, const char* label) {
+    Image image;
+    image.format = Tolm::Gpu::Format::A8R8G8B8;
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.mipLevels = 1;
+    if (!layoutImage(image) || image.bytes.size() != pixels.size() * 4) return;
+    std::memcpy(image.bytes.data(), pixels.data(), image.bytes.size());  // B, G, R, A in memory
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name() + "_" + label + ".png";
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    const std::vector<uint8_t> file = writePng(image);
+    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
 Image patternImage(ImageKind kind, Tolm::Gpu::Format format, int size, int depth, int mips) {

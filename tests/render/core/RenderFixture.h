@@ -26,6 +26,8 @@ protected:
 
     // ARGB of a 2D A8R8G8B8 / X8R8G8B8 surface, top row first.
     std::vector<uint32_t> readSurface(Tolm::Gpu::Surface* surface);
+    // Writes ARGB pixels, top row first, to <test name>_<label>.png in the working folder.
+    void keepPicture(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height, const char* label);
 
     std::string engineFolder_;
     Tolm::RenderParams params_;
