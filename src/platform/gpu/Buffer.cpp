@@ -43,11 +43,12 @@ void Buffer::destroyGl() {
 }
 
 void* Buffer::lock(uint32_t offset, uint32_t size, uint32_t flags) {
-    if (locked_ || offset > size_) return nullptr;
+    if (offset > size_) return nullptr;
     if (size == 0) size = size_ - offset;
     if (size > size_ - offset || size == 0) return nullptr;
     if (!isDynamic()) flags &= ~(Lock::Discard | Lock::NoOverwrite);
-    locked_ = true;
+    bool unlocked = false;
+    if (!locked_.compare_exchange_strong(unlocked, true, std::memory_order_acquire)) return nullptr;
     lockOffset_ = offset;
     lockSize_ = size;
     lockFlags_ = flags;
@@ -57,8 +58,14 @@ void* Buffer::lock(uint32_t offset, uint32_t size, uint32_t flags) {
 void Buffer::unlock() { unlock(lockSize_); }
 
 void Buffer::unlock(uint32_t writtenBytes) {
-    if (!locked_) return;
-    locked_ = false;
+    if (!locked_.load(std::memory_order_acquire)) return;
+    // The buffer stays locked until its bytes are taken: a new lock from another thread must
+    // not write into them while they are read here.
+    upload(writtenBytes);
+    locked_.store(false, std::memory_order_release);
+}
+
+void Buffer::upload(uint32_t writtenBytes) {
     if (lockFlags_ & Lock::ReadOnly) return;
     bool orphan = (lockFlags_ & Lock::Discard) != 0;
     uint32_t offset = lockOffset_, size = writtenBytes < lockSize_ ? writtenBytes : lockSize_;

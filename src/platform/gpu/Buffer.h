@@ -3,6 +3,7 @@
 // at once on any thread; unlock uploads the locked range (on the device thread, queued when
 // called elsewhere). Lock::Discard and Lock::NoOverwrite count only for Usage::Dynamic
 // buffers: a Discard lock orphans the GL storage, so draws already issued keep their data.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -38,11 +39,15 @@ private:
     // Device thread: make the GL buffer; upload a range (orphaning the storage first).
     void createGl(DeviceImpl& device);
     void uploadGl(DeviceImpl& device, uint32_t offset, uint32_t size, const uint8_t* data, bool orphan);
+    // The upload of an unlock: the written part of the locked range, unless the lock was
+    // read-only.
+    void upload(uint32_t writtenBytes);
     uint32_t size_, usage_;
     Pool pool_;
     uint32_t glTarget_;
     std::vector<uint8_t> shadow_;
-    bool locked_ = false;
+    // Taken by lock and cleared by unlock once the locked bytes are copied, from any thread.
+    std::atomic<bool> locked_{false};
     uint32_t lockOffset_ = 0, lockSize_ = 0, lockFlags_ = 0;
     // Device thread only.
     uint32_t glName_ = 0;

@@ -130,13 +130,19 @@ bool BaseTexture::lockImage(uint32_t face, uint32_t level, const Box* box, uint3
 void BaseTexture::unlockImage(uint32_t face, uint32_t level) {
     if (face >= faceCount() || level >= levels_) return;
     uint32_t image = face * levels_ + level;
-    uint32_t flags;
     {
         std::lock_guard<std::mutex> guard(lockMutex_);
         if (!locked_[image]) return;
-        locked_[image] = false;
-        flags = lockFlags_[image];
     }
+    // The image stays locked until its bytes are taken: a new lock from another thread must
+    // not write into them while they are read here.
+    uploadImage(image);
+    std::lock_guard<std::mutex> guard(lockMutex_);
+    locked_[image] = false;
+}
+
+void BaseTexture::uploadImage(uint32_t image) {
+    uint32_t flags = lockFlags_[image];
     if ((flags & Lock::ReadOnly) || pool_ == Pool::SystemMem || pool_ == Pool::Scratch || !device()) return;
     DeviceImpl& impl = *device()->impl_;
     if (impl.onDeviceThread()) {

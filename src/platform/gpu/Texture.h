@@ -55,6 +55,8 @@ private:
     // Device thread: make the GL texture; upload one image (face-major index) from memory.
     void createGl(DeviceImpl& device);
     void uploadGl(DeviceImpl& device, uint32_t image, const uint8_t* data);
+    // The upload of an unlock (none for read-only locks and system-memory pools).
+    void uploadImage(uint32_t image);
     uint32_t glTarget() const;
 
     ResourceType type_;

@@ -80,6 +80,41 @@ TEST_F(ThreadTest, texturesAndBuffersFromALoaderThreadAreUsableAtOnce) {
     device_->runPendingWork();
 }
 
+// Two loader threads fill the same texture level and buffer in turns. A lock must not succeed
+// while the other thread's unlock still copies the bytes (ThreadSanitizer sees the overlap);
+// every upload then holds one thread's bytes only.
+TEST_F(ThreadTest, TwoThreadsTakeTurnsOnOneLockableObject) {
+    Texture* texture = device_->createTexture(16, 16, 1, 0, Format::A8R8G8B8, Pool::Managed);
+    VertexBuffer* buffer = device_->createVertexBuffer(1024, 0, Pool::Managed);
+    ASSERT_TRUE(texture && buffer);
+    std::atomic<int> textureHolders{0}, bufferHolders{0};
+    std::atomic<bool> overlapped{false};
+    auto fill = [&](uint8_t value) {
+        for (int round = 0; round < 200; ++round) {
+            LockedRect locked;
+            while (texture->lockRect(0, locked, nullptr, 0) != Result::Ok) std::this_thread::yield();
+            if (textureHolders.fetch_add(1) != 0) overlapped = true;
+            std::memset(locked.bits, value, size_t(locked.pitch) * 16);
+            textureHolders.fetch_sub(1);
+            texture->unlockRect(0);
+            void* bytes;
+            while (!(bytes = buffer->lock(0, 0, 0))) std::this_thread::yield();
+            if (bufferHolders.fetch_add(1) != 0) overlapped = true;
+            std::memset(bytes, value, 1024);
+            bufferHolders.fetch_sub(1);
+            buffer->unlock();
+        }
+    };
+    std::thread first(fill, uint8_t(0x11));
+    std::thread second(fill, uint8_t(0x22));
+    first.join();
+    second.join();
+    EXPECT_FALSE(overlapped) << "two threads held one lock";
+    device_->runPendingWork();
+    texture->release();
+    buffer->release();
+}
+
 TEST_F(ThreadTest, deviceCallsOffTheDeviceThreadAreRefused) {
     std::thread other([&] {
         EXPECT_FALSE(device_->isDeviceThread());
