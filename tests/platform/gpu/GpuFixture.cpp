@@ -8,10 +8,13 @@
 
 #include "platform/gpu/Window.h"
 
-// Mesa's software driver synchronises its own threads and objects in code ThreadSanitizer does
-// not see; races reported inside it (a context handed from one thread to another) are its own.
+// Mesa's software driver tears down a fence (its mutex and condition) once the waiting thread
+// has seen it signalled, while its worker thread may still be leaving the signalling call;
+// the two meet only in the driver's own object. Its functions carry no symbols, so the
+// suppression names the two teardown calls, which nothing of ours races with; every other
+// race, the driver's stack or not, is reported.
 extern "C" const char* __tsan_default_suppressions() {
-    return "race:swrast_dri.so\nrace:libgallium\nrace:libLLVM\n";
+    return "race:pthread_mutex_destroy\nrace:pthread_cond_destroy\n";
 }
 
 namespace Tolm::Gpu::Test {
