@@ -122,6 +122,8 @@ bool ShaderDatabase::loadFromMemory(const std::uint8_t* data, std::size_t size) 
             !indexInRange(entry.paramBlob, paramCount) || !indexInRange(entry.name, nameCount)) {
             return refuse("entry index");
         }
+        // Hash 0 marks an empty slot, whatever else it holds: a lookup ending there finds nothing.
+        if (!entry.used()) entry = Format::Entry{};
         if (entry.used()) ++used;
         if (entry.complete()) ++complete;
     }

@@ -162,21 +162,33 @@ TEST(ShaderDatabase, EqualHashesAreToldApartByStoredNames) {
     EXPECT_EQ(db.findSlot("bA", nullptr), static_cast<int>(hash % 3));
 }
 
-TEST(ShaderDatabase, FullTableEndsTheProbe) {
-    RawDatabase raw;
-    raw.tableSize = 2;
-    raw.entries = {{0, 0, 0, -1, 1}, {0, 0, 0, -1, 2}};  // no empty entry left
-    raw.vertex = {"v"};
-    raw.pixel = {"p"};
-    raw.param = {""};
-    const auto bytes = raw.bytes();
-    ShaderDatabase db("unused");
-    ASSERT_TRUE(db.loadFromMemory(bytes.data(), bytes.size()));
-    EXPECT_EQ(db.findSlot("not there", nullptr), -1);
-    LogCapture log;
-    const Found found = lookupKey(db, "c.fx");
-    EXPECT_EQ(found.vs, nullptr);
-    EXPECT_EQ(db.missedKeys().size(), 1u);
+TEST(ShaderDatabase, LookupsMeetingNoEntryOfTheKeyFindNothing) {
+    const struct {
+        const char* what;
+        std::vector<Format::Entry> entries;
+        int slot;  // where the probe for an absent key stops
+    } cases[] = {
+        {"full table: one pass ends the probe", {{0, 0, 0, -1, 1}, {0, 0, 0, -1, 2}}, -1},
+        {"hash 0 is an empty slot, whatever indices it holds", {{0, 0, 0, -1, 0}}, 0},
+    };
+    for (const auto& c : cases) {
+        RawDatabase raw;
+        raw.tableSize = static_cast<std::int32_t>(c.entries.size());
+        raw.entries = c.entries;
+        raw.vertex = {"v"};
+        raw.pixel = {"p"};
+        raw.param = {""};
+        const auto bytes = raw.bytes();
+        ShaderDatabase db("unused");
+        ASSERT_TRUE(db.loadFromMemory(bytes.data(), bytes.size())) << c.what;
+        EXPECT_EQ(db.findSlot("not there", nullptr), c.slot) << c.what;
+        LogCapture log;
+        const Found found = lookupKey(db, "c.fx");
+        EXPECT_EQ(found.vs, nullptr) << c.what;
+        EXPECT_EQ(found.ps, nullptr) << c.what;
+        EXPECT_EQ(found.params, nullptr) << c.what;
+        EXPECT_EQ(db.missedKeys().size(), 1u) << c.what;
+    }
 }
 
 TEST(ShaderDatabase, RefusedFilesLeaveTheTableEmpty) {
