@@ -7,8 +7,10 @@ namespace Tolm_render {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
+// Blanks within a line: every blank but the line breaks.
+bool isInlineBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool isBlank(char c) { return isInlineBlank(c) || isLineBreak(c); }
 bool isSeparator(char c) { return c != '\0' && std::strchr(";:,=(){}", c) != nullptr; }
 
 }  // namespace
@@ -30,7 +32,7 @@ void LineTokenizer::skipAllWhitespace() {
 const char* LineTokenizer::nextToken(bool stopAtLineEnd) {
     if (atEnd()) return nullptr;
     if (stopAtLineEnd) {
-        while (!atEnd() && (current() == ' ' || current() == '\t')) ++cursor_;
+        while (!atEnd() && isInlineBlank(current())) ++cursor_;
         if (!atEnd() && isLineBreak(current())) return nullptr;
     } else {
         skipAllWhitespace();

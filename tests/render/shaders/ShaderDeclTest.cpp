@@ -67,6 +67,14 @@ TEST(LineTokenizer, CommentsEndTheLineTheyAreOn) {
     EXPECT_EQ(tokenizer.nextLine(), nullptr);
 }
 
+TEST(LineTokenizer, VerticalTabAndFormFeedAreBlanks) {
+    for (const char* blank : {"\v", "\f", " \v\f\t"}) {
+        const std::string b = blank;
+        EXPECT_EQ(allLines("float4" + b + "A" + b + "\nB" + b), (std::vector<std::vector<std::string>>{{"float4", "A"}, {"B"}}))
+            << "blank " << static_cast<int>(blank[0]);
+    }
+}
+
 TEST(LineTokenizer, AtMostHundredTokensPerLine) {
     std::string line;
     for (int i = 0; i < 105; ++i) {
@@ -184,3 +192,4 @@ TEST(ShaderDeclMap, LooksUpWithoutRegardToCaseAndRetriesFailures) {
     EXPECT_NE(map.get("bad.fx"), nullptr);  // not cached while it failed
     std::filesystem::remove_all(root);
 }
+
