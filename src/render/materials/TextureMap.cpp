@@ -8,6 +8,7 @@
 #include "render/DeferredRelease.h"
 #include "render/IRenderTexture.h"
 #include "render/RenderTexture.h"
+#include "render/shaders/EngineFiles.h"
 
 namespace Tolm_render {
 
@@ -17,21 +18,6 @@ constexpr char kAbsolutePrefix[] = "[ABS]";
 constexpr std::size_t kAbsolutePrefixLength = sizeof(kAbsolutePrefix) - 1;
 
 }  // namespace
-
-bool textureNameAllowed(const std::string& path, bool standsAlone) {
-    if (standsAlone) {
-        if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return false;
-        if (path.size() >= 2 && path[1] == ':') return false;
-    }
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find_first_of("/\\", start);
-        if (end == std::string::npos) end = path.size();
-        if (path.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-        start = end + 1;
-    }
-    return true;
-}
 
 TextureMap::TextureMap()
     : TextureMap(
@@ -64,7 +50,7 @@ IRenderTexture* TextureMap::getTexture(const char* name, int32_t loadFlags) {
     const std::string requested = name != nullptr ? name : "";
     const bool absolute = requested.compare(0, kAbsolutePrefixLength, kAbsolutePrefix) == 0;
     const std::string relative = absolute ? requested.substr(kAbsolutePrefixLength) : requested;
-    if (!textureNameAllowed(relative, absolute || rootPath_.empty())) {
+    if (!dataNameAllowed(relative, absolute || rootPath_.empty())) {
         Tolm::logError(Tolm::engineLog, "Texture name refused (outside the data folders): %s\n", requested.c_str());
         return nullptr;
     }

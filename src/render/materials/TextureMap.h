@@ -81,8 +81,4 @@ private:
     TextureReleaser releaser_;
 };
 
-// True when a texture name from data stays inside the data roots: no ".." component, and not
-// absolute (a leading "/" or "\" or a drive letter) where it would be opened as it stands.
-[[nodiscard]] bool textureNameAllowed(const std::string& path, bool standsAlone);
-
 }  // namespace Tolm_render

@@ -37,4 +37,19 @@ void listEngineFolder(const std::string& folder, std::vector<std::string>& names
     for (const auto& entry : entries) names.push_back(entry.name);
 }
 
+bool dataNameAllowed(const std::string& path, bool standsAlone) {
+    if (standsAlone) {
+        if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return false;
+        if (path.size() >= 2 && path[1] == ':') return false;
+    }
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 }  // namespace Tolm_render

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "render/shaders/EngineFiles.h"
 
 namespace Tolm_render {
@@ -37,6 +38,11 @@ ShaderDecl* ShaderDeclMap::get(const std::string& name) {
     const auto found = decls_.find(key);
     if (found != decls_.end()) return found->second.get();
 
+    // The name comes from a material's "shader" key: it must not leave the materials folder.
+    if (!dataNameAllowed(name, true)) {
+        Tolm::logError(Tolm::engineLog, "Shader name refused (outside the materials folder): %s\n", name.c_str());
+        return nullptr;
+    }
     std::string text;
     std::string fileName;
     if (!readEngineTextFile(root_ + "Materials/" + name, text, fileName)) return nullptr;

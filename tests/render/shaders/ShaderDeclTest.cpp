@@ -193,3 +193,23 @@ TEST(ShaderDeclMap, LooksUpWithoutRegardToCaseAndRetriesFailures) {
     std::filesystem::remove_all(root);
 }
 
+// Shader names come from material files: none may open a file outside the materials folder.
+TEST(ShaderDeclMap, RefusesNamesThatLeaveTheMaterialsFolder) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("tolm-decl-out-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Engine" / "Materials" / "sub");
+    std::ofstream(root / "outside.fx") << declText("float4 A\n");
+    std::ofstream(root / "Engine" / "Materials" / "sub" / "inside.fx") << declText("float4 A\n");
+
+    ShaderDeclMap map;
+    map.setRoot((root / "Engine").string() + "/");
+    EXPECT_NE(map.get("sub/inside.fx"), nullptr);
+    const std::string refused[] = {"../../outside.fx", "sub/../../../outside.fx", "..\\..\\outside.fx",
+                                   (root / "outside.fx").string(), "C:/outside.fx"};
+    for (const std::string& name : refused) {
+        LogCapture log;
+        EXPECT_EQ(map.get(name), nullptr) << name;
+        EXPECT_NE(log.text().find("Shader name refused"), std::string::npos) << name;
+    }
+    std::filesystem::remove_all(root);
+}
