@@ -15,6 +15,7 @@
 #include "render/image/ImageDecoder.h"
 #include "render/materials/Material.h"
 #include "render/shaders/BuiltinPrograms.h"
+#include "render/shaders/ShaderDatabase.h"
 #include "render/shaders/ShaderDeclMap.h"
 
 namespace Tolm_render {
@@ -379,6 +380,8 @@ void DX9Context::shutdown() {
     releaseAndNull(defaultTextures_.cubeIndirect);
     delete errorMaterial_;
     errorMaterial_ = nullptr;
+    // The database outlives the device; its shaders are made again by the next one.
+    ShaderDatabase::instance().releaseDeviceShaders();
     delete device_;
     device_ = nullptr;
     programs_ = BuiltinProgramDescs{};

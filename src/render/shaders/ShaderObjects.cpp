@@ -12,8 +12,20 @@ ShaderObject::~ShaderObject() { --liveCount_; }
 
 int ShaderObject::liveCount() { return liveCount_.load(); }
 
+namespace {
+
+// A shader made by another device (or by one that is gone: its device reads null) is of no
+// use to this one; it is let go and made again.
+template <class Shader>
+void dropIfForeign(Shader*& shader, Tolm::Gpu::Device* device) {
+    if (shader != nullptr && shader->device() != device) Tolm::Gpu::releaseAndNull(shader);
+}
+
+}  // namespace
+
 Tolm::Gpu::VertexShader* VertexShaderObject::deviceShader(Tolm::Gpu::Device* device) {
     std::lock_guard<std::mutex> lock(mutex_);
+    dropIfForeign(shader_, device);
     if (shader_ == nullptr && device != nullptr) shader_ = device->createVertexShader(text());
     return shader_;
 }
@@ -25,6 +37,7 @@ void VertexShaderObject::releaseDeviceShader() {
 
 Tolm::Gpu::PixelShader* PixelShaderObject::deviceShader(Tolm::Gpu::Device* device) {
     std::lock_guard<std::mutex> lock(mutex_);
+    dropIfForeign(shader_, device);
     if (shader_ == nullptr && device != nullptr) shader_ = device->createPixelShader(text());
     return shader_;
 }

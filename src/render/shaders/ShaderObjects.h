@@ -34,7 +34,8 @@ private:
 class VertexShaderObject final : public ShaderObject {
 public:
     using ShaderObject::ShaderObject;
-    // The device shader, made from the text on first use; null without a device.
+    // The device shader of this device, made from the text on its first use there; null
+    // without a device.
     Tolm::Gpu::VertexShader* deviceShader(Tolm::Gpu::Device* device);
     // Releases the device shader (renderer shutdown); a later use makes it again.
     void releaseDeviceShader();
