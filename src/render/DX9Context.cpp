@@ -15,6 +15,7 @@
 #include "render/image/ImageDecoder.h"
 #include "render/materials/Material.h"
 #include "render/shaders/BuiltinPrograms.h"
+#include "render/shaders/GlobalDefines.h"
 #include "render/shaders/ShaderDatabase.h"
 #include "render/shaders/ShaderDeclMap.h"
 
@@ -242,6 +243,12 @@ bool DX9Context::create(const Tolm::RenderParams& params) {
 
     if (!attachWindow0()) return false;
     window0->desc().format = toEngineFormat(window0->backBuffer()->format());
+
+    // Every program request carries the defines of the configuration this device allows; the
+    // shader database is built for it.
+    RenderConfig config;
+    chooseRenderConfig(probeFormats(), config);
+    setGlobalShaderSettings({config.hwSrgb, config.hdrMode, config.hdrScale, params.preloadShaders});
 
     auto makeEmulation = [this](RenderWindow* window) {
         Gpu::PresentParameters emulation = window->presentParameters();

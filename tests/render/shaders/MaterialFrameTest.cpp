@@ -80,7 +80,9 @@ TEST(MaterialFrame, DrawsTheCommonMaterialThroughItsDatabaseVariant) {
     ASSERT_TRUE(fs::exists(run / "shaders.cache")) << "no shader database in " << run << "; build target shader-cache";
     const fs::path previous = fs::current_path();
     fs::current_path(run);
-    setGlobalShaderSettings({true, 3, 1.0f});  // what the database was built for
+    // No settings by hand: the device context sets those of the configuration it chooses,
+    // which the database was built for.
+    setGlobalShaderSettings({});
     ShaderDatabase::instance().clearMissedKeys();
 
     SDL_Window* window = Gpu::createWindow({"material test", kSize, kSize, false, false});
