@@ -71,9 +71,10 @@ void copyRows(uint8_t* packed, const Tolm::Gpu::LockedRect& locked, int32_t widt
 }  // namespace
 
 bool RenderTexture::readPixels(void* destination) {
-    if (type_ != kTexture2D || !texture_) return false;
-    auto* texture = static_cast<Tolm::Gpu::Texture*>(texture_);
     const int32_t bytesPerPixel = engineBytesPerPixel(format_);
+    // Formats without a size per pixel have no packed form to copy.
+    if (type_ != kTexture2D || !texture_ || bytesPerPixel <= 0) return false;
+    auto* texture = static_cast<Tolm::Gpu::Texture*>(texture_);
     Tolm::Gpu::LockedRect locked{};
     if (texture->lockRect(0, locked, nullptr, Tolm::Gpu::Lock::ReadOnly) == Tolm::Gpu::Result::Ok) {
         copyRows(static_cast<uint8_t*>(destination), locked, width_, height_, bytesPerPixel, texture->format(), false);
@@ -107,8 +108,8 @@ bool RenderTexture::readByRenderTarget(void* destination) {
 }
 
 bool RenderTexture::writePixels(const void* source) {
-    if (!(flags_ & kTextureCpuWritable) || !texture_) return false;
     const int32_t bytesPerPixel = engineBytesPerPixel(format_);
+    if (!(flags_ & kTextureCpuWritable) || !texture_ || bytesPerPixel <= 0) return false;
     auto* packed = static_cast<uint8_t*>(const_cast<void*>(source));
     if (type_ == kTexture2D) {
         auto* texture = static_cast<Tolm::Gpu::Texture*>(texture_);

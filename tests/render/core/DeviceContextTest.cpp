@@ -12,6 +12,7 @@
 #include "render/RenderTarget.h"
 #include "render/RenderTexture.h"
 #include "render/RenderWindow.h"
+#include "render/TextureFormat.h"
 #include "render/image/DdsFile.h"
 #include "render/image/PngFile.h"
 #include "platform/gpu/Window.h"
@@ -257,6 +258,20 @@ TEST_F(DeviceContextTest, PixelsWrittenAndReadBack) {
     EXPECT_EQ(cleared[63], 0xFF336699u);
     dx9Context->unbindAll();
     for (RenderTexture* t : {writable, readOnly, target}) delete t;
+}
+
+// Formats without a size per pixel have nothing to copy: both directions report failure.
+TEST_F(DeviceContextTest, PixelsOfFormatsWithoutAPixelSizeAreRefused) {
+    const int32_t formats[] = {kFormatA8L8, kFormatA16B16G16R16F, kFormatA32B32G32R32F, kFormatR5G6B5};
+    for (int32_t format : formats) {
+        RenderTexture* texture = dx9Context->createTexture(kTexture2D, format, kTextureCpuWritable, 4, 4, "Memory");
+        ASSERT_NE(texture, nullptr);
+        ASSERT_NE(texture->deviceTexture(), nullptr) << format;
+        std::vector<uint8_t> pixels(4 * 4 * 16, 0xAB);
+        EXPECT_FALSE(texture->writePixels(pixels.data())) << format;
+        EXPECT_FALSE(texture->readPixels(pixels.data())) << format;
+        delete texture;
+    }
 }
 
 TEST_F(DeviceContextTest, CullCodesFollowTheMirrorFlag) {
