@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "render/DX9Context.h"
+#include "render/DrawStats.h"
 #include "render/RenderTexture.h"
 #include "render/materials/Material.h"
 #include "render/shaders/RenderLock.h"
@@ -230,6 +231,7 @@ void Material::apply(const MaterialFrame& frame, const MaterialDraw& draw) {
         if (error != nullptr && error != this && error->isValid()) error->apply(frame, draw);
         return;
     }
+    ++drawStats.materialApplications;
     programs_->apply(frame, draw);
 }
 

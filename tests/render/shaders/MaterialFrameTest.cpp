@@ -12,6 +12,7 @@
 #include "platform/gpu/Window.h"
 #include "render/DX9Context.h"
 #include "render/DeferredRelease.h"
+#include "render/DrawStats.h"
 #include "render/RenderTexture.h"
 #include "render/VertexLayout.h"
 #include "render/materials/Material.h"
@@ -122,7 +123,9 @@ TEST(MaterialFrame, DrawsTheCommonMaterialThroughItsDatabaseVariant) {
         const VertexElement elements[] = {{kUsagePosition, kDeclFloat3}, {kUsageTexCoord0, kDeclFloat2}, {kUsageEnd, 0}};
         const VertexElement* lists[4] = {elements, nullptr, nullptr, nullptr};
         dx9Context->setVertexDeclaration(dx9Context->getVertexDeclaration(lists));
+        resetDrawStats();
         material.apply(frame, draw);
+        EXPECT_EQ(drawStats.materialApplications, 1u);
         ASSERT_NE(material.programs(), nullptr);
         EXPECT_TRUE(material.programs()->program(0)->isReady());
         // Clip-space rectangle over the left half of the target.
