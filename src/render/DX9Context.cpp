@@ -671,8 +671,8 @@ RenderTexture* DX9Context::createTextureFromFile(Tolm::IFile* file, int32_t flag
 
 bool DX9Context::loadRenderTexture(RenderTexture* texture, Tolm::IFile* file) {
     if (!texture) return false;
-    texture->setDeviceTexture(nullptr, kTextureNone, texture->getFormat(), texture->getWidth(), texture->getHeight(),
-                              texture->getDepth());
+    // The texture keeps what it has until the new image is on the device: a reload that fails
+    // leaves it as it was.
     std::vector<uint8_t> bytes;
     Image image;
     if (!file || !device_ || !readWholeFile(file, bytes) || !decodeImage(bytes.data(), bytes.size(), image)) return false;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "render/DX9Context.h"
+#include "render/DeferredRelease.h"
 #include "render/RenderTarget.h"
 #include "render/TextureFormat.h"
 #include "render/image/Image.h"
@@ -19,12 +20,29 @@ int64_t textureLevelBytes(Format format, int32_t width, int32_t height) {
 RenderTexture::RenderTexture(int32_t type, int32_t engineFormat, int32_t flags, std::string name)
     : type_(type), flags_(flags), format_(engineFormat), name_(std::move(name)) {}
 
-RenderTexture::~RenderTexture() { Tolm::Gpu::releaseAndNull(texture_); }
+RenderTexture::~RenderTexture() {
+    if (Tolm::Gpu::BaseTexture* texture = texture_.load(std::memory_order_acquire)) texture->release();
+}
+
+namespace {
+
+// A device texture replaced while a frame in flight may still draw with it: released once
+// that frame is done (at once when none is in flight), on the device thread's terms.
+class RetiredDeviceTexture final : public IRenderResource_Base {
+public:
+    explicit RetiredDeviceTexture(Tolm::Gpu::BaseTexture* texture) : texture_(texture) {}
+    ~RetiredDeviceTexture() override { texture_->release(); }
+
+private:
+    Tolm::Gpu::BaseTexture* texture_;
+};
+
+}  // namespace
 
 void RenderTexture::setDeviceTexture(Tolm::Gpu::BaseTexture* texture, int32_t type, int32_t engineFormat,
                                      int32_t width, int32_t height, int32_t depth) {
-    if (texture_ != texture) Tolm::Gpu::releaseAndNull(texture_);
-    texture_ = texture;
+    Tolm::Gpu::BaseTexture* old = texture_.exchange(texture, std::memory_order_acq_rel);
+    if (old != nullptr && old != texture) deferredRelease(new RetiredDeviceTexture(old));
     type_ = type;
     format_ = engineFormat;
     width_ = width;
@@ -35,13 +53,13 @@ void RenderTexture::setDeviceTexture(Tolm::Gpu::BaseTexture* texture, int32_t ty
 int64_t RenderTexture::managedMemorySize() const { return flags_ == 0 ? memorySize() : 0; }
 
 int64_t RenderTexture::memorySize() const {
-    if (!texture_) return 0;
+    if (!deviceTexture()) return 0;
     int64_t total = 0;
-    for (uint32_t level = 0; level < texture_->levelCount(); ++level) {
-        int64_t bytes = textureLevelBytes(texture_->format(), static_cast<int32_t>(texture_->width(level)),
-                                          static_cast<int32_t>(texture_->height(level)));
-        if (texture_->type() == Tolm::Gpu::ResourceType::VolumeTexture) bytes *= texture_->depth(level);
-        if (texture_->type() == Tolm::Gpu::ResourceType::CubeTexture) bytes *= 6;
+    for (uint32_t level = 0; level < deviceTexture()->levelCount(); ++level) {
+        int64_t bytes = textureLevelBytes(deviceTexture()->format(), static_cast<int32_t>(deviceTexture()->width(level)),
+                                          static_cast<int32_t>(deviceTexture()->height(level)));
+        if (deviceTexture()->type() == Tolm::Gpu::ResourceType::VolumeTexture) bytes *= deviceTexture()->depth(level);
+        if (deviceTexture()->type() == Tolm::Gpu::ResourceType::CubeTexture) bytes *= 6;
         total += bytes;
     }
     return total;
@@ -73,8 +91,8 @@ void copyRows(uint8_t* packed, const Tolm::Gpu::LockedRect& locked, int32_t widt
 bool RenderTexture::readPixels(void* destination) {
     const int32_t bytesPerPixel = engineBytesPerPixel(format_);
     // Formats without a size per pixel have no packed form to copy.
-    if (type_ != kTexture2D || !texture_ || bytesPerPixel <= 0) return false;
-    auto* texture = static_cast<Tolm::Gpu::Texture*>(texture_);
+    if (type_ != kTexture2D || !deviceTexture() || bytesPerPixel <= 0) return false;
+    auto* texture = static_cast<Tolm::Gpu::Texture*>(deviceTexture());
     Tolm::Gpu::LockedRect locked{};
     if (texture->lockRect(0, locked, nullptr, Tolm::Gpu::Lock::ReadOnly) == Tolm::Gpu::Result::Ok) {
         copyRows(static_cast<uint8_t*>(destination), locked, width_, height_, bytesPerPixel, texture->format(), false);
@@ -89,7 +107,7 @@ bool RenderTexture::readByRenderTarget(void* destination) {
     Tolm::Gpu::Device* device = dx9Context->device();
     RenderTarget target(this, -1, "readPixels", 0);
     Tolm::Gpu::Surface* copy = device->createOffscreenPlainSurface(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_),
-                                                                  texture_->format(), Tolm::Gpu::Pool::SystemMem);
+                                                                  deviceTexture()->format(), Tolm::Gpu::Pool::SystemMem);
     if (!copy || !target.surface()) {
         Tolm::Gpu::releaseAndNull(copy);
         return false;
@@ -99,7 +117,7 @@ bool RenderTexture::readByRenderTarget(void* destination) {
     if (device->getRenderTargetData(target.surface(), copy) == Tolm::Gpu::Result::Ok &&
         copy->lockRect(locked, nullptr, Tolm::Gpu::Lock::ReadOnly | Tolm::Gpu::Lock::NoDirtyUpdate) == Tolm::Gpu::Result::Ok) {
         copyRows(static_cast<uint8_t*>(destination), locked, width_, height_, engineBytesPerPixel(format_),
-                 texture_->format(), false);
+                 deviceTexture()->format(), false);
         copy->unlockRect();
         ok = true;
     }
@@ -109,10 +127,10 @@ bool RenderTexture::readByRenderTarget(void* destination) {
 
 bool RenderTexture::writePixels(const void* source) {
     const int32_t bytesPerPixel = engineBytesPerPixel(format_);
-    if (!(flags_ & kTextureCpuWritable) || !texture_ || bytesPerPixel <= 0) return false;
+    if (!(flags_ & kTextureCpuWritable) || !deviceTexture() || bytesPerPixel <= 0) return false;
     auto* packed = static_cast<uint8_t*>(const_cast<void*>(source));
     if (type_ == kTexture2D) {
-        auto* texture = static_cast<Tolm::Gpu::Texture*>(texture_);
+        auto* texture = static_cast<Tolm::Gpu::Texture*>(deviceTexture());
         Tolm::Gpu::LockedRect locked{};
         const uint32_t lockFlags = texture->usage() & Tolm::Gpu::Usage::Dynamic ? Tolm::Gpu::Lock::Discard : 0u;
         if (texture->lockRect(0, locked, nullptr, lockFlags) != Tolm::Gpu::Result::Ok) return false;
@@ -121,7 +139,7 @@ bool RenderTexture::writePixels(const void* source) {
         return true;
     }
     if (type_ == kTextureVolume) {
-        auto* texture = static_cast<Tolm::Gpu::VolumeTexture*>(texture_);
+        auto* texture = static_cast<Tolm::Gpu::VolumeTexture*>(deviceTexture());
         Tolm::Gpu::LockedBox locked{};
         if (texture->lockBox(0, locked, nullptr, 0) != Tolm::Gpu::Result::Ok) return false;
         const size_t sliceBytes = static_cast<size_t>(width_) * height_ * bytesPerPixel;
@@ -144,11 +162,12 @@ bool RenderTexture::ownsDefaultPoolTexture() const {
 }
 
 void RenderTexture::onDeviceLost() {
-    if (ownsDefaultPoolTexture()) Tolm::Gpu::releaseAndNull(texture_);
+    if (!ownsDefaultPoolTexture()) return;
+    if (Tolm::Gpu::BaseTexture* texture = texture_.exchange(nullptr, std::memory_order_acq_rel)) texture->release();
 }
 
 void RenderTexture::onDeviceReset() {
-    if (!ownsDefaultPoolTexture() || texture_ || !dx9Context || !dx9Context->device()) return;
+    if (!ownsDefaultPoolTexture() || deviceTexture() || !dx9Context || !dx9Context->device()) return;
     Tolm::Gpu::Device* device = dx9Context->device();
     const uint32_t usage = format_ == kFormatD24S8 ? Tolm::Gpu::Usage::DepthStencil : Tolm::Gpu::Usage::RenderTarget;
     const uint32_t dynamic = (flags_ & kTextureCpuWritable) ? Tolm::Gpu::Usage::Dynamic : 0u;

@@ -2,6 +2,7 @@
 // The renderer's texture: a 2D, cube or volume device texture with its engine format, flags
 // and name. Render-target textures live in the device's default pool, so a device reset makes
 // them release and rebuild their device texture.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -32,10 +33,12 @@ public:
 
     int32_t flags() const { return flags_; }
     const std::string& name() const { return name_; }
-    Tolm::Gpu::BaseTexture* deviceTexture() const { return texture_; }
+    // Any thread: a (re)load on the loader thread swaps it while the device thread draws.
+    Tolm::Gpu::BaseTexture* deviceTexture() const { return texture_.load(std::memory_order_acquire); }
 
-    // Used by the device context when it creates or loads the device texture (the old one, if
-    // any, is released); the texture takes over the reference.
+    // Used by the device context when it creates or loads the device texture; the texture
+    // takes over the reference. The old one, if any, goes through the deferred release, as a
+    // frame in flight may still draw with it.
     void setDeviceTexture(Tolm::Gpu::BaseTexture* texture, int32_t type, int32_t engineFormat, int32_t width,
                           int32_t height, int32_t depth);
     void setName(std::string name) { name_ = std::move(name); }
@@ -47,7 +50,7 @@ private:
     int32_t type_;
     int32_t flags_;
     int32_t format_;
-    Tolm::Gpu::BaseTexture* texture_ = nullptr;
+    std::atomic<Tolm::Gpu::BaseTexture*> texture_{nullptr};
     std::string name_;
     int32_t width_ = 0;
     int32_t height_ = 0;

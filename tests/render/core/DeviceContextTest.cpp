@@ -7,6 +7,7 @@
 
 #include "RenderFixture.h"
 #include "engine/files/MemFile.h"
+#include "render/DeferredRelease.h"
 #include "render/DrawStats.h"
 #include "render/MeshBuffers.h"
 #include "render/RenderTarget.h"
@@ -198,12 +199,27 @@ TEST_F(DeviceContextTest, TexturesFromFiles) {
     EXPECT_EQ(picture->getPixel(7, 7), 0xFFFFFFFFu);
     EXPECT_EQ(picture->getPixel(8, 0), 0u);
 
-    // Reloading from a damaged file fails and leaves the texture without a picture.
+    // Reloading from a damaged file fails and leaves the texture as it was.
+    Gpu::BaseTexture* before = picture->deviceTexture();
     std::vector<uint8_t> damaged(png.begin(), png.begin() + 40);
     Tolm::MemFile damagedFile(damaged.data(), static_cast<int32_t>(damaged.size()), Tolm::kFileRead, "bad.png");
     EXPECT_FALSE(picture->reload(&damagedFile));
-    EXPECT_EQ(picture->getType(), 0);
-    EXPECT_EQ(picture->deviceTexture(), nullptr);
+    EXPECT_EQ(picture->getType(), 1);
+    EXPECT_EQ(picture->deviceTexture(), before);
+    EXPECT_EQ(picture->name(), "quad.png");
+    EXPECT_EQ(picture->getPixel(7, 7), 0xFFFFFFFFu);
+
+    // A reload while a frame is in flight keeps the device texture it replaces until that
+    // frame is done: the frame may still draw with it.
+    before->addRef();  // to watch it
+    deferredReleaseNextFrame();
+    Tolm::MemFile again(png.data(), static_cast<int32_t>(png.size()), Tolm::kFileRead, "quad.png");
+    EXPECT_TRUE(picture->reload(&again));
+    EXPECT_NE(picture->deviceTexture(), before);
+    EXPECT_EQ(before->refCount(), 2u) << "released while its frame was in flight";
+    deferredReleaseFrameDone();
+    EXPECT_EQ(before->refCount(), 1u);
+    before->release();
     delete picture;
     EXPECT_EQ(dx9Context->createTextureFromFile(&damagedFile, 0), nullptr);
 }

@@ -87,4 +87,53 @@ TEST_F(RenderTest, LoaderThreadCreatesWhileTheDeviceThreadDraws) {
     ps->release();
 }
 
+// The loader reloads one texture over and over while the device thread draws with it, frame
+// after frame: the device texture is swapped under the device thread, and the one swapped out
+// lives until the frame that may use it is done.
+TEST_F(RenderTest, ReloadOnTheLoaderThreadWhileTheDeviceThreadDraws) {
+    const std::vector<uint8_t> png = readFixture("quad.png");
+    ASSERT_FALSE(png.empty());
+    Tolm::MemFile first(const_cast<uint8_t*>(png.data()), static_cast<int32_t>(png.size()), Tolm::kFileRead, "quad.png");
+    RenderTexture* texture = dx9Context->createTextureFromFile(&first, 0);
+    ASSERT_NE(texture, nullptr);
+    std::atomic<bool> loaderDone{false};
+    std::thread loader([&] {
+        for (int round = 0; round < 30; ++round) {
+            Tolm::MemFile file(const_cast<uint8_t*>(png.data()), static_cast<int32_t>(png.size()), Tolm::kFileRead, "quad.png");
+            EXPECT_TRUE(texture->reload(&file));
+        }
+        loaderDone = true;
+    });
+
+    Gpu::VertexShader* vs = device_->createVertexShader(
+        "out vec2 uv;\nvoid main() { gl_Position = vec4(inPosition.xyz, 1.0); uv = inPosition.xy * 0.5 + 0.5; }\n");
+    Gpu::PixelShader* ps = device_->createPixelShader("in vec2 uv;\nvoid main() { outColor0 = texture(s2d0, uv); }\n");
+    const VertexElement elements[] = {{kUsagePosition, kDeclFloat3}, {kUsageEnd, 0}};
+    const VertexElement* lists[4] = {elements, nullptr, nullptr, nullptr};
+    const VertexDeclEntry* decl = dx9Context->getVertexDeclaration(lists);
+    const float triangle[9] = {-1, -1, 0.5f, 3, -1, 0.5f, -1, 3, 0.5f};
+    int frames = 0;
+    while (!loaderDone.load() || frames < 3) {
+        deferredReleaseNextFrame();
+        dx9Context->clear(true, false, false, 0xFF000000u, 1.0f, 0);
+        dx9Context->setCullMode(kCullNone);
+        dx9Context->setVertexShader(vs);
+        dx9Context->setPixelShader(ps);
+        dx9Context->setVertexDeclaration(decl);
+        dx9Context->setTexture(0, texture->deviceTexture());
+        dx9Context->drawPrimitiveUP(Gpu::PrimitiveType::TriangleList, 1, triangle, 12);
+        EXPECT_EQ(device_->present(), Gpu::Result::Ok);
+        deferredReleaseFrameDone();
+        ++frames;
+    }
+    loader.join();
+    const std::vector<uint32_t> picture = readSurface(dx9Context->getWindow(0)->backBuffer());
+    keepPicture(picture, kSize, kSize, "reloaded");
+    EXPECT_NE(picture[static_cast<size_t>(kSize) * kSize / 2 + kSize / 2] & 0xFFFFFF, 0u) << "nothing was drawn";
+    dx9Context->unbindAll();
+    vs->release();
+    ps->release();
+    deferredRelease(texture);
+}
+
 }  // namespace Tolm_render::Test
