@@ -122,6 +122,21 @@ bool RenderMesh::build(const Loader::MeshData& data) {
                        data.partCount);
         return false;
     }
+    // An index past the vertices would make every draw of the part read outside the buffer.
+    for (int32_t p = 0; p < data.partCount; ++p) {
+        const Loader::MeshPart& part = data.parts[p];
+        if (part.count > 0 && !part.indices) {
+            Tolm::logError(Tolm::engineLog, "RenderMesh: part %d has no indices\n", p);
+            return false;
+        }
+        for (int32_t i = 0; i < part.count; ++i) {
+            if (part.indices[i] < 0 || part.indices[i] >= data.vertexCount) {
+                Tolm::logError(Tolm::engineLog, "RenderMesh: part %d index %d is %d, outside the %d vertices\n", p, i,
+                               part.indices[i], data.vertexCount);
+                return false;
+            }
+        }
+    }
     uint32_t present = 0;
     for (int32_t usage = 0; usage < kUsageCount; ++usage)
         if (sourceOf(data, usage)) present |= 1u << usage;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RenderFixture.h"
+#include "render/shaders/LogCapture.h"
 #include "engine/files/MemFile.h"
 #include "render/DrawStats.h"
 #include "render/RenderMesh.h"
@@ -165,6 +166,34 @@ TEST_F(RenderTest, MeshBuildReportsBufferFailures) {
     RenderMesh fine;
     EXPECT_TRUE(fine.build(source.data()));
     EXPECT_EQ(fine.stream(0).stride(), 28);
+}
+
+// Indices that do not name a vertex of the mesh are refused before anything is built.
+TEST_F(RenderTest, MeshIndicesOutsideTheVerticesAreRefused) {
+    const struct {
+        const char* what;
+        std::vector<int32_t> indices;
+        bool nullIndices;
+    } cases[] = {
+        {"index 65535 of three vertices", {0, 1, 65535}, false},
+        {"index equal to the vertex count", {0, 1, 3}, false},
+        {"negative index", {0, -1, 2}, false},
+        {"indices missing", {0, 1, 2}, true},
+    };
+    for (const auto& c : cases) {
+        MeshSource source(3, true, true, false);
+        source.indices = c.indices;
+        Loader::MeshData data = source.data();
+        if (c.nullIndices) source.part.indices = nullptr;
+        RenderMesh mesh;
+        LogCapture log;
+        EXPECT_FALSE(mesh.build(data)) << c.what;
+        EXPECT_NE(log.text().find("RenderMesh: part 0"), std::string::npos) << c.what;
+    }
+    MeshSource fine(3, true, true, false);
+    fine.indices = {0, 1, 2};
+    RenderMesh mesh;
+    EXPECT_TRUE(mesh.build(fine.data()));
 }
 
 namespace {
