@@ -52,6 +52,7 @@ struct DrawItem {
 // with depth write 5, additive 4, alpha test 2 with Deferred (else 1), distortion 4, others 0.
 // A null material files as solid.
 [[nodiscard]] int16_t passBucket(const Material* material);
+[[nodiscard]] int16_t passBucketOf(int drawClass, uint32_t materialFlags);
 
 struct ShadowCaster {
     uint32_t viewMask = 0;  // bit i: the caster meets shadow view i of its light
