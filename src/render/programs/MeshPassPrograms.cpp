@@ -77,13 +77,8 @@ void bindWorld(const ShaderProgram& program, const MaterialFrame& frame, const f
     program.setConstants(worldViewProjBinding, product, 4);
 }
 
-// The override list's value of that name when the draw has a list holding it, else the
-// material's.
 const MaterialParam* overrideFirst(const Material& material, const MaterialParamList* overrides, const char* name) {
-    if (overrides != nullptr) {
-        if (const MaterialParam* value = findMaterialParam(*overrides, name)) return value;
-    }
-    return material.featureParam(name);
+    return materialOrOverride(material.featureParam(name), overrides, name);
 }
 
 void bindVector(const ShaderProgram& program, int binding, const MaterialParam* value) {
@@ -95,6 +90,14 @@ void bindTexture(const ShaderProgram& program, int binding, const MaterialParam*
 }
 
 }  // namespace
+
+const MaterialParam* materialOrOverride(const MaterialParam* materialValue, const MaterialParamList* overrides,
+                                        const char* name) {
+    if (overrides != nullptr) {
+        if (const MaterialParam* value = findMaterialParam(*overrides, name)) return value;
+    }
+    return materialValue;
+}
 
 int meshPassVariant(const Material& material, int streamBits) {
     return static_cast<int>(templateFeatureFlags(material).programBits & 0x3F8u) | (streamBits & 7);

@@ -21,6 +21,11 @@ class Material;
 // The variant of a material drawn from a mesh with those stream bits.
 [[nodiscard]] int meshPassVariant(const Material& material, int streamBits);
 
+// The value a draw binds for a parameter the material has: the draw's override list's value
+// of that name when the draw has a list holding one, else the material's own.
+[[nodiscard]] const MaterialParam* materialOrOverride(const MaterialParam* materialValue,
+                                                     const MaterialParamList* overrides, const char* name);
+
 class ZPassProgramSet {
 public:
     explicit ZPassProgramSet(ShaderVariantDesc& variants) : variants_(variants) {}
