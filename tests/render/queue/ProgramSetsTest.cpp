@@ -14,6 +14,8 @@
 #include "render/programs/MeshPassPrograms.h"
 #include "render/programs/QuadPrograms.h"
 #include "render/programs/ScreenPrograms.h"
+#include "render/queue/RenderQueue.h"
+#include "render/shaders/GlobalDefines.h"
 #include "render/shaders/NamePool.h"
 #include "render/shaders/ShaderDatabase.h"
 
@@ -233,6 +235,21 @@ TEST_F(ProgramSetsTest, EveryBuiltinVariantResolvesAndLinks) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%d keys, %zu distinct vertex/pixel pairs linked in %.2f s\n", keys, pairs.size(), seconds);
     dx9Context->unbindAll();
+}
+
+TEST_F(ProgramSetsTest, QueuePreloadsItsProgramsOnlyWhilePrecachingIsOn) {
+    const BuiltinProgramDescs& programs = dx9Context->programs();
+    { RenderQueue queue(1, true); }  // precaching off: nothing requested ahead of use
+    EXPECT_EQ(programs.zPass->published(5), nullptr);
+
+    setGlobalShaderSettings({true, 3, 1.0f, true});
+    { RenderQueue queue(1, true); }
+    setGlobalShaderSettings({true, 3, 1.0f});
+    for (int v = 0; v < 1024; ++v) ASSERT_NE(programs.zPass->published(v), nullptr) << v;
+    for (int v = 0; v < 64; ++v) ASSERT_NE(programs.quad3D->published(v), nullptr) << v;
+    for (int v = 0; v < 8; ++v) ASSERT_NE(programs.simpleDeferred->published(v), nullptr) << v;
+    EXPECT_EQ(programs.aPass->published(0), nullptr);  // not among the queue's programs
+    EXPECT_TRUE(programs.zPass->published(1023)->isReady());
 }
 
 }  // namespace
