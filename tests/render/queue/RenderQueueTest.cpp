@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "RenderFixture.h"
+#include "render/shaders/LogCapture.h"
 #include "engine/math/Matrix44.h"
 #include "render/materials/MaterialVariants.h"
 #include "render/queue/RenderQueue.h"
@@ -55,9 +56,19 @@ TEST(PassBucket, FollowsClassAndFlags) {
 
 TEST_F(RenderQueueTest, QuadsStopAtTheCapacityAndWhileUnlocked) {
     RenderQueue queue(3, false);
-    // Unlocked: dropped (a failed or missing lock leaves no memory to write to).
-    EXPECT_EQ(queue.addQuad3D(kCorners, kUv, kWhite, nullptr, nullptr, 0, 0), 0);
-    EXPECT_TRUE(queue.quadRecords().empty());
+    {
+        // Unlocked: dropped (a failed or missing lock leaves no memory to write to), and said
+        // once, not once per quad.
+        LogCapture log;
+        EXPECT_EQ(queue.addQuad3D(kCorners, kUv, kWhite, nullptr, nullptr, 0, 0), 0);
+        const BillboardDesc billboard{{1, 1, 1, 1}, {0, 0, 0}, {0, 0, 1, 1}, 1, 0, 1, 1};
+        queue.addBillboard(nullptr, 0, 0, &billboard);
+        EXPECT_TRUE(queue.quadRecords().empty());
+        const std::string text = log.text();
+        const size_t first = text.find("not locked");
+        EXPECT_NE(first, std::string::npos);
+        EXPECT_EQ(text.find("not locked", first + 1), std::string::npos);
+    }
 
     queue.lockBuffers();
     ASSERT_TRUE(queue.locked());
