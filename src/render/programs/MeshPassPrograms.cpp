@@ -157,7 +157,8 @@ bool APassProgramSet::apply(const MaterialFrame& frame, int streamBits, Material
     }
     bindWorld(*program, frame, item.world.data(), kAWorldMatrix, kAWorldViewProjMatrix);
     bindBonePalette(*program, kABonesMatrix, item.bones);
-    bindTexture(*program, kATexDiffuse, overrideFirst(*material, item.parameters, "TexDiffuse"), seconds);
+    if (material->featureParam("TexDiffuse") != nullptr)
+        bindTexture(*program, kATexDiffuse, overrideFirst(*material, item.parameters, "TexDiffuse"), seconds);
     bindVector(*program, kAVertexDeformParams, material->featureParam("VertexDeformParams"));
     bindVector(*program, kAUVDeform, material->featureParam("UVDeform"));
     if (material->featureParam("MatUV") != nullptr)
