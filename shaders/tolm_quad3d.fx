@@ -9,13 +9,13 @@
 //@param tex2d Tex1
 
 #ifdef TOLM_VERTEX
-out vec4 quadColor;
+out vec4 vertexColor;
 out vec4 quadUv;
 out float viewDepth;
 void VShader() {
     vec4 p = vec4(inPosition.xyz, 1.0);
     gl_Position = mul4(WorldViewProjMatrix, p);
-    quadColor = inColor0;
+    vertexColor = quadColor(inColor0);
     quadUv = vec4(inTexCoord0.xy, inTexCoord1.xy);
     viewDepth = -mul3(ViewMatrix, p).z;
 }
@@ -23,12 +23,12 @@ void VShaderZPass() {
     VShader();
 }
 #else
-in vec4 quadColor;
+in vec4 vertexColor;
 in vec4 quadUv;
 in float viewDepth;
 
 vec4 quadTexel() {
-    vec4 color = texture(Tex0, quadUv.xy) * quadColor;
+    vec4 color = texture(Tex0, quadUv.xy) * vertexColor;
 #ifdef _TEX1
     color *= texture(Tex1, quadUv.zw);
 #endif

@@ -9,6 +9,7 @@
 #include "engine/math/Matrix34.h"
 #include "engine/math/Vector.h"
 #include "loader/LightDesc.h"
+#include "render/VertexLayout.h"
 #include "render/materials/MaterialDesc.h"
 
 namespace Tolm_render {
@@ -92,6 +93,11 @@ struct QueuedLight {
     Tolm::LightDesc desc;
     BlockList<ShadowCaster, 1024> casters;
 };
+
+// The element list of QuadVertex and Quad2DVertex (ended by kUsageEnd): position, colour,
+// two texture-coordinate pairs. The colour is a packColor word read through a UBYTE4N element,
+// so shaders receive it as (b, g, r, a) and swizzle it back (quadColor in Common.fxh).
+const VertexElement* quadVertexElements();
 
 // The vertex of every 3D quad in a queue's dynamic vertex buffer.
 struct QuadVertex {

@@ -17,6 +17,7 @@ constexpr VertexElement kQuadVertexElements[] = {
     {kUsagePosition, kDeclFloat3}, {kUsageColor, kDeclUByte4N},  {kUsageTexCoord0, kDeclFloat2},
     {kUsageTexCoord1, kDeclFloat2}, {kUsageEnd, 0},
 };
+static_assert(sizeof(QuadVertex) == 12 + 4 + 8 + 8 && sizeof(Quad2DVertex) == sizeof(QuadVertex));
 
 // The index buffer all queues share, made by the first queue and freed with the last. A
 // device reset loses its contents, so it is written again after one.
@@ -55,6 +56,8 @@ void normalizeInPlace(Tolm::Vec3& v) {
 }
 
 }  // namespace
+
+const VertexElement* quadVertexElements() { return kQuadVertexElements; }
 
 int16_t passBucketOf(int drawClass, uint32_t materialFlags) {
     if (materialFlags & kMaterialAmbientBox) return kBucketAmbientBox;

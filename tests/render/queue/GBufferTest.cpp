@@ -303,7 +303,8 @@ TEST_F(GBufferTest, ColourPassAtDepthEqualCoversWhatTheDepthPassWrote) {
 }
 
 // Quads through the queue and the 3D quad program: drawn just inside the near and far
-// planes, clipped just outside them, so the GPU clips where the frustum culls.
+// planes, clipped just outside them, so the GPU clips where the frustum culls; and drawn in
+// their packed vertex colour.
 TEST_F(GBufferTest, QueueQuadsClipAtTheCameraNearAndFarPlanes) {
     struct Case {
         float distance;
@@ -324,8 +325,8 @@ TEST_F(GBufferTest, QueueQuadsClipAtTheCameraNearAndFarPlanes) {
         const Vec3 corners[4] = {{-0.2f * d, 0.2f * d, -d}, {0.2f * d, 0.2f * d, -d}, {0.2f * d, -0.2f * d, -d},
                                  {-0.2f * d, -0.2f * d, -d}};
         const float uv[4][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {0, 1, 0, 0}};
-        const float white[4][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
-        queue.addQuad3D(corners, uv, white, white_, nullptr, 0, 0);
+        const float orange[4][4] = {{1, 0.5f, 0, 1}, {1, 0.5f, 0, 1}, {1, 0.5f, 0, 1}, {1, 0.5f, 0, 1}};
+        queue.addQuad3D(corners, uv, orange, white_, nullptr, 0, 0);
         queue.unlockBuffers();
 
         dx9Context->setRenderTargets(backDepth, back, nullptr, nullptr, nullptr, false);
@@ -343,8 +344,15 @@ TEST_F(GBufferTest, QueueQuadsClipAtTheCameraNearAndFarPlanes) {
 
         const std::vector<uint32_t> pixels = readSurface(back);
         savePicture("clip_quad_" + std::to_string(static_cast<int>(d * 100)), pixels, kSize, kSize);
+        // Drawn in its vertex colour: packed ARGB comes back as red 255, green 127, blue 0.
         const uint32_t centre = pixels[static_cast<size_t>(kSize / 2 * kSize + kSize / 2)] & 0xFFFFFF;
-        EXPECT_EQ(centre, c.drawn ? 0xFFFFFFu : 0u) << "quad at view distance " << d;
+        if (c.drawn) {
+            EXPECT_EQ(centre >> 16, 0xFFu) << "quad at view distance " << d;
+            EXPECT_NEAR(static_cast<int>(centre >> 8 & 0xFF), 127, 2) << "quad at view distance " << d;
+            EXPECT_EQ(centre & 0xFF, 0u) << "quad at view distance " << d;
+        } else {
+            EXPECT_EQ(centre, 0u) << "quad at view distance " << d;
+        }
     }
     dx9Context->unbindAll();
     back->release();
