@@ -47,6 +47,10 @@ vec3 mul3(int r, vec4 p) {
     return vec3(dot(REG(r), p), dot(REG(r + 1), p), dot(REG(r + 2), p));
 }
 
+// A vertex colour packed as an ARGB word (the queue's quads) and read through a UBYTE4N
+// element arrives as (b, g, r, a).
+vec4 quadColor(vec4 bgra) { return bgra.zyxw; }
+
 // Colour written to an HDR target: a fixed-point target stores colour divided by its scale.
 vec4 toFrameBuffer(vec4 color) {
 #ifdef _HDR_FRAMEBUFFER_FIXED

@@ -31,6 +31,10 @@ vec4 meshPosition() {
     return p;
 }
 
+// Every program that draws meshes takes its clip position from here, so that passes drawing the
+// same mesh at depth EQUAL get bit-identical depths (gl_Position is invariant as well).
+vec4 meshClipPosition(vec4 local) { return mul4(WorldViewProjMatrix, local); }
+
 vec3 meshNormal() {
     vec4 n = vec4(inNormal.xyz, 0.0);
 #ifdef _ANIM

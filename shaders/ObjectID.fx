@@ -10,7 +10,7 @@
 #ifdef TOLM_VERTEX
 out vec2 uv;
 void VShader() {
-    gl_Position = mul4(WorldViewProjMatrix, meshPosition());
+    gl_Position = meshClipPosition(meshPosition());
     uv = meshUv();
 }
 #else

@@ -3,6 +3,7 @@
 #include "Common.fxh"
 #include "Screen.fxh"
 #include "Lighting.fxh"
+#include "GBuffer.fxh"
 //@param tex2d TexDiffuse
 
 #ifdef TOLM_VERTEX
@@ -11,7 +12,7 @@ void VShader() { ScreenVertex(); }
 void PShader() {
     vec2 screen = screenTexCoord();
     vec4 diffuse = texture(TexDiffuse, screenUv);
-    float viewDistance = texture(TexDepth, screen).r * NearFarZRange.y;
+    float viewDistance = readViewDepth(TexDepth, screen);
     vec3 color = applyFog(diffuse.rgb * lightAt(screen), screen, viewDistance);
     outColor0 = toFrameBuffer(vec4(color, diffuse.a));
 }

@@ -1,13 +1,14 @@
-// Depth and normal pass: view-space normal and specular power into target 0, linear depth
-// (over the far distance) into target 1. Alpha-tested and decal materials read their diffuse
-// alpha.
+// Depth and normal pass: the G-buffer's "Normal" (view-space normal, specular power) into
+// target 0 and "FloatDepth" (view depth) into target 1. Alpha-tested and decal materials read
+// their diffuse alpha.
+#define GBUFFER_NORMAL_FIT
 #include "Common.fxh"
 #include "Mesh.fxh"
+#include "GBuffer.fxh"
 //@param tex2d TexDiffuse
 //@param tex2d TexNormalHeight
 //@param tex2d TexSpecularPower
 //@param vec4 MatParams
-//@param tex2d TexNormalFit
 
 #ifdef TOLM_VERTEX
 out vec2 uv;
@@ -17,7 +18,7 @@ out float viewDepth;
 void VShader() {
     vec4 local = meshPosition();
     vec3 world = mul3(WorldMatrix, local);
-    gl_Position = mul4(WorldViewProjMatrix, local);
+    gl_Position = meshClipPosition(local);
     vec3 worldNormal = mul3(WorldMatrix, vec4(meshNormal(), 0.0));
     viewNormal = mul3(ViewMatrix, vec4(worldNormal, 0.0));
 #ifdef _TANGENT
@@ -52,7 +53,7 @@ void PShader() {
 #ifdef _TEXSPECULARPOWER
     specular *= texture(TexSpecularPower, uv).r;
 #endif
-    outColor0 = vec4(n * 0.5 + 0.5, specular);
-    outColor1 = vec4(viewDepth / NearFarZRange.y, 0.0, 0.0, alpha);
+    outColor0 = vec4(encodeNormal(n), specular);
+    outColor1 = vec4(viewDepth, 0.0, 0.0, alpha);
 }
 #endif

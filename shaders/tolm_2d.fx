@@ -6,25 +6,25 @@
 //@param tex2d Tex1
 
 #ifdef TOLM_VERTEX
-out vec4 quadColor;
+out vec4 vertexColor;
 out vec4 quadUv;
 out vec2 screenPos;
 void VShader() {
     gl_Position = vec4(inPosition.x * 2.0 - 1.0, 1.0 - inPosition.y * 2.0, inPosition.z, 1.0);
-    quadColor = inColor0;
+    vertexColor = quadColor(inColor0);
     quadUv = vec4(inTexCoord0.xy, inTexCoord1.xy);
     screenPos = inPosition.xy;
 }
 #else
-in vec4 quadColor;
+in vec4 vertexColor;
 in vec4 quadUv;
 in vec2 screenPos;
 void PShader() {
 #ifdef _DUDV
-    vec2 offset = (texture(Tex0, quadUv.xy).rg * 2.0 - 1.0) * 0.05 * quadColor.a;
+    vec2 offset = (texture(Tex0, quadUv.xy).rg * 2.0 - 1.0) * 0.05 * vertexColor.a;
     outColor0 = vec4(texture(TexScreenCopy, screenPos + offset).rgb, 1.0);
 #else
-    vec4 color = texture(Tex0, quadUv.xy) * quadColor;
+    vec4 color = texture(Tex0, quadUv.xy) * vertexColor;
 #ifdef _Tex1
     color *= texture(Tex1, quadUv.zw);
 #endif

@@ -1,32 +1,34 @@
 // Batched quads of the render queue (particles, flares, billboards): world-space corners,
 // a colour and two texture coordinates; lit through the light buffer with _USE_LIGHTING.
-// The ZPass entries write depth and a camera-facing normal for quads drawn in the depth pass.
+// The ZPass entries write the G-buffer for quads drawn in the depth pass: a camera-facing
+// normal and the view depth.
 #include "Common.fxh"
 #include "Lighting.fxh"
+#include "GBuffer.fxh"
 //@param tex2d Tex0
 //@param tex2d Tex1
 
 #ifdef TOLM_VERTEX
-out vec4 quadColor;
+out vec4 vertexColor;
 out vec4 quadUv;
-out float viewDistance;
+out float viewDepth;
 void VShader() {
     vec4 p = vec4(inPosition.xyz, 1.0);
     gl_Position = mul4(WorldViewProjMatrix, p);
-    quadColor = inColor0;
+    vertexColor = quadColor(inColor0);
     quadUv = vec4(inTexCoord0.xy, inTexCoord1.xy);
-    viewDistance = length(p.xyz - CameraPos.xyz);
+    viewDepth = -mul3(ViewMatrix, p).z;
 }
 void VShaderZPass() {
     VShader();
 }
 #else
-in vec4 quadColor;
+in vec4 vertexColor;
 in vec4 quadUv;
-in float viewDistance;
+in float viewDepth;
 
 vec4 quadTexel() {
-    vec4 color = texture(Tex0, quadUv.xy) * quadColor;
+    vec4 color = texture(Tex0, quadUv.xy) * vertexColor;
 #ifdef _TEX1
     color *= texture(Tex1, quadUv.zw);
 #endif
@@ -44,17 +46,17 @@ void PShader() {
 #endif
 #ifdef _PARTICLEPASS
     // Soft edges where the particle meets the scene behind it.
-    float sceneDistance = texture(TexDepth, screen).r * NearFarZRange.y;
-    color.a *= clamp((sceneDistance - viewDistance) * 2.0, 0.0, 1.0);
+    float sceneDepth = readViewDepth(TexDepth, screen);
+    color.a *= clamp((sceneDepth - viewDepth) * 2.0, 0.0, 1.0);
 #endif
-    color.rgb = applyFog(color.rgb, screen, viewDistance);
+    color.rgb = applyFog(color.rgb, screen, viewDepth);
     outColor0 = toFrameBuffer(color);
 }
 
 void PShaderZPass() {
     vec4 color = quadTexel();
     if (color.a < 0.5) discard;
-    outColor0 = vec4(0.5, 0.5, 1.0, 0.0);
-    outColor1 = vec4(viewDistance / NearFarZRange.y, 0.0, 0.0, 1.0);
+    outColor0 = vec4(packNormal(vec3(0.0, 0.0, 1.0), 1.0), 0.0);
+    outColor1 = vec4(viewDepth, 0.0, 0.0, 1.0);
 }
 #endif

@@ -6,7 +6,7 @@ SHADER_DECL_END
 #include "Mesh.fxh"
 
 #ifdef TOLM_VERTEX
-void VShader() { gl_Position = mul4(WorldViewProjMatrix, meshPosition()); }
+void VShader() { gl_Position = meshClipPosition(meshPosition()); }
 #else
 void PShader() {
 #if defined(_GLOWPASS) || defined(_LIGHTSHAFTSPASS)

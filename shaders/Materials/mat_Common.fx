@@ -28,7 +28,7 @@ out vec4 vertexColor;
 out float viewDistance;
 void VShader() {
     vec4 local = meshPosition();
-    gl_Position = mul4(WorldViewProjMatrix, local);
+    gl_Position = meshClipPosition(local);
     uv = meshUv();
 #ifdef _COLOR
     vertexColor = inColor0;

@@ -1,7 +1,8 @@
-// Writes a stored linear depth back into the depth buffer. ZInfo: x far distance,
-// y and z the projection terms mapping view depth to depth-buffer values.
+// Writes the stored view depth ("FloatDepth") back into the depth buffer. ZInfo is the depth
+// range {near, far, near x far, near - far}.
 #include "Common.fxh"
 #include "Screen.fxh"
+#include "GBuffer.fxh"
 //@param tex2d SrcDepth
 //@param vec4 ZInfo
 
@@ -10,8 +11,8 @@ void VShader() { ScreenVertex(); }
 #else
 void PShader() {
     vec2 uv = (tolmPixelPos() + vec2(0.5)) * ScreenSize.zw;
-    float viewDepth = max(texture(SrcDepth, uv).r * ZInfo.x, 1e-4);
-    gl_FragDepth = clamp(ZInfo.y + ZInfo.z / viewDepth, 0.0, 1.0);
+    float viewDepth = max(readViewDepth(SrcDepth, uv), ZInfo.x);
+    gl_FragDepth = clamp(depthBufferValue(viewDepth, ZInfo), 0.0, 1.0);
     outColor0 = vec4(0.0);
 }
 #endif

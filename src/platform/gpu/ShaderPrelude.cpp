@@ -54,6 +54,9 @@ std::string buildVertexPrelude() {
         "vec4 tolmTargetPosition(vec4 p) {\n"
         "    return vec4(p.x + p.w * tolm_pixelShift.x, -p.y + p.w * tolm_pixelShift.y, 2.0 * p.z - p.w, p.w);\n"
         "}\n"
+        // Passes that draw the same mesh again at depth EQUAL need bit-identical positions
+        // from different programs.
+        "invariant gl_Position;\n"
         "void tolm_main();\n"
         "void main() {\n"
         "    tolm_main();\n"

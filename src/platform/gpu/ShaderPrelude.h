@@ -22,7 +22,8 @@
 //      Color reads (r, g, b, a) from B, G, R, A bytes; UByte4 reads 0..255 unnormalised)
 //   uniform sampler2D vs2d0..vs2d3; samplerCube vscube0..3; sampler3D vs3d0..3
 //     vertex samplers kVertexSampler0 + n; use one type per n.
-//   gl_Position is written in the device's clip space (z from 0 to w, y up, pixel centres on
+//   gl_Position is invariant (same inputs, same position in every program), and it is written
+//   in the device's clip space (z from 0 to w, y up, pixel centres on
 //   integers): the prelude's main runs the body's main and then converts it for GL with
 //   tolmTargetPosition, the one place that knows the half-pixel shift, the depth mapping and
 //   the top-down target rows. The body never calls it itself.

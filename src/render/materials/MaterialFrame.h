@@ -20,7 +20,9 @@ struct MaterialFrame {
     bool fogMap = false;
     bool ambient = false;
     float viewMatrix[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};  // 3 rows
+    // The camera's projection and view-projection with clip depth 0..1 (setFrameCamera).
     float viewProjMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float projMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float cameraPosition[3] = {0, 0, 0};
     float nearZ = 1.0f;
     float farZ = 1000.0f;

@@ -6,6 +6,7 @@
 #include "render/DrawStats.h"
 #include "render/RenderTexture.h"
 #include "render/materials/Material.h"
+#include "render/programs/FrameValues.h"
 #include "render/shaders/RenderLock.h"
 
 namespace Tolm_render {
@@ -40,17 +41,6 @@ enum EngineBinding : int {
 };
 
 constexpr float kIdentity3x4[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-
-// (4x4 view-projection) x (3x4 world, with a fourth row 0 0 0 1).
-void multiplyViewProjWorld(const float* viewProj, const float* world, float* out) {
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            float sum = viewProj[r * 4 + 3] * (c == 3 ? 1.0f : 0.0f);
-            for (int k = 0; k < 3; ++k) sum += viewProj[r * 4 + k] * world[k * 4 + c];
-            out[r * 4 + c] = sum;
-        }
-    }
-}
 
 Tolm::Gpu::BaseTexture* deviceTextureOf(IRenderTexture* texture, bool* srgb) {
     auto* renderTexture = dynamic_cast<RenderTexture*>(texture);
@@ -161,8 +151,8 @@ void MaterialPrograms::apply(const MaterialFrame& frame, const MaterialDraw& dra
             program->setTexture(kBindTexFog, frame.fogTexture, false, kFilterLinear, kAddressClamp);
         }
         if (frame.distanceFog) {
-            const float span = frame.fogEnd - frame.fogStart;
-            const float fog[4] = {frame.fogStart, frame.fogEnd, span != 0.0f ? 1.0f / span : 0.0f, frame.fogMaximum};
+            float fog[4];
+            distanceFogParams(frame, fog);
             program->setConstants(kBindVFogParams, fog, 1);
         }
         const float screen[4] = {frame.targetWidth, frame.targetHeight, 1.0f / frame.targetWidth, 1.0f / frame.targetHeight};
@@ -184,7 +174,7 @@ void MaterialPrograms::apply(const MaterialFrame& frame, const MaterialDraw& dra
     const float* world = draw.worldMatrix != nullptr ? draw.worldMatrix : kIdentity3x4;
     program->setConstants(kBindWorldMatrix, world, 3);
     float worldViewProj[16];
-    multiplyViewProjWorld(frame.viewProjMatrix, world, worldViewProj);
+    worldViewProjection(frame.viewProjMatrix, world, worldViewProj);
     program->setConstants(kBindWorldViewProjMatrix, worldViewProj, 4);
 
     for (int i = 0; i < owner_.valueCount(); ++i) {

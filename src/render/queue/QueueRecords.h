@@ -9,6 +9,7 @@
 #include "engine/math/Matrix34.h"
 #include "engine/math/Vector.h"
 #include "loader/LightDesc.h"
+#include "render/VertexLayout.h"
 #include "render/materials/MaterialDesc.h"
 
 namespace Tolm_render {
@@ -52,6 +53,7 @@ struct DrawItem {
 // with depth write 5, additive 4, alpha test 2 with Deferred (else 1), distortion 4, others 0.
 // A null material files as solid.
 [[nodiscard]] int16_t passBucket(const Material* material);
+[[nodiscard]] int16_t passBucketOf(int drawClass, uint32_t materialFlags);
 
 struct ShadowCaster {
     uint32_t viewMask = 0;  // bit i: the caster meets shadow view i of its light
@@ -91,6 +93,11 @@ struct QueuedLight {
     Tolm::LightDesc desc;
     BlockList<ShadowCaster, 1024> casters;
 };
+
+// The element list of QuadVertex and Quad2DVertex (ended by kUsageEnd): position, colour,
+// two texture-coordinate pairs. The colour is a packColor word read through a UBYTE4N element,
+// so shaders receive it as (b, g, r, a) and swizzle it back (quadColor in Common.fxh).
+const VertexElement* quadVertexElements();
 
 // The vertex of every 3D quad in a queue's dynamic vertex buffer.
 struct QuadVertex {

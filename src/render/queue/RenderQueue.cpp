@@ -17,9 +17,32 @@ constexpr VertexElement kQuadVertexElements[] = {
     {kUsagePosition, kDeclFloat3}, {kUsageColor, kDeclUByte4N},  {kUsageTexCoord0, kDeclFloat2},
     {kUsageTexCoord1, kDeclFloat2}, {kUsageEnd, 0},
 };
+static_assert(sizeof(QuadVertex) == 12 + 4 + 8 + 8 && sizeof(Quad2DVertex) == sizeof(QuadVertex));
 
-// The index buffer all queues share, made by the first queue and freed with the last.
-DynamicIndexBuffer* sharedIndices = nullptr;
+// The index buffer all queues share, made by the first queue and freed with the last. A
+// device reset loses its contents, so it is written again after one.
+class SharedQuadIndices : public DynamicIndexBuffer {
+public:
+    void onDeviceLost() override {
+        DynamicIndexBuffer::onDeviceLost();
+        written_ = false;
+    }
+    // Two triangles (0 1 2, 0 2 3) per quad, for as many quads as the buffer holds.
+    void write() {
+        if (written_ || buffer() == nullptr) return;
+        auto* indices = static_cast<uint32_t*>(lock(Tolm::Gpu::Lock::Discard));
+        if (indices == nullptr) return;
+        constexpr uint32_t kPattern[6] = {0, 1, 2, 0, 2, 3};
+        for (uint32_t i = 0; i < static_cast<uint32_t>(indexCount()); ++i) indices[i] = (i / 6) * 4 + kPattern[i % 6];
+        unlock();
+        written_ = true;
+    }
+
+private:
+    bool written_ = false;
+};
+
+SharedQuadIndices* sharedIndices = nullptr;
 int queueCount = 0;
 
 float distanceSquared(const Tolm::Vec3& a, const Tolm::Vec3& b) {
@@ -34,29 +57,34 @@ void normalizeInPlace(Tolm::Vec3& v) {
 
 }  // namespace
 
-int16_t passBucket(const Material* material) {
-    if (!material) return kBucketSolid;
-    const uint32_t flags = material->flags();
-    if (flags & kMaterialAmbientBox) return kBucketAmbientBox;
-    switch (material->drawClass()) {
+const VertexElement* quadVertexElements() { return kQuadVertexElements; }
+
+int16_t passBucketOf(int drawClass, uint32_t materialFlags) {
+    if (materialFlags & kMaterialAmbientBox) return kBucketAmbientBox;
+    switch (drawClass) {
         case kClassAlpha:
         case kClassAdditive:
         case kClassDuDv: return kBucketBlended;
         case kClassDecal: return kBucketDecal;
         case kClassAlphaZ: return kBucketAlphaDepthWrite;
-        case kClassAlphaTest: return (flags & kMaterialDeferred) ? kBucketDeferredAlphaTest : kBucketAlphaTest;
+        case kClassAlphaTest: return (materialFlags & kMaterialDeferred) ? kBucketDeferredAlphaTest : kBucketAlphaTest;
         default: return kBucketSolid;
     }
+}
+
+int16_t passBucket(const Material* material) {
+    return material != nullptr ? passBucketOf(material->drawClass(), material->flags()) : kBucketSolid;
 }
 
 RenderQueue::RenderQueue(int32_t quadCapacity, bool preloadShaders) : quadCapacity_(std::max(quadCapacity, 0)) {
     if (quadCapacity_ > 0 && !vertexBuffer_.create(kQuadVertexElements, quadCapacity_ * 4, true))
         Tolm::logError(Tolm::engineLog, "RenderQueue: quad vertex buffer for %d quads not created\n", quadCapacity_);
     if (queueCount++ == 0) {
-        sharedIndices = new DynamicIndexBuffer();
+        sharedIndices = new SharedQuadIndices();
         if (!sharedIndices->create(kSharedIndexCount, 4, true))
             Tolm::logError(Tolm::engineLog, "RenderQueue: shared index buffer not created\n");
     }
+    sharedIndices->write();
     quadRecords_.reserve(static_cast<std::size_t>(quadCapacity_));
     reset();
     if (preloadShaders) preloadQueuePrograms();
@@ -83,6 +111,7 @@ void RenderQueue::unlockBuffers() {
     const std::size_t written = quadRecords_.size() * 4 * sizeof(QuadVertex);
     vertexBuffer_.unlockWritten(static_cast<uint32_t>(written));
     writePointer_ = nullptr;
+    sharedIndices->write();
 }
 
 void RenderQueue::reset() {

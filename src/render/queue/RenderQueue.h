@@ -45,7 +45,8 @@ public:
     RenderQueue(const RenderQueue&) = delete;
     RenderQueue& operator=(const RenderQueue&) = delete;
 
-    // Locks the whole vertex buffer with discard; unlock uploads only the quads written.
+    // Locks the whole vertex buffer with discard; unlock uploads only the quads written. Both
+    // run on the device thread.
     void lockBuffers() override;
     void unlockBuffers() override;
     void reset() override;
@@ -94,6 +95,8 @@ public:
     [[nodiscard]] int32_t quadCapacity() const { return quadCapacity_; }
     [[nodiscard]] const DynamicVertexBuffer& vertexBuffer() const { return vertexBuffer_; }
     [[nodiscard]] bool locked() const { return writePointer_ != nullptr; }
+    // The vertices written so far while locked (null while unlocked).
+    [[nodiscard]] const QuadVertex* lockedVertices() const { return writePointer_; }
     // The post effects write the settings in their frame-start hook.
     [[nodiscard]] QueueFrameSettings& settings() { return settings_; }
     [[nodiscard]] const QueueFrameSettings& settings() const { return settings_; }
@@ -101,8 +104,9 @@ public:
     [[nodiscard]] float time() const { return time_; }
     [[nodiscard]] LightList& lightList() { return lightList_; }
 
-    // The index buffer shared by all queues (null before the first queue or when the device
-    // refused it).
+    // The index buffer shared by all queues (null before the first queue): two triangles
+    // (0 1 2, 0 2 3) for each of 1,024 quads, written by the first queue and again at the
+    // first unlock after a device reset.
     static DynamicIndexBuffer* sharedIndexBuffer();
 
 private:

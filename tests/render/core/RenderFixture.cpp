@@ -1,5 +1,6 @@
 #include "RenderFixture.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -69,7 +70,9 @@ void RenderTest::TearDown() {
         dx9Context = nullptr;
     }
     if (window_) Tolm::Gpu::destroyWindow(window_);
-    std::system(("rm -rf '" + engineFolder_ + "/..'").c_str());
+    // The temporary folder above the engine folder; symbolic links inside are removed, not
+    // followed.
+    if (!engineFolder_.empty()) std::filesystem::remove_all(std::filesystem::path(engineFolder_).parent_path());
 }
 
 void RenderTest::writeTextureFile(const std::string& name, const std::vector<uint8_t>& bytes) {

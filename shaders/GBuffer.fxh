@@ -1,0 +1,49 @@
+// The G-buffer the depth pass writes and every later pass reads. Light passes extend this
+// file; nothing else encodes or decodes these targets.
+//
+//   "Normal"      colour target 0: view-space normal in rgb (encodeNormal), specular power
+//                 in alpha.
+//   "FloatDepth"  colour target 1: linear view depth in world units (the distance along
+//                 the view axis) in red; pixels nothing covers keep the far distance.
+//   depth buffer  Direct3D depth 0..1 of a perspective projection with near n and far f:
+//                 depthBufferValue.
+//
+// Programs that take the depth range bind it as {near, far, near x far, near - far}.
+//@param tex2d TexNormalFit
+
+// The depth-buffer value of a view depth z: (n f / z - f) / (n - f), 0 at the near plane and
+// 1 at the far one. range = {n, f, n f, n - f}.
+float depthBufferValue(float viewDepth, vec4 range) {
+    return (range.z / viewDepth - range.y) / range.w;
+}
+
+#ifdef TOLM_PIXEL
+// The stored form of a unit normal scaled by fit / (its largest component); fit 1 stores the
+// normal with its largest component at full range.
+vec3 packNormal(vec3 n, float fit) {
+    vec3 a = abs(n);
+    return n * (fit / max(a.x, max(a.y, a.z))) * 0.5 + 0.5;
+}
+
+#ifdef GBUFFER_NORMAL_FIT
+// Scales the normal so that its 8-bit encoding points as close as it can to the true
+// direction: the normal-fit texture holds, for the two minor components over the major one,
+// the best length of the major component. Without the texture (it reads 0) the normal is
+// stored as it is, which decodes the same way, only less precisely.
+// Programs that write normals define GBUFFER_NORMAL_FIT and bind "TexNormalFit".
+vec3 encodeNormal(vec3 n) {
+    n = normalize(n);
+    vec3 a = abs(n);
+    float major = max(a.x, max(a.y, a.z));
+    float minor = min(a.x, min(a.y, a.z));
+    float middle = a.x + a.y + a.z - major - minor;
+    vec2 lookup = vec2(middle, middle > 0.0 ? minor / middle : 0.0);
+    float fit = texture(TexNormalFit, lookup).a;
+    return packNormal(n, fit > 0.0 ? fit : 1.0);
+}
+#endif
+
+vec3 decodeNormal(vec4 stored) { return normalize(stored.rgb * 2.0 - 1.0); }
+
+float readViewDepth(sampler2D floatDepth, vec2 uv) { return texture(floatDepth, uv).r; }
+#endif
