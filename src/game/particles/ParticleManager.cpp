@@ -1,0 +1,258 @@
+#include "game/particles/ParticleManager.h"
+
+#include <cmath>
+
+#include "engine/core/DebugConsole.h"
+#include "engine/core/Log.h"
+#include "engine/math/Random.h"
+
+namespace {
+
+float random(const ParticleRange& range) { return Tolm::randomRange(range.first, range.second); }
+
+constexpr uint32_t kMaxInstanceIndex = 65535;
+
+}  // namespace
+
+bool ParticleEmitterInstance::bindSystem(const std::string& name, const ParticleManager& manager) {
+    const std::vector<ParticleSystemDef>& systems = manager.systems();
+    for (size_t s = 0; s < systems.size(); ++s) {
+        if (systems[s].name != name) continue;
+        systemIndex = static_cast<int32_t>(s);
+        const std::vector<ParticleEmitterDef>& emitters = systems[s].emitters;
+        burstTimers.resize(emitters.size());
+        for (size_t k = 0; k < emitters.size(); ++k) burstTimers[k] = random(emitters[k].firstBurstDelay);
+        return true;
+    }
+    systemIndex = -1;
+    return false;
+}
+
+ParticleManager::ParticleManager() { clear(); }
+
+bool ParticleManager::addSystem(const ParticleSystemDef& system) {
+    for (const ParticleSystemDef& existing : systems_)
+        if (existing.name == system.name) return false;
+    systems_.push_back(system);
+    // A new system's drag cache is filled on the next update whatever its step.
+    lastTimeStep_ = -1.0f;
+    return true;
+}
+
+bool ParticleManager::addInstance(const ParticleEmitterInstance& instance) {
+    if (findInstance(instance.id) != nullptr) return false;
+    instances_.push_back(instance);
+    return true;
+}
+
+ParticleEmitterInstance* ParticleManager::findInstance(int32_t id) {
+    for (ParticleEmitterInstance& instance : instances_)
+        if (!instance.finished && instance.id == id) return &instance;
+    return nullptr;
+}
+
+bool ParticleManager::stopInstance(int32_t id) {
+    ParticleEmitterInstance* instance = findInstance(id);
+    if (instance == nullptr) return false;
+    instance->finished = true;
+    return true;
+}
+
+void ParticleManager::clear() {
+    instances_.clear();
+    liveParticles_ = 0;
+    liveTrails_ = 0;
+    deferred_.clear();
+    wind_ = {};
+    lastTimeStep_ = -1.0f;
+}
+
+void ParticleManager::removeParticleAt(int32_t i) {
+    particles_[static_cast<size_t>(i)] = particles_[static_cast<size_t>(liveParticles_ - 1)];
+    --liveParticles_;
+}
+
+void ParticleManager::removeTrailAt(int32_t i) {
+    trails_[static_cast<size_t>(i)] = trails_[static_cast<size_t>(liveTrails_ - 1)];
+    --liveTrails_;
+}
+
+void ParticleManager::removeInstanceSlot(size_t j) {
+    const size_t last = instances_.size() - 1;
+    // Nothing can name an instance past the record's 16 bits (spawning refuses it).
+    if (last <= kMaxInstanceIndex) {
+        const uint16_t from = static_cast<uint16_t>(last);
+        const uint16_t to = static_cast<uint16_t>(j);
+        for (int32_t i = 0; i < liveParticles_; ++i)
+            if (particles_[static_cast<size_t>(i)].instanceIndex == from) particles_[static_cast<size_t>(i)].instanceIndex = to;
+        for (int32_t i = 0; i < liveTrails_; ++i)
+            if (trails_[static_cast<size_t>(i)].instanceIndex == from) trails_[static_cast<size_t>(i)].instanceIndex = to;
+        for (DeferredSpawn& spawn : deferred_)
+            if (spawn.instanceIndex == from) spawn.instanceIndex = to;
+    }
+    if (j != last) instances_[j] = std::move(instances_[last]);
+    instances_.pop_back();
+}
+
+bool ParticleManager::removeSystem(const std::string& name) {
+    size_t s = 0;
+    while (s < systems_.size() && systems_[s].name != name) ++s;
+    if (s == systems_.size()) return false;
+
+    for (int32_t i = 0; i < liveParticles_;) {
+        if (particles_[static_cast<size_t>(i)].systemIndex == s) removeParticleAt(i);
+        else ++i;
+    }
+    for (int32_t i = 0; i < liveTrails_;) {
+        if (trails_[static_cast<size_t>(i)].systemIndex == s) removeTrailAt(i);
+        else ++i;
+    }
+    std::erase_if(deferred_, [s](const DeferredSpawn& spawn) { return spawn.systemIndex == s; });
+    for (size_t j = 0; j < instances_.size();) {
+        if (instances_[j].systemIndex == static_cast<int32_t>(s)) {
+            removeInstanceSlot(j);
+            Tolm::printLine("DELETE PARTICUL 2");
+        } else {
+            ++j;
+        }
+    }
+    for (int32_t i = 0; i < liveParticles_; ++i)
+        if (particles_[static_cast<size_t>(i)].systemIndex > s) --particles_[static_cast<size_t>(i)].systemIndex;
+    for (int32_t i = 0; i < liveTrails_; ++i)
+        if (trails_[static_cast<size_t>(i)].systemIndex > s) --trails_[static_cast<size_t>(i)].systemIndex;
+    for (DeferredSpawn& spawn : deferred_)
+        if (spawn.systemIndex > s) --spawn.systemIndex;
+    for (ParticleEmitterInstance& instance : instances_)
+        if (instance.systemIndex > static_cast<int32_t>(s)) --instance.systemIndex;
+    systems_.erase(systems_.begin() + static_cast<std::ptrdiff_t>(s));
+    return true;
+}
+
+void ParticleManager::refreshDragCache(float dt) {
+    if (std::fabs(dt - lastTimeStep_) <= 0.00001f) return;
+    // In double precision throughout: in single precision k pi - pi/2 rounds past pi/2 when k
+    // is 1, and a particle without drag would take the air's velocity at once.
+    constexpr double kPi = 3.14159265358979323846;
+    for (ParticleSystemDef& system : systems_) {
+        for (ParticleEmitterDef& emitter : system.emitters) {
+            const double k = std::pow(1.0 - static_cast<double>(emitter.airDrag), static_cast<double>(dt));
+            emitter.dragRetention = static_cast<float>(k);
+            if (k != 0.0) {
+                const double kPiValue = k * kPi;
+                const double f = (std::atan(std::tan(kPiValue - kPi / 2) + dragBias_) + kPi / 2) / kPiValue;
+                emitter.dragBias = static_cast<float>(f);
+            }
+        }
+    }
+    lastTimeStep_ = dt;
+}
+
+void ParticleManager::update(float dt) {
+    refreshDragCache(dt);
+
+    for (int32_t i = 0; i < liveTrails_;) {
+        ParticleTrailSegment& segment = trails_[static_cast<size_t>(i)];
+        segment.remainingLife -= dt;
+        if (segment.remainingLife < 0.0f) removeTrailAt(i);
+        else ++i;
+    }
+
+    advanceParticles(dt);
+    retireInstances(dt);
+}
+
+void ParticleManager::advanceParticles(float dt) {
+    ++updateSerial_;
+    if (updateSerial_ == 0) ++updateSerial_;  // 0 marks particles from bursts
+    spawnSerial_ = updateSerial_;
+
+    // Children held back from the previous update join now and advance with the rest.
+    deferredNext_.swap(deferred_);
+    deferred_.clear();
+    for (const DeferredSpawn& spawn : deferredNext_) {
+        Tolm::Matrix34 transform = instances_[spawn.instanceIndex].transform;
+        transform.setTranslation(spawn.position);
+        for (int32_t n = 0; n < spawn.count; ++n)
+            spawnParticle(transform, spawn.instanceIndex, spawn.systemIndex, spawn.emitterIndex, spawn.velocity);
+    }
+    deferredNext_.clear();
+
+    for (int32_t i = 0; i < liveParticles_;) {
+        Particle_Instance& p = particles_[static_cast<size_t>(i)];
+        emitTrail(p, dt);
+
+        const ParticleSystemDef& system = systems_[p.systemIndex];
+        const ParticleEmitterDef& emitter = system.emitters[p.emitterIndex];
+        const ParticleEmitterInstance& instance = instances_[p.instanceIndex];
+
+        const Tolm::Vec3 accel = sampleParticleCurves(emitter.accelCurve, p.remainingLife, p.totalLife, 0.0f);
+        p.velocity += accel * dt;
+        const Tolm::Vec3 air = sampleParticleCurves(system.wind, instance.cycleClock, 60.0f, 0.0f) + wind_;
+        const float k = emitter.dragRetention;
+        if (k == 0.0f) p.velocity = air;
+        else p.velocity = air + (p.velocity - air) * (k * emitter.dragBias);
+
+        const float braking = emitter.angularBraking * dt;
+        if (p.angularSpeed >= 0.0f) p.angularSpeed = std::max(0.0f, p.angularSpeed - braking);
+        else p.angularSpeed = std::min(0.0f, p.angularSpeed + braking);
+        p.angle += dt * p.angularSpeed;
+        p.position += p.velocity * dt;
+        p.remainingLife -= dt;
+
+        if (instance.bouncePlane && p.position.z <= instance.bounceHeight) {
+            p.position.z = instance.bounceHeight - (p.position.z - instance.bounceHeight);
+            p.velocity.z *= -0.5f;
+        }
+
+        if (p.remainingLife < 0.0f && liveParticles_ < kParticleCap) {
+            spawnDeathChildren(particles_[static_cast<size_t>(i)], particles_[static_cast<size_t>(i)].birthUpdate == updateSerial_);
+            removeParticleAt(i);
+        } else {
+            ++i;
+        }
+    }
+    spawnSerial_ = 0;
+}
+
+void ParticleManager::spawnDeathChildren(const Particle_Instance& parent, bool defer) {
+    const ParticleEmitterDef& emitter = systems_[parent.systemIndex].emitters[parent.emitterIndex];
+    const int32_t target = emitter.deathSpawnEmitter;
+    const size_t emitterCount = systems_[parent.systemIndex].emitters.size();
+    if (target < 0 || static_cast<size_t>(target) >= emitterCount || emitter.deathSpawnCount <= 0) return;
+    const Tolm::Vec3 velocity = emitter.inheritVelocity ? parent.velocity : Tolm::Vec3{};
+    if (defer) {
+        deferred_.push_back({parent.position, velocity, emitter.deathSpawnCount, parent.instanceIndex,
+                             parent.systemIndex, static_cast<uint8_t>(target)});
+        return;
+    }
+    Tolm::Matrix34 transform = instances_[parent.instanceIndex].transform;
+    transform.setTranslation(parent.position);
+    // spawnParticle may grow the array, so the parent's fields were copied above.
+    const uint16_t instanceIndex = parent.instanceIndex;
+    const uint8_t systemIndex = parent.systemIndex;
+    for (int32_t n = 0; n < emitter.deathSpawnCount; ++n)
+        spawnParticle(transform, instanceIndex, systemIndex, target, velocity);
+}
+
+void ParticleManager::retireInstances(float dt) {
+    bool anyFinished = false;
+    for (const ParticleEmitterInstance& instance : instances_) anyFinished |= instance.finished;
+    instanceRefs_.assign(anyFinished ? instances_.size() : 0, 0);
+    if (anyFinished) {
+        for (int32_t i = 0; i < liveParticles_; ++i) ++instanceRefs_[particles_[static_cast<size_t>(i)].instanceIndex];
+        for (int32_t i = 0; i < liveTrails_; ++i) ++instanceRefs_[trails_[static_cast<size_t>(i)].instanceIndex];
+        for (const DeferredSpawn& spawn : deferred_) ++instanceRefs_[spawn.instanceIndex];
+    }
+    for (size_t j = 0; j < instances_.size();) {
+        if (!instances_[j].finished) {
+            emitBursts(static_cast<int32_t>(j), dt);
+            ++j;
+        } else if (instanceRefs_[j] != 0) {
+            ++j;
+        } else {
+            instanceRefs_[j] = instanceRefs_[instances_.size() - 1];
+            instanceRefs_.pop_back();
+            removeInstanceSlot(j);
+        }
+    }
+}
