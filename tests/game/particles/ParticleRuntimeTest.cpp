@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ParticleFixtures.h"
+#include "engine/math/Random.h"
+#include "game/particles/ParticleManager.h"
+
+namespace {
+
+constexpr float kDt = 0.01f;
+
+float uniformFrom(int value) { return static_cast<float>(value) / 32767.0f; }
+
+}  // namespace
+
+TEST(ParticleBursts, FractionalCountAddsOneWhenAFreshDrawIsBelowIt) {
+    // intensity 2.5: two particles, and a third when the draw after the count is below 0.5.
+    int withThird = 0;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        Tolm::seedRandom(seed);
+        Tolm::randomInt();  // first-burst delay at binding
+        Tolm::randomInt();  // the next burst interval
+        Tolm::randomInt();  // the burst count
+        const bool third = 0.5f > uniformFrom(Tolm::randomInt());
+
+        Tolm::seedRandom(seed);
+        ParticleManager manager;
+        ParticleEmitterInstance instance;
+        instance.intensity = 2.5f;
+        addSystemWithInstance(manager, systemOf("s", {plainEmitter()}), 1, instance);
+        manager.update(kDt);
+        EXPECT_EQ(manager.particleCount(), third ? 3 : 2) << "seed " << seed;
+        withThird += third;
+    }
+    EXPECT_GT(withThird, 5);
+    EXPECT_LT(withThird, 35);
+}
+
+TEST(ParticleBursts, DensityZeroSpawnsNothingButTimersRun) {
+    Tolm::seedRandom(7);
+    ParticleManager manager;
+    ParticleEmitterDef e = plainEmitter();
+    e.particlesPerBurst = {20.0f, 20.0f};
+    e.burstInterval = {0.5f, 0.5f};
+    addSystemWithInstance(manager, systemOf("s", {e}));
+    setParticleDensity(0.0f);
+    manager.update(kDt);
+    setParticleDensity(1.0f);
+    EXPECT_EQ(manager.particleCount(), 0);
+    EXPECT_NEAR(manager.instances()[0].burstTimers[0], 0.49f, 1e-6f);
+}
+
+TEST(ParticleBursts, LifetimeRangeFollowsTheDrawRule) {
+    const struct {
+        ParticleRange lifetime;
+        float low, high;
+    } cases[] = {{{3.0f, 1.0f}, 3.0f, 5.0f}, {{2.0f, 2.0f}, 2.0f, 2.0f}, {{1.0f, 4.0f}, 1.0f, 4.0f}};
+    for (const auto& c : cases) {
+        Tolm::seedRandom(11);
+        ParticleManager manager;
+        ParticleEmitterDef e = plainEmitter();
+        e.particlesPerBurst = {200.0f, 200.0f};
+        e.lifetime = c.lifetime;
+        addSystemWithInstance(manager, systemOf("s", {e}));
+        manager.update(kDt);
+        ASSERT_EQ(manager.particleCount(), 200);
+        float low = 1e9f, high = -1e9f;
+        for (int i = 0; i < manager.particleCount(); ++i) {
+            low = std::min(low, manager.particle(i).totalLife);
+            high = std::max(high, manager.particle(i).totalLife);
+            EXPECT_EQ(manager.particle(i).remainingLife, manager.particle(i).totalLife);
+        }
+        EXPECT_GE(low, c.low);
+        EXPECT_LE(high, c.high);
+        if (c.low != c.high) {
+            EXPECT_GT(high - low, (c.high - c.low) * 0.8f) << "lives spread over the range";
+        }
+    }
+}
+
+TEST(ParticleUpdate, EmitterWithoutZonesLeavesStillParticlesThatTrailAndDie) {
+    Tolm::seedRandom(3);
+    ParticleManager manager;
+    ParticleEmitterDef e = plainEmitter();
+    e.zones.clear();
+    e.lifetime = {0.05f, 0.05f};
+    e.trailLifetime = 1.0f;
+    e.trailInterval = 0.025f;
+    ParticleEmitterInstance instance;
+    instance.transform.setTranslation({1.0f, 2.0f, 3.0f});
+    addSystemWithInstance(manager, systemOf("s", {e}), 1, instance);
+    manager.update(kDt);
+    ASSERT_EQ(manager.particleCount(), 1);
+    EXPECT_EQ(manager.particle(0).sizeFactor, 0.0f);
+    for (int step = 0; step < 3; ++step) {
+        manager.update(kDt);
+        EXPECT_EQ(manager.particle(0).position, (Tolm::Vec3{1.0f, 2.0f, 3.0f}));
+        EXPECT_EQ(manager.particle(0).velocity, Tolm::Vec3{});
+    }
+    EXPECT_EQ(manager.trailCount(), 2) << "one segment every 0.025 s";
+    for (int step = 0; step < 3; ++step) manager.update(kDt);
+    EXPECT_EQ(manager.particleCount(), 0);
+}
+
+TEST(ParticleCurves, SamplingByAgeFraction) {
+    const struct {
+        std::vector<float> curve;
+        float remaining, total, expected;
+    } cases[] = {
+        {{}, 1.0f, 2.0f, 7.0f},                 // empty: the default
+        {{3.0f}, 0.2f, 2.0f, 3.0f},             // one sample: constant
+        {{0.0f, 10.0f}, 1.0f, 2.0f, 5.0f},      // half-way
+        {{0.0f, 10.0f, 20.0f}, 0.5f, 2.0f, 15.0f},
+        {{4.0f, 10.0f}, 3.0f, 2.0f, 4.0f},      // younger than zero: first
+        {{4.0f, 10.0f}, -1.0f, 2.0f, 10.0f},    // past the end: last
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(sampleParticleCurve(c.curve, c.remaining, c.total, 7.0f), c.expected);
+
+    std::vector<float> gravity[3] = {{}, {}, {-9.81f}};
+    EXPECT_EQ(sampleParticleCurves(gravity, 1.0f, 2.0f, 0.0f), (Tolm::Vec3{0.0f, 0.0f, -9.81f}));
+    std::vector<float> full[3] = {{0.0f, 2.0f}, {0.0f, 4.0f}, {0.0f, 6.0f}};
+    EXPECT_EQ(sampleParticleCurves(full, 1.0f, 2.0f, 0.0f), (Tolm::Vec3{1.0f, 2.0f, 3.0f}));
+    std::vector<float> shortY[3] = {{0.0f, 2.0f, 4.0f}, {5.0f}, {}};
+    EXPECT_EQ(sampleParticleCurves(shortY, 0.5f, 2.0f, 9.0f), (Tolm::Vec3{3.0f, 5.0f, 9.0f}));
+}
+
+TEST(ParticleUpdate, GravityAloneAcceleratesDownwards) {
+    ParticleManager manager;
+    ParticleEmitterDef e = plainEmitter();
+    e.zones.clear();
+    e.accelCurve[2] = {-9.81f};
+    addSystemWithInstance(manager, systemOf("s", {e}));
+    manager.update(kDt);
+    manager.update(kDt);
+    const Tolm::Vec3 v = manager.particle(0).velocity;
+    EXPECT_EQ(v.x, 0.0f);
+    EXPECT_EQ(v.y, 0.0f);
+    EXPECT_NEAR(v.z, -0.0981f, 1e-6f);
+}
+
+TEST(ParticleUpdate, AirDragRelaxesTowardsTheWind) {
+    // drag 0 keeps the launch velocity (the particle flies), drag 1 takes the air's velocity.
+    const struct {
+        float drag;
+        float retention;
+        float kept;
+    } cases[] = {{0.5f, 0.99309f, 0.99317f}, {0.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 0.0f}, {0.999999f, 0.87108f, -1.0f}};
+    for (const auto& c : cases) {
+        ParticleManager manager;
+        ParticleEmitterDef e = plainEmitter();
+        e.airDrag = c.drag;
+        addSystemWithInstance(manager, systemOf("s", {e}));
+        manager.wind() = {0.0f, 1.0f, 0.0f};
+        manager.update(kDt);  // spawns at speed 5 along x
+        manager.update(kDt);
+        const ParticleEmitterDef& cached = manager.systems()[0].emitters[0];
+        EXPECT_NEAR(cached.dragRetention, c.retention, 1e-4f) << c.drag;
+        const Tolm::Vec3 v = manager.particle(0).velocity;
+        if (c.kept >= 0.0f) {
+            EXPECT_NEAR(cached.dragRetention * cached.dragBias, c.kept, 1e-5f) << c.drag;
+            EXPECT_NEAR(v.x, 5.0f * c.kept, 1e-4f) << c.drag;
+            EXPECT_NEAR(v.y, 1.0f - c.kept, 1e-4f) << c.drag;
+        }
+        // The kept share shrinks smoothly as drag rises: never a jump to the air at once.
+        EXPECT_TRUE(std::isfinite(v.x));
+    }
+}
+
+TEST(ParticleUpdate, KeptShareIsContinuousAsDragGoesToZero) {
+    float previous = 1.0f;
+    for (float drag : {0.0f, 1e-7f, 1e-5f, 1e-3f, 0.1f}) {
+        ParticleManager manager;
+        ParticleEmitterDef e = plainEmitter();
+        e.airDrag = drag;
+        addSystemWithInstance(manager, systemOf("s", {e}));
+        manager.update(kDt);
+        const ParticleEmitterDef& cached = manager.systems()[0].emitters[0];
+        const float kept = cached.dragRetention * cached.dragBias;
+        EXPECT_LE(kept, previous + 1e-6f) << drag;
+        EXPECT_GT(kept, 0.99f) << drag;
+        previous = kept;
+    }
+}
+
+TEST(ParticleUpdate, BouncePlaneMirrorsHeightAndHalvesTheFall) {
+    ParticleManager manager;
+    ParticleEmitterDef e = plainEmitter();
+    const float down = -3.14159265f / 2.0f;
+    e.zones = {{0.0f, 0.0f, down, down}};
+    ParticleEmitterInstance instance;
+    instance.bouncePlane = true;
+    instance.bounceHeight = 0.0f;
+    instance.transform.setTranslation({0.0f, 0.0f, 0.01f});
+    addSystemWithInstance(manager, systemOf("s", {e}), 1, instance);
+    manager.update(kDt);
+    manager.update(kDt);  // falls to -0.04 and bounces
+    EXPECT_NEAR(manager.particle(0).position.z, 0.04f, 1e-5f);
+    EXPECT_NEAR(manager.particle(0).velocity.z, 2.5f, 1e-4f);
+}
+
+TEST(ParticleInstances, StoppedInstanceLivesUntilItsParticlesDie) {
+    ParticleManager manager;
+    ParticleEmitterDef e = plainEmitter();
+    e.lifetime = {0.05f, 0.05f};
+    addSystemWithInstance(manager, systemOf("s", {e}), 5);
+    manager.update(kDt);
+    ASSERT_EQ(manager.particleCount(), 1);
+    EXPECT_TRUE(manager.stopInstance(5));
+    EXPECT_EQ(manager.findInstance(5), nullptr);
+    EXPECT_FALSE(manager.stopInstance(5));
+    int updates = 0;
+    while (manager.particleCount() > 0 && updates < 100) {
+        EXPECT_EQ(manager.instances().size(), 1u) << "kept while its particle lives";
+        manager.update(kDt);
+        ++updates;
+    }
+    EXPECT_GE(updates, 5);
+    EXPECT_LE(updates, 7);
+    EXPECT_TRUE(manager.instances().empty()) << "removed in the update its last particle died";
+
+    ParticleEmitterInstance again;
+    again.id = 5;
+    EXPECT_TRUE(manager.addInstance(again));
+    EXPECT_FALSE(manager.addInstance(again)) << "a live id is taken";
+}
+
+TEST(ParticleInstances, SelfDeathSpawnerAdvancesOneGenerationPerUpdate) {
+    // Lives shorter than a step: a child of a particle that died in the update that made it
+    // waits for the next update, so the update ends and every generation still appears (each
+    // leaves one long trail segment).
+    ParticleManager manager;
+    ParticleEmitterDef e = plainEmitter();
+    e.lifetime = {0.005f, 0.005f};
+    e.deathSpawnEmitter = 0;
+    e.deathSpawnCount = 1;
+    e.trailLifetime = 100.0f;
+    addSystemWithInstance(manager, systemOf("s", {e}));
+    manager.update(kDt);
+    ASSERT_EQ(manager.particleCount(), 1);
+    for (int update = 2; update <= 6; ++update) {
+        manager.update(kDt);
+        EXPECT_EQ(manager.particleCount(), 0);
+        // The first death is an ordinary one: its child runs in the same update.
+        EXPECT_EQ(manager.trailCount(), update) << "update " << update;
+    }
+}
+
+TEST(ParticleInstances, OrdinaryDeathSpawnsRunInTheSameUpdate) {
+    ParticleManager manager;
+    ParticleEmitterDef parent = plainEmitter();
+    parent.lifetime = {0.015f, 0.015f};
+    parent.deathSpawnEmitter = 1;
+    parent.deathSpawnCount = 3;
+    parent.inheritVelocity = true;
+    ParticleEmitterDef child = plainEmitter();
+    child.launchSpeed = {0.0f, 0.0f};
+    child.particlesPerBurst = {0.0f, 0.0f};
+    addSystemWithInstance(manager, systemOf("s", {parent, child}));
+    manager.update(kDt);
+    manager.update(kDt);
+    ASSERT_EQ(manager.particleCount(), 1);
+    const Tolm::Vec3 where = manager.particle(0).position;
+    manager.update(kDt);  // the parent dies; its children move one step with its velocity
+    ASSERT_EQ(manager.particleCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(manager.particle(i).emitterIndex, 1);
+        EXPECT_NEAR(manager.particle(i).position.x, where.x + 2.0f * 5.0f * kDt, 1e-4f);
+    }
+}
+
+TEST(ParticleInstances, BadIndicesNeverSpawnOrReadOutside) {
+    ParticleManager manager;
+    ParticleEmitterDef e = plainEmitter();
+    e.lifetime = {0.005f, 0.005f};
+    e.deathSpawnEmitter = 5;  // no such emitter
+    e.deathSpawnCount = 2;
+    addSystemWithInstance(manager, systemOf("s", {e}));
+    ParticleEmitterInstance orphan;
+    orphan.id = 2;
+    EXPECT_FALSE(orphan.bindSystem("missing", manager));
+    EXPECT_EQ(orphan.systemIndex, -1);
+    EXPECT_TRUE(manager.addInstance(orphan));
+    manager.update(kDt);
+    EXPECT_EQ(manager.particleCount(), 1) << "only the bound instance emits";
+    manager.update(kDt);
+    EXPECT_EQ(manager.particleCount(), 0);
+
+    manager.spawnParticle(Tolm::Matrix34(), 70000, 0, 0, {});
+    manager.spawnParticle(Tolm::Matrix34(), 0, 300, 0, {});
+    manager.spawnParticle(Tolm::Matrix34(), 0, 0, 256, {});
+    EXPECT_EQ(manager.particleCount(), 0);
+}
+
+TEST(ParticleSystems, AddAndRemoveByName) {
+    ParticleManager manager;
+    EXPECT_TRUE(manager.addSystem(systemOf("a", {plainEmitter()})));
+    EXPECT_FALSE(manager.addSystem(systemOf("a", {})));
+    EXPECT_FALSE(manager.removeSystem("b"));
+    EXPECT_TRUE(manager.removeSystem("a"));
+    EXPECT_TRUE(manager.systems().empty());
+}
