@@ -116,7 +116,12 @@ void ParticleManager::spawnParticle(const Tolm::Matrix34& transform, int32_t ins
 void ParticleManager::emitTrail(Particle_Instance& particle, float dt) {
     particle.trailTimer -= dt;
     const ParticleEmitterDef& emitter = systems_[particle.systemIndex].emitters[particle.emitterIndex];
-    if (liveTrails_ >= kParticleTrailCap || !(emitter.trailLifetime > 0.0f) || particle.trailTimer > 0.0f) return;
+    if (liveTrails_ < kParticleTrailCap && emitter.trailLifetime > 0.0f && particle.trailTimer <= 0.0f)
+        appendTrailSegment(particle);
+}
+
+void ParticleManager::appendTrailSegment(Particle_Instance& particle) {
+    const ParticleEmitterDef& emitter = systems_[particle.systemIndex].emitters[particle.emitterIndex];
     ParticleTrailSegment segment;
     segment.axis = particle.axis;
     segment.position = particle.position;

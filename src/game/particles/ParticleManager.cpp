@@ -1,5 +1,6 @@
 #include "game/particles/ParticleManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/DebugConsole.h"
@@ -147,6 +148,37 @@ void ParticleManager::refreshDragCache(float dt) {
     lastTimeStep_ = dt;
 }
 
+void ParticleManager::prepareSteps(float dt) {
+    emitterSteps_.clear();
+    systemFirstStep_.clear();
+    for (const ParticleSystemDef& system : systems_) {
+        systemFirstStep_.push_back(static_cast<uint32_t>(emitterSteps_.size()));
+        for (const ParticleEmitterDef& e : system.emitters) {
+            EmitterStep step;
+            step.def = &e;
+            step.kept = e.dragRetention * e.dragBias;
+            step.toAir = e.dragRetention == 0.0f;
+            step.trails = e.trailLifetime > 0.0f;
+            const size_t n = e.accelCurve[0].size();
+            step.evenCurves = n >= 2 && e.accelCurve[1].size() == n && e.accelCurve[2].size() == n;
+            step.braking = e.angularBraking * dt;
+            emitterSteps_.push_back(step);
+        }
+    }
+    // The cycle clocks move only with the bursts, after the particles, so the air is fixed here.
+    instanceSteps_.resize(instances_.size());
+    for (size_t j = 0; j < instances_.size(); ++j) {
+        const ParticleEmitterInstance& instance = instances_[j];
+        InstanceStep& step = instanceSteps_[j];
+        step.air = wind_;
+        if (instance.systemIndex >= 0 && static_cast<size_t>(instance.systemIndex) < systems_.size())
+            step.air += sampleParticleCurves(systems_[static_cast<size_t>(instance.systemIndex)].wind,
+                                             instance.cycleClock, 60.0f, 0.0f);
+        step.bounce = instance.bouncePlane;
+        step.bounceHeight = instance.bounceHeight;
+    }
+}
+
 void ParticleManager::update(float dt) {
     refreshDragCache(dt);
 
@@ -177,29 +209,46 @@ void ParticleManager::advanceParticles(float dt) {
     }
     deferredNext_.clear();
 
+    prepareSteps(dt);
     for (int32_t i = 0; i < liveParticles_;) {
         Particle_Instance& p = particles_[static_cast<size_t>(i)];
-        emitTrail(p, dt);
+        const EmitterStep& step = emitterSteps_[systemFirstStep_[p.systemIndex] + p.emitterIndex];
+        p.trailTimer -= dt;
+        if (step.trails && p.trailTimer <= 0.0f && liveTrails_ < kParticleTrailCap) appendTrailSegment(p);
 
-        const ParticleSystemDef& system = systems_[p.systemIndex];
-        const ParticleEmitterDef& emitter = system.emitters[p.emitterIndex];
-        const ParticleEmitterInstance& instance = instances_[p.instanceIndex];
-
-        const Tolm::Vec3 accel = sampleParticleCurves(emitter.accelCurve, p.remainingLife, p.totalLife, 0.0f);
+        Tolm::Vec3 accel;
+        if (step.evenCurves) {
+            const std::vector<float>* curves = step.def->accelCurve;
+            const size_t n = curves[0].size();
+            const float s = 1.0f - p.remainingLife / p.totalLife;
+            if (!(s > 0.0f)) {
+                accel = {curves[0][0], curves[1][0], curves[2][0]};
+            } else if (s >= 1.0f) {
+                accel = {curves[0][n - 1], curves[1][n - 1], curves[2][n - 1]};
+            } else {
+                const float x = s * static_cast<float>(n - 1);
+                const size_t k = static_cast<size_t>(x);
+                const float w = x - static_cast<float>(k);
+                accel = {curves[0][k] * (1.0f - w) + curves[0][k + 1] * w,
+                         curves[1][k] * (1.0f - w) + curves[1][k + 1] * w,
+                         curves[2][k] * (1.0f - w) + curves[2][k + 1] * w};
+            }
+        } else {
+            accel = sampleParticleCurves(step.def->accelCurve, p.remainingLife, p.totalLife, 0.0f);
+        }
         p.velocity += accel * dt;
-        const Tolm::Vec3 air = sampleParticleCurves(system.wind, instance.cycleClock, 60.0f, 0.0f) + wind_;
-        const float k = emitter.dragRetention;
-        if (k == 0.0f) p.velocity = air;
-        else p.velocity = air + (p.velocity - air) * (k * emitter.dragBias);
+        const InstanceStep& instance = instanceSteps_[p.instanceIndex];
+        if (step.toAir) p.velocity = instance.air;
+        else p.velocity = instance.air + (p.velocity - instance.air) * step.kept;
 
-        const float braking = emitter.angularBraking * dt;
+        const float braking = step.braking;
         if (p.angularSpeed >= 0.0f) p.angularSpeed = std::max(0.0f, p.angularSpeed - braking);
         else p.angularSpeed = std::min(0.0f, p.angularSpeed + braking);
         p.angle += dt * p.angularSpeed;
         p.position += p.velocity * dt;
         p.remainingLife -= dt;
 
-        if (instance.bouncePlane && p.position.z <= instance.bounceHeight) {
+        if (instance.bounce && p.position.z <= instance.bounceHeight) {
             p.position.z = instance.bounceHeight - (p.position.z - instance.bounceHeight);
             p.velocity.z *= -0.5f;
         }

@@ -86,7 +86,27 @@ private:
         uint8_t emitterIndex = 0;
     };
 
+    // What the particle pass needs of one emitter, gathered once per update so that the
+    // per-particle work reads one small record.
+    struct EmitterStep {
+        const ParticleEmitterDef* def = nullptr;
+        float kept = 0.0f;  // k f, the share of the velocity difference to the air kept per step
+        bool toAir = false;  // k = 0: the velocity becomes the air's
+        bool trails = false;
+        bool evenCurves = false;  // the three acceleration curves share a length of 2 or more
+        float braking = 0.0f;
+    };
+    // The air's velocity and bounce plane of each instance for this update.
+    struct InstanceStep {
+        Tolm::Vec3 air;
+        bool bounce = false;
+        float bounceHeight = 0.0f;
+    };
+
     void refreshDragCache(float dt);
+    void prepareSteps(float dt);
+    // Appends the particle's segment and restarts its trail timer (the checks are the caller's).
+    void appendTrailSegment(Particle_Instance& particle);
     void advanceParticles(float dt);
     void spawnDeathChildren(const Particle_Instance& parent, bool defer);
     void retireInstances(float dt);
@@ -104,6 +124,9 @@ private:
     std::vector<DeferredSpawn> deferred_;
     std::vector<DeferredSpawn> deferredNext_;
     std::vector<uint32_t> instanceRefs_;
+    std::vector<EmitterStep> emitterSteps_;
+    std::vector<uint32_t> systemFirstStep_;
+    std::vector<InstanceStep> instanceSteps_;
     float lastTimeStep_ = -1.0f;
     Tolm::Vec3 wind_;
     float dragBias_ = 0.5f;
