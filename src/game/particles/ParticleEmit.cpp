@@ -67,6 +67,10 @@ void ParticleManager::spawnParticle(const Tolm::Matrix34& transform, int32_t ins
         }
         return;
     }
+    // Indices that fit the record but name nothing are a caller's slip; there is nothing to spawn.
+    if (static_cast<size_t>(instanceIndex) >= instances_.size() || static_cast<size_t>(systemIndex) >= systems_.size() ||
+        static_cast<size_t>(emitterIndex) >= systems_[static_cast<size_t>(systemIndex)].emitters.size())
+        return;
     const ParticleEmitterDef& emitter =
         systems_[static_cast<size_t>(systemIndex)].emitters[static_cast<size_t>(emitterIndex)];
     const ParticleEmitterInstance& instance = instances_[static_cast<size_t>(instanceIndex)];
