@@ -161,6 +161,8 @@ void ParticleManager::prepareSteps(float dt) {
             step.trails = e.trailLifetime > 0.0f;
             const size_t n = e.accelCurve[0].size();
             step.evenCurves = n >= 2 && e.accelCurve[1].size() == n && e.accelCurve[2].size() == n;
+            for (int axis = 0; axis < 3; ++axis) step.accel[axis] = e.accelCurve[axis].data();
+            step.accelCount = n;
             step.braking = e.angularBraking * dt;
             emitterSteps_.push_back(step);
         }
@@ -218,8 +220,8 @@ void ParticleManager::advanceParticles(float dt) {
 
         Tolm::Vec3 accel;
         if (step.evenCurves) {
-            const std::vector<float>* curves = step.def->accelCurve;
-            const size_t n = curves[0].size();
+            const float* const* curves = step.accel;
+            const size_t n = step.accelCount;
             const float s = 1.0f - p.remainingLife / p.totalLife;
             if (!(s > 0.0f)) {
                 accel = {curves[0][0], curves[1][0], curves[2][0]};

@@ -94,6 +94,8 @@ private:
         bool toAir = false;  // k = 0: the velocity becomes the air's
         bool trails = false;
         bool evenCurves = false;  // the three acceleration curves share a length of 2 or more
+        const float* accel[3] = {};  // their samples when they do
+        size_t accelCount = 0;
         float braking = 0.0f;
     };
     // The air's velocity and bounce plane of each instance for this update.
