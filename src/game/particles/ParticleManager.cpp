@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/DebugConsole.h"
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
 
