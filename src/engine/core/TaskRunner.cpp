@@ -1,0 +1,72 @@
+#include "engine/core/TaskRunner.h"
+
+#include <mutex>
+#include <utility>
+
+namespace Tolm {
+
+TaskRunner frameTaskRunner(3);
+TaskRunner deviceTaskRunner(5);
+
+TaskRunner::TaskRunner(int id) : Thread("tasks"), id_(id) {}
+
+TaskRunner::~TaskRunner() { stop(); }
+
+void TaskRunner::enqueue(Task task) {
+    MutexLock lock(mutex_);
+    tasks_.push_back(std::move(task));
+    taskAvailable_.signal();
+}
+
+void TaskRunner::waitIdle() {
+    MutexLock lock(mutex_);
+    while (!tasks_.empty()) taskDone_.wait();
+}
+
+void TaskRunner::stop() {
+    if (!started()) return;
+    {
+        MutexLock lock(mutex_);
+        Task quit;
+        quit.flags = kQuit;
+        tasks_.push_front(std::move(quit));
+        taskAvailable_.signal();
+    }
+    join();
+}
+
+size_t TaskRunner::queuedTasks() {
+    MutexLock lock(mutex_);
+    return tasks_.size();
+}
+
+void TaskRunner::dropAllLocked() {
+    tasks_.clear();
+    // Whoever waits for the runner to go idle must not wait for tasks that will never run.
+    taskDone_.broadcast();
+}
+
+int TaskRunner::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        while (tasks_.empty()) taskAvailable_.wait();
+        if (tasks_.front().flags & kQuit) {
+            dropAllLocked();
+            return 0;
+        }
+        void (*callback)(void*) = tasks_.front().callback;
+        void* userData = tasks_.front().userData;
+        lock.unlock();
+        if (callback != nullptr) callback(userData);
+        lock.lock();
+        // A stop that arrived while the task ran put its quit task in front.
+        if (tasks_.front().flags & kQuit) {
+            dropAllLocked();
+            return 0;
+        }
+        tasks_.pop_front();
+        taskDone_.broadcast();
+    }
+}
+
+}  // namespace Tolm
