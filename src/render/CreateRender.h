@@ -1,0 +1,11 @@
+#pragma once
+// The renderer's factory: makes the device on the calling thread (the main thread) and lets
+// the device go again, so that the device runner can take it (IRender::takeDeviceThread).
+// Null, logged, when no device can be made.
+#include "render/IRender.h"
+
+namespace Tolm_render {
+
+IRender* createRender(const Tolm::RenderParams& params);
+
+}  // namespace Tolm_render
