@@ -18,8 +18,6 @@ namespace Tolm_render {
 
 namespace {
 
-constexpr uint32_t kClearColour = 0xFF1E3250;
-
 class ClearRender final : public IRender {
 public:
     bool create(const Tolm::RenderParams& params) {
@@ -50,7 +48,7 @@ public:
         dx9Context->setRenderTargets(target_->depthStencil(), target_->backBuffer(), nullptr, nullptr, nullptr, false);
         const RenderWindowDesc& desc = target_->getDesc();
         dx9Context->setViewport({0, 0, desc.width, desc.height}, 0.0f, 1.0f);
-        dx9Context->clear(true, true, true, kClearColour, 1.0f, 0);
+        dx9Context->clear(true, true, true, kFrameClearColour, 1.0f, 0);
     }
     void present() override {
         if (deviceLost_) {

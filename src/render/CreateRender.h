@@ -8,4 +8,7 @@ namespace Tolm_render {
 
 IRender* createRender(const Tolm::RenderParams& params);
 
+// Until the frame pipeline draws the queues, every frame is this colour (ARGB).
+constexpr uint32_t kFrameClearColour = 0xFF1E3250;
+
 }  // namespace Tolm_render

@@ -12,7 +12,11 @@
 #include "engine/core/FatalAssert.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/RenderView.h"
+#include "engine/core/TaskRunner.h"
+#include "render/CreateRender.h"
+#include "render/DX9Context.h"
 #include "render/RenderWindow.h"
+#include "render/image/PngFile.h"
 
 namespace {
 
@@ -148,6 +152,82 @@ TEST_F(MainWindow, ACloseRequestLeavesTheWindowOpen) {
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);
     EXPECT_EQ(width, 330);
+}
+
+// Reads window 0's back buffer (device thread) as A8R8G8B8, top row first.
+Tolm_render::Image readBackBuffer(Tolm_render::RenderWindow* window) {
+    using namespace Tolm::Gpu;
+    Device* device = Tolm_render::dx9Context->device();
+    Surface* source = window->backBuffer();
+    Tolm_render::Image image;
+    image.format = Format::A8R8G8B8;
+    image.width = static_cast<int>(source->width());
+    image.height = static_cast<int>(source->height());
+    image.mipLevels = 1;
+    if (!Tolm_render::layoutImage(image)) return image;
+    Surface* copy = device->createOffscreenPlainSurface(source->width(), source->height(), source->format(), Pool::SystemMem);
+    LockedRect locked;
+    if (copy && device->getRenderTargetData(source, copy) == Result::Ok &&
+        copy->lockRect(locked, nullptr, Lock::ReadOnly) == Result::Ok) {
+        for (int y = 0; y < image.height; ++y)
+            std::memcpy(image.data(0, 0) + static_cast<size_t>(y) * image.width * 4,
+                        static_cast<const uint8_t*>(locked.bits) + static_cast<size_t>(y) * locked.pitch,
+                        static_cast<size_t>(image.width) * 4);
+        copy->unlockRect();
+    }
+    if (copy) copy->release();
+    return image;
+}
+
+struct ReadBack {
+    Tolm_render::IRender* render;
+    Tolm_render::Image picture;
+};
+
+// On the runner: take the device, clear window 0 as a frame does, read it back, present.
+void drawAndReadBack(void* data) {
+    auto* job = static_cast<ReadBack*>(data);
+    job->render->takeDeviceThread();
+    Tolm_render::RenderWindow* window = job->render->getWindow(0);
+    job->render->setTargetWindow(window);
+    job->render->renderQueue(nullptr);
+    job->picture = readBackBuffer(window);
+    job->render->present();
+}
+
+void shutDown(void* render) { static_cast<Tolm_render::IRender*>(render)->shutdown(); }
+
+TEST_F(MainWindow, ADeviceHandedToATaskRunnerPresentsTheClearedColour) {
+    window_ = Tolm::createMainWindow(0x102, 96, 64);
+    ASSERT_NE(window_, nullptr);
+    Tolm::RenderParams params;
+    params.windows[0] = {window_, 1, 96, 64, 1.0f, 0};
+    params.windows[1] = {nullptr, 1, 0, 0, 1.0f, 0};
+    Tolm_render::IRender* render = Tolm_render::createRender(params);
+    ASSERT_NE(render, nullptr);
+
+    Tolm::TaskRunner runner(5);
+    runner.start(false);
+    ReadBack job{render, {}};
+    runner.enqueue({&drawAndReadBack, &job, u"draw", 0});
+    runner.enqueue({&shutDown, render, u"shutdown", 0});
+    runner.waitIdle();
+    runner.stop();
+
+    ASSERT_EQ(job.picture.width, 96);
+    ASSERT_EQ(job.picture.height, 64);
+    const std::vector<uint8_t> png = Tolm_render::writePng(job.picture);
+    const std::string name = std::string("MainWindow_ClearedColour_") + SDL_GetCurrentVideoDriver() + ".png";
+    if (FILE* file = std::fopen(name.c_str(), "wb")) {
+        std::fwrite(png.data(), 1, png.size(), file);
+        std::fclose(file);
+    }
+    const uint8_t* pixels = job.picture.data(0, 0);
+    for (int i = 0; i < 96 * 64; i += 97) {
+        const uint8_t* p = pixels + i * 4;  // B, G, R, A
+        const uint32_t argb = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        ASSERT_EQ(argb, Tolm_render::kFrameClearColour) << "pixel " << i;
+    }
 }
 
 // A fatal assert with the window open keeps the window answering until it is asked to close,
