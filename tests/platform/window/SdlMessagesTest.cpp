@@ -162,7 +162,9 @@ TEST_F(SdlMessages, EventsBecomeMessageRecords) {
             EXPECT_EQ(records[i].message, row.expected[i].message) << "record " << i;
             EXPECT_EQ(records[i].wParam, row.expected[i].wParam) << "record " << i;
             // The wheel's position is the pointer's on the screen, which the test does not set.
-            if (row.expected[i].lParam != -1) EXPECT_EQ(records[i].lParam, row.expected[i].lParam) << "record " << i;
+            if (row.expected[i].lParam != -1) {
+                EXPECT_EQ(records[i].lParam, row.expected[i].lParam) << "record " << i;
+            }
         }
     }
 }
