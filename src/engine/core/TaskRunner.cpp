@@ -13,8 +13,13 @@ TaskRunner::TaskRunner(int id) : Thread("tasks"), id_(id) {}
 TaskRunner::~TaskRunner() { stop(); }
 
 void TaskRunner::enqueue(Task task) {
-    MutexLock lock(mutex_);
-    tasks_.push_back(std::move(task));
+    {
+        MutexLock lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    // Signalled after the mutex is let go, so that the woken runner does not block on it at
+    // once. Nothing is lost: a runner that found the list empty drew its wait ticket before
+    // letting the mutex go.
     taskAvailable_.signal();
 }
 
@@ -65,7 +70,8 @@ int TaskRunner::run() {
             return 0;
         }
         tasks_.pop_front();
-        taskDone_.broadcast();
+        // Only waitIdle waits on it, for an empty list.
+        if (tasks_.empty()) taskDone_.broadcast();
     }
 }
 
