@@ -8,19 +8,14 @@
 
 #include "engine/core/TaskRunner.h"
 
+#include "Eventually.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 using Tolm::TaskRunner;
 
-template <typename Predicate>
-bool eventually(Predicate predicate) {
-    for (int i = 0; i < 500; ++i) {
-        if (predicate()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return predicate();
-}
+using Tolm::Test::eventually;
 
 // Records which tasks ran, in order, and on which thread.
 struct Journal {

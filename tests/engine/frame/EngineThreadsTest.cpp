@@ -3,6 +3,7 @@
 #include <atomic>
 #include <vector>
 
+#include "FakeRender.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/RenderView.h"
 #include "render/IRender.h"
@@ -26,16 +27,8 @@ public:
     bool locked = false;
 };
 
-class DrawingRender final : public Tolm_render::IRender {
+class DrawingRender final : public Tolm::Test::StubRender {
 public:
-    DrawingRender() {
-        window.desc().width = 640;
-        window.desc().height = 360;
-    }
-    const Tolm::RenderParams& getParams() const override { return params; }
-    void shutdown() override {}
-    void setTargetWindow(Tolm_render::RenderWindow*) override {}
-    void setTargetTexture(Tolm_render::RenderTexture*, int32_t) override {}
     void renderQueue(Tolm_render::RenderQueue* queue) override {
         auto* filled = static_cast<PayloadQueue*>(queue);
         if (filled->locked) lockedWhileDrawn = true;
@@ -46,18 +39,8 @@ public:
         ++frames;
     }
     void present() override { ++presents; }
-    Tolm_render::RenderWindow* getWindow(int32_t index) override { return index == 0 ? &window : nullptr; }
-    Tolm_render::Material* createMaterial(const Tolm_render::MaterialDesc&) override { return nullptr; }
-    Tolm_render::IRenderTexture* createTextureFromFile(Tolm::IFile*, int32_t) override { return nullptr; }
-    Tolm_render::IRenderTexture* createTexture(const Tolm_render::TextureDesc&) override { return nullptr; }
-    Tolm_render::IRenderMesh* createMesh(const Loader::MeshData&) override { return nullptr; }
     Tolm_render::RenderQueue* createRenderQueue() override { return new PayloadQueue; }
-    const Tolm_render::RenderCaps* getCaps() override { return &caps; }
-    int32_t bytesPerPixel(int32_t) override { return 4; }
 
-    Tolm_render::RenderWindow window;
-    Tolm::RenderParams params;
-    Tolm_render::RenderCaps caps{};
     std::atomic<long> drawnSum{0};
     std::atomic<int> frames{0};
     std::atomic<int> presents{0};

@@ -94,13 +94,34 @@ private:
     Journal& journal_;
 };
 
-class RecordingRender final : public Tolm_render::IRender {
+// A renderer with one 1280 x 720 window that makes nothing and draws nothing.
+class StubRender : public Tolm_render::IRender {
 public:
-    RecordingRender() {
+    StubRender() {
         window.desc().width = 1280;
         window.desc().height = 720;
     }
     const RenderParams& getParams() const override { return params; }
+    void shutdown() override {}
+    void setTargetWindow(Tolm_render::RenderWindow*) override {}
+    void setTargetTexture(Tolm_render::RenderTexture*, int32_t) override {}
+    void renderQueue(Tolm_render::RenderQueue*) override {}
+    void present() override {}
+    Tolm_render::RenderWindow* getWindow(int32_t index) override { return index == 0 ? &window : nullptr; }
+    Tolm_render::Material* createMaterial(const Tolm_render::MaterialDesc&) override { return nullptr; }
+    Tolm_render::IRenderTexture* createTextureFromFile(IFile*, int32_t) override { return nullptr; }
+    Tolm_render::IRenderTexture* createTexture(const Tolm_render::TextureDesc&) override { return nullptr; }
+    Tolm_render::IRenderMesh* createMesh(const Loader::MeshData&) override { return nullptr; }
+    const Tolm_render::RenderCaps* getCaps() override { return &caps; }
+    int32_t bytesPerPixel(int32_t) override { return 4; }
+
+    Tolm_render::RenderWindow window;
+    RenderParams params;
+    Tolm_render::RenderCaps caps{};
+};
+
+class RecordingRender final : public StubRender {
+public:
     void shutdown() override { journal.add("shutdown"); }
     void takeDeviceThread() override { journal.add("takeDevice"); }
     void setTargetWindow(Tolm_render::RenderWindow* target) override { journal.add("targetWindow", target); }
@@ -116,22 +137,16 @@ public:
         }
         journal.add("present");
     }
-    Tolm_render::RenderWindow* getWindow(int32_t index) override { return index == 0 ? &window : nullptr; }
-    Tolm_render::Material* createMaterial(const Tolm_render::MaterialDesc&) override { return nullptr; }
-    Tolm_render::IRenderTexture* createTextureFromFile(IFile*, int32_t) override { return nullptr; }
     Tolm_render::IRenderTexture* createTexture(const Tolm_render::TextureDesc& desc) override {
         journal.add("createTexture", nullptr, desc.format * 10000 + desc.type * 1000 + desc.flags * 10 + desc.width);
         if (!textureCreates) return nullptr;
         return new RecordingTexture(journal);
     }
-    Tolm_render::IRenderMesh* createMesh(const Loader::MeshData&) override { return nullptr; }
     Tolm_render::RenderQueue* createRenderQueue() override {
         auto* queue = new RecordingQueue(journal);
         journal.add("createQueue", queue);
         return queue;
     }
-    const Tolm_render::RenderCaps* getCaps() override { return &caps; }
-    int32_t bytesPerPixel(int32_t) override { return 4; }
     bool needsReset() override { return lost.load(); }
     void reset() override {
         journal.add("resetDevice");
@@ -139,9 +154,6 @@ public:
     }
 
     Journal journal;
-    Tolm_render::RenderWindow window;
-    RenderParams params;
-    Tolm_render::RenderCaps caps{};
     bool textureCreates = true;
     std::atomic<bool> loseOnPresent{false};
     std::atomic<bool> lost{false};
