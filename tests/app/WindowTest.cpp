@@ -230,6 +230,28 @@ TEST_F(MainWindow, ADeviceHandedToATaskRunnerPresentsTheClearedColour) {
     }
 }
 
+void takeAndShutDown(void* render) {
+    static_cast<Tolm_render::IRender*>(render)->takeDeviceThread();
+    static_cast<Tolm_render::IRender*>(render)->shutdown();
+}
+
+TEST_F(MainWindow, TheDeviceMakesTheBorderlessWindowFullScreen) {
+    window_ = Tolm::createMainWindow(0x10A, 320, 200);
+    ASSERT_NE(window_, nullptr);
+    EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN, 0u);
+    Tolm::RenderParams params;
+    params.windows[0] = {window_, 0, 320, 200, 1.0f, 0};  // as the engine sets it for bit 3
+    Tolm_render::IRender* render = Tolm_render::createRender(params);
+    ASSERT_NE(render, nullptr);
+    settle();
+    EXPECT_NE(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN, 0u);
+    Tolm::TaskRunner runner(5);
+    runner.start(false);
+    runner.enqueue({&takeAndShutDown, render, u"shutdown", 0});
+    runner.waitIdle();
+    runner.stop();
+}
+
 // A fatal assert with the window open keeps the window answering until it is asked to close,
 // then ends with a failure status. Another thread plays the player: it waits, then pushes a
 // close; if the process is still alive long after that, the pump missed it.
