@@ -10,7 +10,6 @@
 #include "render/DeferredRelease.h"
 #include "render/IRender.h"
 #include "render/IRenderTexture.h"
-#include "render/RenderTexture.h"
 #include "render/RenderWindow.h"
 #include "render/queue/RenderQueue.h"
 #include "scene/SceneArena.h"
