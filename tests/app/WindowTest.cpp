@@ -18,6 +18,13 @@
 #include "render/RenderWindow.h"
 #include "render/image/PngFile.h"
 
+// Mesa's software driver tears down a fence (its mutex and condition) once the waiting thread
+// has seen it signalled, while its worker thread may still be leaving the signalling call; the
+// two meet only in the driver's own object, whose functions carry no symbols.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:pthread_mutex_destroy\nrace:pthread_cond_destroy\n";
+}
+
 namespace {
 
 using namespace std::chrono_literals;

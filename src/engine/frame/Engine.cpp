@@ -213,16 +213,16 @@ void Engine::submitFrame() {
     currentQueue = nullptr;
     int x = 0, y = 0, width = 1, height = 1;
     float pixelAspect = 1.0f;
-    if (view != nullptr) {
-        render->setTargetWindow(view->window());
-        view->letterbox(x, y, width, height, pixelAspect);
-    }
+    if (view != nullptr) view->letterbox(x, y, width, height, pixelAspect);
     const int32_t viewport[4] = {x, y, x + width, y + height};
     queue->setViewport(viewport);
     queue->setFlags(&queueFlags);
     queue->setTime(frameSeconds);
     endSceneFrame();
     deviceTaskRunner.waitIdle();
+    // The renderer's target is read by the frame it draws, so it changes only once the device
+    // runner has finished the previous one.
+    if (view != nullptr) render->setTargetWindow(view->window());
     enqueueDeviceTask(&renderQueueTask, queue, u"Render current RQ", kTaskRender);
 }
 

@@ -175,12 +175,13 @@ TEST_F(EngineFrames, FramesAlternateQueuesAndHandThemToTheDeviceRunner) {
         Tolm::deviceTaskRunner.waitIdle();
         const std::vector<Call> calls = fake_->journal.take();
 
-        // On the main thread: the target and the queue's frame values, then the render task.
+        // On the main thread the queue's frame values, then, with the device runner idle, the
+        // target; then the render task on the device runner.
         const std::vector<std::string> expected =
             row.quadShade >= 0
-                ? std::vector<std::string>{"quad", "targetWindow", "viewport", "viewportEnd", "setFlags", "setTime",
-                                           "unlock", "render", "reset", "lock"}
-                : std::vector<std::string>{"targetWindow", "viewport", "viewportEnd", "setFlags", "setTime",
+                ? std::vector<std::string>{"quad", "viewport", "viewportEnd", "setFlags", "setTime",
+                                           "targetWindow", "unlock", "render", "reset", "lock"}
+                : std::vector<std::string>{"viewport", "viewportEnd", "setFlags", "setTime", "targetWindow",
                                            "unlock", "render", "reset", "lock"};
         names = namesOf(calls);
         if (row.presents) {

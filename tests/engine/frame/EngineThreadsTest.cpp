@@ -29,7 +29,10 @@ public:
 
 class DrawingRender final : public Tolm::Test::StubRender {
 public:
+    // Written by the main thread, read by the frame drawn with it: unguarded on purpose.
+    void setTargetWindow(Tolm_render::RenderWindow* target) override { target_ = target; }
     void renderQueue(Tolm_render::RenderQueue* queue) override {
+        if (target_ != &window) wrongTarget = true;
         auto* filled = static_cast<PayloadQueue*>(queue);
         if (filled->locked) lockedWhileDrawn = true;
         long sum = 0;
@@ -45,6 +48,10 @@ public:
     std::atomic<int> frames{0};
     std::atomic<int> presents{0};
     std::atomic<bool> lockedWhileDrawn{false};
+    std::atomic<bool> wrongTarget{false};
+
+private:
+    Tolm_render::RenderWindow* target_ = nullptr;
 };
 
 DrawingRender* drawing = nullptr;
@@ -74,6 +81,7 @@ TEST(EngineThreads, AThousandFramesFillOneQueueWhileTheOtherIsDrawn) {
     EXPECT_EQ(render.presents.load(), 1000 - 333);
     EXPECT_EQ(render.drawnSum.load(), filledSum);
     EXPECT_FALSE(render.lockedWhileDrawn.load());
+    EXPECT_FALSE(render.wrongTarget.load());
 }
 
 }  // namespace
