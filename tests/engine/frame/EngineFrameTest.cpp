@@ -358,6 +358,33 @@ TEST_F(EngineFrames, TheCameraReachesTheSceneAndTheProjectionHelpers) {
     Tolm::screenAspect = savedAspect;
 }
 
+// A render window whose size changes are recorded with the thread they ran on.
+class ResizeRecordingWindow final : public Tolm_render::RenderWindow {
+public:
+    void resize(int32_t width, int32_t height) override {
+        size = {width, height};
+        thread = std::this_thread::get_id();
+    }
+    std::pair<int, int> size{0, 0};
+    std::thread::id thread;
+};
+
+TEST_F(EngineFrames, WindowResizesRunWhereTheDeviceIs) {
+    ResizeRecordingWindow window;
+    // Before the runners start, the caller's thread is the device's.
+    engine.resizeWindow(&window, 640, 480);
+    EXPECT_EQ(window.size, std::make_pair(640, 480));
+    EXPECT_EQ(window.thread, std::this_thread::get_id());
+
+    start();
+    engine.beginFrame(&Tolm::renderViews[0], 0);
+    engine.endFrame(6);
+    const std::thread::id deviceThread = find(fake_->journal.take(), "takeDevice")->thread;
+    engine.resizeWindow(&window, 800, 600);
+    EXPECT_EQ(window.size, std::make_pair(800, 600));
+    EXPECT_EQ(window.thread, deviceThread);
+}
+
 TEST_F(EngineFrames, ShutdownIsTheDeviceRunnersLastTask) {
     start();
     for (int i = 0; i < 3; ++i) {
