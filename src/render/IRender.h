@@ -79,6 +79,9 @@ public:
     virtual void emptyHookB(int32_t, int32_t) {}
     virtual bool needsReset() { return false; }
     virtual void reset() {}
+    // The device runner, before its first device call: takes the device that the factory made
+    // on the main thread and let go.
+    virtual void takeDeviceThread() {}
 
     // The configuration chosen at initialisation, read by the pipeline, the shader defines,
     // the render queue and the post effects.

@@ -34,4 +34,7 @@ struct RenderParams {
     bool preloadShaders = false;  // engine flag bit 9
 };
 
+// The renderer's parameters; the engine fills them at start-up.
+extern RenderParams renderParams;
+
 }  // namespace Tolm

@@ -3,17 +3,19 @@
 namespace Tolm {
 
 void Condition::signal() {
-    std::lock_guard lock(state_);
+    std::unique_lock lock(state_);
     if (released_ < nextTicket_) {
         ++released_;
+        lock.unlock();
         wake_.notify_all();  // only the waiter holding that ticket leaves
     }
 }
 
 void Condition::broadcast() {
-    std::lock_guard lock(state_);
+    std::unique_lock lock(state_);
     if (released_ < nextTicket_) {
         released_ = nextTicket_;
+        lock.unlock();
         wake_.notify_all();
     }
 }

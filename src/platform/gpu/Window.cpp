@@ -28,8 +28,11 @@ SDL_Window* createWindow(const WindowOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     uint32_t flags = SDL_WINDOW_OPENGL | (options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     if (options.fullScreen) flags |= SDL_WINDOW_FULLSCREEN;
-    SDL_Window* window = SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(options.width),
-                                          int(options.height), flags);
+    if (options.borderless) flags |= SDL_WINDOW_BORDERLESS;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    const int x = options.positioned ? options.x : int(SDL_WINDOWPOS_CENTERED);
+    const int y = options.positioned ? options.y : int(SDL_WINDOWPOS_CENTERED);
+    SDL_Window* window = SDL_CreateWindow(options.title, x, y, int(options.width), int(options.height), flags);
     if (!window) logError(engineLog, "gpu: window not made: %s\n", SDL_GetError());
     return window;
 }

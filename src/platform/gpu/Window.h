@@ -12,6 +12,12 @@ struct WindowOptions {
     uint32_t height = 480;
     bool visible = true;
     bool fullScreen = false;
+    bool borderless = false;
+    bool resizable = false;
+    // Position of the client area's top-left corner; centred on the display when not given.
+    bool positioned = false;
+    int x = 0;
+    int y = 0;
 };
 
 // A window able to carry the device's GL context; null (logged) when SDL cannot make one.

@@ -14,19 +14,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Thread.h"
 
+#include "Eventually.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 
-// Waits up to five seconds for a condition set by another thread.
-template <typename Predicate>
-bool eventually(Predicate predicate) {
-    for (int i = 0; i < 500; ++i) {
-        if (predicate()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return predicate();
-}
+using Tolm::Test::eventually;
 
 class RecordingThread : public Tolm::Thread {
 public:

@@ -1,0 +1,78 @@
+#include <SDL.h>
+
+#include <string>
+
+#include "app/Program.h"
+#include "app/ShellStandIns.h"
+#include "app/StopSignal.h"
+#include "audio/AudioDevice.h"
+#include "engine/core/FatalAssert.h"
+#include "engine/core/Log.h"
+#include "engine/frame/Engine.h"
+#include "engine/frame/RenderView.h"
+#include "platform/gpu/Window.h"
+
+namespace Tolm {
+
+namespace {
+
+std::string commandLineText;
+SDL_Window* window = nullptr;
+
+}  // namespace
+
+const char* commandLine() { return commandLineText.c_str(); }
+SDL_Window* mainWindow() { return window; }
+
+SDL_Window* createMainWindow(uint32_t engineFlags, int clientWidth, int clientHeight) {
+    Gpu::WindowOptions options;
+    options.title = "";
+    options.positioned = true;
+    options.x = options.y = 50;
+    options.borderless = (engineFlags & kEngineFullScreen) != 0;
+    options.resizable = (engineFlags & kEngineResizable) != 0;
+    if (options.resizable) renderViews[0].fitSize(clientWidth, clientHeight, 1.0f, 0);
+    options.width = static_cast<uint32_t>(clientWidth);
+    options.height = static_cast<uint32_t>(clientHeight);
+    return Gpu::createWindow(options);
+}
+
+int runProgram(int argc, char** argv) {
+    commandLineText.clear();
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0) commandLineText += ' ';
+        commandLineText += argv[i];
+    }
+    renderViews[0].setSize(1280, 720);
+    loadStartupSettings();
+
+    // Ctrl+C and SIGTERM stay ours, and SDL's quit event is not acted on.
+    installStopSignalHandlers();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        logError(engineLog, "The video system does not start: %s\n", SDL_GetError());
+        return 1;
+    }
+    const int width = renderViews[0].width, height = renderViews[0].height;
+    window = createMainWindow(engine.flags, width, height);
+    if (window == nullptr) return 1;
+    setFatalAssertPump(&pumpUntilClosed);
+    int clientWidth = width, clientHeight = height;
+    SDL_GetWindowSize(window, &clientWidth, &clientHeight);
+
+    EngineConfig config;
+    config.windows[0] = {window, 1, clientWidth, clientHeight, 1.0f, 0};
+    config.windows[1] = {nullptr, 1, 0, 0, 1.0f, 0};
+    if (!engine.start(config)) return 1;
+    (void)initAudio();
+
+    runSelectedMode();
+
+    engine.shutdown();
+    setFatalAssertPump(nullptr);
+    Gpu::destroyWindow(window);
+    window = nullptr;
+    return 0;
+}
+
+}  // namespace Tolm

@@ -1,0 +1,7 @@
+#include "render/RenderParams.h"
+
+namespace Tolm {
+
+RenderParams renderParams;
+
+}  // namespace Tolm

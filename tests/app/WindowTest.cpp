@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "app/Program.h"
+#include "engine/core/FatalAssert.h"
+#include "engine/frame/Engine.h"
+#include "engine/frame/RenderView.h"
+#include "engine/core/TaskRunner.h"
+#include "render/CreateRender.h"
+#include "render/DX9Context.h"
+#include "render/RenderWindow.h"
+#include "render/image/PngFile.h"
+
+// Mesa's software driver tears down a fence (its mutex and condition) once the waiting thread
+// has seen it signalled, while its worker thread may still be leaving the signalling call; the
+// two meet only in the driver's own object, whose functions carry no symbols.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:pthread_mutex_destroy\nrace:pthread_cond_destroy\n";
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool underX11() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver != nullptr && std::strcmp(driver, "x11") == 0 && std::getenv("TOLM_HEADLESS") == nullptr;
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
+    void TearDown() override {
+        if (window_) SDL_DestroyWindow(window_);
+        Tolm::engine.flags = 0x206;
+    }
+    // Waits for the window system to settle the window's place and size.
+    void settle() {
+        for (int i = 0; i < 20; ++i) {
+            SDL_PumpEvents();
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    SDL_Window* window_ = nullptr;
+};
+
+struct WindowCase {
+    const char* name;
+    uint32_t flags;
+    int width, height;
+    int clientWidth, clientHeight;
+    bool borderless, resizable;
+};
+
+TEST_F(MainWindow, OpensAtItsPlaceWithTheClientSizeAndStyle) {
+    const WindowCase cases[] = {
+        {"Windowed", 0x102, 320, 200, 320, 200, false, false},
+        {"FullScreenIsBorderless", 0x10A, 320, 200, 320, 200, true, false},
+        {"ResizableFitsTheAspectRange", 0x112, 2000, 100, 1000, 100, false, true},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_ = Tolm::createMainWindow(c.flags, c.width, c.height);
+        ASSERT_NE(window_, nullptr);
+        settle();
+        int x = 0, y = 0, width = 0, height = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        SDL_GetWindowSize(window_, &width, &height);
+        EXPECT_EQ(x, 50);
+        EXPECT_EQ(y, 50);
+        EXPECT_EQ(width, c.clientWidth);
+        EXPECT_EQ(height, c.clientHeight);
+        const uint32_t windowFlags = SDL_GetWindowFlags(window_);
+        EXPECT_EQ((windowFlags & SDL_WINDOW_BORDERLESS) != 0, c.borderless);
+        EXPECT_EQ((windowFlags & SDL_WINDOW_RESIZABLE) != 0, c.resizable);
+        EXPECT_NE(windowFlags & SDL_WINDOW_OPENGL, 0u);
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+}
+
+// Pushes a window event for the window and pumps it through the window procedure.
+void pushWindowEvent(SDL_Window* window, uint8_t kind, int data1 = 0, int data2 = 0) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(window);
+    event.window.event = kind;
+    event.window.data1 = data1;
+    event.window.data2 = data2;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    Tolm::pumpMessages();
+}
+
+TEST_F(MainWindow, SizeMessagesChangeNothingUnlessResizable) {
+    window_ = Tolm::createMainWindow(0x102, 640, 360);
+    ASSERT_NE(window_, nullptr);
+    Tolm_render::RenderWindow renderWindow;
+    renderWindow.desc().width = 640;
+    renderWindow.desc().height = 360;
+    Tolm::renderViews[0].setWindow(&renderWindow);
+
+    Tolm::engine.flags = 0x102;
+    pushWindowEvent(window_, SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600);
+    pushWindowEvent(window_, SDL_WINDOWEVENT_SIZE_CHANGED, 2000, 100);
+    EXPECT_EQ(renderWindow.getDesc().width, 640);
+    EXPECT_EQ(renderWindow.getDesc().height, 360);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 360);
+
+    // Resizable: a fitting size reaches the render window; one outside the aspect range makes
+    // the window itself take the fitted size.
+    Tolm::engine.flags = 0x112;
+    pushWindowEvent(window_, SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600);
+    EXPECT_EQ(renderWindow.getDesc().width, 800);
+    EXPECT_EQ(renderWindow.getDesc().height, 600);
+    pushWindowEvent(window_, SDL_WINDOWEVENT_SIZE_CHANGED, 2000, 100);
+    settle();
+    SDL_GetWindowSize(window_, &width, &height);
+    EXPECT_EQ(width, 1000);
+    EXPECT_EQ(height, 100);
+    Tolm::renderViews[0].setWindow(nullptr);
+}
+
+TEST_F(MainWindow, MinimiseAndRestoreAreTracked) {
+    window_ = Tolm::createMainWindow(0x102, 320, 200);
+    ASSERT_NE(window_, nullptr);
+    pushWindowEvent(window_, SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_TRUE(Tolm::isMinimized());
+    pushWindowEvent(window_, SDL_WINDOWEVENT_RESTORED);
+    EXPECT_FALSE(Tolm::isMinimized());
+    pushWindowEvent(window_, SDL_WINDOWEVENT_MINIMIZED);
+    pushWindowEvent(window_, SDL_WINDOWEVENT_SIZE_CHANGED, 320, 200);
+    EXPECT_FALSE(Tolm::isMinimized());
+}
+
+TEST_F(MainWindow, ACloseRequestLeavesTheWindowOpen) {
+    window_ = Tolm::createMainWindow(0x102, 320, 200);
+    ASSERT_NE(window_, nullptr);
+    EXPECT_TRUE(Tolm::pumpUntilClosed());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_TRUE(Tolm::pumpUntilClosed());  // SDL's quit is not a close request
+    pushWindowEvent(window_, SDL_WINDOWEVENT_CLOSE);
+    EXPECT_TRUE(Tolm::closeRequested());
+    EXPECT_FALSE(Tolm::pumpUntilClosed());
+    // Still there and usable.
+    EXPECT_EQ(SDL_GetWindowFromID(SDL_GetWindowID(window_)), window_);
+    SDL_SetWindowSize(window_, 330, 210);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    EXPECT_EQ(width, 330);
+}
+
+// Reads window 0's back buffer (device thread) as A8R8G8B8, top row first.
+Tolm_render::Image readBackBuffer(Tolm_render::RenderWindow* window) {
+    using namespace Tolm::Gpu;
+    Device* device = Tolm_render::dx9Context->device();
+    Surface* source = window->backBuffer();
+    Tolm_render::Image image;
+    image.format = Format::A8R8G8B8;
+    image.width = static_cast<int>(source->width());
+    image.height = static_cast<int>(source->height());
+    image.mipLevels = 1;
+    if (!Tolm_render::layoutImage(image)) return image;
+    Surface* copy = device->createOffscreenPlainSurface(source->width(), source->height(), source->format(), Pool::SystemMem);
+    LockedRect locked;
+    if (copy && device->getRenderTargetData(source, copy) == Result::Ok &&
+        copy->lockRect(locked, nullptr, Lock::ReadOnly) == Result::Ok) {
+        for (int y = 0; y < image.height; ++y)
+            std::memcpy(image.data(0, 0) + static_cast<size_t>(y) * image.width * 4,
+                        static_cast<const uint8_t*>(locked.bits) + static_cast<size_t>(y) * locked.pitch,
+                        static_cast<size_t>(image.width) * 4);
+        copy->unlockRect();
+    }
+    if (copy) copy->release();
+    return image;
+}
+
+struct ReadBack {
+    Tolm_render::IRender* render;
+    Tolm_render::Image picture;
+};
+
+// On the runner: take the device, clear window 0 as a frame does, read it back, present.
+void drawAndReadBack(void* data) {
+    auto* job = static_cast<ReadBack*>(data);
+    job->render->takeDeviceThread();
+    Tolm_render::RenderWindow* window = job->render->getWindow(0);
+    job->render->setTargetWindow(window);
+    job->render->renderQueue(nullptr);
+    job->picture = readBackBuffer(window);
+    job->render->present();
+}
+
+void shutDown(void* render) { static_cast<Tolm_render::IRender*>(render)->shutdown(); }
+
+TEST_F(MainWindow, ADeviceHandedToATaskRunnerPresentsTheClearedColour) {
+    window_ = Tolm::createMainWindow(0x102, 96, 64);
+    ASSERT_NE(window_, nullptr);
+    Tolm::RenderParams params;
+    params.windows[0] = {window_, 1, 96, 64, 1.0f, 0};
+    params.windows[1] = {nullptr, 1, 0, 0, 1.0f, 0};
+    Tolm_render::IRender* render = Tolm_render::createRender(params);
+    ASSERT_NE(render, nullptr);
+
+    Tolm::TaskRunner runner(5);
+    runner.start(false);
+    ReadBack job{render, {}};
+    runner.enqueue({&drawAndReadBack, &job, u"draw", 0});
+    runner.enqueue({&shutDown, render, u"shutdown", 0});
+    runner.waitIdle();
+    runner.stop();
+
+    ASSERT_EQ(job.picture.width, 96);
+    ASSERT_EQ(job.picture.height, 64);
+    const std::vector<uint8_t> png = Tolm_render::writePng(job.picture);
+    const std::string name = std::string("MainWindow_ClearedColour_") + SDL_GetCurrentVideoDriver() + ".png";
+    if (FILE* file = std::fopen(name.c_str(), "wb")) {
+        std::fwrite(png.data(), 1, png.size(), file);
+        std::fclose(file);
+    }
+    const uint8_t* pixels = job.picture.data(0, 0);
+    for (int i = 0; i < 96 * 64; i += 97) {
+        const uint8_t* p = pixels + i * 4;  // B, G, R, A
+        const uint32_t argb = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        ASSERT_EQ(argb, Tolm_render::kFrameClearColour) << "pixel " << i;
+    }
+}
+
+void takeAndShutDown(void* render) {
+    static_cast<Tolm_render::IRender*>(render)->takeDeviceThread();
+    static_cast<Tolm_render::IRender*>(render)->shutdown();
+}
+
+TEST_F(MainWindow, TheDeviceMakesTheBorderlessWindowFullScreen) {
+    window_ = Tolm::createMainWindow(0x10A, 320, 200);
+    ASSERT_NE(window_, nullptr);
+    EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN, 0u);
+    Tolm::RenderParams params;
+    params.windows[0] = {window_, 0, 320, 200, 1.0f, 0};  // as the engine sets it for bit 3
+    Tolm_render::IRender* render = Tolm_render::createRender(params);
+    ASSERT_NE(render, nullptr);
+    settle();
+    EXPECT_NE(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN, 0u);
+    Tolm::TaskRunner runner(5);
+    runner.start(false);
+    runner.enqueue({&takeAndShutDown, render, u"shutdown", 0});
+    runner.waitIdle();
+    runner.stop();
+}
+
+// A fatal assert with the window open keeps the window answering until it is asked to close,
+// then ends with a failure status. Another thread plays the player: it waits, then pushes a
+// close; if the process is still alive long after that, the pump missed it.
+void assertWithWindowOpen() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) std::_Exit(4);
+    SDL_Window* window = Tolm::createMainWindow(0x102, 320, 200);
+    if (window == nullptr) std::_Exit(4);
+    Tolm::setFatalAssertPump(&Tolm::pumpUntilClosed);
+    std::thread player([window] {
+        std::this_thread::sleep_for(1s);
+        std::fprintf(stderr, "still pumping\n");
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(window);
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&event);
+        std::this_thread::sleep_for(5s);
+        std::fprintf(stderr, "the close was not seen\n");
+        std::_Exit(3);
+    });
+    player.detach();
+    Tolm::fatalAssert(false, "broken data");
+}
+
+TEST(FatalAssertWithWindow, PumpsUntilTheWindowIsAskedToClose) {
+    if (!underX11()) GTEST_SKIP() << "needs a display (run under xvfb-run with SDL_VIDEODRIVER=x11)";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(assertWithWindowOpen(), ::testing::ExitedWithCode(EXIT_FAILURE), "ASSERT: broken data.*still pumping");
+}
+
+}  // namespace
