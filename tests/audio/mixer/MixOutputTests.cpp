@@ -3,10 +3,13 @@
 // exactly what the driver writes to its file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "AudioTestFiles.h"
@@ -138,4 +141,51 @@ TEST(MixOutput, AMusicCrossFadeMovesTheMixFromOneTrackToTheOther) {
     EXPECT_NEAR(highLevels.back() / lowAlone, 1.0f, 0.05f);
     manager.stopCategories(kSoundAllCategories);
     manager.update();
+}
+
+TEST(MixOutput, ASoundWithoutAFiniteLevelIsSilentAndTheRestOfTheMixPlaysOn) {
+    auto low = loadSound("low.wav");
+    auto tone = loadSound("tone.wav");
+    ASSERT_TRUE(low && tone);
+    SoundSystem mixer(-4, 100);
+    mixer.setListener(Matrix34(), {});
+    const SoundHandle ordinary = mixer.play(low.get(), true, 1, 1.0f);
+    mixer.update();
+    mixQuantum();
+    const float alone = toneAmplitude(mixQuantum(), 0, 500.0f);
+    ASSERT_GT(alone, 0.05f);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        Vec3 position;
+        float volume;
+    } cases[] = {{"NaN position", {nan, 0.0f, 1.0f}, 1.0f},
+                 {"infinite position", {inf, 0.0f, 0.0f}, 1.0f},
+                 {"NaN volume", {0.0f, 0.0f, 1.0f}, nan}};
+    for (const auto& c : cases) {
+        const SoundHandle bad = mixer.play3D(tone.get(), 1.0f, 100.0f, true, 1, 1.0f);
+        mixer.instance(bad)->worldPosition = c.position;
+        mixer.instance(bad)->volume = c.volume;
+        testing::internal::CaptureStdout();
+        std::vector<float> mixed;
+        for (int tick = 0; tick < 5; ++tick) {
+            mixer.update();
+            const std::vector<float> quantum = mixQuantum();
+            mixed.insert(mixed.end(), quantum.begin(), quantum.end());
+        }
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(std::all_of(mixed.begin(), mixed.end(), [](float v) { return std::isfinite(v); })) << c.what;
+        const std::vector<float> last(mixed.end() - kQuantum * g_capture->channels(), mixed.end());
+        EXPECT_NEAR(toneAmplitude(last, 0, 500.0f), alone, 0.001f) << c.what;
+        EXPECT_LT(toneAmplitude(last, 0, 1000.0f), 0.001f) << c.what;
+        // Once per sound, not once per update.
+        size_t lines = 0;
+        for (size_t at = log.find("not a number"); at != std::string::npos; at = log.find("not a number", at + 1)) ++lines;
+        EXPECT_EQ(lines, 1u) << c.what;
+        mixer.instance(bad)->stop();
+    }
+    mixer.instance(ordinary)->stop();
+    mixer.update();
 }
