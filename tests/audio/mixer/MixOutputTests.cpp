@@ -9,7 +9,10 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "AudioTestFiles.h"
@@ -28,6 +31,19 @@ namespace {
 constexpr int kRate = kMixRate;
 constexpr int kQuantum = kMixQuantum;
 
+// One second of stereo whose left channel rises with the frame number and whose right channel
+// holds a reference level, so left / right tells the frame whatever gain the mix applies.
+constexpr int kRampFrames = kRate;
+constexpr float kRampReference = 8000.0f;
+std::vector<uint8_t> rampWav() {
+    std::vector<int16_t> samples;
+    for (int i = 0; i < kRampFrames; ++i) {
+        samples.push_back(static_cast<int16_t>(std::lround(kRampReference * i / kRampFrames)));
+        samples.push_back(static_cast<int16_t>(kRampReference));
+    }
+    return pcmWav(samples, 2, kRate);
+}
+
 // The capture and the disk file live for the whole process.
 MixCapture* g_capture = nullptr;
 std::string g_diskFile;
@@ -43,6 +59,7 @@ public:
         writeFile("data/sounds/tone.wav", sineWav(1000.0f, 0.5f, 2.0f));
         writeFile("data/sounds/low.wav", sineWav(500.0f, 0.5f, 3.0f));
         writeFile("data/sounds/high.wav", sineWav(1500.0f, 0.5f, 3.0f));
+        writeFile("data/sounds/ramp.wav", rampWav());
     }
     void TearDown() override {
         if (g_capture != nullptr) g_capture->release();
@@ -187,5 +204,54 @@ TEST(MixOutput, ASoundWithoutAFiniteLevelIsSilentAndTheRestOfTheMixPlaysOn) {
         mixer.instance(bad)->stop();
     }
     mixer.instance(ordinary)->stop();
+    mixer.update();
+}
+
+TEST(MixOutput, AStreamReportsThePositionThatIsHeardThroughLoopsAndSeeks) {
+    std::unique_ptr<IFile> file(FileSystem::instance().open("data/sounds/ramp.wav", 3));
+    std::unique_ptr<Sound_Buffer> ramp(SoundSystem::openStreamBuffer(file.get()));
+    ASSERT_NE(ramp, nullptr);
+    SoundSystem mixer(-4, 100);
+    mixer.setListener(Matrix34(), {});
+    const SoundHandle h = mixer.play(ramp.get(), true, 1, 1.0f);
+    mixer.update();
+    // The seeks land mid-loop, just before a wrap and back near the start.
+    const std::vector<std::pair<int, float>> seeks = {{230, 0.5f}, {300, 0.97f}, {360, 0.1f}};
+    constexpr int kUpdates = 450;  // two loops, then the seeks
+    int heard = 0;
+    float worst = 0.0f;
+    // The position read after a quantum names the frame the voice plays next: the first frame
+    // of the quantum after it.
+    std::optional<float> reported;
+    for (int update = 0; update < kUpdates; ++update) {
+        for (const auto& [at, seconds] : seeks) {
+            if (update == at) {
+                mixer.instance(h)->startPosition = seconds;
+                mixer.instance(h)->flags |= SoundInstance::kSeekPending;
+            }
+        }
+        mixer.update();
+        // Real time lets the stream thread keep its blocks queued, as it would in a game.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const std::vector<float> quantum = mixQuantum();
+        const float left = quantum[0], right = quantum[1];
+        if (reported && right > 0.01f) {
+            ++heard;
+            const float shown = left / right * kRampFrames / kRate;
+            float error = std::fabs(*reported - shown);
+            // A time on the other side of a wrap counts from that side; one outside the sound does not.
+            if (*reported >= 0.0f && *reported <= 1.0f) error = std::min(error, 1.0f - error);
+            worst = std::max(worst, error);
+            EXPECT_LT(error, 0.02f) << "update " << update << ": reported " << *reported << " s, heard " << shown << " s";
+            if (error >= 0.02f) break;
+        }
+        // Nothing queued yet at the start: no frame to compare with.
+        reported = quantum[static_cast<size_t>((kQuantum - 1) * g_capture->channels()) + 1] > 0.01f
+                       ? std::optional<float>(mixer.instance(h)->position())
+                       : std::nullopt;
+    }
+    EXPECT_GT(heard, kUpdates * 9 / 10);
+    RecordProperty("worstErrorMs", std::to_string(worst * 1000.0f));
+    mixer.instance(h)->stop();
     mixer.update();
 }
