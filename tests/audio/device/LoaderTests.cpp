@@ -168,7 +168,8 @@ TEST_P(WavFixture, OpensThroughTheFileSystem) {
     EXPECT_EQ(readAllNative(loader, frameBytes), soxSamples(name));
 }
 
-INSTANTIATE_TEST_SUITE_P(SoxMade, WavFixture, ::testing::Values("mono8", "stereo8", "mono16", "stereo16"));
+INSTANTIATE_TEST_SUITE_P(SoxMade, WavFixture, ::testing::Values("mono8", "stereo8", "mono16", "stereo16"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 class HandMadeWav : public ::testing::Test {
 protected:

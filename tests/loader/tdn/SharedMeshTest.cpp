@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,7 @@ struct SharedCase {
     Sharing sharing;
     Placement first;
     Placement second;
+    friend void PrintTo(const SharedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::string caseName(const testing::TestParamInfo<SharedCase>& info) { return info.param.name; }
