@@ -315,7 +315,7 @@ bool SoundSystem::mixSlot(SoundInstance& s, const Matrix34& toListener, const Ve
     if (!std::all_of(levels, levels + SpeakerLayout::kChannels, [](float l) { return std::isfinite(l); })) {
         std::fill(levels, levels + SpeakerLayout::kChannels, 0.0f);
         if (!s.nonFiniteLogged) {
-            logWarning(engineLog, "Sound muted: its position, gain or level is not a number\n");
+            logWarning(engineLog, "Sound muted: its position, gain or level is not finite\n");
             s.nonFiniteLogged = true;
         }
     }

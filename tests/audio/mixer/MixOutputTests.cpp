@@ -199,7 +199,8 @@ TEST(MixOutput, ASoundWithoutAFiniteLevelIsSilentAndTheRestOfTheMixPlaysOn) {
         EXPECT_LT(toneAmplitude(last, 0, 1000.0f), 0.001f) << c.what;
         // Once per sound, not once per update.
         size_t lines = 0;
-        for (size_t at = log.find("not a number"); at != std::string::npos; at = log.find("not a number", at + 1)) ++lines;
+        const std::string line = "Sound muted: its position, gain or level is not finite";
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++lines;
         EXPECT_EQ(lines, 1u) << c.what;
         mixer.instance(bad)->stop();
     }
