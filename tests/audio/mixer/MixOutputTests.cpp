@@ -22,6 +22,7 @@
 #include "audio/mixer/SoundSystem.h"
 #include "audio/support/MixCapture.h"
 #include "engine/files/FileSystem.h"
+#include "engine/files/MemFile.h"
 
 using namespace Tolm;
 using namespace TolmTest;
@@ -59,7 +60,6 @@ public:
         writeFile("data/sounds/tone.wav", sineWav(1000.0f, 0.5f, 2.0f));
         writeFile("data/sounds/low.wav", sineWav(500.0f, 0.5f, 3.0f));
         writeFile("data/sounds/high.wav", sineWav(1500.0f, 0.5f, 3.0f));
-        writeFile("data/sounds/ramp.wav", rampWav());
     }
     void TearDown() override {
         if (g_capture != nullptr) g_capture->release();
@@ -209,12 +209,17 @@ TEST(MixOutput, ASoundWithoutAFiniteLevelIsSilentAndTheRestOfTheMixPlaysOn) {
 }
 
 TEST(MixOutput, AStreamReportsThePositionThatIsHeardThroughLoopsAndSeeks) {
-    std::unique_ptr<IFile> file(FileSystem::instance().open("data/sounds/ramp.wav", 3));
-    std::unique_ptr<Sound_Buffer> ramp(SoundSystem::openStreamBuffer(file.get()));
+    // In memory, and kept for the rest of the run: the stream thread's last steps after the
+    // test touch nothing that the process tears down at exit.
+    static std::vector<uint8_t> image = rampWav();
+    static Sound_Buffer* ramp = [] {
+        MemFile file(image.data(), static_cast<int32_t>(image.size()), kFileDisk | kFileRead, "ramp.wav");
+        return SoundSystem::openStreamBuffer(&file);
+    }();
     ASSERT_NE(ramp, nullptr);
     SoundSystem mixer(-4, 100);
     mixer.setListener(Matrix34(), {});
-    const SoundHandle h = mixer.play(ramp.get(), true, 1, 1.0f);
+    const SoundHandle h = mixer.play(ramp, true, 1, 1.0f);
     mixer.update();
     // The seeks land mid-loop, just before a wrap and back near the start.
     const std::vector<std::pair<int, float>> seeks = {{230, 0.5f}, {300, 0.97f}, {360, 0.1f}};
