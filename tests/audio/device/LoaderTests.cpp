@@ -375,6 +375,11 @@ TEST(SoundLoaderRate, RatesTheDeviceCannotPlayAreRefusedWithALogLine) {
             EXPECT_EQ(log.find("odd-rate.snd refused: sample rate " + std::to_string(c.rate) + " Hz") != std::string::npos,
                       !c.loads)
                 << what << ": " << log;
+            // Nothing gets as far as a device buffer.
+            Sound_Buffer sound;
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(sound.load(memoryFile(bytes, true).get()), c.loads) << what;
+            testing::internal::GetCapturedStdout();
             if (!attached) continue;
             const Format f = formatOf(*loader);
             EXPECT_EQ(f.rate, static_cast<int>(c.rate)) << what;
