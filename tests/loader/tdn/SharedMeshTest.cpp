@@ -1,6 +1,6 @@
 // A mesh shown by two nodes, and two meshes drawing from one triangle buffer, must end up
 // where the same model with every mesh duplicated ends up: the conversion corrects and bakes
-// each shared piece of data once.
+// shared data once.
 #include <gtest/gtest.h>
 
 #include <cmath>
