@@ -24,8 +24,10 @@ function(tolm_test name)
   # CTest's ENVIRONMENT does not survive test discovery as a list, so each test program runs
   # under env(1) with its variables, for discovery and for every case alike.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${env}")
+  # Parameterised cases are named by their name generators, never by a dump of their value.
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

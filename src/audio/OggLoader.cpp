@@ -69,12 +69,12 @@ bool OggLoader::testOpen(IFile* file) {
     }
     state_ = kTested;
     const vorbis_info* info = ov_info(&decoder_, -1);
-    if (info == nullptr || info->channels < 1 || info->rate < 1) {
+    if (info == nullptr || info->channels < 1 || !playableRate(info->rate, file)) {
         clear();
         return false;
     }
     channels_ = info->channels;
-    rate_ = static_cast<int>(std::min<long>(info->rate, INT_MAX));
+    rate_ = static_cast<int>(info->rate);
     return true;
 }
 

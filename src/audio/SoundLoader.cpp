@@ -4,6 +4,7 @@
 
 #include "audio/OggLoader.h"
 #include "audio/WAVLoader.h"
+#include "engine/core/Log.h"
 
 namespace Tolm {
 
@@ -27,6 +28,14 @@ bool SoundLoader::attach(IFile* file, bool owns) {
     }
     ownsFile_ = owns;
     return true;
+}
+
+bool SoundLoader::playableRate(int64_t rate, const IFile* file) {
+    if (rate >= kMinRate && rate <= kMaxRate) return true;
+    const char* name = file != nullptr && file->name() != nullptr ? file->name() : "?";
+    logWarning(engineLog, "Sound %s refused: sample rate %lld Hz is outside %lld to %lld Hz\n", name,
+               static_cast<long long>(rate), static_cast<long long>(kMinRate), static_cast<long long>(kMaxRate));
+    return false;
 }
 
 void SoundLoader::replaceFile(IFile* file, bool owns) {

@@ -32,6 +32,12 @@ public:
     const char* name() const override;
 
 protected:
+    // The rates the device can resample from; a sound outside them is refused (logged), since
+    // the device would size its buffers from an absurd rate.
+    static constexpr int64_t kMinRate = 1000;
+    static constexpr int64_t kMaxRate = 200000;
+    static bool playableRate(int64_t rate, const IFile* file);
+
     // Replaces the attached file (the old one is deleted when owned).
     void replaceFile(IFile* file, bool owns);
 

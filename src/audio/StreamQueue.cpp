@@ -57,6 +57,8 @@ void StreamQueue::enqueue(SoundLoader* loader, float startSeconds, bool loop) {
         entry.loop = loop;
         entry.startFrame = static_cast<int64_t>(std::trunc(static_cast<double>(rate_) * startSeconds));
         entry.seekPending = true;
+        // Until the first frames are read, the voice is about to play from the start point.
+        if (queue_.empty() && segments_.empty()) beginSegment(entry.startFrame);
         queue_.push_back(std::move(entry));
     }
     waitingForFirst_ = false;
@@ -73,7 +75,23 @@ void StreamQueue::seek(float seconds) {
 float StreamQueue::position(float voiceSeconds) {
     MutexLock lock(queueMutex_);
     if (rate_ <= 0) return voiceSeconds;
-    return voiceSeconds - static_cast<float>(static_cast<double>(offset_) / rate_);
+    const int64_t played = std::llround(static_cast<double>(voiceSeconds) * rate_);
+    dropPlayedSegments(played);
+    if (segments_.empty()) return 0.0f;
+    // The frame the voice plays next, in the run that holds it.
+    const Segment& run = segments_.front();
+    const int64_t frame = run.sourceFrame + std::max<int64_t>(played - run.voiceFrame, 0);
+    return static_cast<float>(static_cast<double>(frame) / rate_);
+}
+
+void StreamQueue::beginSegment(int64_t sourceFrame) {
+    // A run that has not produced a frame yet is replaced by the one that follows it.
+    if (!segments_.empty() && segments_.back().voiceFrame == readFrames_) segments_.pop_back();
+    segments_.push_back({readFrames_, sourceFrame});
+}
+
+void StreamQueue::dropPlayedSegments(int64_t played) {
+    while (segments_.size() > 1 && segments_[1].voiceFrame <= played) segments_.pop_front();
 }
 
 bool StreamQueue::waitingForFirst() {
@@ -91,6 +109,10 @@ int StreamQueue::fetchBlocks(int* type) {
         wanted = voice->bytesWanted(type);
         // A voice that will take no more blocks no longer needs this queue.
         if (wanted < 0) setVoiceStreamQueue(index, nullptr);
+        // Keeps the segment list short even when nobody asks for the position.
+        const int64_t played = std::llround(static_cast<double>(voice->position()) * rate_);
+        MutexLock lock(queueMutex_);
+        dropPlayedSegments(played);
     } else {
         logInfo(engineLog, "stream tag [%d] or context [%d] mismatch, voice probably stopped\n", voice == nullptr ? 1 : 0,
                 voice != nullptr ? 1 : 0);
@@ -131,17 +153,15 @@ int StreamQueue::fill(uint8_t* block, int frames, int type) {
             }
         }
         if (seekNow) {
-            const int64_t from = loader->tell();
             const int64_t reached = loader->seek(target);
             MutexLock lock(queueMutex_);
-            offset_ += from - reached;
-            delivered_ += reached - from;
+            beginSegment(reached);
         }
         const int got = loader->readInterleavedAs(block + static_cast<size_t>(result) * frameBytes, frames - result, type);
         if (got > 0) {
             MutexLock lock(queueMutex_);
             result += got;
-            delivered_ += got;
+            readFrames_ += got;
             justWrapped = false;
             continue;
         }
@@ -150,8 +170,6 @@ int StreamQueue::fill(uint8_t* block, int frames, int type) {
         bool wrap = false;
         {
             MutexLock lock(queueMutex_);
-            offset_ += delivered_;
-            delivered_ = 0;
             if (queue_.size() == 1 && queue_.front().loop) {
                 wrap = true;
             } else {
@@ -163,7 +181,9 @@ int StreamQueue::fill(uint8_t* block, int frames, int type) {
             // An empty looping file must not spin: no frame right after a wrap ends the fill.
             if (justWrapped) break;
             justWrapped = true;
-            loader->seek(0);
+            const int64_t reached = loader->seek(0);
+            MutexLock lock(queueMutex_);
+            beginSegment(reached);
         }
     }
     return result;

@@ -29,7 +29,9 @@ public:
     void enqueue(SoundLoader* loader, float startSeconds, bool loop);
     // Moves the front loader to a time (negative = 0) before the thread's next read.
     void seek(float seconds);
-    // The stream's position given its voice's played seconds.
+    // The stream's audible position, in seconds, given the seconds its voice has played:
+    // blocks already queued keep playing after a seek or a wrap, so the position follows the
+    // frames heard, not the frames read.
     float position(float voiceSeconds);
 
 protected:
@@ -46,7 +48,18 @@ private:
     // Deleted by its own thread when run returns.
     ~StreamQueue() override;
 
+    // Where a run of consecutive source frames begins in the voice's output.
+    struct Segment {
+        int64_t voiceFrame = 0;
+        int64_t sourceFrame = 0;
+    };
+
     int fetchBlocks(int* type);
+    // Notes that the frames read from now on continue at sourceFrame. Queue mutex held.
+    void beginSegment(int64_t sourceFrame);
+    // Drops the segments before the one holding the frame the voice plays next. Queue mutex
+    // held.
+    void dropPlayedSegments(int64_t played);
     int fill(uint8_t* block, int frames, int type);
     void submitBlocks(const uint8_t* block, int bytes);
     bool waitingForFirst();
@@ -54,8 +67,8 @@ private:
     Mutex queueMutex_;
     int channels_;
     int rate_;
-    int64_t delivered_ = 0;  // frames delivered from the front loader since it last started
-    int64_t offset_ = 0;     // frames: stream position = voice frames played - offset
+    int64_t readFrames_ = 0;  // frames read for the voice since the stream started
+    std::deque<Segment> segments_;  // in voice-frame order
     bool waitingForFirst_ = true;
     std::deque<Entry> queue_;
     VoiceHandle handle_;

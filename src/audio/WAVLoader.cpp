@@ -1,7 +1,6 @@
 #include "audio/WAVLoader.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 #include "audio/SampleType.h"
@@ -74,8 +73,9 @@ bool WAVLoader::open(IFile* file) {
                 return false;
             }
             channels_ = le16(formatBody_ + 2);
-            rate_ = static_cast<int>(std::min<uint32_t>(le32(formatBody_ + 4), INT_MAX));
-            if (channels_ == 0 || rate_ == 0) return false;
+            const uint32_t rate = le32(formatBody_ + 4);
+            if (channels_ == 0 || !playableRate(rate, file)) return false;
+            rate_ = static_cast<int>(rate);
             dataStart_ = file->tell();
             // A header that claims more data than the file holds is cut to the file.
             const int64_t available = file->size() - dataStart_;

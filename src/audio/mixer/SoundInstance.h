@@ -53,6 +53,8 @@ public:
     float gain = 0.0f;
     float priority = 0.0f;
     float attenuation = 0.0f;
+    // Set once the mixer has logged that this sound is muted for a non-finite level.
+    bool nonFiniteLogged = false;
 
 private:
     friend class SoundSystem;

@@ -9,6 +9,7 @@
 #include "audio/HWVoice.h"
 #include "audio/Sound_Buffer.h"
 #include "audio/XABus.h"
+#include "engine/core/Log.h"
 
 namespace Tolm {
 namespace {
@@ -124,6 +125,7 @@ SoundHandle SoundSystem::start(Sound_Buffer* buffer, bool loop, int group, float
     s.priorityWeight = priorityWeight;
     s.group = group;
     s.buffer = buffer;
+    s.nonFiniteLogged = false;
     s.flags = (s.flags & ~SoundInstance::kMixerFlags) | extraFlags | (loop ? SoundInstance::kLooped : 0);
     return static_cast<SoundHandle>(static_cast<uint32_t>(index) | (static_cast<uint32_t>(s.generation) << 16));
 }
@@ -307,6 +309,15 @@ bool SoundSystem::mixSlot(SoundInstance& s, const Matrix34& toListener, const Ve
         levels[2] = s.gain;
     } else {
         levels[0] = levels[1] = 0.7f * s.gain;
+    }
+    // One non-finite level would fill the whole device mix with NaN: this sound goes silent
+    // instead and the others play on.
+    if (!std::all_of(levels, levels + SpeakerLayout::kChannels, [](float l) { return std::isfinite(l); })) {
+        std::fill(levels, levels + SpeakerLayout::kChannels, 0.0f);
+        if (!s.nonFiniteLogged) {
+            logWarning(engineLog, "Sound muted: its position, gain or level is not finite\n");
+            s.nonFiniteLogged = true;
+        }
     }
     pitch = std::isnan(pitch) ? 1.0f : std::clamp(pitch, kMinPitch, kMaxPitch);
 

@@ -29,8 +29,10 @@ void makeNamesUnique(Scene3DN& model);
 
 // Turns each node's first matrix into a pure translation, uniform scale and rotation,
 // carrying the difference into its other matrices and into the inverse bind matrix of its
-// mesh or bone, so skinned results stay the same. A node whose first matrix cannot be
-// inverted is left as it is.
+// mesh or bone, so skinned results stay the same. A mesh shown by several nodes is corrected
+// once; a node whose correction differs from the mesh's gets a copy of the mesh (appended to
+// the mesh list) corrected for it. A node whose first matrix cannot be inverted is left as it
+// is.
 void cleanFirstFrames(Scene3DN& model);
 
 // Per mesh index: MeshInfo flags and the matrix that decodes stored positions.
@@ -39,7 +41,9 @@ struct MeshPreparation {
     std::vector<Tolm::Matrix34> decode;
 };
 // Bakes the bind pose into unskinned meshes and scales small ones (largest side below 20)
-// into the cube -1 .. 1. A mesh whose box has no extent keeps its positions.
+// into the cube -1 .. 1. A mesh whose box has no extent keeps its positions. A vertex buffer
+// is baked once: meshes sharing it with the same bind share the result, and a mesh baked
+// differently first gets its own copy of its triangle and vertex buffers (appended).
 MeshPreparation prepareMeshes(Scene3DN& model);
 
 // Rebuilds every node's translation, scale and rotation tracks (one key per frame, relative

@@ -168,7 +168,8 @@ TEST_P(WavFixture, OpensThroughTheFileSystem) {
     EXPECT_EQ(readAllNative(loader, frameBytes), soxSamples(name));
 }
 
-INSTANTIATE_TEST_SUITE_P(SoxMade, WavFixture, ::testing::Values("mono8", "stereo8", "mono16", "stereo16"));
+INSTANTIATE_TEST_SUITE_P(SoxMade, WavFixture, ::testing::Values("mono8", "stereo8", "mono16", "stereo16"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 class HandMadeWav : public ::testing::Test {
 protected:
@@ -322,6 +323,70 @@ TEST(OggLoaderTest, GarbageAfterTheMagicDoesNotOpen) {
     EXPECT_FALSE(loader.attach(memoryFile(bytes, true).release(), true));
     EXPECT_EQ(formatOf(loader).channels, 0);
     EXPECT_EQ(loader.tell(), 0);
+}
+
+namespace {
+
+// The CRC of an Ogg page: polynomial 0x04C11DB7, not reflected, computed with its own field as 0.
+uint32_t oggCrc(const uint8_t* bytes, size_t size) {
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= static_cast<uint32_t>(bytes[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+void putLe32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// tones.ogg with the rate of its identification header (the first page's only packet)
+// replaced, and that page's CRC made right again.
+std::vector<uint8_t> oggAtRate(uint32_t rate) {
+    std::vector<uint8_t> bytes = readBytes(soundPath("tones.ogg"));
+    const size_t segments = bytes[26];
+    size_t pageSize = 27 + segments;
+    for (size_t i = 0; i < segments; ++i) pageSize += bytes[27 + i];
+    putLe32(&bytes[27 + segments + 12], rate);
+    putLe32(&bytes[22], 0);
+    putLe32(&bytes[22], oggCrc(bytes.data(), pageSize));
+    return bytes;
+}
+
+}  // namespace
+
+TEST(SoundLoaderRate, RatesTheDeviceCannotPlayAreRefusedWithALogLine) {
+    const std::vector<int16_t> samples(2000, 1000);
+    const struct {
+        uint32_t rate;
+        bool loads;
+    } cases[] = {{999, false}, {1000, true}, {48000, true}, {200000, true}, {200001, false}, {2000000000, false}};
+    for (const auto& c : cases) {
+        for (const bool ogg : {false, true}) {
+            std::vector<uint8_t> bytes = ogg ? oggAtRate(c.rate) : wav16(samples, 1, static_cast<int>(c.rate));
+            std::unique_ptr<SoundLoader> loader(createSoundLoader(bytes.data()));
+            ASSERT_NE(loader, nullptr);
+            testing::internal::CaptureStdout();
+            const bool attached = loader->attach(memoryFile(bytes, true, "odd-rate.snd").release(), true);
+            const std::string log = testing::internal::GetCapturedStdout();
+            const std::string what = std::string(ogg ? "Ogg" : "WAV") + " at " + std::to_string(c.rate) + " Hz";
+            EXPECT_EQ(attached, c.loads) << what;
+            EXPECT_EQ(log.find("odd-rate.snd refused: sample rate " + std::to_string(c.rate) + " Hz") != std::string::npos,
+                      !c.loads)
+                << what << ": " << log;
+            // Nothing gets as far as a device buffer.
+            Sound_Buffer sound;
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(sound.load(memoryFile(bytes, true).get()), c.loads) << what;
+            testing::internal::GetCapturedStdout();
+            if (!attached) continue;
+            const Format f = formatOf(*loader);
+            EXPECT_EQ(f.rate, static_cast<int>(c.rate)) << what;
+            std::vector<float> frames(2 * 256);
+            EXPECT_EQ(loader->readInterleavedAs(frames.data(), 256, kSampleF32LE), 256) << what;
+        }
+    }
 }
 
 TEST(SoundBufferLoad, StreamSourceIsBufferedWholeAndTiny) {

@@ -22,10 +22,6 @@
 using namespace Tolm;
 using namespace TolmTest;
 
-// The engine's own mixing thread takes its internal locks in more than one order; that is
-// the engine's business, not this program's.
-extern "C" const char* __tsan_default_suppressions() { return "deadlock:libFAudio.so\n"; }
-
 namespace {
 
 constexpr int kRate = kMixRate;

@@ -54,7 +54,7 @@ std::vector<uint8_t> pcmFormat(int channels, int rate, int bits, int tag) {
     put16(out, static_cast<uint16_t>(tag));
     put16(out, static_cast<uint16_t>(channels));
     put32(out, static_cast<uint32_t>(rate));
-    put32(out, static_cast<uint32_t>(rate * channels * bits / 8));
+    put32(out, static_cast<uint32_t>(int64_t{rate} * channels * bits / 8));
     put16(out, static_cast<uint16_t>(channels * bits / 8));
     put16(out, static_cast<uint16_t>(bits));
     return out;

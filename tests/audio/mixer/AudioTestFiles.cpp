@@ -26,9 +26,8 @@ void frozenTick(FAudioEngineCallEXT, FAudio*, float*, void*) {}
 
 }  // namespace
 
-std::vector<uint8_t> sineWav(float frequency, float amplitude, float seconds, int channels, int rate) {
-    const auto frames = static_cast<uint32_t>(seconds * static_cast<float>(rate));
-    const uint32_t dataBytes = frames * static_cast<uint32_t>(channels) * 2;
+std::vector<uint8_t> pcmWav(const std::vector<int16_t>& interleaved, int channels, int rate) {
+    const auto dataBytes = static_cast<uint32_t>(interleaved.size() * 2);
     std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
     put32(out, 36 + dataBytes);
     for (char c : std::string("WAVEfmt ")) out.push_back(static_cast<uint8_t>(c));
@@ -41,12 +40,20 @@ std::vector<uint8_t> sineWav(float frequency, float amplitude, float seconds, in
     put16(out, 16);
     for (char c : std::string("data")) out.push_back(static_cast<uint8_t>(c));
     put32(out, dataBytes);
+    for (int16_t sample : interleaved) put16(out, static_cast<uint16_t>(sample));
+    return out;
+}
+
+std::vector<uint8_t> sineWav(float frequency, float amplitude, float seconds, int channels, int rate) {
+    const auto frames = static_cast<uint32_t>(seconds * static_cast<float>(rate));
+    std::vector<int16_t> samples;
+    samples.reserve(static_cast<size_t>(frames) * static_cast<size_t>(channels));
     for (uint32_t i = 0; i < frames; ++i) {
         const double phase = 2.0 * std::numbers::pi * frequency * i / rate;
         const auto sample = static_cast<int16_t>(std::lround(32767.0 * amplitude * std::sin(phase)));
-        for (int c = 0; c < channels; ++c) put16(out, static_cast<uint16_t>(sample));
+        for (int c = 0; c < channels; ++c) samples.push_back(sample);
     }
-    return out;
+    return pcmWav(samples, channels, rate);
 }
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {

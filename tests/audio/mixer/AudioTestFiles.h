@@ -8,6 +8,8 @@
 
 namespace TolmTest {
 
+// 16-bit PCM WAVE bytes of interleaved samples.
+std::vector<uint8_t> pcmWav(const std::vector<int16_t>& interleaved, int channels, int rate);
 // 16-bit PCM WAVE bytes of a sine (amplitude 0..1; frequency 0 gives silence).
 std::vector<uint8_t> sineWav(float frequency, float amplitude, float seconds, int channels = 1, int rate = 48000);
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -3,10 +3,16 @@
 // exactly what the driver writes to its file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <numbers>
+#include <optional>
+#include <string>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "AudioTestFiles.h"
@@ -16,6 +22,7 @@
 #include "audio/mixer/SoundSystem.h"
 #include "audio/support/MixCapture.h"
 #include "engine/files/FileSystem.h"
+#include "engine/files/MemFile.h"
 
 using namespace Tolm;
 using namespace TolmTest;
@@ -24,6 +31,19 @@ namespace {
 
 constexpr int kRate = kMixRate;
 constexpr int kQuantum = kMixQuantum;
+
+// One second of stereo whose left channel rises with the frame number and whose right channel
+// holds a reference level, so left / right tells the frame whatever gain the mix applies.
+constexpr int kRampFrames = kRate;
+constexpr float kRampReference = 8000.0f;
+std::vector<uint8_t> rampWav() {
+    std::vector<int16_t> samples;
+    for (int i = 0; i < kRampFrames; ++i) {
+        samples.push_back(static_cast<int16_t>(std::lround(kRampReference * i / kRampFrames)));
+        samples.push_back(static_cast<int16_t>(kRampReference));
+    }
+    return pcmWav(samples, 2, kRate);
+}
 
 // The capture and the disk file live for the whole process.
 MixCapture* g_capture = nullptr;
@@ -138,4 +158,107 @@ TEST(MixOutput, AMusicCrossFadeMovesTheMixFromOneTrackToTheOther) {
     EXPECT_NEAR(highLevels.back() / lowAlone, 1.0f, 0.05f);
     manager.stopCategories(kSoundAllCategories);
     manager.update();
+}
+
+TEST(MixOutput, ASoundWithoutAFiniteLevelIsSilentAndTheRestOfTheMixPlaysOn) {
+    auto low = loadSound("low.wav");
+    auto tone = loadSound("tone.wav");
+    ASSERT_TRUE(low && tone);
+    SoundSystem mixer(-4, 100);
+    mixer.setListener(Matrix34(), {});
+    const SoundHandle ordinary = mixer.play(low.get(), true, 1, 1.0f);
+    mixer.update();
+    mixQuantum();
+    const float alone = toneAmplitude(mixQuantum(), 0, 500.0f);
+    ASSERT_GT(alone, 0.05f);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        Vec3 position;
+        float volume;
+    } cases[] = {{"NaN position", {nan, 0.0f, 1.0f}, 1.0f},
+                 {"infinite position", {inf, 0.0f, 0.0f}, 1.0f},
+                 {"NaN volume", {0.0f, 0.0f, 1.0f}, nan}};
+    for (const auto& c : cases) {
+        const SoundHandle bad = mixer.play3D(tone.get(), 1.0f, 100.0f, true, 1, 1.0f);
+        mixer.instance(bad)->worldPosition = c.position;
+        mixer.instance(bad)->volume = c.volume;
+        testing::internal::CaptureStdout();
+        std::vector<float> mixed;
+        for (int tick = 0; tick < 5; ++tick) {
+            mixer.update();
+            const std::vector<float> quantum = mixQuantum();
+            mixed.insert(mixed.end(), quantum.begin(), quantum.end());
+        }
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(std::all_of(mixed.begin(), mixed.end(), [](float v) { return std::isfinite(v); })) << c.what;
+        const std::vector<float> last(mixed.end() - kQuantum * g_capture->channels(), mixed.end());
+        EXPECT_NEAR(toneAmplitude(last, 0, 500.0f), alone, 0.001f) << c.what;
+        EXPECT_LT(toneAmplitude(last, 0, 1000.0f), 0.001f) << c.what;
+        // Once per sound, not once per update.
+        size_t lines = 0;
+        const std::string line = "Sound muted: its position, gain or level is not finite";
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++lines;
+        EXPECT_EQ(lines, 1u) << c.what;
+        mixer.instance(bad)->stop();
+    }
+    mixer.instance(ordinary)->stop();
+    mixer.update();
+}
+
+TEST(MixOutput, AStreamReportsThePositionThatIsHeardThroughLoopsAndSeeks) {
+    // In memory, and kept for the rest of the run: the stream thread's last steps after the
+    // test touch nothing that the process tears down at exit.
+    static std::vector<uint8_t> image = rampWav();
+    static Sound_Buffer* ramp = [] {
+        MemFile file(image.data(), static_cast<int32_t>(image.size()), kFileDisk | kFileRead, "ramp.wav");
+        return SoundSystem::openStreamBuffer(&file);
+    }();
+    ASSERT_NE(ramp, nullptr);
+    SoundSystem mixer(-4, 100);
+    mixer.setListener(Matrix34(), {});
+    const SoundHandle h = mixer.play(ramp, true, 1, 1.0f);
+    mixer.update();
+    // The seeks land mid-loop, just before a wrap and back near the start.
+    const std::vector<std::pair<int, float>> seeks = {{230, 0.5f}, {300, 0.97f}, {360, 0.1f}};
+    constexpr int kUpdates = 450;  // two loops, then the seeks
+    int heard = 0;
+    float worst = 0.0f;
+    // The position read after a quantum names the frame the voice plays next: the first frame
+    // of the quantum after it.
+    std::optional<float> reported;
+    for (int update = 0; update < kUpdates; ++update) {
+        for (const auto& [at, seconds] : seeks) {
+            if (update == at) {
+                mixer.instance(h)->startPosition = seconds;
+                mixer.instance(h)->flags |= SoundInstance::kSeekPending;
+            }
+        }
+        mixer.update();
+        // Real time lets the stream thread keep its blocks queued, as it would in a game.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const std::vector<float> quantum = mixQuantum();
+        const float left = quantum[0], right = quantum[1];
+        if (reported && right > 0.01f) {
+            ++heard;
+            const float shown = left / right * kRampFrames / kRate;
+            float error = std::fabs(*reported - shown);
+            // A time on the other side of a wrap counts from that side; one outside the sound does not.
+            if (*reported >= 0.0f && *reported <= 1.0f) error = std::min(error, 1.0f - error);
+            worst = std::max(worst, error);
+            EXPECT_LT(error, 0.02f) << "update " << update << ": reported " << *reported << " s, heard " << shown << " s";
+            if (error >= 0.02f) break;
+        }
+        // Nothing queued yet at the start: no frame to compare with.
+        reported = quantum[static_cast<size_t>((kQuantum - 1) * g_capture->channels()) + 1] > 0.01f
+                       ? std::optional<float>(mixer.instance(h)->position())
+                       : std::nullopt;
+    }
+    // A loaded machine may starve the voice now and then; most updates must still be heard.
+    EXPECT_GT(heard, kUpdates * 2 / 3);
+    RecordProperty("worstErrorMs", std::to_string(worst * 1000.0f));
+    mixer.instance(h)->stop();
+    mixer.update();
 }

@@ -17,6 +17,7 @@
 #include "audio/XAVoice.h"
 #include "audio/mixer/SoundSystem.h"
 #include "engine/files/FileSystem.h"
+#include "engine/files/MemFile.h"
 
 using namespace Tolm;
 using namespace TolmTest;
@@ -330,10 +331,12 @@ TEST_F(MixerTest, ASeekIsPassedOnAndPositionReadsIt) {
 
 TEST_F(MixerTest, AStreamedSoundIsPlayableAtOnce) {
     // The stream thread may read the sound until it notices its voice is gone: the sound
-    // stays for the rest of the run.
+    // and its bytes stay for the rest of the run. They live in memory, so the thread's last
+    // steps touch nothing that the process tears down at exit.
+    static std::vector<uint8_t> image = sineWav(440.0f, 0.5f, 1.0f);
     static Sound_Buffer* streamed = [] {
-        std::unique_ptr<IFile> file(FileSystem::instance().open("data/sounds/tone.wav", 3));
-        return SoundSystem::openStreamBuffer(file.get());
+        MemFile file(image.data(), static_cast<int32_t>(image.size()), kFileDisk | kFileRead, "tone.wav");
+        return SoundSystem::openStreamBuffer(&file);
     }();
     ASSERT_NE(streamed, nullptr);
     SoundSystem mixer(1, 0);

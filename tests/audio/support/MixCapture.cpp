@@ -8,6 +8,10 @@
 #include "audio/AudioDevice.h"
 #include "audio/XABus.h"
 
+// The engine's own mixing thread takes its internal locks in more than one order; that is
+// the engine's business, not this program's. Every program that captures the mix links this.
+extern "C" const char* __tsan_default_suppressions() { return "deadlock:libFAudio.so\n"; }
+
 namespace TolmTest {
 
 std::string useDiskDriver(const std::string& name) {
@@ -18,13 +22,23 @@ std::string useDiskDriver(const std::string& name) {
     return file;
 }
 
+MixCapture* const MixCapture::instance_ = new MixCapture();
+
 MixCapture* MixCapture::attach() {
     FAudioVoiceDetails details{};
     FAudioVoice_GetVoiceDetails(Tolm::rootBus()->voice(), &details);
     if (details.InputSampleRate != static_cast<uint32_t>(kMixRate)) return nullptr;
-    auto* capture = new MixCapture(static_cast<int>(details.InputChannels));
-    FAudio_SetEngineProcedureEXT(Tolm::audioEngine(), tick, capture);
-    return capture;
+    {
+        std::lock_guard<std::mutex> lock(instance_->mutex_);
+        instance_->channels_ = static_cast<int>(details.InputChannels);
+    }
+    FAudio_SetEngineProcedureEXT(Tolm::audioEngine(), tick, instance_);
+    return instance_;
+}
+
+int MixCapture::channels() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return channels_;
 }
 
 void MixCapture::tick(FAudioEngineCallEXT engineTick, FAudio* engine, float* output, void* user) {

@@ -22,10 +22,11 @@ std::string useDiskDriver(const std::string& name);
 class MixCapture {
 public:
     // Wraps the tick of the running engine. Null when the device does not mix at kMixRate.
-    // The capture lives to the end of the process: the driver's thread may still be in it.
+    // There is one capture, made before the process starts any thread (so the driver's
+    // thread sees it fully built) and never destroyed (that thread may still be in it at exit).
     static MixCapture* attach();
 
-    int channels() const { return channels_; }
+    int channels() const;
     // Mixes quanta more quanta and returns their frames, interleaved.
     std::vector<float> mix(int quanta);
     // Every frame mixed since attach, interleaved.
@@ -34,11 +35,12 @@ public:
     void release();
 
 private:
-    explicit MixCapture(int channels) : channels_(channels) {}
+    MixCapture() = default;
     static void tick(FAudioEngineCallEXT engineTick, FAudio* engine, float* output, void* user);
 
-    const int channels_;
-    std::mutex mutex_;
+    static MixCapture* const instance_;
+    mutable std::mutex mutex_;
+    int channels_ = 0;
     std::condition_variable changed_;
     uint64_t allowed_ = 0;
     uint64_t done_ = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ostream>
 #include <numbers>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
@@ -44,6 +45,7 @@ TEST(Projection, perspectiveMapsNearAndFarToMinusOneAndOne) {
 }
 
 struct PerspectiveCase {
+    const char* name;
     float fov, aspect, zNear, zFar;
     friend void PrintTo(const PerspectiveCase& c, std::ostream* os) {
         *os << "fov " << c.fov << " aspect " << c.aspect << " near " << c.zNear << " far " << c.zFar;
@@ -67,10 +69,11 @@ TEST_P(PerspectiveTable, agreesWithGlmAndRoundTripsItsParameters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Math, PerspectiveTable,
-                         testing::Values(PerspectiveCase{kPi / 2, 1.0f, 1.0f, 3.0f},
-                                         PerspectiveCase{1.0471976f, 16.0f / 9.0f, 0.1f, 3000.0f},
-                                         PerspectiveCase{1.5707964f, 1.0f, 0.1f, 4000.0f},
-                                         PerspectiveCase{0.3f, 0.75f, 2.0f, 50.0f}));
+                         testing::Values(PerspectiveCase{"QuarterTurnSquare", kPi / 2, 1.0f, 1.0f, 3.0f},
+                                         PerspectiveCase{"SixtyDegreesWide", 1.0471976f, 16.0f / 9.0f, 0.1f, 3000.0f},
+                                         PerspectiveCase{"QuarterTurnDeepRange", 1.5707964f, 1.0f, 0.1f, 4000.0f},
+                                         PerspectiveCase{"NarrowTall", 0.3f, 0.75f, 2.0f, 50.0f}),
+                         [](const testing::TestParamInfo<PerspectiveCase>& info) { return std::string(info.param.name); });
 
 TEST(Projection, orthoAgreesWithGlm) {
     const float cases[][6] = {{-1, 1, -1, 1, -1, 1}, {0, 1280, 720, 0, 0, 1}, {-4, 2, -3, 5, 0.5f, 100}};
@@ -82,6 +85,7 @@ TEST(Projection, orthoAgreesWithGlm) {
 }
 
 struct LookAtCase {
+    const char* name;
     Tolm::Vec3 eye, target, up;
     friend void PrintTo(const LookAtCase& c, std::ostream* os) {
         *os << "eye (" << c.eye.x << ", " << c.eye.y << ", " << c.eye.z << ") target (" << c.target.x << ", "
@@ -112,10 +116,11 @@ TEST_P(LookAtTable, agreesWithGlmAndPutsTheTargetAhead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Math, LookAtTable,
-                         testing::Values(LookAtCase{{0, 0, 5}, {0, 0, 0}, {0, 1, 0}},
-                                         LookAtCase{{0, -40, 30}, {0, 0, 0}, {0, 0, 1}},
-                                         LookAtCase{{3, 2, 1}, {-1, 4, 2}, {0, 0, 1}},
-                                         LookAtCase{{10, 0, 0}, {0, 0, 0}, {0, 3, 0}}));
+                         testing::Values(LookAtCase{"DownTheZAxis", {0, 0, 5}, {0, 0, 0}, {0, 1, 0}},
+                                         LookAtCase{"FromBelowZUp", {0, -40, 30}, {0, 0, 0}, {0, 0, 1}},
+                                         LookAtCase{"OffAxisTarget", {3, 2, 1}, {-1, 4, 2}, {0, 0, 1}},
+                                         LookAtCase{"LongUpVector", {10, 0, 0}, {0, 0, 0}, {0, 3, 0}}),
+                         [](const testing::TestParamInfo<LookAtCase>& info) { return std::string(info.param.name); });
 
 TEST(Projection, lookAtFromThePositiveZAxisIsATranslation) {
     const Tolm::Matrix44 view = Tolm::Matrix44::lookAt({0, 0, 5}, {0, 0, 0}, {0, 1, 0});

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <string>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
@@ -66,6 +67,12 @@ TEST_P(TransformRoundTrip, toMatrixAndBackGivesTheSameTransform) {
     EXPECT_NEAR(back.rotation.z, s * t.rotation.z, 1e-5f);
 }
 
+std::string roundTripName(const testing::TestParamInfo<Tolm::Transform>& info) {
+    static const char* const names[] = {"Identity",           "PositiveTrace",      "NearHalfTurnAboutX",
+                                        "NearHalfTurnAboutY", "NearHalfTurnAboutZ", "HalfTurnAboutX"};
+    return names[info.index];
+}
+
 // One case for each branch of the quaternion extraction: positive trace, and each of the
 // three axes as the largest diagonal element (rotations near 180 degrees).
 INSTANTIATE_TEST_SUITE_P(Math, TransformRoundTrip,
@@ -74,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Math, TransformRoundTrip,
                                          Tolm::Transform{{0, 0, 0}, 0.01f, unitQuat(0.05f, 0.99f, 0.1f, 0.05f)},
                                          Tolm::Transform{{7, 7, 7}, 3.0f, unitQuat(0.02f, 0.1f, -0.98f, 0.1f)},
                                          Tolm::Transform{{-1, -2, -3}, 1.0f, unitQuat(-0.03f, 0.05f, 0.1f, 0.99f)},
-                                         Tolm::Transform{{0, 0, 0}, 1.0f, {0, 1, 0, 0}}));
+                                         Tolm::Transform{{0, 0, 0}, 1.0f, {0, 1, 0, 0}}),
+                         roundTripName);
 
 TEST(Transform, zeroScaleGivesAFiniteQuaternion) {
     Tolm::Matrix34 m = Tolm::Matrix34().scaled(0.0f);
