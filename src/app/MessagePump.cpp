@@ -1,21 +1,9 @@
-#include <SDL.h>
-
-#include <vector>
-
 #include "app/Program.h"
-#include "platform/window/SdlMessages.h"
+#include "engine/input/Input.h"
 
 namespace Tolm {
 
-void pumpMessages() {
-    std::vector<MessageRecord> records;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        records.clear();
-        translateSdlEvent(event, records);
-        for (const MessageRecord& record : records) windowProc(record);
-    }
-}
+void pumpMessages() { pumpInput(&windowProc); }
 
 bool pumpUntilClosed() {
     pumpMessages();

@@ -26,7 +26,7 @@ intptr_t windowProc(const MessageRecord& record);
 // True once a close request has arrived (the fatal assert and the stand-in run loop read it).
 bool closeRequested();
 
-// Runs every waiting window message through the window procedure.
+// Runs every waiting window message through the window procedure and the input pump.
 void pumpMessages();
 // The fatal assert's pump while the window is open: pumps messages; false once the window has
 // been asked to close.

@@ -10,6 +10,8 @@
 #include "engine/core/Log.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/RenderView.h"
+#include "engine/input/Devices.h"
+#include "engine/input/Input.h"
 #include "platform/gpu/Window.h"
 
 namespace Tolm {
@@ -56,9 +58,12 @@ int runProgram(int argc, char** argv) {
     const int width = renderViews[0].width, height = renderViews[0].height;
     window = createMainWindow(engine.flags, width, height);
     if (window == nullptr) return 1;
+    setInputWindow(window);
     setFatalAssertPump(&pumpUntilClosed);
     int clientWidth = width, clientHeight = height;
     SDL_GetWindowSize(window, &clientWidth, &clientHeight);
+
+    (void)initDirectInput();
 
     EngineConfig config;
     config.windows[0] = {window, 1, clientWidth, clientHeight, 1.0f, 0};
@@ -69,6 +74,8 @@ int runProgram(int argc, char** argv) {
     runSelectedMode();
 
     engine.shutdown();
+    closeInputDevices();
+    setInputWindow(nullptr);
     setFatalAssertPump(nullptr);
     Gpu::destroyWindow(window);
     window = nullptr;

@@ -1,0 +1,83 @@
+#pragma once
+// The input queue's record and the queue itself. Every producer (window messages, pads,
+// joysticks) appends here, and the drain applies the records in order.
+#include <cstdint>
+#include <deque>
+
+#include "engine/core/Mutex.h"
+
+namespace Tolm {
+
+class RenderView;
+
+enum InputEventKind : int {
+    kInputPointer = 1,
+    kInputKey = 2,
+    kInputCharacter = 3,
+    kInputDeviceValue = 4,
+};
+
+struct PointerPayload {
+    RenderView* view;
+    uint8_t pointer;  // the mouse is pointer 0
+    uint8_t buttons;  // bit 0 left, bit 1 right, bit 2 middle
+    int16_t x, y, dx, dy, wheel, zero;
+};
+
+struct KeyPayload {
+    int key;  // virtual-key code after remapping
+    uint8_t down;
+};
+
+struct DevicePayload {
+    union {
+        struct {
+            int type;
+            int viewSelector;  // 0: view 0, otherwise view 1
+        } connect;            // code 0
+        float values[12];      // float, Vec2, Vec3 and Matrix34 codes
+    };
+};
+
+struct InputEvent {
+    union {
+        uint32_t words[12];
+        PointerPayload pointer;
+        KeyPayload key;
+        int character;
+        DevicePayload device;
+    };
+    uint16_t code = 0;
+    uint8_t slot = 0;
+    int kind = 0;
+    uint64_t time = 0;
+
+    InputEvent() : words{} {}
+};
+
+// First in, first out, under one lock shared by every producer and the drain.
+class InputQueue {
+public:
+    void push(const InputEvent& event) {
+        MutexLock lock(mutex_);
+        events_.push_back(event);
+    }
+    // Removes the front event into out when its time is not later than untilTime.
+    bool popUntil(uint64_t untilTime, InputEvent& out) {
+        MutexLock lock(mutex_);
+        if (events_.empty() || events_.front().time > untilTime) return false;
+        out = events_.front();
+        events_.pop_front();
+        return true;
+    }
+    void clear() {
+        MutexLock lock(mutex_);
+        events_.clear();
+    }
+
+private:
+    Mutex mutex_;
+    std::deque<InputEvent> events_;
+};
+
+}  // namespace Tolm

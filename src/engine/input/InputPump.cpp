@@ -1,0 +1,36 @@
+#include <SDL.h>
+
+#include <vector>
+
+#include "engine/input/Devices.h"
+#include "engine/input/Input.h"
+#include "engine/input/Mouse.h"
+#include "platform/window/SdlMessages.h"
+
+namespace Tolm {
+
+void pumpInput(intptr_t (*windowProcedure)(const MessageRecord&)) {
+    static std::vector<MessageRecord> records;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_JOYDEVICEADDED || event.type == SDL_JOYDEVICEREMOVED) {
+            handleDeviceEvent(event);
+            continue;
+        }
+        records.clear();
+        translateSdlEvent(event, records);
+        for (MessageRecord& record : records) {
+            placeCapturedPointer(event, record);
+            if (windowProcedure != nullptr) windowProcedure(record);
+            translateWindowMessage(record);
+        }
+    }
+    checkReleasedMouseButtons();
+    recentreCapturedCursor();
+    pollXInput();
+    pollJoysticks();
+    // Taken last, so that everything queued during this pump is applied in it.
+    drainInputEvents(inputClock());
+}
+
+}  // namespace Tolm

@@ -1,0 +1,44 @@
+#pragma once
+// Input events made by hand, for the drain.
+#include <initializer_list>
+
+#include "engine/input/Input.h"
+
+namespace InputTest {
+
+inline void queueKey(int key, bool down) {
+    Tolm::InputEvent event;
+    event.kind = Tolm::kInputKey;
+    event.key = {key, static_cast<uint8_t>(down)};
+    Tolm::inputQueue().push(event);
+}
+
+inline void queueDevice(int slot, int code, std::initializer_list<float> values) {
+    Tolm::InputEvent event;
+    event.kind = Tolm::kInputDeviceValue;
+    event.slot = static_cast<uint8_t>(slot);
+    event.code = static_cast<uint16_t>(code);
+    int i = 0;
+    for (float v : values) event.device.values[i++] = v;
+    Tolm::inputQueue().push(event);
+}
+
+inline void queueConnect(int slot, int type, int viewSelector = 0) {
+    Tolm::InputEvent event;
+    event.kind = Tolm::kInputDeviceValue;
+    event.slot = static_cast<uint8_t>(slot);
+    event.device.connect.type = type;
+    event.device.connect.viewSelector = viewSelector;
+    Tolm::inputQueue().push(event);
+}
+
+inline void queuePointer(uint8_t buttons, int dx, int dy) {
+    Tolm::InputEvent event;
+    event.kind = Tolm::kInputPointer;
+    event.pointer = {nullptr, 0, buttons, 100, 50, static_cast<int16_t>(dx), static_cast<int16_t>(dy), 0, 0};
+    Tolm::inputQueue().push(event);
+}
+
+inline void drain() { Tolm::drainInputEvents(~uint64_t{0}); }
+
+}  // namespace InputTest
