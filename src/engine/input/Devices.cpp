@@ -84,10 +84,13 @@ void freeSlot(int slot) {
     if (slot >= 0 && slot < kInputSlots) slotMask &= ~(1u << slot);
 }
 
+// Events made within one poll share its time.
+uint64_t pollTime = 0;
+
 InputEvent deviceEvent(int slot, int code) {
     InputEvent event;
     event.kind = kInputDeviceValue;
-    event.time = inputClock();
+    event.time = pollTime;
     event.slot = static_cast<uint8_t>(slot);
     event.code = static_cast<uint16_t>(code);
     return event;
@@ -271,6 +274,7 @@ bool initDirectInput() {
 
 void handleDeviceEvent(const SDL_Event& event) {
     MutexLock lock(deviceMutex);
+    pollTime = inputClock();
     if (event.type == SDL_JOYDEVICEREMOVED) {
         const SDL_JoystickID id = event.jdevice.which;
         for (XInputPad& pad : pads) {
@@ -288,7 +292,7 @@ void handleDeviceEvent(const SDL_Event& event) {
 
 void pollXInput() {
     MutexLock lock(deviceMutex);
-    const uint64_t now = inputClock();
+    const uint64_t now = pollTime = inputClock();
     if (slotMask == 0) {
         if (now - recheckTime <= kRecheckMicros) return;
         recheckTime = now;
@@ -317,7 +321,7 @@ void pollXInput() {
 
 void pollJoysticks() {
     MutexLock lock(deviceMutex);
-    const uint64_t now = inputClock();
+    const uint64_t now = pollTime = inputClock();
     bool freed = false;
     for (auto it = joysticks.begin(); it != joysticks.end();) {
         JoystickDevice& device = it->second;
@@ -359,6 +363,7 @@ void rumble(int slot, int motor, float strength, float seconds) {
 
 void closeInputDevices() {
     MutexLock lock(deviceMutex);
+    pollTime = inputClock();
     for (XInputPad& pad : pads) {
         if (pad.controller != nullptr) SDL_GameControllerRumble(pad.controller, 0, 0, 0);
         disconnectPad(pad);

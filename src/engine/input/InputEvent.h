@@ -1,8 +1,9 @@
 #pragma once
 // The input queue's record and the queue itself. Every producer (window messages, pads,
 // joysticks) appends here, and the drain applies the records in order.
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 #include "engine/core/Mutex.h"
 
@@ -62,22 +63,24 @@ public:
         MutexLock lock(mutex_);
         events_.push_back(event);
     }
-    // Removes the front event into out when its time is not later than untilTime.
-    bool popUntil(uint64_t untilTime, InputEvent& out) {
+    // Moves the events from the front whose time is not later than untilTime to out, in order.
+    void takeUntil(uint64_t untilTime, std::vector<InputEvent>& out) {
         MutexLock lock(mutex_);
-        if (events_.empty() || events_.front().time > untilTime) return false;
-        out = events_.front();
-        events_.pop_front();
-        return true;
-    }
-    void clear() {
-        MutexLock lock(mutex_);
-        events_.clear();
+        while (front_ < events_.size() && events_[front_].time <= untilTime) out.push_back(events_[front_++]);
+        // Emptied: the storage is kept for the next pump.
+        if (front_ == events_.size()) {
+            events_.clear();
+            front_ = 0;
+        } else if (front_ * 2 > events_.size()) {
+            events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(front_));
+            front_ = 0;
+        }
     }
 
 private:
     Mutex mutex_;
-    std::deque<InputEvent> events_;
+    std::vector<InputEvent> events_;
+    size_t front_ = 0;  // events before it are taken
 };
 
 }  // namespace Tolm

@@ -12,6 +12,7 @@ namespace Tolm {
 void pumpInput(intptr_t (*windowProcedure)(const MessageRecord&)) {
     static std::vector<MessageRecord> records;
     SDL_Event event;
+    beginMessageBatch(inputClock());
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_JOYDEVICEADDED || event.type == SDL_JOYDEVICEREMOVED) {
             handleDeviceEvent(event);
@@ -25,6 +26,7 @@ void pumpInput(intptr_t (*windowProcedure)(const MessageRecord&)) {
             translateWindowMessage(record);
         }
     }
+    endMessageBatch();
     checkReleasedMouseButtons();
     recentreCapturedCursor();
     pollXInput();

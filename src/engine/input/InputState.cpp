@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/Clock.h"
 #include "engine/frame/RenderView.h"
@@ -183,8 +184,10 @@ void drainInputEvents(uint64_t untilTime) {
     for (int i = 0; i < kDrainedPointers; ++i) pointers[i].dx = pointers[i].dy = 0.0f;
     std::memcpy(previousKeys, keys, sizeof(keys));
     std::memcpy(previousSlots, slots, sizeof(slots));
-    InputEvent event;
-    while (queue.popUntil(untilTime, event)) {
+    static std::vector<InputEvent> taken;
+    taken.clear();
+    queue.takeUntil(untilTime, taken);
+    for (const InputEvent& event : taken) {
         switch (event.kind) {
         case kInputPointer: applyPointer(event); break;
         case kInputKey:

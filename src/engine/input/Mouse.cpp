@@ -27,6 +27,10 @@ struct MouseState {
 MouseState mouse;
 SDL_Window* inputWindow = nullptr;
 uint32_t (*buttonReader)() = nullptr;
+bool inBatch = false;
+uint64_t batchTime = 0;
+
+uint64_t messageTime() { return inBatch ? batchTime : inputClock(); }
 
 uint32_t heldButtons() {
     if (buttonReader != nullptr) return buttonReader();
@@ -36,7 +40,7 @@ uint32_t heldButtons() {
 void queuePointer(int x, int y, int dx, int dy, int wheel) {
     InputEvent event;
     event.kind = kInputPointer;
-    event.time = inputClock();
+    event.time = messageTime();
     event.pointer = {&renderViews[0], 0, mouse.buttons, static_cast<int16_t>(x), static_cast<int16_t>(y),
                      static_cast<int16_t>(dx), static_cast<int16_t>(dy), static_cast<int16_t>(wheel), 0};
     inputQueue().push(event);
@@ -53,7 +57,7 @@ void queueKey(uintptr_t virtualKey, bool down) {
     }
     InputEvent event;
     event.kind = kInputKey;
-    event.time = inputClock();
+    event.time = messageTime();
     event.key = {key, static_cast<uint8_t>(down ? 1 : 0)};
     inputQueue().push(event);
 }
@@ -61,7 +65,7 @@ void queueKey(uintptr_t virtualKey, bool down) {
 void queueCharacter(uintptr_t character) {
     InputEvent event;
     event.kind = kInputCharacter;
-    event.time = inputClock();
+    event.time = messageTime();
     event.character = static_cast<int>(character);
     inputQueue().push(event);
 }
@@ -136,6 +140,12 @@ void translateMouse(const MessageRecord& message) {
 }
 
 }  // namespace
+
+void beginMessageBatch(uint64_t time) {
+    inBatch = true;
+    batchTime = time;
+}
+void endMessageBatch() { inBatch = false; }
 
 void setInputWindow(void* window) { inputWindow = static_cast<SDL_Window*>(window); }
 void setMouseButtonReaderForTests(uint32_t (*reader)()) { buttonReader = reader; }
