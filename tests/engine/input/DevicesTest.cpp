@@ -151,6 +151,17 @@ TEST_F(InputDevices, ANinthDeviceWaitsForTheSlotTheNextOneToLeaveFrees) {
     EXPECT_EQ(Tolm::inputFloat(1, 6), 1.0f) << "the ninth device's button 0";
 }
 
+TEST_F(InputDevices, APadFindingEverySlotTakenConnectsWhenOneFrees) {
+    for (int i = 0; i < 8; ++i) attach(SDL_JOYSTICK_TYPE_FLIGHT_STICK);
+    attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+    pump();
+    pump();
+    EXPECT_EQ(deviceTypes(), 22222222);
+    detach(devices_[3]);
+    pump();
+    EXPECT_EQ(deviceTypes(), 22232222);
+}
+
 TEST_F(InputDevices, DetachingEmptiesTheSlotWhileThePreviousCopyKeepsItsValues) {
     VirtualDevice& pad = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
     SDL_JoystickSetVirtualAxis(pad.handle, SDL_CONTROLLER_AXIS_LEFTX, 16384);

@@ -108,3 +108,30 @@ TEST(InputQueue, TheDrainStopsAtItsTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// A touch device in slot 0 drives pointers from its codes 37 on: movement counts only between
+// two pressed updates.
+TEST_F(InputSlots, TouchPointsInSlotZeroDrivePointers) {
+    float x0, y0, x1, y1;
+    Tolm::renderViews[0].windowToView(0.01f, 0.1f, x0, y0);
+    Tolm::renderViews[0].windowToView(0.03f, 0.4f, x1, y1);
+    queueConnect(0, Tolm::kDeviceTouch);
+    queueDevice(0, 38, {0.0f, 0.0f, 0.0f});  // pointer 1, not pressed
+    queueDevice(0, 38, {0.01f, 0.1f, 1.0f});
+    queueDevice(0, 38, {0.03f, 0.4f, 1.0f});
+    InputTest::drain();
+    EXPECT_EQ(Tolm::pointerButtons(1), 1);
+    EXPECT_FLOAT_EQ(Tolm::pointerDeltaX(1), x1 - x0);
+    EXPECT_FLOAT_EQ(Tolm::pointerDeltaY(1), y1 - y0);
+
+    queueDevice(0, 38, {0.0f, 0.0f, 0.0f});
+    InputTest::drain();
+    EXPECT_EQ(Tolm::pointerButtons(1), 0);
+    EXPECT_EQ(Tolm::pointerDeltaX(1), 0.0f);
+    queueConnect(0, 0);
+    InputTest::drain();
+}
+
+}  // namespace
