@@ -80,7 +80,9 @@ void pushEvents(SDL_Window* window) {
     }
 }
 
-void BM_PumpInput(benchmark::State& state) {
+// Both benchmarks push the same events and then drain them their own way.
+template <typename Drain>
+void pumpBenchmark(benchmark::State& state, Drain drain) {
     InputBenchSetup& s = setup();
     if (!s.ready) {
         state.SkipWithError("no window or no virtual pads");
@@ -88,24 +90,21 @@ void BM_PumpInput(benchmark::State& state) {
     }
     for (auto _ : state) {
         pushEvents(s.window);
-        Tolm::pumpInput();
+        drain();
     }
     state.SetItemsProcessed(state.iterations() * 256);
+}
+
+void BM_PumpInput(benchmark::State& state) {
+    pumpBenchmark(state, [] { Tolm::pumpInput(); });
 }
 BENCHMARK(BM_PumpInput);
 
 void BM_SdlEventDrain(benchmark::State& state) {
-    InputBenchSetup& s = setup();
-    if (!s.ready) {
-        state.SkipWithError("no window or no virtual pads");
-        return;
-    }
-    for (auto _ : state) {
-        pushEvents(s.window);
+    pumpBenchmark(state, [] {
         SDL_Event event;
         while (SDL_PollEvent(&event)) benchmark::DoNotOptimize(event);
-    }
-    state.SetItemsProcessed(state.iterations() * 256);
+    });
 }
 BENCHMARK(BM_SdlEventDrain);
 

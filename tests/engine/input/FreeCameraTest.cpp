@@ -25,10 +25,7 @@ class FreeCameraTick : public ::testing::Test {
 protected:
     void SetUp() override {
         // 0.02 view units per pixel.
-        window_.desc().width = 200;
-        window_.desc().height = 100;
-        window_.desc().scale = 1.0f;
-        Tolm::renderViews[0].setWindow(&window_);
+        InputTest::setViewWindow(window_, 200, 100);
         camera_.reset(0.0f, 0.0f, 0.0f);
     }
     void TearDown() override { Tolm::renderViews[0].setWindow(nullptr); }

@@ -2,7 +2,9 @@
 // Input events made by hand, for the drain.
 #include <initializer_list>
 
+#include "engine/frame/RenderView.h"
 #include "engine/input/Input.h"
+#include "render/RenderWindow.h"
 
 namespace InputTest {
 
@@ -37,6 +39,15 @@ inline void queuePointer(uint8_t buttons, int dx, int dy) {
     event.kind = Tolm::kInputPointer;
     event.pointer = {nullptr, 0, buttons, 100, 50, static_cast<int16_t>(dx), static_cast<int16_t>(dy), 0, 0};
     Tolm::inputQueue().push(event);
+}
+
+// Gives view 0 a render window of that size (square pixels), so pointer and slot positions
+// are letterboxed.
+inline void setViewWindow(Tolm_render::RenderWindow& window, int width, int height) {
+    window.desc().width = width;
+    window.desc().height = height;
+    window.desc().scale = 1.0f;
+    Tolm::renderViews[0].setWindow(&window);
 }
 
 inline void drain() { Tolm::drainInputEvents(~uint64_t{0}); }

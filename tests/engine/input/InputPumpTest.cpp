@@ -9,6 +9,7 @@
 #include "app/Program.h"
 #include "engine/frame/RenderView.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputEvents.h"
 #include "engine/input/InputTestClock.h"
 #include "render/RenderWindow.h"
 
@@ -25,10 +26,7 @@ protected:
         Tolm::setInputWindow(window_);
         InputTest::install();
         // A 2000 x 100 window letterboxes to 1000 x 100: one pixel is 0.02 view units.
-        renderWindow_.desc().width = 2000;
-        renderWindow_.desc().height = 100;
-        renderWindow_.desc().scale = 1.0f;
-        Tolm::renderViews[0].setWindow(&renderWindow_);
+        InputTest::setViewWindow(renderWindow_, 2000, 100);
     }
     static void TearDownTestSuite() {
         Tolm::renderViews[0].setWindow(nullptr);

@@ -14,10 +14,7 @@ using InputTest::queueDevice;
 class InputSlots : public ::testing::Test {
 protected:
     void SetUp() override {
-        window_.desc().width = 100;
-        window_.desc().height = 2000;
-        window_.desc().scale = 1.0f;
-        Tolm::renderViews[0].setWindow(&window_);
+        InputTest::setViewWindow(window_, 100, 2000);
     }
     void TearDown() override {
         queueConnect(2, 0);
