@@ -10,7 +10,8 @@
 namespace Tolm {
 
 void pumpInput(intptr_t (*windowProcedure)(const MessageRecord&)) {
-    static std::vector<MessageRecord> records;
+    // Local: the window procedure may pump again (the fatal assert does).
+    std::vector<MessageRecord> records;
     SDL_Event event;
     beginMessageBatch(inputClock());
     while (SDL_PollEvent(&event)) {
