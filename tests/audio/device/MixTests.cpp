@@ -118,6 +118,20 @@ TEST_F(MixTest, ASineThroughThePoolHasItsLengthAndLevel) {
     EXPECT_FALSE(resolves(handle));
 }
 
+// Waits, two seconds at most, until the streamed voice wants no more blocks.
+static void waitUntilStreamQueueIsFull(VoiceHandle handle) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        lockAudio();
+        int index = -1;
+        int type = 0;
+        int wanted = -1;
+        if (HWVoice* voice = voiceByHandle(handle, &index)) wanted = voice->bytesWanted(&type);
+        unlockAudio();
+        if (wanted <= 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 TEST_F(MixTest, ALoopingStreamPlaysTheSourceOverAndOverWithoutAGap) {
     static std::vector<uint8_t> image;  // read by the stream thread for the rest of the run
     std::vector<int16_t> samples(4801);
@@ -131,10 +145,11 @@ TEST_F(MixTest, ALoopingStreamPlaysTheSourceOverAndOverWithoutAGap) {
     VoiceHandle handle = -1;
     ASSERT_NE(startOnChannel0(sound, &handle, true, rootBus()), nullptr);
     ASSERT_NE(sound.startStream(handle, 0.0f, true), nullptr);
-    // Mix in short steps so the stream thread keeps ahead, as it would in real time.
+    // Mix in short steps, each once the stream thread has filled every free block, so a busy
+    // machine cannot starve the voice into a gap that real time would not have.
     std::vector<float> out;
     for (int step = 0; step < 40; ++step) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        waitUntilStreamQueueIsFull(handle);
         const std::vector<float> part = mix(5);
         out.insert(out.end(), part.begin(), part.end());
     }
