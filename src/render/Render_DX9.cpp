@@ -102,16 +102,21 @@ void Render_DX9::renderQueueSimple(RenderQueue* queue) {
     framePipeline->endFrame();
 }
 
-Gpu::Result Render_DX9::presentDevice() { return dx9Context->device()->present(); }
+Gpu::Result Render_DX9::presentDevice() {
+    if (dx9Context == nullptr || dx9Context->device() == nullptr) return Gpu::Result::InvalidCall;
+    return dx9Context->device()->present();
+}
 
-Gpu::Result Render_DX9::cooperativeLevel() { return dx9Context->device()->testCooperativeLevel(); }
+Gpu::Result Render_DX9::cooperativeLevel() {
+    if (dx9Context == nullptr || dx9Context->device() == nullptr) return Gpu::Result::InvalidCall;
+    return dx9Context->device()->testCooperativeLevel();
+}
 
-bool Render_DX9::resetContext() { return dx9Context->reset(); }
+bool Render_DX9::resetContext() { return dx9Context != nullptr && dx9Context->reset(); }
 
 void Render_DX9::sleepWhileLost() { SDL_Delay(100); }
 
 void Render_DX9::present() {
-    if (dx9Context == nullptr || dx9Context->device() == nullptr) return;
     const Gpu::Result result = presentDevice();
     if (result == Gpu::Result::DeviceLost) {
         deviceLost_ = true;
