@@ -26,8 +26,6 @@ constexpr uint32_t kPresentLogInterval = 300;
 
 }  // namespace
 
-Render_DX9::~Render_DX9() { shutdown(); }
-
 bool Render_DX9::init(const Tolm::RenderParams& params) {
     dx9Context = new DX9Context;
     params_ = params;
@@ -198,6 +196,7 @@ IRender* createRender(const Tolm::RenderParams& params) {
     }
     // A renderer without a device must not stay reachable.
     setRender(nullptr);
+    render->shutdown();
     delete render;
     return nullptr;
 }

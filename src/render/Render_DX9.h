@@ -13,7 +13,6 @@ namespace Tolm_render {
 class Render_DX9 : public IRender {
 public:
     Render_DX9() = default;
-    ~Render_DX9() override;
 
     // Makes the device context and the device, chooses the render configuration from what the
     // device renders to, and makes the frame pipeline. False when the device cannot be made.
