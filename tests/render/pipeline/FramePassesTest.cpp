@@ -269,3 +269,67 @@ TEST_F(FramePassesTest, FrameBeforeAnyTargetIsSkipped) {
 
 }  // namespace
 }  // namespace Tolm_render::Test
+
+namespace Tolm_render::Test {
+namespace {
+
+TEST_F(FramePassesTest, TwoDimensionalBlendModesFollowTheirFormulas) {
+    identityCamera();
+    RenderTexture* white = texture({0xFFFFFFFF}, 1, 1);
+    const float s[4] = {0.8f, 0.4f, 0.2f, 0.5f};
+    const float colors[4][4] = {{s[0], s[1], s[2], s[3]}, {s[0], s[1], s[2], s[3]}, {s[0], s[1], s[2], s[3]},
+                                {s[0], s[1], s[2], s[3]}};
+    const float uv[4][4] = {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}};
+    for (int mode = 1; mode <= 5; ++mode) {
+        const float x = 0.2f * static_cast<float>(mode - 1);
+        const float corners[4][2] = {{x, 0}, {x + 0.2f, 0}, {x + 0.2f, 1}, {x, 1}};
+        queue_->addQuad2DEx(corners, 0.5f, uv, colors, white, nullptr, mode);
+    }
+    const uint32_t background = packColor(0.5f, 0.25f, 0.75f, 1.0f);
+    framePipeline->setTargetTexture(destination_, -1);
+    framePipeline->sortQueue(queue_);
+    FrameTargets* t = framePipeline->targets();
+    dx9Context->setRenderTargets(nullptr, t->finalColor->surface(), nullptr, nullptr, nullptr, false);
+    dx9Context->setViewport({0, 0, kWidth, kHeight}, 0.0f, 1.0f);
+    dx9Context->clear(true, false, false, background, 1.0f, 0);
+    framePipeline->draw2D();
+    const std::vector<uint32_t> pixels = readTarget(t->finalColor);
+    framePipeline->endFrame();
+    (void)savePicture("FramePasses_blendModes", pixels, kWidth, kHeight);
+
+    for (int mode = 1; mode <= 5; ++mode) {
+        const uint32_t got = at(pixels, kWidth, (2 * mode - 1) * kWidth / 10, kHeight / 2);
+        const double a = std::floor(s[3] * 255) / 255;
+        for (int c = 0; c < 3; ++c) {
+            const double src = std::floor(s[c] * 255) / 255;
+            const double dst = static_cast<double>(background >> (16 - 8 * c) & 0xFF) / 255;
+            double expected = 0;
+            switch (mode) {
+                case 1: expected = src * a + dst * (1 - a); break;
+                case 2: expected = src * a + dst; break;
+                case 3: expected = src * dst; break;
+                case 4: expected = 2 * src * dst; break;
+                case 5: expected = src + dst * (1 - a); break;
+            }
+            const int value = static_cast<int>(got >> (16 - 8 * c) & 0xFF);
+            EXPECT_NEAR(value, std::lround(std::min(expected, 1.0) * 255), 2) << "mode " << mode << " channel " << c;
+        }
+    }
+}
+
+TEST_F(FramePassesTest, WithoutHdrTheFinalTargetIsTheHdrTarget) {
+    delete framePipeline;
+    RenderConfig ldr = config_;
+    ldr.hdrMode = kHdrNone;
+    framePipeline = new FramePipeline(ldr);
+    perspectiveCamera();
+    (void)drawFrame();
+    FrameTargets* t = framePipeline->targets();
+    EXPECT_EQ(t->hdrColor, t->finalColor);
+    EXPECT_EQ(t->hdrConfigTarget, nullptr);
+    EXPECT_FALSE(framePipeline->hdrResolveNeeded());
+    EXPECT_EQ(t->screenCopy->format(), t->finalColor->format());
+}
+
+}  // namespace
+}  // namespace Tolm_render::Test

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <string>
 
 #include "PipelineFixture.h"
 #include "render/CreateRender.h"
+#include "render/RenderWindow.h"
 #include "render/Render_DX9.h"
 
 namespace Tolm_render::Test {
@@ -119,6 +121,49 @@ TEST_F(RenderFactoryTest, FailedInitialisationLeavesNoRenderer) {
     EXPECT_EQ(createRender(params), nullptr);
     EXPECT_EQ(getRender(), nullptr);
     EXPECT_EQ(dx9Context, nullptr);
+}
+
+}  // namespace
+}  // namespace Tolm_render::Test
+
+namespace Tolm_render::Test {
+namespace {
+
+TEST_F(RenderFactoryTest, EmulatedScreenIsTurnedByItsRotation) {
+    Tolm::RenderParams params = params_;
+    params.renderMode = 2;
+    IRender* render = createRender(params);
+    ASSERT_NE(render, nullptr);
+    device_ = dx9Context->device();
+    RenderWindow* window = render->getWindow(0);
+    ASSERT_NE(window->emulationBackBuffer(), nullptr);
+    // Quadrants of the picture: top left red, top right green, bottom left blue, bottom right white.
+    const uint32_t colors[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    dx9Context->setRenderTargets(nullptr, window->backBuffer(), nullptr, nullptr, nullptr, false);
+    constexpr int h = kSize / 2;
+    for (int i = 0; i < 4; ++i) {
+        dx9Context->setViewport({(i % 2) * h, (i / 2) * h, (i % 2) * h + h, (i / 2) * h + h}, 0.0f, 1.0f);
+        dx9Context->clear(true, false, false, colors[i], 1.0f, 0);
+    }
+    struct Case {
+        int32_t rotation;
+        int quadrantFrom[4];  // the source quadrant shown in each screen quadrant
+    };
+    for (const Case& c : {Case{0, {0, 1, 2, 3}}, Case{45, {0, 1, 2, 3}}, Case{90, {2, 0, 3, 1}},
+                          Case{180, {3, 2, 1, 0}}, Case{270, {1, 3, 0, 2}}}) {
+        drawEmulatedScreen(window, c.rotation);
+        const std::vector<uint32_t> pixels = readSurface(window->emulationBackBuffer());
+        keepPicture(pixels, kSize, kSize, ("rotation" + std::to_string(c.rotation)).c_str());
+        for (int q = 0; q < 4; ++q) {
+            const int x = (q % 2) * h + h / 2, y = (q / 2) * h + h / 2;
+            EXPECT_EQ(pixels[static_cast<size_t>(y * kSize + x)] & 0xFFFFFFu, colors[c.quadrantFrom[q]] & 0xFFFFFFu)
+                << "rotation " << c.rotation << " quadrant " << q;
+        }
+    }
+    render->shutdown();
+    delete render;
+    setRender(nullptr);
+    device_ = nullptr;
 }
 
 }  // namespace
