@@ -43,7 +43,23 @@ private:
     std::string& log_;
 };
 
-using FramePassesTest = FrameTest;
+class FramePassesTest : public FrameTest {
+protected:
+    // The first byte of a target of any format (blue of A8R8G8B8, the value of L8).
+    uint8_t firstByte(RenderTarget* target) {
+        Gpu::Surface* copy = device_->createOffscreenPlainSurface(target->surface()->width(), target->surface()->height(),
+                                                                  target->format(), Gpu::Pool::SystemMem);
+        uint8_t value = 0;
+        Gpu::LockedRect locked{};
+        if (device_->getRenderTargetData(target->surface(), copy) == Gpu::Result::Ok &&
+            copy->lockRect(locked, nullptr, Gpu::Lock::ReadOnly) == Gpu::Result::Ok) {
+            value = *static_cast<const uint8_t*>(locked.bits);
+            copy->unlockRect();
+        }
+        copy->release();
+        return value;
+    }
+};
 
 TEST_F(FramePassesTest, HooksRunInTurnLastAddedFirst) {
     perspectiveCamera();
@@ -67,7 +83,7 @@ TEST_F(FramePassesTest, AmbientAndAlphaAccumulationBuffersAreOnlyDrawnWhenAskedF
     }
     (void)drawFrame();
     EXPECT_EQ(readTarget(targets->ambient)[0] & 0xFFFFFFu, 0x565656u) << "ambient buffer touched without the flag";
-    EXPECT_EQ(readTarget(targets->alphaAccumulation)[0] & 0xFFu, 0x56u) << "accumulation cleared for an empty bucket 5";
+    EXPECT_EQ(firstByte(targets->alphaAccumulation), 0x56u) << "accumulation cleared for an empty bucket 5";
 
     // With the flag and no ambient boxes the buffer is cleared to the ambient colour.
     queue_->settings().ambient[0] = 0.25f;

@@ -91,3 +91,25 @@ TEST(RenderEffect, FactoryKnowsOnlyTheExactNames) {
 
 }  // namespace
 }  // namespace Tolm_render::Test
+
+#include "render/DeferredRelease.h"
+
+namespace Tolm_render::Test {
+namespace {
+
+TEST(RenderEffect, ReleasedEffectLivesUntilTheFrameInFlightIsDone) {
+    struct Dying : RenderEffect {
+        explicit Dying(bool& destroyed) : RenderEffect("Dying"), destroyed_(destroyed) {}
+        ~Dying() override { destroyed_ = true; }
+        bool& destroyed_;
+    };
+    bool destroyed = false;
+    deferredReleaseNextFrame();  // a queue listing the effect is being drawn
+    deferredRelease(new Dying(destroyed));
+    EXPECT_FALSE(destroyed);
+    for (int frame = 0; frame < 3 && !destroyed; ++frame) deferredReleaseFrameDone();
+    EXPECT_TRUE(destroyed);
+}
+
+}  // namespace
+}  // namespace Tolm_render::Test

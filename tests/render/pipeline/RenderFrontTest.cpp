@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 
+#include "LogCapture.h"
 #include "PipelineFixture.h"
 #include "render/CreateRender.h"
 #include "render/RenderWindow.h"
@@ -72,12 +73,17 @@ TEST(RenderFront, LostDeviceCycle) {
     EXPECT_EQ(render.resetCalls, 2);
     EXPECT_FALSE(render.needsReset());
 
-    // Other failures are not a lost device: no sleep, nothing to reset.
+    // Other failures are not a lost device: no sleep, nothing to reset; they are logged, but
+    // not once per frame.
     const int sleeps = render.sleeps;
-    render.presents = {R::InvalidCall};
-    render.present();
+    render.presents = {R::InvalidCall, R::InvalidCall, R::InvalidCall};
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) render.present();
+    const std::string text = log.text();
     EXPECT_FALSE(render.deviceLost());
     EXPECT_EQ(render.sleeps, sleeps);
+    EXPECT_NE(text.find("Present failed"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Present failed"), text.rfind("Present failed")) << text;
 }
 
 class RenderFactoryTest : public PipelineTest {
