@@ -37,6 +37,16 @@ Material* materialOrError(Material* material) {
     return dx9Context != nullptr ? dynamic_cast<Material*>(dx9Context->errorMaterial()) : nullptr;
 }
 
+MaterialDraw materialDrawOf(const DrawItem& item) {
+    MaterialDraw draw;
+    draw.worldMatrix = item.world.data();
+    draw.overrides = item.parameters;
+    std::copy(item.color, item.color + 4, draw.objectColor);
+    draw.streamBits = item.mesh != nullptr ? item.mesh->streamFlags[0] : 0;
+    draw.skin = item.bones;
+    return draw;
+}
+
 float squaredDistance(const Tolm::Vec3& from, const Tolm::Matrix34& world) {
     const float* m = world.data();
     const float dx = m[3] - from.x, dy = m[7] - from.y, dz = m[11] - from.z;
@@ -314,14 +324,8 @@ void FramePipeline::drawMesh(const DrawItem& item) {
 void FramePipeline::applyAndDraw(const DrawItem& item) {
     Material* material = materialOrError(item.material);
     if (material == nullptr) return;
-    MaterialDraw draw;
-    draw.worldMatrix = item.world.data();
-    draw.overrides = item.parameters;
-    std::copy(item.color, item.color + 4, draw.objectColor);
-    draw.streamBits = item.mesh != nullptr ? item.mesh->streamFlags[0] : 0;
-    draw.skin = item.bones;
     setItemCull(item);
-    material->apply(frame_, draw);
+    material->apply(frame_, materialDrawOf(item));
     drawMesh(item);
 }
 
@@ -533,13 +537,7 @@ void FramePipeline::drawAmbient() {
         const DrawItem& item = *e.item;
         Material* material = materialOrError(item.material);
         if (material == nullptr) continue;
-        MaterialDraw draw;
-        draw.worldMatrix = item.world.data();
-        draw.overrides = item.parameters;
-        std::copy(item.color, item.color + 4, draw.objectColor);
-        draw.streamBits = item.mesh != nullptr ? item.mesh->streamFlags[0] : 0;
-        draw.skin = item.bones;
-        material->apply(frame_, draw);
+        material->apply(frame_, materialDrawOf(item));
         dx9Context->setColorWriteMask(0);
         dx9Context->setCullMode(kCullClockwise);
         dx9Context->setStencil(true, Gpu::Cmp::Always, 0, 0xFF, Op::Keep, Op::Keep, Op::Incr, 0xFF);

@@ -51,6 +51,15 @@ int hdrToLdr(double value, double exposure) {
     return static_cast<int>(std::lround(x / (1.0 + x) * 255.0));
 }
 
+void OwnContextTest::SetUp() {
+    PipelineTest::SetUp();
+    if (HasFatalFailure()) return;
+    dx9Context->shutdown();
+    delete dx9Context;
+    dx9Context = nullptr;
+    device_ = nullptr;
+}
+
 void FrameTest::SetUp() {
     PipelineTest::SetUp();
     if (HasFatalFailure()) return;

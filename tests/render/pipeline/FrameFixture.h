@@ -30,6 +30,13 @@ public:
     }
 };
 
+// The fixture's window and engine folder without its device context, for code that makes its
+// own (the renderer's factory).
+class OwnContextTest : public PipelineTest {
+protected:
+    void SetUp() override;
+};
+
 class FrameTest : public PipelineTest {
 protected:
     static constexpr int32_t kWidth = 256;

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "PipelineFixture.h"
+#include "FrameFixture.h"
 #include "loader/Records.h"
 #include "render/CreateRender.h"
 #include "render/DeferredRelease.h"
@@ -22,16 +22,7 @@ namespace {
 
 namespace Gpu = Tolm::Gpu;
 
-class FrameThreadTest : public PipelineTest {
-protected:
-    void SetUp() override {
-        PipelineTest::SetUp();
-        if (HasFatalFailure()) return;
-        dx9Context->shutdown();
-        delete dx9Context;
-        dx9Context = nullptr;
-    }
-};
+using FrameThreadTest = OwnContextTest;
 
 TEST_F(FrameThreadTest, DeviceThreadDrawsWhileTheMainThreadFills) {
     constexpr int kFrames = 300;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "LogCapture.h"
-#include "PipelineFixture.h"
+#include "FrameFixture.h"
 #include "render/CreateRender.h"
 #include "render/RenderWindow.h"
 #include "render/Render_DX9.h"
@@ -86,17 +86,7 @@ TEST(RenderFront, LostDeviceCycle) {
     EXPECT_EQ(text.find("Present failed"), text.rfind("Present failed")) << text;
 }
 
-class RenderFactoryTest : public PipelineTest {
-protected:
-    // The factory makes its own device context on the fixture's window.
-    void SetUp() override {
-        PipelineTest::SetUp();
-        if (HasFatalFailure()) return;
-        dx9Context->shutdown();
-        delete dx9Context;
-        dx9Context = nullptr;
-    }
-};
+using RenderFactoryTest = OwnContextTest;
 
 TEST_F(RenderFactoryTest, RenderModesBuildTheirRenderers) {
     struct Case {
