@@ -28,6 +28,7 @@ TEST_F(FrameThreadTest, DeviceThreadDrawsWhileTheMainThreadFills) {
     constexpr int kFrames = 300;
     IRender* render = createRender(params_);
     ASSERT_NE(render, nullptr);
+    render->takeDeviceThread();
     RenderQueue* queues[2] = {render->createRenderQueue(), render->createRenderQueue()};
 
     static const Tolm::Vec3 positions[3] = {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}};

@@ -98,6 +98,7 @@ TEST_F(RenderFactoryTest, RenderModesBuildTheirRenderers) {
         params.renderMode = c.mode;
         IRender* render = createRender(params);
         ASSERT_NE(render, nullptr) << c.mode;
+        render->takeDeviceThread();
         EXPECT_EQ(getRender(), render);
         const int kind = dynamic_cast<Render_3DSEmu*>(render) != nullptr      ? 1
                          : dynamic_cast<Render_GenericEmu*>(render) != nullptr ? 2
@@ -130,6 +131,7 @@ TEST_F(RenderFactoryTest, EmulatedScreenIsTurnedByItsRotation) {
     params.renderMode = 2;
     IRender* render = createRender(params);
     ASSERT_NE(render, nullptr);
+    render->takeDeviceThread();
     device_ = dx9Context->device();
     RenderWindow* window = render->getWindow(0);
     ASSERT_NE(window->emulationBackBuffer(), nullptr);
