@@ -423,6 +423,7 @@ void FramePipeline::renderFrame(const ViewRect& scene, const ViewRect& overlay) 
     dx9Context->setColorWriteMask(7);
     dx9Context->setDepthWrite(false);
     bind(depth, t.normal);
+    setViewport(scene);
     for (const BucketEntry& e : buckets_[kBucketDecal]) depthPassItem(*e.item);
     dx9Context->setColorWriteMask(15);
 
@@ -430,6 +431,7 @@ void FramePipeline::renderFrame(const ViewRect& scene, const ViewRect& overlay) 
     if (!buckets_[kBucketAlphaDepthWrite].empty()) {
         bind(depth, t.alphaAccumulation);
         dx9Context->clear(true, false, false, 0xFFFFFFFF, 1.0f, 0);
+        setViewport(scene);
         dx9Context->setBlend({true, 0, 0, 2, 0, 4});
         dx9Context->setDepthTest(true, Gpu::Cmp::LessEqual);
         dx9Context->setDepthWrite(false);
@@ -442,6 +444,7 @@ void FramePipeline::renderFrame(const ViewRect& scene, const ViewRect& overlay) 
         dx9Context->setRenderTargets(surfaceOf(t.depthSecondary), surfaceOf(t.normal), surfaceOf(t.floatDepth), nullptr,
                                      nullptr, false);
         dx9Context->clear(false, true, false, 0, 1.0f, 0);
+        setViewport(scene);
         dx9Context->setBlend(BlendState{});
         dx9Context->setDepthWrite(true);
         for (const BucketEntry& e : buckets_[kBucketAlphaDepthWrite]) applyAndDraw(*e.item);
@@ -486,7 +489,6 @@ void FramePipeline::renderFrame(const ViewRect& scene, const ViewRect& overlay) 
 
     // 17-19.
     for (int b = 0; b <= kBucketDecal; ++b) sortByMaterial(buckets_[b]);
-    setViewport(scene);
     updateFrameValues();
     colorPass();
     dx9Context->setCullMode(kCullNone);
@@ -560,6 +562,7 @@ void FramePipeline::colorPass() {
     FrameTargets& t = *targets_;
     Gpu::Surface* depth = surfaceOf(t.depth);
     bind(depth, t.hdrColor);
+    setViewport(*sceneViewport_);
     dx9Context->setDepthWrite(false);
     const bool keepPicture = (queue_->flags() >> 8) != 0;
     if (keepPicture) {
@@ -587,11 +590,13 @@ void FramePipeline::colorPass() {
     if (!buckets_[kBucketDeferredAlphaTest].empty()) {
         using Op = Gpu::StencilOp;
         bind(depth, t.screenCopy);
+        setViewport(*sceneViewport_);
         dx9Context->clear(false, false, true, 0, 1.0f, 1);
         dx9Context->setStencil(true, Gpu::Cmp::Always, 0, 0xFF, Op::Keep, Op::Keep, Op::Replace, 0xFF);
         for (const BucketEntry& e : buckets_[kBucketDeferredAlphaTest]) applyAndDraw(*e.item);
         dx9Context->setDepthTest(false, Gpu::Cmp::Always);
         bind(depth, t.hdrColor);
+        setViewport(*sceneViewport_);
         dx9Context->setAlphaTest(AlphaTestState{});
         dx9Context->setStencil(true, Gpu::Cmp::NotEqual, 1, 0xFF, Op::Keep, Op::Keep, Op::Keep, 0xFF);
         dx9Context->setCullMode(kCullNone);

@@ -92,6 +92,15 @@ TEST_F(FramePassesTest, AmbientAndAlphaAccumulationBuffersAreOnlyDrawnWhenAskedF
     queue_->settings().ambientPass = 1;
     (void)drawFrame();
     EXPECT_EQ(readTarget(targets->ambient)[0] & 0xFFFFFFu, packColor(0.25f, 0.5f, 1.0f, 1.0f) & 0xFFFFFFu);
+
+    // An item of bucket 5 (alpha with depth write) away from the corner: the buffer is cleared
+    // to white first.
+    Material* alphaZ = makeMaterial(texture({0x80FFFFFF}, 1, 1), {{"blend", "ADD ONE ONE_MINUS_SRC_ALPHA"}, {"zwrite", "0.25"}});
+    ASSERT_EQ(alphaZ->drawClass(), kClassAlphaZ);
+    addPlane(-1.0f, -1.0f, 1.0f, 1.0f, -4.0f, alphaZ);
+    (void)drawFrame();
+    ASSERT_EQ(framePipeline->bucket(kBucketAlphaDepthWrite).size(), 1u);
+    EXPECT_EQ(firstByte(targets->alphaAccumulation), 0xFFu);
 }
 
 TEST_F(FramePassesTest, PublishedExposureReachesTheConversion) {
