@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <future>
 #include <string>
 
@@ -17,7 +18,9 @@
 #include "render/RenderWindow.h"
 #include "render/Render_DX9.h"
 #include "render/pipeline/DrawHelpers.h"
+#include "render/shaders/GlobalDefines.h"
 #include "render/shaders/RenderLock.h"
+#include "render/shaders/ShaderDatabase.h"
 
 namespace Tolm_render::Test {
 namespace {
@@ -343,17 +346,36 @@ TEST_F(FramePassesTest, TwoDimensionalBlendModesFollowTheirFormulas) {
 }
 
 TEST_F(FramePassesTest, WithoutHdrTheFinalTargetIsTheHdrTarget) {
+    // The programs of a database built without HDR.
+    std::ifstream in(TOLM_HDR0_DATABASE, std::ios::binary);
+    ASSERT_TRUE(in) << TOLM_HDR0_DATABASE;
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ShaderDatabase::instance().releaseDeviceShaders();
+    ASSERT_TRUE(ShaderDatabase::instance().loadFromMemory(bytes.data(), bytes.size()));
+    setGlobalShaderSettings({true, kHdrNone, 1.0f});
     delete framePipeline;
     RenderConfig ldr = config_;
     ldr.hdrMode = kHdrNone;
     framePipeline = new FramePipeline(ldr);
+
     perspectiveCamera();
-    (void)drawFrame();
+    HookEffect ambient;
+    ambient.onBegin = [](RenderQueue& queue, FrameTargets&) {
+        queue.settings().ambient[0] = queue.settings().ambient[1] = queue.settings().ambient[2] = 0.5f;
+        queue.settings().ambientPass = 1;
+    };
+    queue_->addEffect(&ambient);
+    addCube(0.0f, 0.0f, -6.0f, makeMaterial(texture({0xFFFFFFFF}, 1, 1)));
+    const std::vector<uint32_t> pixels = drawFrame();
+    (void)savePicture("FramePasses_withoutHdr", pixels, kWidth, kHeight);
     FrameTargets* t = framePipeline->targets();
     EXPECT_EQ(t->hdrColor, t->finalColor);
     EXPECT_EQ(t->hdrConfigTarget, nullptr);
     EXPECT_FALSE(framePipeline->hdrResolveNeeded());
     EXPECT_EQ(t->screenCopy->format(), t->finalColor->format());
+    // The colour pass writes the displayed value itself: no curve.
+    const double lit = std::floor(0.5 * 255) / 255 * 0.5;
+    EXPECT_NEAR(static_cast<int>(at(pixels, kWidth, 128, 72) & 0xFF), std::lround(lit * 255), 1);
 }
 
 }  // namespace
