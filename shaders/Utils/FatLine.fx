@@ -12,7 +12,7 @@ void VShader() {
     across = len > 1e-6 ? across / len : vec3(0.0, 1.0, 0.0);
     float width = 0.002 * max(-viewPoint.z, 1.0);
     gl_Position = mul4(ProjMatrix, vec4(viewPoint + across * (width * inTexCoord0.x), 1.0));
-    lineColor = inColor0;
+    lineColor = quadColor(inColor0);
 }
 #else
 in vec4 lineColor;

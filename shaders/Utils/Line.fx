@@ -5,7 +5,7 @@
 out vec4 lineColor;
 void VShader() {
     gl_Position = mul4(WorldViewProjMatrix, vec4(inPosition.xyz, 1.0));
-    lineColor = inColor0;
+    lineColor = quadColor(inColor0);
 }
 #else
 in vec4 lineColor;

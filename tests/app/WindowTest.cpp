@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "app/Program.h"
@@ -16,6 +18,7 @@
 #include "render/CreateRender.h"
 #include "render/DX9Context.h"
 #include "render/RenderWindow.h"
+#include "render/queue/RenderQueue.h"
 #include "render/image/PngFile.h"
 
 // Mesa's software driver tears down a fence (its mutex and condition) once the waiting thread
@@ -188,18 +191,29 @@ Tolm_render::Image readBackBuffer(Tolm_render::RenderWindow* window) {
 
 struct ReadBack {
     Tolm_render::IRender* render;
+    Tolm_render::RenderQueue* queue;
     Tolm_render::Image picture;
 };
 
-// On the runner: take the device, clear window 0 as a frame does, read it back, present.
+// The colour an empty frame is cleared to (ARGB).
+constexpr uint32_t kClearColour = 0xFF1E3250;
+
+// On the runner: take the device, draw an empty queue into window 0, read it back, present.
 void drawAndReadBack(void* data) {
     auto* job = static_cast<ReadBack*>(data);
     job->render->takeDeviceThread();
     Tolm_render::RenderWindow* window = job->render->getWindow(0);
     job->render->setTargetWindow(window);
-    job->render->renderQueue(nullptr);
+    job->render->renderQueue(job->queue);
     job->picture = readBackBuffer(window);
     job->render->present();
+}
+
+// The displayed value of a cleared HDR colour channel: x / (1 + x) at the neutral exposure.
+uint32_t displayedChannel(uint32_t value, bool hdr) {
+    if (!hdr) return value;
+    const double x = value / 255.0;
+    return static_cast<uint32_t>(std::lround(x / (1.0 + x) * 255.0));
 }
 
 void shutDown(void* render) { static_cast<Tolm_render::IRender*>(render)->shutdown(); }
@@ -210,13 +224,26 @@ TEST_F(MainWindow, ADeviceHandedToATaskRunnerPresentsTheClearedColour) {
     Tolm::RenderParams params;
     params.windows[0] = {window_, 1, 96, 64, 1.0f, 0};
     params.windows[1] = {nullptr, 1, 0, 0, 1.0f, 0};
+    // The renderer's programs come from the run folder's shader database and engine folder.
+    struct InRunFolder {
+        std::filesystem::path previous = std::filesystem::current_path();
+        InRunFolder() { std::filesystem::current_path(TOLM_RUN_DIR); }
+        ~InRunFolder() { std::filesystem::current_path(previous); }
+    } inRunFolder;
     Tolm_render::IRender* render = Tolm_render::createRender(params);
     ASSERT_NE(render, nullptr);
 
+    Tolm_render::RenderQueue* queue = render->createRenderQueue();
+    queue->setClearColor(0x1E / 255.0f, 0x32 / 255.0f, 0x50 / 255.0f, 1.0f);
+    const bool hdr = render->config.hdrMode != Tolm_render::kHdrNone;
+    uint32_t expected = 0xFF000000u;
+    for (int shift : {16, 8, 0}) expected |= displayedChannel(kClearColour >> shift & 0xFF, hdr) << shift;
+
     Tolm::TaskRunner runner(5);
     runner.start(false);
-    ReadBack job{render, {}};
+    ReadBack job{render, queue, {}};
     runner.enqueue({&drawAndReadBack, &job, u"draw", 0});
+    runner.enqueue({[](void* q) { delete static_cast<Tolm_render::RenderQueue*>(q); }, queue, u"queue", 0});
     runner.enqueue({&shutDown, render, u"shutdown", 0});
     runner.waitIdle();
     runner.stop();
@@ -233,7 +260,9 @@ TEST_F(MainWindow, ADeviceHandedToATaskRunnerPresentsTheClearedColour) {
     for (int i = 0; i < 96 * 64; i += 97) {
         const uint8_t* p = pixels + i * 4;  // B, G, R, A
         const uint32_t argb = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-        ASSERT_EQ(argb, Tolm_render::kFrameClearColour) << "pixel " << i;
+        ASSERT_NEAR(static_cast<double>(argb & 0xFF), static_cast<double>(expected & 0xFF), 1) << "pixel " << i;
+        ASSERT_NEAR(static_cast<double>(argb >> 8 & 0xFF), static_cast<double>(expected >> 8 & 0xFF), 1) << "pixel " << i;
+        ASSERT_NEAR(static_cast<double>(argb >> 16 & 0xFF), static_cast<double>(expected >> 16 & 0xFF), 1) << "pixel " << i;
     }
 }
 

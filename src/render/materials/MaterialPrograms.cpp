@@ -207,11 +207,13 @@ void MaterialPrograms::apply(const MaterialFrame& frame, const MaterialDraw& dra
         default:
             break;
     }
-    if (depthPass && (drawClass == kClassAlphaZ || drawClass == kClassAlphaTest)) {
+    // The colour variants of alpha-tested materials test against the same reference as their
+    // depth pass; left unset, the register holds whatever another program put there.
+    if (drawClass == kClassAlphaTest || (depthPass && drawClass == kClassAlphaZ)) {
         const float reference[4] = {owner_.alphaReference(), 0, 0, 0};
         program->setConstants(kBindAlphaTestRef, reference, 1);
-        blend = BlendState{};
     }
+    if (depthPass && (drawClass == kClassAlphaZ || drawClass == kClassAlphaTest)) blend = BlendState{};
     if (frame.passId != 5 && frame.passId != 6) dx9Context->setBlend(blend);
 }
 

@@ -1,0 +1,215 @@
+// One frame of 2,000 solid mesh items at 256 x 144 through the frame pipeline (sortQueue,
+// renderFrame, endFrame), against BM_DeviceFrameReference: the same items drawn straight
+// through the device (G-buffer and HDR targets bound and cleared, each item's depth and colour
+// draw with its program and constants, one HDR-to-LDR copy). Both read back a pixel at the end.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "platform/gpu/Window.h"
+#include "render/DX9Context.h"
+#include "render/RenderMesh.h"
+#include "render/RenderTexture.h"
+#include "render/materials/Material.h"
+#include "render/pipeline/FramePipeline.h"
+#include "render/programs/FrameValues.h"
+#include "render/queue/RenderQueue.h"
+#include "render/shaders/NamePool.h"
+
+namespace {
+
+using namespace Tolm_render;
+namespace Gpu = Tolm::Gpu;
+namespace fs = std::filesystem;
+
+constexpr int kItems = 2000;
+constexpr int kWidth = 256;
+constexpr int kHeight = 144;
+
+struct PipelineSetup {
+    SDL_Window* window = nullptr;
+    RenderMesh* mesh = nullptr;
+    Material* material = nullptr;
+    RenderTexture* diffuse = nullptr;
+    RenderTexture* destination = nullptr;
+    RenderQueue* queue = nullptr;
+    Gpu::Surface* readBack = nullptr;
+    std::vector<Tolm::Matrix34> worlds;
+    bool ready = false;
+
+    PipelineSetup() {
+        // The shader database and the engine folder lie in the run folder beside bin.
+        std::error_code error;
+        const fs::path run = fs::read_symlink("/proc/self/exe", error).parent_path().parent_path() / "run";
+        if (error || chdir(run.c_str()) != 0) return;
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        window = Gpu::createWindow({"bench", kWidth, kHeight, false, false});
+        if (!window) return;
+        Tolm::RenderParams params;
+        params.windows[0].window = window;
+        params.windows[0].width = kWidth;
+        params.windows[0].height = kHeight;
+        dx9Context = new DX9Context;
+        if (!dx9Context->create(params)) return;
+        RenderConfig config;
+        chooseRenderConfig(dx9Context->probeFormats(), config);
+        framePipeline = new FramePipeline(config);
+
+        static const Tolm::Vec3 positions[8] = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1},
+                                                {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}};
+        static const Tolm::Vec3 normals[8] = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1},
+                                              {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}};
+        static const Tolm::Vec2 uv[8] = {};
+        static const int32_t indices[36] = {0, 1, 2, 0, 2, 3, 5, 4, 7, 5, 7, 6, 4, 0, 3, 4, 3, 7,
+                                            1, 5, 6, 1, 6, 2, 3, 2, 6, 3, 6, 7, 4, 5, 1, 4, 1, 0};
+        static const Loader::MeshPart part{indices, 36};
+        Loader::MeshData data;
+        data.positions = positions;
+        data.normals = normals;
+        data.uv[0] = uv;
+        data.vertexCount = 8;
+        data.parts = &part;
+        data.partCount = 1;
+        mesh = new RenderMesh;
+        if (!mesh->build(data)) return;
+
+        diffuse = dx9Context->createTexture(kTexture2D, 1, kTextureCpuWritable, 1, 1, "white");
+        const uint32_t white = 0xFFFFFFFF;
+        if (diffuse == nullptr || !diffuse->writePixels(&white)) return;
+        MaterialDesc desc;
+        desc.properties = {{"shader", "mat_Common.fx"}, {"name", "bench"}};
+        MaterialParam texture;
+        texture.name = internName("TexDiffuse");
+        texture.type = MaterialParam::kTexture;
+        texture.texture.texture = diffuse;
+        desc.params = {texture};
+        material = new Material;
+        if (!material->readDesc(desc)) return;
+        material->requestPrograms();
+        material->resolvePrograms();
+
+        destination = dx9Context->createTexture(kTexture2D, 1, kTextureRenderTarget, kWidth, kHeight, "frame");
+        readBack = dx9Context->device()->createOffscreenPlainSurface(kWidth, kHeight, Gpu::Format::A8R8G8B8,
+                                                                     Gpu::Pool::SystemMem);
+        queue = new RenderQueue(16, false);
+        const Tolm::Matrix34 view;
+        const Tolm::Matrix44 projection = Tolm::Matrix44::perspective(1.5707964f, float(kWidth) / kHeight, 1.0f, 200.0f);
+        queue->setCamera(&view, &projection, nullptr);
+        queue->setClearColor(0.1f, 0.2f, 0.3f, 1.0f);
+        worlds.resize(kItems);
+        for (int i = 0; i < kItems; ++i) {
+            worlds[i].setTranslation({static_cast<float>(i % 50) * 2.5f - 62.0f, static_cast<float>(i / 50 % 8) * 2.5f - 9.0f,
+                                      -30.0f - static_cast<float>(i / 400) * 4.0f});
+            queue->addMesh(&worlds[i], mesh, 0, material, nullptr, 1, 1, 1, 1, nullptr, 0);
+        }
+        ready = destination != nullptr && readBack != nullptr;
+    }
+
+    uint32_t readPixel() {
+        Gpu::Surface* surface = static_cast<Gpu::Texture*>(destination->deviceTexture())->surfaceLevel(0);
+        uint32_t pixel = 0;
+        if (dx9Context->device()->getRenderTargetData(surface, readBack) == Gpu::Result::Ok) {
+            Gpu::LockedRect locked{};
+            if (readBack->lockRect(locked, nullptr, Gpu::Lock::ReadOnly) == Gpu::Result::Ok) {
+                pixel = *static_cast<const uint32_t*>(locked.bits);
+                readBack->unlockRect();
+            }
+        }
+        surface->release();
+        return pixel;
+    }
+};
+
+PipelineSetup& setup() {
+    static PipelineSetup instance;
+    return instance;
+}
+
+void BM_PipelineFrame(benchmark::State& state) {
+    PipelineSetup& s = setup();
+    if (!s.ready) {
+        state.SkipWithError("no GL device or shader database");
+        return;
+    }
+    const ViewRect whole{0, 0, kWidth, kHeight};
+    for (auto _ : state) {
+        framePipeline->setTargetTexture(s.destination, -1);
+        framePipeline->sortQueue(s.queue);
+        framePipeline->renderFrame(whole, whole);
+        framePipeline->endFrame();
+        benchmark::DoNotOptimize(s.readPixel());
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_PipelineFrame)->Unit(benchmark::kMillisecond);
+
+void BM_DeviceFrameReference(benchmark::State& state) {
+    PipelineSetup& s = setup();
+    if (!s.ready) {
+        state.SkipWithError("no GL device or shader database");
+        return;
+    }
+    // The pipeline's target set for the destination, made once.
+    framePipeline->setTargetTexture(s.destination, -1);
+    FrameTargets* t = framePipeline->targets();
+    framePipeline->endFrame();
+    ZPassProgramSet zPass(*dx9Context->programs().zPass);
+    ShaderProgram* toLdr = hdrToLdrProgram().get();
+    MaterialFrame frame;
+    setFrameCamera(frame, s.queue->camera());
+    frame.targetWidth = kWidth;
+    frame.targetHeight = kHeight;
+    Gpu::Device* device = dx9Context->device();
+    const auto& items = s.queue->drawItems();
+    for (auto _ : state) {
+        t->finalColor->retarget(s.destination, -1, 0);
+        dx9Context->resetStateCache();
+        dx9Context->setBlend(BlendState{});
+        dx9Context->setCullMode(kCullClockwise);
+        dx9Context->setRenderTargets(t->depth->surface(), t->normal->surface(), t->floatDepth->surface(), nullptr,
+                                     nullptr, false);
+        dx9Context->setViewport({0, 0, kWidth, kHeight}, 0.0f, 1.0f);
+        dx9Context->clear(true, true, true, 0, 1.0f, 0);
+        dx9Context->setDepthTest(true, Gpu::Cmp::LessEqual);
+        dx9Context->setDepthWrite(true);
+        frame.passId = 1;
+        (void)device->beginScene();
+        for (const DrawItem& item : items) {
+            if (zPass.apply(frame, item.mesh->streamFlags[0], item.material, item)) item.mesh->drawPart(item.part);
+        }
+        dx9Context->setRenderTargets(t->depth->surface(), t->hdrColor->surface(), nullptr, nullptr, nullptr, false);
+        dx9Context->clear(true, false, false, s.queue->settings().clearColor, 1.0f, 0);
+        dx9Context->setDepthWrite(false);
+        frame.passId = 0;
+        frame.lightBuffer = t->light->texture();
+        frame.normalBuffer = t->normal->texture();
+        frame.depthTexture = t->floatDepth->texture();
+        dx9Context->resetStateCache();
+        for (const DrawItem& item : items) {
+            MaterialDraw draw;
+            draw.worldMatrix = item.world.data();
+            draw.streamBits = item.mesh->streamFlags[0];
+            item.material->apply(frame, draw);
+            item.mesh->drawPart(item.part);
+        }
+        (void)device->endScene();
+        dx9Context->setRenderTargets(t->depth->surface(), t->finalColor->surface(), nullptr, nullptr, nullptr, false);
+        dx9Context->setDepthTest(false, Gpu::Cmp::Always);
+        if (toLdr != nullptr && toLdr->isReady()) {
+            toLdr->apply();
+            toLdr->setTexture(0, t->hdrColor->texture(), false, kFilterLinear, kAddressClamp);
+            toLdr->setTexture(1, t->hdrConfigTarget->texture(), false, kFilterPoint, kAddressClamp);
+            const float a[2] = {0.5f / kWidth, 0.5f / kHeight}, b[2] = {1 + a[0], 1 + a[1]};
+            drawFullScreenQuad(0.5f, a, b);
+        }
+        benchmark::DoNotOptimize(s.readPixel());
+        t->finalColor->retarget(nullptr, -1, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_DeviceFrameReference)->Unit(benchmark::kMillisecond);
+
+}  // namespace

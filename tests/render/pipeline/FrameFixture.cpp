@@ -1,0 +1,169 @@
+#include "FrameFixture.h"
+
+#include <cmath>
+
+#include "render/DeferredRelease.h"
+#include "render/RenderTexture.h"
+#include "render/shaders/NamePool.h"
+
+namespace Tolm_render::Test {
+
+namespace Gpu = Tolm::Gpu;
+using Tolm::Vec3;
+
+namespace {
+
+struct MeshSource {
+    std::vector<Vec3> positions, normals;
+    std::vector<Tolm::Vec2> uv;
+    std::vector<int32_t> indices;
+    Loader::MeshPart part;
+
+    void face(Vec3 origin, Vec3 u, Vec3 v, Vec3 normal) {
+        const auto base = static_cast<int32_t>(positions.size());
+        const Vec3 corners[4] = {origin, origin + u, origin + u + v, origin + v};
+        const Tolm::Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        for (int i = 0; i < 4; ++i) {
+            positions.push_back(corners[i]);
+            normals.push_back(normal);
+            uv.push_back(uvs[i]);
+        }
+        for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+    }
+    Loader::MeshData data() {
+        Loader::MeshData d;
+        d.positions = positions.data();
+        d.normals = normals.data();
+        d.uv[0] = uv.data();
+        d.vertexCount = static_cast<int32_t>(positions.size());
+        part.indices = indices.data();
+        part.count = static_cast<int32_t>(indices.size());
+        d.parts = &part;
+        d.partCount = 1;
+        return d;
+    }
+};
+
+}  // namespace
+
+int hdrToLdr(double value, double exposure) {
+    const double x = std::max(value, 0.0) * exposure;
+    return static_cast<int>(std::lround(x / (1.0 + x) * 255.0));
+}
+
+void OwnContextTest::SetUp() {
+    PipelineTest::SetUp();
+    if (HasFatalFailure()) return;
+    dx9Context->shutdown();
+    delete dx9Context;
+    dx9Context = nullptr;
+    device_ = nullptr;
+}
+
+void FrameTest::SetUp() {
+    PipelineTest::SetUp();
+    if (HasFatalFailure()) return;
+    chooseRenderConfig(dx9Context->probeFormats(), config_);
+    ASSERT_EQ(config_.hdrMode, kHdrFloat) << "the shader database is built for HDR mode 3";
+    framePipeline = new FramePipeline(config_);
+    queue_ = new RenderQueue(4096, false);
+    destination_ = dx9Context->createTexture(kTexture2D, 1, kTextureRenderTarget, kWidth, kHeight, "frame");
+    ASSERT_NE(destination_, nullptr);
+
+    // Winding: counter-clockwise seen from outside, the culled side being the back.
+    MeshSource cube;
+    cube.face({-1, -1, 1}, {2, 0, 0}, {0, 2, 0}, {0, 0, 1});
+    cube.face({1, -1, -1}, {-2, 0, 0}, {0, 2, 0}, {0, 0, -1});
+    cube.face({-1, -1, -1}, {0, 0, 2}, {0, 2, 0}, {-1, 0, 0});
+    cube.face({1, -1, 1}, {0, 0, -2}, {0, 2, 0}, {1, 0, 0});
+    cube.face({-1, 1, 1}, {2, 0, 0}, {0, 0, -2}, {0, 1, 0});
+    cube.face({-1, -1, -1}, {2, 0, 0}, {0, 0, 2}, {0, -1, 0});
+    ASSERT_TRUE(cube_->build(cube.data()));
+    MeshSource plane;
+    plane.face({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    ASSERT_TRUE(plane_->build(plane.data()));
+    worlds_.reserve(64);
+    queue_->lockBuffers();
+}
+
+void FrameTest::TearDown() {
+    if (queue_ != nullptr && queue_->locked()) queue_->unlockBuffers();
+    delete queue_;
+    cube_.reset();
+    plane_.reset();
+    delete framePipeline;
+    framePipeline = nullptr;
+    for (Material* material : materials_) delete material;
+    for (RenderTexture* t : textures_) deferredRelease(t);
+    if (destination_ != nullptr) deferredRelease(destination_);
+    deferredReleaseFrameDone();
+    deferredReleaseFrameDone();
+    PipelineTest::TearDown();
+}
+
+void FrameTest::perspectiveCamera() {
+    const Tolm::Matrix34 view;
+    const Tolm::Matrix44 projection = Tolm::Matrix44::perspective(1.5707964f, float(kWidth) / kHeight, 1.0f, 100.0f);
+    queue_->setCamera(&view, &projection, nullptr);
+}
+
+void FrameTest::identityCamera() {
+    const Tolm::Matrix34 view;
+    const Tolm::Matrix44 projection;
+    queue_->setCamera(&view, &projection, nullptr);
+}
+
+RenderTexture* FrameTest::texture(const std::vector<uint32_t>& argb, int32_t width, int32_t height) {
+    RenderTexture* t = dx9Context->createTexture(kTexture2D, 1, kTextureCpuWritable, width, height, "test");
+    EXPECT_NE(t, nullptr);
+    if (t != nullptr) EXPECT_TRUE(t->writePixels(argb.data()));
+    textures_.push_back(t);
+    return t;
+}
+
+Material* FrameTest::makeMaterial(RenderTexture* diffuse,
+                                  const std::vector<std::pair<std::string, std::string>>& extra) {
+    MaterialDesc desc;
+    desc.properties = {{"shader", "mat_Common.fx"}, {"name", "test"}};
+    for (const auto& line : extra) desc.properties.push_back(line);
+    MaterialParam texture;
+    texture.name = internName("TexDiffuse");
+    texture.type = MaterialParam::kTexture;
+    texture.texture.texture = diffuse;
+    texture.texture.flags = 0;  // point filtered, wrapped: texels stay crisp
+    desc.params = {texture};
+    auto* material = new Material;
+    EXPECT_TRUE(material->readDesc(desc));
+    material->requestPrograms();
+    material->resolvePrograms();
+    materials_.push_back(material);
+    return material;
+}
+
+void FrameTest::addCube(float x, float y, float z, Material* material) {
+    worlds_.emplace_back();
+    worlds_.back().setTranslation({x, y, z});
+    queue_->addMesh(&worlds_.back(), cube_.get(), 0, material, nullptr, 1, 1, 1, 1, nullptr, 0);
+}
+
+void FrameTest::addPlane(float x0, float y0, float x1, float y1, float z, Material* material) {
+    worlds_.emplace_back(x1 - x0, 0, 0, x0, 0, y1 - y0, 0, y0, 0, 0, 1, z);
+    queue_->addMesh(&worlds_.back(), plane_.get(), 0, material, nullptr, 1, 1, 1, 1, nullptr, 0);
+}
+
+std::vector<uint32_t> FrameTest::readTarget(RenderTarget* target) { return readSurface(target->surface()); }
+
+std::vector<uint32_t> FrameTest::drawFrame() {
+    if (queue_->locked()) queue_->unlockBuffers();
+    framePipeline->setTargetTexture(destination_, -1);
+    framePipeline->sortQueue(queue_);
+    const ViewRect whole{0, 0, kWidth, kHeight};
+    framePipeline->renderFrame(whole, whole);
+    Gpu::Surface* surface = static_cast<Gpu::Texture*>(destination_->deviceTexture())->surfaceLevel(0);
+    std::vector<uint32_t> pixels = readSurface(surface);
+    surface->release();
+    framePipeline->endFrame();
+    return pixels;
+}
+
+}  // namespace Tolm_render::Test

@@ -1,0 +1,77 @@
+#pragma once
+// A frame pipeline over the fixture's device context, drawing into a 256 x 144 texture
+// destination, with a render queue, a unit cube mesh and solid textures to fill it with.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PipelineFixture.h"
+#include "loader/Records.h"
+#include "render/RenderMesh.h"
+#include "render/effects/RenderEffect.h"
+#include "render/materials/Material.h"
+#include "render/pipeline/FramePipeline.h"
+#include "render/queue/RenderQueue.h"
+
+namespace Tolm_render::Test {
+
+// An effect whose hooks run the test's functions.
+class HookEffect : public RenderEffect {
+public:
+    HookEffect() : RenderEffect("Hook") {}
+    std::function<void(RenderQueue&, FrameTargets&)> onBegin, onPostProcess;
+    void beginFrame(RenderQueue& q, FrameTargets& t) override {
+        if (onBegin) onBegin(q, t);
+    }
+    void postProcess(RenderQueue& q, FrameTargets& t) override {
+        if (onPostProcess) onPostProcess(q, t);
+    }
+};
+
+// The fixture's window and engine folder without its device context, for code that makes its
+// own (the renderer's factory).
+class OwnContextTest : public PipelineTest {
+protected:
+    void SetUp() override;
+};
+
+class FrameTest : public PipelineTest {
+protected:
+    static constexpr int32_t kWidth = 256;
+    static constexpr int32_t kHeight = 144;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // A camera at the origin looking down -Z (90 degrees vertically), or the identity camera,
+    // under which world x and y are clip coordinates and z = 0 lies at depth 0.5.
+    void perspectiveCamera();
+    void identityCamera();
+    // A mat_Common material over a texture; extra description lines such as "alphatest".
+    Material* makeMaterial(RenderTexture* diffuse, const std::vector<std::pair<std::string, std::string>>& extra = {});
+    // A 2D texture from ARGB pixels (width x height).
+    RenderTexture* texture(const std::vector<uint32_t>& argb, int32_t width, int32_t height);
+    // Adds the cube of edge 2 at the position with the material.
+    void addCube(float x, float y, float z, Material* material);
+    // A quad of two triangles in the plane z, facing +Z.
+    void addPlane(float x0, float y0, float x1, float y1, float z, Material* material);
+    // sortQueue, renderFrame over the whole target, endFrame; then the destination's pixels.
+    std::vector<uint32_t> drawFrame();
+    std::vector<uint32_t> readTarget(RenderTarget* target);
+
+    RenderConfig config_;
+    RenderQueue* queue_ = nullptr;
+    RenderTexture* destination_ = nullptr;
+    std::unique_ptr<RenderMesh> cube_ = std::make_unique<RenderMesh>();
+    std::unique_ptr<RenderMesh> plane_ = std::make_unique<RenderMesh>();
+    std::vector<Tolm::Matrix34> worlds_;
+    std::vector<Material*> materials_;
+    std::vector<RenderTexture*> textures_;
+};
+
+// x / (1 + x) of a linear HDR value, as an 8-bit channel.
+int hdrToLdr(double value, double exposure = 1.0);
+
+}  // namespace Tolm_render::Test

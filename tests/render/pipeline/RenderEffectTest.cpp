@@ -1,0 +1,115 @@
+// The effect base: the parameter table, setting values by name, and the factory's names.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "LogCapture.h"
+#include "render/effects/RenderEffect.h"
+
+namespace Tolm_render::Test {
+namespace {
+
+class TableEffect : public RenderEffect {
+public:
+    TableEffect() : RenderEffect("Table") {
+        addColorParam("Color", color);
+        addFloatParam("Strength", &strength, 0.0f, 2.0f, 0.1f);
+        addIntParam("Steps", &steps, 1, 8);
+        addBoolParam("Enabled", &enabled);
+        addTextureParam("Mask", &mask);
+    }
+    void fill(int count) {
+        for (int i = 0; i < count; ++i) {
+            names[i] = "Extra" + std::to_string(i);
+            addFloatParam(names[i].c_str(), &extra[i], 0, 1, 0.1f);
+        }
+    }
+    float color[3] = {0, 0, 0};
+    float strength = 1.0f;
+    int32_t steps = 1;
+    bool enabled = false;
+    uintptr_t mask = 0;
+    std::string names[16];
+    float extra[16] = {};
+};
+
+TEST(RenderEffect, SetValueConvertsByParameterType) {
+    struct Case {
+        const char* name;
+        float x;
+        float expected;
+    };
+    const Case cases[] = {
+        {"Steps", 3.9f, 3.0f},         {"Steps", -1.5f, -1.0f},  {"Enabled", 0.0001f, 1.0f},
+        {"Enabled", 0.0f, 0.0f},       {"Strength", 7.5f, 7.5f},  // above its max, kept
+        {"strength", 0.25f, 1.0f},  // names are case-sensitive: nothing changes
+    };
+    for (const Case& c : cases) {
+        TableEffect effect;
+        effect.setValue(c.name, c.x, 0, 0, 99.0f);
+        const float got = std::string(c.name) == "Steps"     ? static_cast<float>(effect.steps)
+                          : std::string(c.name) == "Enabled" ? (effect.enabled ? 1.0f : 0.0f)
+                                                             : effect.strength;
+        EXPECT_EQ(got, c.expected) << c.name << " " << c.x;
+    }
+    TableEffect effect;
+    effect.setValue("Color", 0.1f, 0.2f, 0.3f, 0.4f);
+    EXPECT_EQ(effect.color[0], 0.1f);
+    EXPECT_EQ(effect.color[1], 0.2f);
+    EXPECT_EQ(effect.color[2], 0.3f);
+    effect.setValue("Mask", 5.0f, 0, 0, 0);  // a texture takes no value
+    EXPECT_EQ(effect.mask, 0u);
+    effect.setTexture("Strength", nullptr);  // not a texture parameter
+    EXPECT_EQ(effect.strength, 1.0f);
+}
+
+TEST(RenderEffect, TableHoldsSixteenAndLogsTheSeventeenth) {
+    TableEffect effect;  // five parameters
+    LogCapture log;
+    effect.fill(12);
+    const std::string text = log.text();
+    EXPECT_NE(effect.findParam("Extra10"), nullptr);
+    EXPECT_EQ(effect.findParam("Extra11"), nullptr);
+    EXPECT_NE(text.find("Table"), std::string::npos) << text;
+    EXPECT_NE(text.find("Extra11"), std::string::npos) << text;
+    EXPECT_EQ(effect.findParam("Strength")->type, EffectParam::kFloat);
+    EXPECT_EQ(effect.findParam("Steps")->max, 8.0f);
+    EXPECT_EQ(effect.findParam("Steps")->step, 1.0f);
+}
+
+TEST(RenderEffect, FactoryKnowsOnlyTheExactNames) {
+    for (const char* name : {"Ambient ", "fog", "", "Bloom"}) EXPECT_EQ(createEffect(name), nullptr) << name;
+    EXPECT_EQ(createEffect(nullptr), nullptr);
+    // No effect class is part of this build yet: a known name gives null, logged once.
+    LogCapture log;
+    EXPECT_EQ(createEffect("MotionBlur2"), nullptr);
+    EXPECT_EQ(createEffect("MotionBlur2"), nullptr);
+    const std::string text = log.text();
+    EXPECT_EQ(text.find("MotionBlur2"), text.rfind("MotionBlur2")) << text;
+    EXPECT_NE(text.find("MotionBlur2"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace Tolm_render::Test
+
+#include "render/DeferredRelease.h"
+
+namespace Tolm_render::Test {
+namespace {
+
+TEST(RenderEffect, ReleasedEffectLivesUntilTheFrameInFlightIsDone) {
+    struct Dying : RenderEffect {
+        explicit Dying(bool& destroyed) : RenderEffect("Dying"), destroyed_(destroyed) {}
+        ~Dying() override { destroyed_ = true; }
+        bool& destroyed_;
+    };
+    bool destroyed = false;
+    deferredReleaseNextFrame();  // a queue listing the effect is being drawn
+    deferredRelease(new Dying(destroyed));
+    EXPECT_FALSE(destroyed);
+    for (int frame = 0; frame < 3 && !destroyed; ++frame) deferredReleaseFrameDone();
+    EXPECT_TRUE(destroyed);
+}
+
+}  // namespace
+}  // namespace Tolm_render::Test

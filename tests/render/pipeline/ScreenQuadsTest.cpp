@@ -1,0 +1,60 @@
+// The screen rectangles' vertices: clip coordinates, depth and texture corners.
+#include <gtest/gtest.h>
+
+#include "render/pipeline/ScreenQuads.h"
+
+namespace Tolm_render::Test {
+namespace {
+
+TEST(ScreenQuads, RectanglesCoverClipSpaceUpright) {
+    const float whole[4] = {0, 0, 1, 1};
+    std::vector<Tolm::Vec3> positions;
+    buildClipRect(positions, whole, 1, 1, 0.5f);
+    ASSERT_EQ(positions.size(), 6u);
+    const float expected[6][2] = {{-1, -1}, {-1, 1}, {1, 1}, {-1, -1}, {1, 1}, {1, -1}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(positions[i].x, expected[i][0]);
+        EXPECT_EQ(positions[i].y, expected[i][1]);
+        EXPECT_EQ(positions[i].z, -0.5f);
+    }
+    // A pixel rectangle of a 200 x 100 target.
+    const float pixels[4] = {50, 25, 150, 100};
+    positions.clear();
+    buildClipRect(positions, pixels, 200, 100, 0.0f);
+    EXPECT_EQ(positions[0].x, -0.5f);
+    EXPECT_EQ(positions[0].y, -0.5f);
+    EXPECT_EQ(positions[2].x, 0.5f);
+    EXPECT_EQ(positions[2].y, 1.0f);
+
+    // Texture minimum at the top (clip y = +1), maximum at the bottom.
+    std::vector<ScreenVertex> vertices;
+    const float uvMin[2] = {0.1f, 0.2f}, uvMax[2] = {0.9f, 0.8f};
+    buildClipRectUV(vertices, whole, 1, 1, 0.5f, uvMin, uvMax);
+    ASSERT_EQ(vertices.size(), 6u);
+    for (const ScreenVertex& v : vertices) {
+        EXPECT_EQ(v.z, -0.5f);
+        EXPECT_EQ(v.u, v.x < 0 ? 0.1f : 0.9f);
+        EXPECT_EQ(v.v, v.y > 0 ? 0.2f : 0.8f);
+    }
+
+    // The 0..1 screen quad: corner A at the rectangle's y1 edge, B at y0.
+    vertices.clear();
+    const float a[2] = {0.0f, 0.0f}, b[2] = {1.0f, 1.0f};
+    buildScreenQuad(vertices, whole, 0.25f, a, b);
+    ASSERT_EQ(vertices.size(), 6u);
+    EXPECT_EQ(vertices[0].x, -1.0f);
+    EXPECT_EQ(vertices[0].y, -1.0f);
+    EXPECT_EQ(vertices[0].v, 1.0f);
+    EXPECT_EQ(vertices[1].y, 1.0f);
+    EXPECT_EQ(vertices[1].v, 0.0f);
+    EXPECT_EQ(vertices[5].z, -0.25f);
+
+    float cornerA[2], cornerB[2];
+    rectToTexCoords(256, 128, ViewRect{0, 0, 128, 64}, 256, 128, cornerA, cornerB);
+    EXPECT_FLOAT_EQ(cornerA[0], 0.5f / 256);
+    EXPECT_FLOAT_EQ(cornerB[0], 0.5f + 0.5f / 256);
+    EXPECT_FLOAT_EQ(cornerB[1], 0.5f + 0.5f / 128);
+}
+
+}  // namespace
+}  // namespace Tolm_render::Test
