@@ -133,7 +133,9 @@ static void waitUntilStreamQueueIsFull(VoiceHandle handle) {
 }
 
 TEST_F(MixTest, ALoopingStreamPlaysTheSourceOverAndOverWithoutAGap) {
-    static std::vector<uint8_t> image;  // read by the stream thread for the rest of the run
+    // Read by the stream thread for the rest of the run, so never destroyed: exit handlers
+    // would free it under the thread.
+    static std::vector<uint8_t>& image = *new std::vector<uint8_t>;
     std::vector<int16_t> samples(4801);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(((i * 37) % 2000 + 100) * 8);
     image = wav16(samples, 1, kRate);

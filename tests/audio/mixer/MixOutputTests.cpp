@@ -211,7 +211,7 @@ TEST(MixOutput, ASoundWithoutAFiniteLevelIsSilentAndTheRestOfTheMixPlaysOn) {
 TEST(MixOutput, AStreamReportsThePositionThatIsHeardThroughLoopsAndSeeks) {
     // In memory, and kept for the rest of the run: the stream thread's last steps after the
     // test touch nothing that the process tears down at exit.
-    static std::vector<uint8_t> image = rampWav();
+    static std::vector<uint8_t>& image = *new std::vector<uint8_t>(rampWav());  // never destroyed
     static Sound_Buffer* ramp = [] {
         MemFile file(image.data(), static_cast<int32_t>(image.size()), kFileDisk | kFileRead, "ramp.wav");
         return SoundSystem::openStreamBuffer(&file);

@@ -333,7 +333,7 @@ TEST_F(MixerTest, AStreamedSoundIsPlayableAtOnce) {
     // The stream thread may read the sound until it notices its voice is gone: the sound
     // and its bytes stay for the rest of the run. They live in memory, so the thread's last
     // steps touch nothing that the process tears down at exit.
-    static std::vector<uint8_t> image = sineWav(440.0f, 0.5f, 1.0f);
+    static std::vector<uint8_t>& image = *new std::vector<uint8_t>(sineWav(440.0f, 0.5f, 1.0f));  // never destroyed
     static Sound_Buffer* streamed = [] {
         MemFile file(image.data(), static_cast<int32_t>(image.size()), kFileDisk | kFileRead, "tone.wav");
         return SoundSystem::openStreamBuffer(&file);
