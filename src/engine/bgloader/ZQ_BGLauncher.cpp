@@ -1,0 +1,116 @@
+#include "engine/bgloader/ZQ_BGLauncher.h"
+
+#include <cstdio>
+#include <mutex>
+
+ZQ_BGLauncher::ZQ_BGLauncher() {
+    worker_.setPriority(Tolm::kPriorityBelowNormal);
+    // Joinable: the destroyer waits for the last load before the tasks' data goes.
+    worker_.start(false);
+}
+
+ZQ_BGLauncher::~ZQ_BGLauncher() { stop(); }
+
+int ZQ_BGLauncher::Worker::run() {
+    launcher_.work();
+    return 0;
+}
+
+void ZQ_BGLauncher::work() {
+    std::unique_lock lock(mutex_);
+    while (!quitting_) {
+        if (queue_.empty()) {
+            std::fputs("BGLauncher thread sleeping...\n", stdout);
+            std::fflush(stdout);
+            taskAvailable_.wait();
+            continue;
+        }
+        Task* task = queue_.begin()->second;
+        queue_.erase(queue_.begin());
+        task->state_.store(kRunning, std::memory_order_release);
+        lock.unlock();
+        task->run();
+        lock.lock();
+        task->state_.store(kDone, std::memory_order_release);
+        // Every waiter re-checks its own task; a single wake-up could miss the right one.
+        taskDone_.broadcast();
+    }
+}
+
+void ZQ_BGLauncher::enqueueLocked(Task* task, int64_t key) {
+    task->owner_ = this;
+    task->state_.store(kQueued, std::memory_order_release);
+    if (key == kLoadNow) {
+        runHere(task);
+        return;
+    }
+    task->position_ = queue_.emplace(key, task);
+    if (!paused_) taskAvailable_.signal();
+}
+
+void ZQ_BGLauncher::runHere(Task* task) {
+    task->state_.store(kRunning, std::memory_order_release);
+    mutex_.unlock();
+    task->run();
+    mutex_.lock();
+    task->state_.store(kDone, std::memory_order_release);
+    taskDone_.broadcast();
+}
+
+void ZQ_BGLauncher::enqueue(Task* task, int64_t key) {
+    std::lock_guard lock(mutex_);
+    enqueueLocked(task, key);
+}
+
+void ZQ_BGLauncher::requeue(Task* task, int64_t key) {
+    std::lock_guard lock(mutex_);
+    if (task->state() != kQueued) return;
+    queue_.erase(task->position_);
+    task->position_ = queue_.emplace(key, task);
+}
+
+bool ZQ_BGLauncher::cancel(Task* task) {
+    std::lock_guard lock(mutex_);
+    if (task->state() != kQueued) return false;
+    queue_.erase(task->position_);
+    task->owner_ = nullptr;
+    task->state_.store(kIdle, std::memory_order_release);
+    return true;
+}
+
+bool ZQ_BGLauncher::waitFor(Task* task) {
+    std::lock_guard lock(mutex_);
+    while (task->state() == kQueued || task->state() == kRunning) taskDone_.wait();
+    return task->state() == kDone;
+}
+
+void ZQ_BGLauncher::setPaused(bool paused) {
+    std::lock_guard lock(mutex_);
+    paused_ = paused;
+    if (!paused && !queue_.empty()) taskAvailable_.signal();
+}
+
+bool ZQ_BGLauncher::paused() {
+    std::lock_guard lock(mutex_);
+    return paused_;
+}
+
+bool ZQ_BGLauncher::isIdle() {
+    std::lock_guard lock(mutex_);
+    return queue_.empty();
+}
+
+void ZQ_BGLauncher::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        if (quitting_) return;
+        quitting_ = true;
+        for (auto& [key, task] : queue_) {
+            task->owner_ = nullptr;
+            task->state_.store(kIdle, std::memory_order_release);
+        }
+        queue_.clear();
+        taskAvailable_.broadcast();
+    }
+    worker_.join();
+}
