@@ -5,7 +5,9 @@
 
 #include "audio/AudioCompressor.h"
 #include "audio/Sound_Buffer.h"
+#include "audio/manager/BackgroundSounds.h"
 #include "audio/manager/LanguageFlag.h"
+#include "engine/bgloader/ZQ_BGLoader_base.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileSystem.h"
 #include "engine/files/PathLookup.h"
@@ -17,6 +19,8 @@ namespace {
 constexpr int kCategories[] = {kSoundEffect, kSoundMusic, kSoundVoice, kSoundAmbient, kSoundGui};
 constexpr float kMaximumDistance = 10000.0f;
 const std::string kSoundFolder = "data/sounds/";
+// Load class of sounds decoded by the background loader: after models and textures.
+constexpr int kBackgroundSoundClass = 9;
 
 std::unique_ptr<SoundManager>& theManager() {
     static std::unique_ptr<SoundManager> manager;
@@ -93,17 +97,16 @@ Sound_Buffer* SoundManager::getSound(const SoundRequest& request) {
     if (!acceptDataPath(name)) return nullptr;
 
     int32_t flags = request.loadFlags;
+    if (flags & SoundRequest::kStreamed) flags &= ~SoundRequest::kBackground;
+    BackgroundSounds* background = (flags & SoundRequest::kBackground) ? backgroundSounds() : nullptr;
+    if (background == nullptr) flags &= ~SoundRequest::kBackground;
+    const std::string path = kSoundFolder + name;
     Sound_Buffer* buffer = nullptr;
-    std::unique_ptr<IFile> file(FileSystem::instance().open(kSoundFolder + name, 3));
-    if (file) {
-        if (flags & SoundRequest::kStreamed) {
-            flags &= ~SoundRequest::kBackground;
-            buffer = openStreamBuffer(file.get());
-        } else {
-            // Sounds meant for the background loader are decoded here until that loader
-            // takes sound requests.
-            buffer = loadBuffer(file.get());
-        }
+    if (background != nullptr) {
+        // Empty until the loader has decoded it: play starts nothing before then.
+        buffer = background->loadSound(path, ZQ_BGLoader_base::priorityKey(path.c_str(), kBackgroundSoundClass));
+    } else if (std::unique_ptr<IFile> file{FileSystem::instance().open(path, 3)}) {
+        buffer = (flags & SoundRequest::kStreamed) ? openStreamBuffer(file.get()) : loadBuffer(file.get());
     }
     if (buffer == nullptr) {
         logWarning(engineLog, "Sound %s could not be loaded\n", name.c_str());
@@ -155,6 +158,11 @@ void SoundManager::unload(const SoundEntry& entry) {
 void SoundManager::destroy(Sound_Buffer* buffer) {
     // Nothing may play a buffer that is about to go.
     forgetBuffer(buffer);
+    BackgroundSounds* background = backgroundSounds();
+    if (background != nullptr && background->holdsSound(buffer)) {
+        background->releaseSound(buffer);
+        return;
+    }
     buffer->release();
     delete buffer;
 }

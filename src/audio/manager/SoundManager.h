@@ -47,7 +47,9 @@ public:
 
     // The buffer of a sound by name, loaded on first request; another request for the same
     // name and category shares it (one reference more). Null when the file cannot be read, the
-    // name leaves the sound folder, or the category is not one of the five.
+    // name leaves the sound folder, or the category is not one of the five. With load flag 2
+    // (not streamed) the installed background loader decodes it later: the buffer comes back
+    // at once and plays nothing until then (nor ever, when its file does not load).
     Tolm::Sound_Buffer* getSound(const SoundRequest& request);
     // One reference less; the sound is unloaded when none is left.
     void releaseSound(Tolm::Sound_Buffer* buffer, int category);

@@ -1,0 +1,49 @@
+#pragma once
+// The engine's background loader: sounds and textures by path over the launcher's worker, and
+// the renderer's texture map, so that material textures asked for while models are built
+// load the same way.
+//
+// Texture names: "[ABS]" + path is taken as it stands; any other name gets the data root in
+// front, joined with no separator ("data" + "/textures/a.dds"). Names come from data files,
+// so what the texture map refuses (an absolute path where it would be opened as it stands,
+// or a ".." component) is refused here too, with a log line; "[ABS]Engine/..." stays allowed.
+//
+// Requests return at once; payloads fill on the worker. A path asked for as one kind of
+// resource and then as another gives null the second time (logged), never a wrong type.
+#include <cstdint>
+#include <string>
+
+#include "audio/manager/BackgroundSounds.h"
+#include "engine/bgloader/ZQ_BGLoader_base.h"
+#include "render/materials/TextureMap.h"
+
+class ZQ_BGLoader_tolm : public ZQ_BGLoader_base, public Tolm_render::ITextureMap, public Tolm::BackgroundSounds {
+public:
+    // Load classes of the game's requests.
+    static constexpr int kObjectClass = 7;
+    static constexpr int kImageClass = 8;
+    static constexpr int kTextureClass = 8;
+    static constexpr int kSoundClass = 9;
+
+    ZQ_BGLoader_tolm() = default;
+    // Stops the worker before any resource type it may be loading goes.
+    ~ZQ_BGLoader_tolm() override;
+
+    // The sound of the path (empty until loaded, and for good when the load fails).
+    Tolm::Sound_Buffer* loadSound(const std::string& path, int64_t key) override;
+    void releaseSound(Tolm::Sound_Buffer*& sound) override { releasePayload(sound); }
+    bool holdsSound(const Tolm::Sound_Buffer* sound) override;
+
+    // The texture of the name, usable at once as its placeholder; key class 8. Null for a
+    // refused name or when no renderer exists.
+    Tolm_render::IRenderTexture* getTexture(const char* name, int32_t flags) override;
+    // Releases the texture's resource; a texture the loader does not hold is ignored.
+    void releaseTexture(Tolm_render::IRenderTexture* texture) override;
+
+    // The path a texture name loads from; empty when the name is refused.
+    static std::string texturePath(const std::string& name);
+
+private:
+    template <class Type>
+    Type* requestAs(const std::string& path, int64_t key, const ResourceFactory& factory);
+};

@@ -1,0 +1,134 @@
+// Sounds through the loader, alone and as the sound manager's load flag 2, and the failed
+// loads of every resource type.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "LoaderFixture.h"
+#include "audio/Sound_Buffer.h"
+#include "audio/manager/SoundManager.h"
+
+using namespace TolmTest;
+
+namespace {
+
+class AudioEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(startAudio());
+        freezeMixing();
+    }
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new AudioEnvironment);
+
+class SoundLoadTest : public LoaderFixture {
+protected:
+    void SetUp() override {
+        LoaderFixture::SetUp();
+        Tolm::setBackgroundSounds(&loader);
+    }
+    void TearDown() override {
+        Tolm::setBackgroundSounds(nullptr);
+        LoaderFixture::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(SoundLoadTest, FailedLoadsFinishFailedLoggedAndLeaveTheLoaderIdle) {
+    writeFile("data/textures/bad.tex", {'P', 'N', 'G', 0, 0, 1});
+    writeFile("data/sounds/bad.wav", {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 200, 0});
+    const struct {
+        bool texture;
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {true, "/textures/missing.tex", "data/textures/missing.tex"},
+        {true, "/textures/bad.tex", "data/textures/bad.tex"},
+        {false, "data/sounds/missing.wav", "data/sounds/missing.wav"},
+        {false, "data/sounds/bad.wav", "data/sounds/bad.wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loader.setPaused(true);
+        Tolm_render::IRenderTexture* texture = c.texture ? loader.getTexture(c.name, 0) : nullptr;
+        Tolm::Sound_Buffer* sound = c.texture ? nullptr : loader.loadSound(c.name, ZQ_BGLauncher::makeKey(9, 0));
+        const void* payload = c.texture ? static_cast<const void*>(texture) : sound;
+        ASSERT_NE(payload, nullptr);
+
+        testing::internal::CaptureStdout();
+        loader.setPaused(false);
+        ASSERT_TRUE(eventually([&] { return loader.payloadFinished(payload); }));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(loader.payloadFailed(payload));
+        EXPECT_NE(out.find(std::string("Failed to load ") + c.path + "\n"), std::string::npos) << out;
+        EXPECT_TRUE(loader.isIdle());
+        if (texture != nullptr) {
+            EXPECT_EQ(texture->getWidth(), 8);  // the placeholder stays
+            loader.releaseTexture(texture);
+        } else {
+            EXPECT_FALSE(sound->isReady());
+            loader.releaseSound(sound);
+            EXPECT_EQ(sound, nullptr);
+        }
+        EXPECT_EQ(loader.resourceCount(), 0u);
+    }
+}
+
+TEST_F(SoundLoadTest, BackgroundSoundPlaysOnlyOnceLoadedAndGoesBackThroughTheLoader) {
+    writeFile("data/sounds/shot.wav", sineWav(440.0f, 0.5f, 0.25f));
+    SoundManager manager;
+    Tolm::Sound_Buffer* buffer = manager.getSound({"shot.wav", kSoundEffect, SoundRequest::kBackground, false});
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_TRUE(loader.holdsSound(buffer));
+    EXPECT_EQ(manager.entries(kSoundEffect).at(0).loadFlags, SoundRequest::kBackground);
+    EXPECT_EQ(manager.getSound({"shot.wav", kSoundEffect, SoundRequest::kBackground, false}), buffer);
+    EXPECT_EQ(manager.play(buffer, kSoundEffect, 1.0f, false, 1.0f), 0);
+
+    loader.setPaused(false);
+    ASSERT_TRUE(eventually([&] { return loader.payloadFinished(buffer); }));
+    EXPECT_FALSE(loader.payloadFailed(buffer));
+    const SoundHandle handle = manager.play(buffer, kSoundEffect, 1.0f, false, 1.0f);
+    EXPECT_NE(handle, 0);
+
+    manager.releaseSound(buffer, kSoundEffect);
+    EXPECT_EQ(loader.resourceCount(), 1u);
+    manager.releaseSound(buffer, kSoundEffect);
+    EXPECT_EQ(loader.resourceCount(), 0u);
+    EXPECT_EQ(manager.instance(handle), nullptr);  // silenced before it went
+}
+
+TEST_F(SoundLoadTest, MissingBackgroundSoundNeverPlaysAndCategoriesGiveItBack) {
+    writeFile("data/sounds/wind.wav", sineWav(220.0f, 0.5f, 0.25f));
+    SoundManager manager;
+    Tolm::Sound_Buffer* missing = manager.getSound({"gone.wav", kSoundAmbient, SoundRequest::kBackground, false});
+    Tolm::Sound_Buffer* wind = manager.getSound({"wind.wav", kSoundAmbient, SoundRequest::kBackground, false});
+    // Streaming wins over the loader.
+    Tolm::Sound_Buffer* streamed =
+        manager.getSound({"wind.wav", kSoundMusic, SoundRequest::kBackground | SoundRequest::kStreamed, false});
+    ASSERT_NE(missing, nullptr);
+    ASSERT_NE(streamed, nullptr);
+    EXPECT_FALSE(loader.holdsSound(streamed));
+    EXPECT_EQ(manager.entries(kSoundMusic).at(0).loadFlags, SoundRequest::kStreamed);
+
+    loader.setPaused(false);
+    ASSERT_TRUE(eventually([&] { return loader.payloadFinished(missing) && loader.payloadFinished(wind); }));
+    EXPECT_TRUE(loader.payloadFailed(missing));
+    EXPECT_EQ(manager.play(missing, kSoundAmbient, 1.0f, false, 1.0f), 0);
+    EXPECT_NE(manager.play(wind, kSoundAmbient, 1.0f, true, 1.0f), 0);
+
+    manager.releaseCategories(kSoundAmbient);
+    EXPECT_EQ(loader.resourceCount(), 0u);
+    EXPECT_TRUE(manager.entries(kSoundMusic).size() == 1);
+}
+
+TEST_F(SoundLoadTest, WithoutALoaderBackgroundSoundsDecodeAtOnce) {
+    Tolm::setBackgroundSounds(nullptr);
+    writeFile("data/sounds/shot.wav", sineWav(440.0f, 0.5f, 0.25f));
+    SoundManager manager;
+    Tolm::Sound_Buffer* buffer = manager.getSound({"shot.wav", kSoundEffect, SoundRequest::kBackground, false});
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(manager.entries(kSoundEffect).at(0).loadFlags, 0);
+    EXPECT_NE(manager.play(buffer, kSoundEffect, 1.0f, false, 1.0f), 0);
+    EXPECT_EQ(loader.resourceCount(), 0u);
+}
