@@ -1,0 +1,8 @@
+#pragma once
+// Ends the process at once with the status: standard output and error are flushed, no
+// destructor or exit handler runs and nothing is saved. The game mode's main-menu exit.
+namespace Tolm {
+
+[[noreturn]] void exitAtOnce(int status);
+
+}  // namespace Tolm

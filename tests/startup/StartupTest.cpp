@@ -1,0 +1,56 @@
+// The engine's statics seen from a program that only starts and stops: the order they are
+// built in, the loader asleep before any request, the clock running at the entry, and the two
+// exits (under the sanitizer builds a report fails the child's status).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct ChildRun {
+    std::string out;
+    int status = -1;
+};
+
+ChildRun runStartStop(const char* mode) {
+    ChildRun run;
+    const std::string command = std::string(TOLM_STARTSTOP) + " " + mode + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
+    const int result = pclose(pipe);
+    run.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return run;
+}
+
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(EngineStatics, NormalExitBuildsInOrderAndStopsTheLoaderCleanly) {
+    const ChildRun run = runStartStop("normal");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(count(run.out, "BGLauncher thread sleeping...\n"), 1u) << run.out;
+    EXPECT_NE(run.out.find("clock at entry: positive\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("order: background loader;logger;file system;voice destructor;first clock reading;"
+                           "shader declarations;render name pool;shader database;texture map;\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("last line\n"), std::string::npos);
+    EXPECT_NE(run.out.find("destructor ran\n"), std::string::npos);
+}
+
+TEST(EngineStatics, AtOnceExitRunsNoDestructorButKeepsTheLastLogLine) {
+    const ChildRun run = runStartStop("at-once");
+    EXPECT_EQ(run.status, 3) << run.out;
+    EXPECT_NE(run.out.find("last line\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("destructor ran"), std::string::npos) << run.out;
+}
