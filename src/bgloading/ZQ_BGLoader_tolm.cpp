@@ -16,16 +16,8 @@ ZQ_BGLoader_tolm::~ZQ_BGLoader_tolm() {
     if (Tolm::backgroundSounds() == this) Tolm::setBackgroundSounds(nullptr);
 }
 
-template <class Type>
-Type* ZQ_BGLoader_tolm::requestAs(const std::string& path, int64_t key, const ResourceFactory& factory) {
-    Resource* resource = request(path, key, factory);
-    if (resource == nullptr) return nullptr;
-    auto* typed = dynamic_cast<Type*>(resource);
-    if (typed == nullptr) {
-        Tolm::logError(Tolm::engineLog, "%s is already loading as another kind of resource\n", path.c_str());
-        release(resource);
-    }
-    return typed;
+void ZQ_BGLoader_tolm::logTypeMismatch(const std::string& path) {
+    Tolm::logError(Tolm::engineLog, "%s is already loading as another kind of resource\n", path.c_str());
 }
 
 Tolm::Sound_Buffer* ZQ_BGLoader_tolm::loadSound(const std::string& path, int64_t key) {

@@ -1,7 +1,8 @@
 #pragma once
-// The engine's background loader: sounds and textures by path over the launcher's worker, and
-// the renderer's texture map, so that material textures asked for while models are built
-// load the same way.
+// The engine's background loader: 3D objects, images, sounds and textures by path over the
+// launcher's worker, and the renderer's texture map, so that material textures asked for while
+// models are built load the same way. Objects and images are requested with their type (the
+// ...As calls); any type with the load call the resource expects will do.
 //
 // Texture names: "[ABS]" + path is taken as it stands; any other name gets the data root in
 // front, joined with no separator ("data" + "/textures/a.dds"). Names come from data files,
@@ -14,6 +15,8 @@
 #include <string>
 
 #include "audio/manager/BackgroundSounds.h"
+#include "bgloading/ImageResource.h"
+#include "bgloading/ObjectResource.h"
 #include "engine/bgloader/ZQ_BGLoader_base.h"
 #include "render/materials/TextureMap.h"
 
@@ -28,6 +31,25 @@ public:
     ZQ_BGLoader_tolm() = default;
     // Stops the worker before any resource type it may be loading goes.
     ~ZQ_BGLoader_tolm() override;
+
+    // A 3D object of the path (object flags 5 with keepGeometry, else 4); queued loads get this
+    // loader as their texture map, a load with kLoadNow none. Null only when the path is
+    // already loading as another kind of resource.
+    template <class Object>
+    Object* loadObjectAs(const std::string& path, bool keepGeometry, int64_t key) {
+        auto* resource = requestAs<ObjectResource<Object>>(
+            path, key, ObjectFactory<Object>(keepGeometry ? 5 : 4, key == kLoadNow ? nullptr : this));
+        return resource != nullptr ? &resource->object : nullptr;
+    }
+    // A 2D image of the path, with one mip level or with its full mip chain.
+    template <class Image>
+    Image* loadImageAs(const std::string& path, int64_t key) {
+        return imageOf<Image>(path, kImageLoadFlags, key);
+    }
+    template <class Image>
+    Image* loadMipmapImageAs(const std::string& path, int64_t key) {
+        return imageOf<Image>(path, kMipmapImageLoadFlags, key);
+    }
 
     // The sound of the path (empty until loaded, and for good when the load fails).
     Tolm::Sound_Buffer* loadSound(const std::string& path, int64_t key) override;
@@ -44,6 +66,23 @@ public:
     static std::string texturePath(const std::string& name);
 
 private:
+    // The path's resource when it is of that type; otherwise the reference is given back and
+    // the mix-up logged.
     template <class Type>
-    Type* requestAs(const std::string& path, int64_t key, const ResourceFactory& factory);
+    Type* requestAs(const std::string& path, int64_t key, const ResourceFactory& factory) {
+        Resource* resource = request(path, key, factory);
+        if (resource == nullptr) return nullptr;
+        auto* typed = dynamic_cast<Type*>(resource);
+        if (typed == nullptr) {
+            logTypeMismatch(path);
+            release(resource);
+        }
+        return typed;
+    }
+    template <class Image>
+    Image* imageOf(const std::string& path, int32_t flags, int64_t key) {
+        auto* resource = requestAs<ImageResource<Image>>(path, key, ImageFactory<Image>(flags));
+        return resource != nullptr ? &resource->image : nullptr;
+    }
+    static void logTypeMismatch(const std::string& path);
 };
