@@ -28,8 +28,22 @@ protected:
     void SetUp() override {
         enterScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
         Tolm::setDataRoot("data");
+        settle();
     }
     void TearDown() override { Tolm::setDataRoot("data"); }
+
+    // Leaves the worker asleep on an empty queue with the loader paused, so that requests wait
+    // for setPaused(false): a worker still starting would take them whatever the pause. Once a
+    // load is finished and the queue is empty, the worker holds the launcher's mutex until it
+    // sleeps, and isIdle takes that mutex.
+    void settle() {
+        loader.setPaused(false);
+        Tolm::Sound_Buffer* primer = loader.loadSound("data/primer.wav", 0);
+        ASSERT_TRUE(eventually([&] { return loader.payloadFinished(primer); }));
+        (void)loader.isIdle();
+        loader.setPaused(true);
+        loader.releaseSound(primer);
+    }
 
     FakeRender render;
     ZQ_BGLoader_tolm loader;

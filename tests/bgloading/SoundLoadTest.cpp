@@ -51,15 +51,14 @@ TEST_F(SoundLoadTest, FailedLoadsFinishFailedLoggedAndLeaveTheLoaderIdle) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         loader.setPaused(true);
+        testing::internal::CaptureStdout();
         Tolm_render::IRenderTexture* texture = c.texture ? loader.getTexture(c.name, 0) : nullptr;
         Tolm::Sound_Buffer* sound = c.texture ? nullptr : loader.loadSound(c.name, ZQ_BGLauncher::makeKey(9, 0));
         const void* payload = c.texture ? static_cast<const void*>(texture) : sound;
-        ASSERT_NE(payload, nullptr);
-
-        testing::internal::CaptureStdout();
         loader.setPaused(false);
-        ASSERT_TRUE(eventually([&] { return loader.payloadFinished(payload); }));
+        const bool finished = eventually([&] { return payload != nullptr && loader.payloadFinished(payload); });
         const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(finished);
         EXPECT_TRUE(loader.payloadFailed(payload));
         EXPECT_NE(out.find(std::string("Failed to load ") + c.path + "\n"), std::string::npos) << out;
         EXPECT_TRUE(loader.isIdle());

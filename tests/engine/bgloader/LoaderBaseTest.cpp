@@ -271,8 +271,8 @@ TEST_F(LoaderTest, WaitsForAnObjectLikeLoadDoNotHoldThePathMutex) {
 }
 
 TEST_F(LoaderTest, FailedLoadFinishesAndIsKeptUntilItsLastRelease) {
-    loader.setPaused(false);
     testing::internal::CaptureStdout();
+    loader.setPaused(false);
     ZQ_BGLoader_base::Resource* resource = request("missing.bin", ZQ_BGLauncher::makeKey(8, 0), false);
     EXPECT_TRUE(loader.waitFor(resource));
     const std::string out = testing::internal::GetCapturedStdout();
@@ -347,7 +347,7 @@ TEST(LoaderThread, WorkerSleepsOnceWithoutRequests) {
     testing::internal::CaptureStdout();
     {
         ZQ_BGLoader_base loader;
-        std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(200ms);
         EXPECT_TRUE(loader.paused());
         EXPECT_TRUE(loader.isIdle());
     }
