@@ -49,25 +49,38 @@ std::vector<uint8_t> smallWave(int pitch) {
     return out;
 }
 
-// The files, written once per process.
-const std::vector<std::string>& soundPaths() {
-    static const std::vector<std::string> paths = [] {
-        const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("tolm-bench-sounds-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        std::vector<std::string> made;
+// The files, written once per process and removed at its exit.
+class SoundFolder {
+public:
+    SoundFolder() : folder_(std::filesystem::temp_directory_path() / ("tolm-bench-sounds-" + std::to_string(getpid()))) {
+        std::filesystem::create_directories(folder_);
         for (int i = 0; i < kSounds; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "s%03d.wav", i);
-            const std::string path = (folder / name).string();
+            const std::string path = (folder_ / name).string();
             const std::vector<uint8_t> bytes = smallWave(i);
             std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                         static_cast<std::streamsize>(bytes.size()));
-            made.push_back(path);
+            paths_.push_back(path);
         }
-        return made;
-    }();
-    return paths;
+    }
+    ~SoundFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    SoundFolder(const SoundFolder&) = delete;
+    SoundFolder& operator=(const SoundFolder&) = delete;
+
+    const std::vector<std::string>& paths() const { return paths_; }
+
+private:
+    std::filesystem::path folder_;
+    std::vector<std::string> paths_;
+};
+
+const std::vector<std::string>& soundPaths() {
+    static const SoundFolder folder;
+    return folder.paths();
 }
 
 bool audioReady(benchmark::State& state) {
