@@ -13,10 +13,10 @@
 
 namespace TolmTest {
 
-// Waits up to five seconds for a condition another thread makes true.
+// Waits up to ten seconds for a condition another thread makes true.
 template <typename Predicate>
 bool eventually(Predicate predicate) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         if (predicate()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -32,18 +32,9 @@ protected:
     }
     void TearDown() override { Tolm::setDataRoot("data"); }
 
-    // Leaves the worker asleep on an empty queue with the loader paused, so that requests wait
-    // for setPaused(false): a worker still starting would take them whatever the pause. Once a
-    // load is finished and the queue is empty, the worker holds the launcher's mutex until it
-    // sleeps, and isIdle takes that mutex.
-    void settle() {
-        loader.setPaused(false);
-        Tolm::Sound_Buffer* primer = loader.loadSound("data/primer.wav", 0);
-        ASSERT_TRUE(eventually([&] { return loader.payloadFinished(primer); }));
-        (void)loader.isIdle();
-        loader.setPaused(true);
-        loader.releaseSound(primer);
-    }
+    // Waits until the paused worker sleeps: one still starting would take the first request
+    // whatever the pause.
+    void settle() { ASSERT_TRUE(eventually([&] { return loader.sleeping(); })); }
 
     FakeRender render;
     ZQ_BGLoader_tolm loader;

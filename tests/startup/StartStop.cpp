@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/core/Clock.h"
+#include "bgloading/ZQ_BGLoader_tolm.h"
 #include "engine/core/Log.h"
 #include "startup/EngineStatics.h"
 #include "startup/ExitAtOnce.h"
@@ -23,8 +24,10 @@ int main(int argc, char** argv) {
     for (const std::string& step : Tolm::staticConstructionOrder()) order += step + ";";
     std::printf("order: %s\n", order.c_str());
     static Noisy noisy;
-    // Nothing is requested: the worker reaches its first sleep meanwhile.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Nothing is requested: the worker reaches its first sleep by itself.
+    for (int i = 0; i < 1000 && !Tolm::backgroundLoader().sleeping(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     Tolm::logError(Tolm::engineLog, "last line\n");
     if (atOnce) Tolm::exitAtOnce(3);
     return 0;

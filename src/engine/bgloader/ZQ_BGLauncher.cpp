@@ -22,7 +22,9 @@ void ZQ_BGLauncher::work() {
         if (queue_.empty()) {
             std::fputs("BGLauncher thread sleeping...\n", stdout);
             std::fflush(stdout);
+            sleeping_ = true;
             taskAvailable_.wait();
+            sleeping_ = false;
             continue;
         }
         Task* task = queue_.begin()->second;
@@ -98,6 +100,11 @@ bool ZQ_BGLauncher::paused() {
 bool ZQ_BGLauncher::isIdle() {
     std::lock_guard lock(mutex_);
     return queue_.empty();
+}
+
+bool ZQ_BGLauncher::sleeping() {
+    std::lock_guard lock(mutex_);
+    return sleeping_;
 }
 
 void ZQ_BGLauncher::stop() {

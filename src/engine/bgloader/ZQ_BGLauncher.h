@@ -76,6 +76,9 @@ public:
     [[nodiscard]] bool paused();
     // True when nothing is queued; a running task does not count.
     [[nodiscard]] bool isIdle();
+    // True while the worker waits for work. While paused nothing but stop() wakes it then,
+    // so tests and the start-up check know that new requests stay queued.
+    [[nodiscard]] bool sleeping();
 
     // Lets the running task finish, drops the queue and joins the worker; later tasks are
     // only run by kLoadNow. Safe to call more than once.
@@ -101,6 +104,7 @@ private:
     Tolm::Mutex mutex_;
     bool paused_ = true;
     bool quitting_ = false;
+    bool sleeping_ = false;
     std::multimap<int64_t, Task*> queue_;
     Tolm::Condition taskAvailable_{mutex_};
     Tolm::Condition taskDone_{mutex_};

@@ -18,6 +18,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Waits up to ten seconds for a condition another thread makes true.
+template <typename Predicate>
+bool eventually(Predicate predicate) {
+    for (int i = 0; i < 1000; ++i) {
+        if (predicate()) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return predicate();
+}
+
 // What the fake loads did, in order, and the latch they wait on.
 class Journal {
 public:
@@ -120,23 +130,16 @@ private:
 
 class LoaderTest : public ::testing::Test {
 protected:
-    // Leaves the worker asleep on an empty queue with the loader paused. A worker that is still
-    // starting would take the first request whatever the pause; once a task it ran is done and
-    // the queue is empty, it holds the launcher's mutex until it sleeps.
-    void settle() {
-        loader.setPaused(false);
-        ZQ_BGLoader_base::Resource* primer = loader.request("primer", 0, FakeFactory(journal));
-        ASSERT_TRUE(loader.waitFor(primer));
-        loader.setPaused(true);
-        loader.release(primer);
-    }
+    // Waits until the paused worker sleeps: one still starting would take the first request
+    // whatever the pause.
+    void settle() { ASSERT_TRUE(eventually([&] { return loader.sleeping(); })); }
     ZQ_BGLoader_base::Resource* request(const std::string& path, int64_t key, bool succeeds = true) {
         return loader.request(path, key, FakeFactory(journal, succeeds));
     }
     std::vector<std::string> loadsStarted() {
         std::vector<std::string> started;
         for (const std::string& event : journal.events()) {
-            if (event.rfind("start ", 0) == 0 && event != "start primer") started.push_back(event.substr(6));
+            if (event.rfind("start ", 0) == 0) started.push_back(event.substr(6));
         }
         return started;
     }
@@ -347,7 +350,7 @@ TEST(LoaderThread, WorkerSleepsOnceWithoutRequests) {
     testing::internal::CaptureStdout();
     {
         ZQ_BGLoader_base loader;
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(eventually([&] { return loader.sleeping(); }));
         EXPECT_TRUE(loader.paused());
         EXPECT_TRUE(loader.isIdle());
     }
