@@ -16,6 +16,7 @@
 
 #include "audio/AudioDevice.h"
 #include "audio/Sound_Buffer.h"
+#include "bgloading/SoundResource.h"
 #include "bgloading/ZQ_BGLoader_tolm.h"
 #include "engine/files/FileSystem.h"
 
@@ -113,19 +114,21 @@ void BM_LoaderSounds(benchmark::State& state) {
     if (!audioReady(state)) return;
     const std::vector<std::string>& paths = soundPaths();
     ZQ_BGLoader_tolm loader;
-    std::vector<Tolm::Sound_Buffer*> sounds;
+    std::vector<ZQ_BGLoader_base::Resource*> sounds;
     for (auto _ : state) {
+        // What loadSound does, keeping the resources to read their state without a lock.
         for (const std::string& path : paths) {
-            sounds.push_back(loader.loadSound(path, ZQ_BGLoader_base::priorityKey(path.c_str(), 9)));
+            sounds.push_back(loader.request(path, ZQ_BGLoader_base::priorityKey(path.c_str(), 9), SoundFactory()));
         }
         loader.setPaused(false);
-        // Equal keys run in arrival order: the last one requested finishes last.
-        while (!loader.payloadFinished(sounds.back())) usleep(50);
+        // Equal keys run in arrival order: the last one requested finishes last. Polled rather
+        // than waited for, since a waiter would be woken after every load.
+        while (!sounds.back()->finished()) usleep(100);
         state.PauseTiming();
         loader.setPaused(true);
-        for (Tolm::Sound_Buffer*& sound : sounds) {
-            if (loader.payloadFailed(sound)) state.SkipWithError("a sound did not load");
-            loader.releaseSound(sound);
+        for (ZQ_BGLoader_base::Resource* sound : sounds) {
+            if (sound->failed()) state.SkipWithError("a sound did not load");
+            loader.release(sound);
         }
         sounds.clear();
         state.ResumeTiming();
