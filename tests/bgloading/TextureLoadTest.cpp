@@ -15,11 +15,11 @@ namespace {
 
 std::vector<uint8_t> textureFile(uint8_t width, uint8_t height) { return {'T', 'E', 'X', width, height}; }
 
-using TextureTest = LoaderFixture;
+using LoaderTextureTest = LoaderFixture;
 
 }  // namespace
 
-TEST_F(TextureTest, NamesJoinTheDataRootOrStandAloneAndUnsafeNamesAreRefused) {
+TEST_F(LoaderTextureTest, NamesJoinTheDataRootOrStandAloneAndUnsafeNamesAreRefused) {
     const struct {
         const char* name;
         const char* root;
@@ -54,7 +54,7 @@ TEST_F(TextureTest, NamesJoinTheDataRootOrStandAloneAndUnsafeNamesAreRefused) {
     EXPECT_EQ(loader.resourceCount(), 0u);
 }
 
-TEST_F(TextureTest, TextureIsItsPlaceholderAtOnceAndTheFilesPictureOnceLoaded) {
+TEST_F(LoaderTextureTest, TextureIsItsPlaceholderAtOnceAndTheFilesPictureOnceLoaded) {
     writeFile("data/textures/a.tex", textureFile(16, 4));
     Tolm_render::IRenderTexture* texture = loader.getTexture("/textures/a.tex", Tolm_render::kTextureGammaCoded);
     ASSERT_NE(texture, nullptr);
@@ -78,14 +78,14 @@ TEST_F(TextureTest, TextureIsItsPlaceholderAtOnceAndTheFilesPictureOnceLoaded) {
     EXPECT_EQ(loader.resourceCount(), 0u);
 }
 
-TEST_F(TextureTest, WithoutARendererThereIsNoTextureAndNothingHeld) {
+TEST_F(LoaderTextureTest, WithoutARendererThereIsNoTextureAndNothingHeld) {
     Tolm_render::setRender(nullptr);
     EXPECT_EQ(loader.getTexture("/textures/a.tex", 0), nullptr);
     EXPECT_EQ(loader.resourceCount(), 0u);
     Tolm_render::setRender(&render);
 }
 
-TEST_F(TextureTest, APathLoadingAsASoundIsNotHandedOutAsATexture) {
+TEST_F(LoaderTextureTest, APathLoadingAsASoundIsNotHandedOutAsATexture) {
     writeFile("data/textures/a.tex", textureFile(2, 2));
     Tolm::Sound_Buffer* sound = loader.loadSound("data/textures/a.tex", ZQ_BGLauncher::makeKey(9, 0));
     ASSERT_NE(sound, nullptr);
@@ -130,7 +130,7 @@ private:
 
 }  // namespace
 
-TEST_F(TextureTest, MainThreadRequestsAndReleasesWhileModelsLoadTheirTextures) {
+TEST_F(LoaderTextureTest, MainThreadRequestsAndReleasesWhileModelsLoadTheirTextures) {
     for (int i = 0; i < 3; ++i) writeFile("data/t/" + std::to_string(i) + ".tex", textureFile(4, 4));
     loader.setPaused(false);
     for (int round = 0; round < 200; ++round) {
@@ -147,4 +147,21 @@ TEST_F(TextureTest, MainThreadRequestsAndReleasesWhileModelsLoadTheirTextures) {
         loader.release(resource);
     }
     ASSERT_TRUE(eventually([&] { return loader.resourceCount() == 0; })) << loader.resourceCount();
+}
+
+TEST_F(LoaderTextureTest, ALoaderDestroyedWithModelsHoldingTexturesFreesEachOnce) {
+    for (int i = 0; i < 3; ++i) writeFile("data/t/" + std::to_string(i) + ".tex", textureFile(4, 4));
+    const int before = render.destroyed;
+    {
+        ZQ_BGLoader_tolm own;
+        own.setPaused(false);
+        ZQ_BGLoader_base::Resource* model = own.request("model", ZQ_BGLauncher::makeKey(7, 0), ModelFactory(own));
+        ASSERT_TRUE(own.waitFor(model));
+        // A texture is also held from outside, and one more model is still queued.
+        ASSERT_NE(own.getTexture("/t/0.tex", 0), nullptr);
+        own.setPaused(true);
+        own.request("queued model", ZQ_BGLauncher::makeKey(7, 0), ModelFactory(own));
+        EXPECT_EQ(own.resourceCount(), 5u);
+    }
+    EXPECT_EQ(render.destroyed - before, 3);
 }

@@ -33,10 +33,20 @@ void ZQ_BGLoader_base::Resource::run() {
 
 ZQ_BGLoader_base::~ZQ_BGLoader_base() {
     stop();
-    std::lock_guard lock(pathMutex_);
-    for (auto& [path, resource] : paths_) delete resource;
-    paths_.clear();
-    payloads_.clear();
+    // One at a time, each unregistered before it goes: a payload's destructor may give back
+    // what it still holds (a model its textures). Those still registered are released as
+    // usual; those already gone are not found by their payload and so left alone.
+    for (;;) {
+        Resource* resource;
+        {
+            std::lock_guard lock(pathMutex_);
+            if (paths_.empty()) break;
+            resource = paths_.begin()->second;
+            paths_.erase(paths_.begin());
+            if (const void* payload = resource->payload()) payloads_.erase(payload);
+        }
+        delete resource;
+    }
 }
 
 int64_t ZQ_BGLoader_base::priorityKey(const char* path, int priorityClass) {

@@ -66,7 +66,9 @@ public:
     };
 
     ZQ_BGLoader_base() = default;
-    // Stops the worker, then deletes every resource still registered.
+    // Stops the worker, then deletes every resource still registered. Payloads that hold other
+    // resources give them back through releasePayload (or a face built on it), never by a
+    // Resource pointer, which may already be gone by then.
     ~ZQ_BGLoader_base() override;
 
     // (class << 32) + the file's load-order hint when the path opens ("r"), else class << 32.
