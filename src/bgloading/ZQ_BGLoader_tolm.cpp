@@ -13,6 +13,8 @@ constexpr size_t kAbsolutePrefixLength = sizeof kAbsolutePrefix - 1;
 
 ZQ_BGLoader_tolm::~ZQ_BGLoader_tolm() {
     stop();
+    // Objects give their textures back through this loader's texture-map face.
+    deleteResources();
     if (Tolm::backgroundSounds() == this) Tolm::setBackgroundSounds(nullptr);
 }
 

@@ -29,7 +29,8 @@ public:
     static constexpr int kSoundClass = 9;
 
     ZQ_BGLoader_tolm() = default;
-    // Stops the worker before any resource type it may be loading goes.
+    // Stops the worker, then deletes the resources while the texture-map face that objects
+    // give their textures back through still exists.
     ~ZQ_BGLoader_tolm() override;
 
     // A 3D object of the path (object flags 5 with keepGeometry, else 4); queued loads get this

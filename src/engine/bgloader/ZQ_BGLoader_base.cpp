@@ -33,6 +33,10 @@ void ZQ_BGLoader_base::Resource::run() {
 
 ZQ_BGLoader_base::~ZQ_BGLoader_base() {
     stop();
+    deleteResources();
+}
+
+void ZQ_BGLoader_base::deleteResources() {
     // One at a time, each unregistered before it goes: a payload's destructor may give back
     // what it still holds (a model its textures). Those still registered are released as
     // usual; those already gone are not found by their payload and so left alone.
@@ -40,7 +44,7 @@ ZQ_BGLoader_base::~ZQ_BGLoader_base() {
         Resource* resource;
         {
             std::lock_guard lock(pathMutex_);
-            if (paths_.empty()) break;
+            if (paths_.empty()) return;
             resource = paths_.begin()->second;
             paths_.erase(paths_.begin());
             if (const void* payload = resource->payload()) payloads_.erase(payload);

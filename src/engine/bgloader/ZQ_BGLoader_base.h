@@ -98,6 +98,10 @@ public:
     [[nodiscard]] size_t resourceCount();
 
 protected:
+    // Deletes every resource still registered; the worker must be stopped. A derived loader
+    // whose faces payloads give things back through calls it in its own destructor, while
+    // those faces still exist.
+    void deleteResources();
     // The resource holding the payload, or null; the caller holds the path mutex.
     Resource* findPayloadLocked(const void* payload);
     Tolm::Mutex& pathMutex() { return pathMutex_; }
