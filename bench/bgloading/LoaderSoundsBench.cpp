@@ -3,6 +3,7 @@
 // Freeing the sounds is outside the timing in both.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -115,11 +116,14 @@ void BM_LoaderSounds(benchmark::State& state) {
     const std::vector<std::string>& paths = soundPaths();
     ZQ_BGLoader_tolm loader;
     std::vector<ZQ_BGLoader_base::Resource*> sounds;
+    double requestMs = 0;  // the main thread's share: the requests while paused
     for (auto _ : state) {
+        const auto requested = std::chrono::steady_clock::now();
         // What loadSound does, keeping the resources to read their state without a lock.
         for (const std::string& path : paths) {
             sounds.push_back(loader.request(path, ZQ_BGLoader_base::priorityKey(path.c_str(), 9), SoundFactory()));
         }
+        requestMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requested).count();
         loader.setPaused(false);
         // Equal keys run in arrival order: the last one requested finishes last. Polled rather
         // than waited for, since a waiter would be woken after every load.
@@ -134,6 +138,7 @@ void BM_LoaderSounds(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kSounds);
+    state.counters["requestMs"] = requestMs / state.iterations();
 }
 
 }  // namespace
