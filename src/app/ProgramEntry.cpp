@@ -13,6 +13,8 @@
 #include "engine/input/Devices.h"
 #include "engine/input/Input.h"
 #include "platform/gpu/Window.h"
+#include "bgloading/ZQ_BGLoader_tolm.h"
+#include "startup/EngineStatics.h"
 
 namespace Tolm {
 
@@ -73,6 +75,8 @@ int runProgram(int argc, char** argv) {
 
     runSelectedMode();
 
+    // A load may still be building a model with the renderer's tables: the loader stops first.
+    backgroundLoader().stop();
     engine.shutdown();
     closeInputDevices();
     setInputWindow(nullptr);
