@@ -2,26 +2,17 @@
 // A scratch working folder, the renderer stand-in and a fresh loader per test.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "FakeRender.h"
 #include "audio/mixer/AudioTestFiles.h"
 #include "bgloading/DataRoot.h"
 #include "bgloading/ZQ_BGLoader_tolm.h"
+#include "engine/core/Eventually.h"
 
 namespace TolmTest {
 
-// Waits up to ten seconds for a condition another thread makes true.
-template <typename Predicate>
-bool eventually(Predicate predicate) {
-    for (int i = 0; i < 1000; ++i) {
-        if (predicate()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return predicate();
-}
+using Tolm::Test::eventually;
 
 class LoaderFixture : public ::testing::Test {
 protected:

@@ -13,20 +13,13 @@
 #include <vector>
 
 #include "engine/bgloader/ZQ_BGLoader_base.h"
+#include "engine/core/Eventually.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Waits up to ten seconds for a condition another thread makes true.
-template <typename Predicate>
-bool eventually(Predicate predicate) {
-    for (int i = 0; i < 1000; ++i) {
-        if (predicate()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return predicate();
-}
+using Tolm::Test::eventually;
 
 // What the fake loads did, in order, and the latch they wait on.
 class Journal {
