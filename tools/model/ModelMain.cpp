@@ -16,9 +16,8 @@
 #include "engine/files/CompressedFile.h"
 #include "engine/files/FileSystem.h"
 #include "engine/files/RawFile.h"
+#include "loader/ChooseLoader.h"
 #include "loader/report/CallbackPrinter.h"
-#include "loader/xdn/LoaderFactory.h"
-#include "loader/xdn/XdnFormat.h"
 #include "loader/xdn/XdnWriter.h"
 
 namespace {
@@ -38,8 +37,7 @@ int fail(const std::string& message) {
 // An open model file with the loader its first bytes call for.
 struct Model {
     std::unique_ptr<Tolm::IFile> file;
-    std::unique_ptr<Tolm::CompressedFile> content;
-    std::unique_ptr<Loader::ILoader> loader;
+    Loader::ModelLoader chosen;
 };
 
 bool openModel(const std::string& path, Model& model, std::string& why) {
@@ -48,24 +46,12 @@ bool openModel(const std::string& path, Model& model, std::string& why) {
         why = path + ": cannot be opened";
         return false;
     }
-    unsigned char head[4] = {};
-    const bool full = model.file->read(head, 4) == 4;
-    model.file->seek(0);
-    std::uint32_t magic = 0;
-    std::memcpy(&magic, head, 4);
-    if (full && magic == Loader::Xdn::kMagic) {
-        model.loader.reset(Loader::createLoaderXDN(model.file.get()));
-    } else if (full && std::memcmp(head, "CooC", 4) == 0) {
-        model.content.reset(Tolm::CompressedFile::create(model.file.get(), 5));
-        if (!model.content) {
-            why = path + ": broken compressed file";
-            return false;
-        }
-        model.loader.reset(Loader::createLoaderXDN(model.content.get()));
-    } else {
-        model.loader.reset(Loader::createLoader3DN(model.file.get(), 1, true, nullptr));
+    model.chosen = Loader::chooseModelLoader(model.file.get(), 1, true, nullptr);
+    if (!model.chosen.loader) {
+        why = path + ": broken compressed file";
+        return false;
     }
-    return model.loader != nullptr;
+    return true;
 }
 
 int dump(const std::string& path) {
@@ -73,7 +59,7 @@ int dump(const std::string& path) {
     std::string why;
     if (!openModel(path, model, why)) return fail(why);
     Loader::CallbackPrinter printer;
-    const bool ok = model.loader->load(&printer);
+    const bool ok = model.chosen.loader->load(&printer);
     for (const std::string& line : printer.lines()) std::printf("%s\n", line.c_str());
     return ok ? 0 : fail(path + ": not a complete model");
 }
@@ -92,7 +78,7 @@ int convert(const std::string& in, const std::string& out, bool compressed) {
         Tolm::IFile* target = compressed ? static_cast<Tolm::IFile*>(packer.get()) : sink.get();
         if (target != nullptr) {
             Loader::XdnWriter writer(target);
-            loaded = model.loader->load(&writer);
+            loaded = model.chosen.loader->load(&writer);
             written = writer.finish() && (!packer || packer->finish());
         }
     }
