@@ -85,8 +85,7 @@ void DefaultMaterialBuilder::addTexture(const char* name, const char* path, std:
         next_.params.pop_back();
         return;
     }
-    entry_.textureMap = &textures_;
-    forEachTexture(added.texture, [this](Tolm_render::IRenderTexture* t) { entry_.textures.push_back(t); });
+    forEachTexture(added.texture, [this](Tolm_render::IRenderTexture* t) { entry_.textures.push_back({t, &textures_}); });
 }
 
 void DefaultMaterialBuilder::finish() {
@@ -94,10 +93,12 @@ void DefaultMaterialBuilder::finish() {
         if (old.type != Tolm_render::MaterialParam::kTexture) continue;
         forEachTexture(old.texture, [this](Tolm_render::IRenderTexture* t) {
             if (std::find(kept_.begin(), kept_.end(), t) != kept_.end()) return;
-            auto held = std::find(entry_.textures.begin(), entry_.textures.end(), t);
+            auto held = std::find_if(entry_.textures.begin(), entry_.textures.end(),
+                                     [t](const SceneMaterial::HeldTexture& h) { return h.texture == t; });
             if (held == entry_.textures.end()) return;
+            Tolm_render::ITextureMap* map = held->map;
             entry_.textures.erase(held);
-            textures_.releaseTexture(t);
+            map->releaseTexture(t);
         });
     }
     desc_.params = std::move(next_.params);

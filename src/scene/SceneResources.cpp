@@ -47,9 +47,7 @@ Tolm_render::IRenderTexture* SceneTexture::getTexture(std::int32_t flags) {
 
 SceneMaterial::~SceneMaterial() {
     Tolm_render::deferredRelease(material);
-    if (textureMap) {
-        for (Tolm_render::IRenderTexture* held : textures) textureMap->releaseTexture(held);
-    }
+    for (const HeldTexture& held : textures) held.map->releaseTexture(held.texture);
 }
 
 SceneMesh::~SceneMesh() {

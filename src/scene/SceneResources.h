@@ -56,8 +56,12 @@ struct SceneMaterial : SceneElement {
     std::string name;
     Tolm_render::Material* material = nullptr;
     std::string shaderName;  // as the material file gave it
-    std::vector<Tolm_render::IRenderTexture*> textures;  // taken from textureMap
-    Tolm_render::ITextureMap* textureMap = nullptr;
+    // Textures loaded for it, each with the map it holds a reference in.
+    struct HeldTexture {
+        Tolm_render::IRenderTexture* texture;
+        Tolm_render::ITextureMap* map;
+    };
+    std::vector<HeldTexture> textures;
     std::vector<Vec4> textureTransformKeys;
 };
 
