@@ -48,7 +48,10 @@ Matrix34 blendedTransform(SimpleNode& node, float time, const BlendSource* sourc
     Matrix34 result = node.getTransform(time);
     for (int i = 0; i < count; ++i) {
         const float w = sources[i].weight;
-        result = add(result.scaled(1.0f - w), node.getTransform(sources[i].time).scaled(w));
+        const Matrix34 other = node.getTransform(sources[i].time);
+        float* r = result.data();
+        const float* o = other.data();
+        for (int e = 0; e < 12; ++e) r[e] = r[e] * (1.0f - w) + o[e] * w;
     }
     return result;
 }

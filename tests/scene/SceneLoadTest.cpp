@@ -28,7 +28,9 @@ std::vector<std::uint8_t> toXdn(std::vector<std::uint8_t> model3dn, bool compres
     Loader::XdnWriter writer(compressed ? static_cast<Tolm::IFile*>(packer.get()) : &out);
     EXPECT_TRUE(chosen.loader->load(&writer));
     EXPECT_TRUE(writer.finish());
-    if (packer) EXPECT_TRUE(packer->finish());
+    if (packer) {
+        EXPECT_TRUE(packer->finish());
+    }
     return out.bytes;
 }
 

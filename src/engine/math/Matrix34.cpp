@@ -6,13 +6,6 @@
 
 namespace Tolm {
 
-Matrix34::Matrix34() : m{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}} {}
-
-Matrix34::Matrix34(float m00, float m01, float m02, float m03,
-                   float m10, float m11, float m12, float m13,
-                   float m20, float m21, float m22, float m23)
-    : m{{m00, m01, m02, m03}, {m10, m11, m12, m13}, {m20, m21, m22, m23}} {}
-
 float Matrix34::columnLength(int i) const {
     return std::sqrt(m[0][i] * m[0][i] + m[1][i] * m[1][i] + m[2][i] * m[2][i]);
 }
@@ -52,16 +45,6 @@ bool Matrix34::invert() {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 4; ++j) m[i][j] = full.m[i][j];
     return true;
-}
-
-Matrix34 multiplyMatrix34(const Matrix34& a, const Matrix34& b) {
-    Matrix34 out;
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j)
-            out.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
-        out.m[i][3] = a.m[i][0] * b.m[0][3] + a.m[i][1] * b.m[1][3] + a.m[i][2] * b.m[2][3] + a.m[i][3];
-    }
-    return out;
 }
 
 Matrix34 add(const Matrix34& a, const Matrix34& b) {

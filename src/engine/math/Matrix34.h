@@ -11,11 +11,12 @@ struct Matrix34 {
     float m[3][4];
 
     // The identity.
-    Matrix34();
+    Matrix34() : m{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}} {}
     // From twelve floats, row by row.
     Matrix34(float m00, float m01, float m02, float m03,
              float m10, float m11, float m12, float m13,
-             float m20, float m21, float m22, float m23);
+             float m20, float m21, float m22, float m23)
+        : m{{m00, m01, m02, m03}, {m10, m11, m12, m13}, {m20, m21, m22, m23}} {}
 
     const float* data() const { return &m[0][0]; }
     float* data() { return &m[0][0]; }
@@ -45,8 +46,16 @@ struct Matrix34 {
 };
 
 // Affine product a b: 3x3 parts multiplied; translation = a's 3x3 part times b's translation
-// plus a's translation.
-Matrix34 multiplyMatrix34(const Matrix34& a, const Matrix34& b);
+// plus a's translation. Inline: node and bone transforms chain it in their inner loops.
+inline Matrix34 multiplyMatrix34(const Matrix34& a, const Matrix34& b) {
+    Matrix34 out;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            out.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
+        out.m[i][3] = a.m[i][0] * b.m[0][3] + a.m[i][1] * b.m[1][3] + a.m[i][2] * b.m[2][3] + a.m[i][3];
+    }
+    return out;
+}
 inline Matrix34 operator*(const Matrix34& a, const Matrix34& b) { return multiplyMatrix34(a, b); }
 
 // Element-wise sum.

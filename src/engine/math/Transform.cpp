@@ -4,14 +4,6 @@
 
 namespace Tolm {
 
-Matrix34 Transform::toMatrix34() const {
-    const float w = rotation.w, x = rotation.x, y = rotation.y, z = rotation.z;
-    const float s = scale;
-    return Matrix34((w * w + x * x - y * y - z * z) * s, 2.0f * (x * y + w * z) * s, 2.0f * (x * z - w * y) * s, translation.x,
-                    2.0f * (x * y - w * z) * s, (w * w - x * x + y * y - z * z) * s, 2.0f * (y * z + w * x) * s, translation.y,
-                    2.0f * (x * z + w * y) * s, 2.0f * (y * z - w * x) * s, (w * w - x * x - y * y + z * z) * s, translation.z);
-}
-
 Transform Transform::fromMatrix34(const Matrix34& m) {
     Transform t;
     t.translation = m.translation();
@@ -40,13 +32,6 @@ Transform Transform::fromMatrix34(const Matrix34& m) {
     }
     normalizeQuat(q);
     return t;
-}
-
-void normalizeQuat(float* q) {
-    const float length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    if (length > 0.00000001f) {
-        for (int i = 0; i < 4; ++i) q[i] /= length;
-    }
 }
 
 }  // namespace Tolm

@@ -11,6 +11,8 @@
 //
 // Every quaternion kept in a Transform or in a loader record follows this convention, so
 // a quaternion from another library must be conjugated before it is stored here.
+#include <cmath>
+
 #include "engine/math/Matrix34.h"
 #include "engine/math/Vector.h"
 
@@ -34,7 +36,14 @@ struct Transform {
     Quat rotation;
 
     // Translation in the fourth column; the table above times the scale in the 3x3 part.
-    Matrix34 toMatrix34() const;
+    Matrix34 toMatrix34() const {
+        const float w = rotation.w, x = rotation.x, y = rotation.y, z = rotation.z;
+        const float s = scale;
+        return Matrix34((w * w + x * x - y * y - z * z) * s, 2.0f * (x * y + w * z) * s, 2.0f * (x * z - w * y) * s,
+                        translation.x, 2.0f * (x * y - w * z) * s, (w * w - x * x + y * y - z * z) * s,
+                        2.0f * (y * z + w * x) * s, translation.y, 2.0f * (x * z + w * y) * s,
+                        2.0f * (y * z - w * x) * s, (w * w - x * x - y * y + z * z) * s, translation.z);
+    }
     // Inverse of toMatrix34 for a rotation with uniform scale: the translation is the fourth
     // column, the scale the mean column length, the quaternion (normalised) taken from the
     // columns divided by their lengths. A zero-length column is left as it is (a node scaled
@@ -48,7 +57,12 @@ static_assert(sizeof(Quat) == 16 && sizeof(Transform) == 32, "transforms are eig
 
 // Divides the four floats (w, x, y, z) by their length when it is greater than 0.00000001;
 // a shorter quaternion is left unchanged.
-void normalizeQuat(float* wxyz);
+inline void normalizeQuat(float* q) {
+    const float length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    if (length > 0.00000001f) {
+        for (int i = 0; i < 4; ++i) q[i] /= length;
+    }
+}
 inline void normalizeQuat(Quat& q) { normalizeQuat(q.data()); }
 
 }  // namespace Tolm
