@@ -237,4 +237,20 @@ TEST_F(ApplyMaterialFileTest, NewTexturesReplaceOldOnesAndMissingOnesFallBack) {
     EXPECT_EQ(map.references["[ABS]Engine/textures/missing.png"], 0);
 }
 
+TEST_F(ApplyMaterialFileTest, RenderModeFourKeepsOnlyWhatTheEmulationDraws) {
+    render.params.renderMode = 4;
+    MaterialFileRecord wood;
+    wood.name = "wood";
+    wood.properties = {{"shader", "mat_Wood.fx"}, {"blend", "ADD ONE ONE"}};
+    wood.params = {vector("MatColor", 0.5f, 1.0f), vector("MatParams", 1.0f, 1.0f),
+                   texture("TexSelf", "new.png", 0, 1, 0, 0), texture("TexNormal", "new.png", 0, 1, 0, 0)};
+    apply({wood});
+    EXPECT_EQ(desc().properties, (std::vector<std::pair<std::string, std::string>>{
+                                     {"shader", "tolm_3d_emu_3ds.fx"}, {"blend", "ADD ONE ONE"}}));
+    ASSERT_EQ(desc().params.size(), 2u);
+    EXPECT_STREQ(desc().params[0].name, "MatColor");
+    EXPECT_STREQ(desc().params[1].name, "TexSelf");
+    EXPECT_EQ(map.references["new.png"], 1);
+}
+
 }  // namespace

@@ -69,6 +69,14 @@ protected:
         }
         return builder.onMesh(&info);
     }
+    // A group record skinning the last node built to the given bones.
+    void skinToLastNode(std::vector<Loader::Handle> bones) {
+        Loader::GroupInfo group;
+        std::vector<Loader::Handle> objects = {toHandle(scene.nodes.back())};
+        group.bones = array(bones);
+        group.objects = array(objects);
+        builder.onGroup(&group);
+    }
 
     Tolm_render::NullRender render;
     Tolm::SimpleScene scene;
@@ -196,12 +204,7 @@ TEST_F(SceneBuilderTest, HandlesOfTheWrongKindAreIgnored) {
     EXPECT_EQ(odd->partMaterials[1], scene.materials[0]);
 
     // A skeleton naming a non-bone is dropped whole.
-    Loader::GroupInfo group;
-    std::vector<Loader::Handle> bones = {plain};
-    std::vector<Loader::Handle> objects = {toHandle(scene.nodes.back())};
-    group.bones = array(bones);
-    group.objects = array(objects);
-    builder.onGroup(&group);
+    skinToLastNode({plain});
     EXPECT_TRUE(scene.skeletons.empty());
     EXPECT_EQ(odd->skeleton, nullptr);
 }
@@ -236,12 +239,7 @@ TEST_F(SceneBuilderTest, RootBoneBeyondTheSkeletonPlacesTheObjectByItsWorldMatri
     EXPECT_EQ(scene.meshes[0]->rootBone, 3);
     EXPECT_TRUE(scene.meshes[0]->skinned);
     object("skin", skinned, {});
-    Loader::GroupInfo group;
-    std::vector<Loader::Handle> bones = {hips};
-    std::vector<Loader::Handle> objects = {toHandle(scene.nodes.back())};
-    group.bones = array(bones);
-    group.objects = array(objects);
-    builder.onGroup(&group);
+    skinToLastNode({hips});
     const auto* skin = static_cast<SimpleObject*>(scene.nodes.back());
     ASSERT_EQ(skin->skeleton, scene.skeletons.at(0));
     EXPECT_EQ(skin->skeleton->boneTransform(skin->mesh->rootBone, 0.0f, nullptr, 0), Tolm::Matrix34());
@@ -280,6 +278,30 @@ TEST_F(SceneBuilderTest, EffectNodesObjectsLightsAndLayers) {
     builder.onLayer(&named);
     builder.onLayer(&anonymous);
     EXPECT_EQ(scene.layerNames, (std::vector<std::string>{"props", "NULL"}));
+}
+
+// The two-screen emulation (render mode 4) draws every material with its own shader and
+// loads textures with flag bit 1.
+TEST_F(SceneBuilderTest, RenderModeFourUsesTheEmulationShaderAndTextureFlag) {
+    render.params.renderMode = 4;
+    const std::uint8_t bytes[] = {1, 2, 3};
+    Loader::TextureInfo textureRecord;
+    textureRecord.properties = properties({Property("name", "crate.png")});
+    textureRecord.data = bytes;
+    textureRecord.size = 3;
+    Loader::Handle crate = builder.onTexture(&textureRecord);
+    Loader::MaterialInfo record;
+    record.properties = properties({Property("name", "wood")});
+    record.textures = properties({Property::element("TexDiffuse", crate), Property("MatColor", 1, 0, 0, 1)});
+    builder.onMaterial(&record);
+
+    const auto& desc = static_cast<Tolm_render::NullMaterial*>(scene.materials[0]->material)->desc;
+    EXPECT_EQ(desc.properties.front(), (std::pair<std::string, std::string>{"shader", "tolm_3d_emu_3ds.fx"}));
+    ASSERT_EQ(desc.params.size(), 2u);
+    auto* texture = static_cast<Tolm_render::NullTexture*>(desc.params[0].texture.texture);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->loadFlags & 2, 2);
+    EXPECT_EQ(texture->fileName, "crate.png");
 }
 
 }  // namespace

@@ -157,4 +157,22 @@ TEST(SceneLoad, SampleModelBuildsEveryKindOfNode) {
     EXPECT_LT(skin->mesh->rootBone, 2);
 }
 
+// Shaders are fetched after loading only when asked and when the renderer preloads them.
+TEST(SceneLoad, MaterialsPrepareOnlyWhenAskedAndPreloading) {
+    Tolm_render::NullRender render;
+    std::vector<std::uint8_t> bytes = XdnTest::sampleFile3DN();
+    for (const bool preload : {false, true}) {
+        for (const std::uint32_t flags : {0u, static_cast<std::uint32_t>(Tolm::SimpleScene::kPrepareMaterials)}) {
+            render.params.preloadShaders = preload;
+            Tolm::MemFile file(bytes.data(), static_cast<std::int32_t>(bytes.size()), Tolm::kFileRead, "sample.3dn");
+            Tolm::SimpleScene scene;
+            ASSERT_TRUE(scene.load(&file, nullptr, nullptr, flags));
+            const int expected = preload && flags != 0 ? 1 : 0;
+            for (Tolm::SceneMaterial* entry : scene.materials) {
+                EXPECT_EQ(static_cast<Tolm_render::NullMaterial*>(entry->material)->programRequests, expected);
+            }
+        }
+    }
+}
+
 }  // namespace
