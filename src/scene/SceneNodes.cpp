@@ -18,7 +18,7 @@ void SimpleNode::setRestTransform(const Vec3& translation, float scale, const Qu
     forgetTransforms();
 }
 
-Matrix34 SimpleNode::localTransform(float time) const {
+inline Matrix34 SimpleNode::localTransform(float time) const {
     Transform local;
     local.rotation = sampleTrack<Quat>(rotationKeys, rotationFrames, time, Quat{});
     local.scale = sampleTrack<float>(scaleKeys, scaleFrames, time, 1.0f);

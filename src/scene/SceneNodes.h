@@ -64,7 +64,8 @@ public:
 
 private:
     static constexpr int kCacheSize = 4;
-    Matrix34 localTransform(float time) const;
+    // Inline into getTransform: a call here costs as much as the sampling.
+    [[gnu::always_inline]] inline Matrix34 localTransform(float time) const;
 
     float cachedTimes_[kCacheSize] = {};
     Matrix34 cachedTransforms_[kCacheSize];
