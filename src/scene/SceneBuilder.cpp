@@ -143,7 +143,7 @@ Loader::Handle SimpleLoader::onMaterial(const Loader::MaterialInfo* info) {
 
 Loader::Handle SimpleLoader::onMesh(const Loader::MeshInfo* info) {
     Loader::MeshData data = info->data;
-    if (data.vertexCount < 0 || !data.positions) data.vertexCount = 0;
+    if (data.vertexCount < 0) data.vertexCount = 0;
 
     // Triangles naming a vertex the mesh lacks are dropped before anything reads them.
     std::vector<std::vector<int32_t>> keptIndices;

@@ -65,7 +65,8 @@ QueryGeometry* QueryGeometry::create(const Vec3* positions, std::int32_t vertexC
     geometry->parts.resize(static_cast<std::size_t>(partCount));
     for (std::int32_t p = 0; p < partCount; ++p) {
         Part& part = geometry->parts[static_cast<std::size_t>(p)];
-        part.indexCount = indices[p] ? indexCounts[p] : 0;
+        // Without positions there is nothing for the indices to name.
+        part.indexCount = positions && indices[p] ? indexCounts[p] : 0;
         part.indices = compress(indices[p], static_cast<std::size_t>(part.indexCount) * sizeof(std::int32_t));
     }
     return geometry;

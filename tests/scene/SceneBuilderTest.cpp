@@ -229,6 +229,26 @@ TEST_F(SceneBuilderTest, TrianglesNamingMissingVerticesAreDropped) {
     EXPECT_NEAR(m.sphere.centre.x, 0.5f, 1e-6f);
 }
 
+// A mesh record without positions keeps its vertex count for its other streams; its query
+// copy has nothing to answer with.
+TEST_F(SceneBuilderTest, MeshWithoutPositionsKeepsNoQueryTriangles) {
+    std::vector<Tolm::Vec3> normals(3, Tolm::Vec3{0, 0, 1});
+    std::vector<std::int32_t> indices = {0, 1, 2};
+    Loader::MeshPart part{indices.data(), 3};
+    Loader::MeshInfo info;
+    info.data.normals = normals.data();
+    info.data.vertexCount = 3;
+    info.data.parts = &part;
+    info.data.partCount = 1;
+    builder.onMesh(&info);
+    const Tolm::SceneMesh& m = *scene.meshes.at(0);
+    EXPECT_EQ(static_cast<Tolm_render::NullMesh*>(m.renderMesh)->parts.at(0), indices);
+    ASSERT_NE(m.queryGeometry, nullptr);
+    EXPECT_EQ(m.queryGeometry->vertexCount, 0);
+    EXPECT_EQ(m.queryGeometry->parts.at(0).indexCount, 0);
+    EXPECT_EQ(m.sphere.radius, 0.0f);
+}
+
 TEST_F(SceneBuilderTest, RootBoneBeyondTheSkeletonPlacesTheObjectByItsWorldMatrix) {
     Loader::BoneInfo boneRecord;
     boneRecord.properties = properties({Property("name", "hips")});
