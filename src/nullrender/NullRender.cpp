@@ -34,8 +34,8 @@ int NullMaterial::getParams(MaterialParam* out) {
     return static_cast<int>(desc.params.size());
 }
 
-void NullEffect::setValue(const char* parameter, const float value[4]) {
-    values[parameter] = {value[0], value[1], value[2], value[3]};
+void NullEffect::setValue(const char* parameter, float x, float y, float z, float w) {
+    values[parameter] = {x, y, z, w};
 }
 
 NullRender::NullRender() : previous_(getRender()) { setRender(this); }
@@ -104,7 +104,7 @@ RenderEffect* NullRender::createEffect(const char* name) {
     static const char* const known[] = {"Fog",         "Ambient",    "SSAO",           "Glow",        "Blur",
                                         "MotionBlur",  "MotionBlur2", "ColorCorrection", "DepthOfField"};
     for (const char* effect : known) {
-        if (std::strcmp(effect, name) == 0) return new NullEffect(name);
+        if (std::strcmp(effect, name) == 0) return new NullEffect(effect);
     }
     return nullptr;
 }

@@ -13,7 +13,7 @@
 #include "render/IRender.h"
 #include "render/IRenderMesh.h"
 #include "render/IRenderTexture.h"
-#include "render/RenderEffect.h"
+#include "render/effects/RenderEffect.h"
 #include "render/materials/Material.h"
 #include "render/materials/MaterialDesc.h"
 
@@ -73,11 +73,12 @@ public:
     int programRequests = 0;
 };
 
-// Stands in for the post effects until they exist: keeps the values it is given.
+// Stands in for a post effect without a device: keeps the values it is given.
 class NullEffect final : public RenderEffect {
 public:
-    explicit NullEffect(std::string effectName) : name(std::move(effectName)) {}
-    void setValue(const char* parameter, const float value[4]) override;
+    // effectName must outlive the effect (the renderer's names are literals).
+    explicit NullEffect(const char* effectName) : RenderEffect(effectName), name(effectName) {}
+    void setValue(const char* parameter, float x, float y, float z, float w) override;
 
     std::string name;
     std::map<std::string, std::vector<float>> values;

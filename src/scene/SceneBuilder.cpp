@@ -10,7 +10,7 @@
 #include "loader/Tangents.h"
 #include "render/IRender.h"
 #include "render/IRenderMesh.h"
-#include "render/RenderEffect.h"
+#include "render/effects/RenderEffect.h"
 #include "render/materials/MaterialDesc.h"
 #include "render/shaders/NamePool.h"
 #include "scene/KeySampling.h"
@@ -346,8 +346,8 @@ Loader::Handle SimpleLoader::onEffect(const Loader::PropertyList* properties) {
     if (node->effect) {
         for (const Loader::Property& property : *properties) {
             if (property.name[0] != '#') continue;
-            const float value[4] = {property.floatAt(0), property.floatAt(1), property.floatAt(2), property.floatAt(3)};
-            node->effect->setValue(property.name + 1, value);
+            node->effect->setValue(property.name + 1, property.floatAt(0), property.floatAt(1), property.floatAt(2),
+                                   property.floatAt(3));
         }
     }
     return toHandle(node);

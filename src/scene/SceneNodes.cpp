@@ -1,6 +1,7 @@
 #include "scene/SceneNodes.h"
 
-#include "render/RenderEffect.h"
+#include "render/DeferredRelease.h"
+#include "render/effects/RenderEffect.h"
 #include "scene/KeySampling.h"
 #include "scene/SceneResources.h"
 
@@ -42,7 +43,8 @@ Matrix34 SimpleNode::getTransform(float time) {
 
 float SimpleCamera::fieldOfView(float time) const { return samplePerFrame<float>(fovKeys, time, fovy); }
 
-SimpleEffect::~SimpleEffect() { delete effect; }
+// The device thread may still be drawing a queue that lists the effect.
+SimpleEffect::~SimpleEffect() { Tolm_render::deferredRelease(effect); }
 
 Matrix34 blendedTransform(SimpleNode& node, float time, const BlendSource* sources, int count) {
     Matrix34 result = node.getTransform(time);
