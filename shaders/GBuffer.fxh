@@ -47,3 +47,32 @@ vec3 decodeNormal(vec4 stored) { return normalize(stored.rgb * 2.0 - 1.0); }
 
 float readViewDepth(sampler2D floatDepth, vec2 uv) { return texture(floatDepth, uv).r; }
 #endif
+
+// Light passes rebuild each pixel's position from "FloatDepth": the view ray through the pixel
+// (view space, z = -1) scaled by the view depth, then moved to the world with the camera's
+// axes (the rows of ViewMatrix) and "CameraPos". ProjMatrix is the 0..1-depth projection.
+#if defined(TOLM_PIXEL) && defined(GBUFFER_WORLD_POSITION)
+vec3 viewRay(vec2 screenUv) {
+    vec2 ndc = vec2(screenUv.x * 2.0 - 1.0, 1.0 - screenUv.y * 2.0);
+    return vec3(ndc.x / REG(ProjMatrix).x, ndc.y / REG(ProjMatrix + 1).y, -1.0);
+}
+
+vec3 viewPosition(vec2 screenUv, float viewDepth) { return viewRay(screenUv) * viewDepth; }
+
+vec3 worldPosition(vec2 screenUv, float viewDepth) {
+    vec3 v = viewPosition(screenUv, viewDepth);
+    return CameraPos.xyz + v.x * REG(ViewMatrix).xyz + v.y * REG(ViewMatrix + 1).xyz + v.z * REG(ViewMatrix + 2).xyz;
+}
+#endif
+
+#ifdef TOLM_PIXEL
+// The light buffer's stored form; the colour pass reads it back with lightAt (Lighting.fxh),
+// which squares a linear buffer, so a linear buffer stores the square root.
+vec4 encodeLight(vec3 light) {
+    light = max(light, vec3(0.0));
+#ifdef _LIGHTBUFFER_LINEAR
+    light = sqrt(light);
+#endif
+    return vec4(light, 0.0);
+}
+#endif

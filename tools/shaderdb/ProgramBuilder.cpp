@@ -81,9 +81,14 @@ bool ProgramBuilder::preprocessStage(const ProgramRequest& request, bool vertex,
     std::string cacheKey = request.sourceFile + (vertex ? "|V|" : "|P|");
     for (const auto& define : request.defines) {
         defined.insert(define.name);
-        cacheKey += define.name + ",";
+        cacheKey += define.name + "=" + define.value + ",";
     }
     defined.insert(vertex ? "TOLM_VERTEX" : "TOLM_PIXEL");
+    // Files whose entries read different parameters keep each entry's code under its own
+    // TOLM_ENTRY_<name>, so a program's text uses only the parameters it binds.
+    const std::string& entry = vertex ? request.vertexEntry : request.pixelEntry;
+    defined.insert("TOLM_ENTRY_" + entry);
+    cacheKey += "|" + entry;
     const auto found = stages_.find(cacheKey);
     if (found != stages_.end()) {
         *result = &found->second;

@@ -8,7 +8,8 @@
 // the next free constant register (sized by kind) or sampler; the text then starts with
 //   #define Name vc[R] / pc[R]   for vec4,   #define Name R   for matrices and arrays,
 //   #define Name s2dN / vs2dN ... for textures,
-// and ends with "void main() { <entry>(); }". Stage guards use TOLM_VERTEX and TOLM_PIXEL.
+// and ends with "void main() { <entry>(); }". Stage guards use TOLM_VERTEX and TOLM_PIXEL;
+// TOLM_ENTRY_<entry> is defined for the stage's entry.
 #include <map>
 #include <string>
 #include <vector>

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/gpu/ShaderPrelude.h"
 #include "render/materials/MaterialVariants.h"
 #include "render/shaders/BuiltinPrograms.h"
+#include "render/shaders/EffectProgramTable.h"
 #include "render/shaders/GlobalDefines.h"
 #include "render/shaders/ShaderDatabaseWriter.h"
 #include "render/shaders/ShaderDecl.h"
@@ -69,20 +71,18 @@ void finishDefines(ShaderDefineList& defines, const GlobalShaderSettings& settin
     defines.emplace_back("_PC", "1");
 }
 
-void addBuiltinRequests(const GlobalShaderSettings& settings, std::vector<ShaderDb::ProgramRequest>& requests) {
-    for (const BuiltinProgram& program : builtinPrograms()) {
-        const unsigned variants = 1u << program.defineNames.size();
-        for (unsigned variant = 0; variant < variants; ++variant) {
+void addProgramRequests(std::span<const BuiltinProgram> programs, const GlobalShaderSettings& settings,
+                        std::vector<ShaderDb::ProgramRequest>& requests) {
+    for (const BuiltinProgram& program : programs) {
+        if (program.file == nullptr) continue;  // declared, never requested
+        const int variants = builtinVariantCount(program);
+        for (int variant = 0; variant < variants; ++variant) {
+            BuiltinVariantRequest built = builtinVariantRequest(program, static_cast<unsigned>(variant));
             ShaderDb::ProgramRequest request;
-            request.keyFile = request.sourceFile = program.file;
-            const bool zPass = program.zPassBit != 0 && (variant & program.zPassBit) != 0;
-            request.vertexEntry = zPass ? program.zPassVertexEntry : program.vertexEntry;
-            request.pixelEntry = zPass ? program.zPassPixelEntry : program.pixelEntry;
-            for (std::size_t bit = 0; bit < program.defineNames.size(); ++bit) {
-                if ((variant & (1u << bit)) != 0 && program.defineNames[bit][0] != '\0') {
-                    request.defines.emplace_back(program.defineNames[bit], "");
-                }
-            }
+            request.keyFile = request.sourceFile = built.file;
+            request.vertexEntry = built.vertexEntry;
+            request.pixelEntry = built.pixelEntry;
+            request.defines = std::move(built.defines);
             finishDefines(request.defines, settings);
             request.bindingNames.assign(program.paramNames.begin(), program.paramNames.end());
             requests.push_back(std::move(request));
@@ -227,7 +227,8 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
 
     std::vector<ShaderDb::ProgramRequest> requests;
-    addBuiltinRequests(options.settings, requests);
+    addProgramRequests(builtinPrograms(), options.settings, requests);
+    addProgramRequests(effectPrograms(), options.settings, requests);
     if (!addMaterialRequests(options.source, options.settings, requests)) return 1;
 
     ShaderDb::ProgramBuilder builder(options.source);

@@ -65,6 +65,31 @@ const BuiltinProgram kPrograms[] = {
 
 std::span<const BuiltinProgram> builtinPrograms() { return kPrograms; }
 
+int builtinVariantCount(const BuiltinProgram& program) {
+    if (program.variantTableSize > 0) return program.variantTableSize;
+    return 1 << program.defineNames.size();
+}
+
+BuiltinVariantRequest builtinVariantRequest(const BuiltinProgram& program, unsigned variant) {
+    BuiltinVariantRequest request{program.file, program.vertexEntry, program.pixelEntry, {}};
+    if (program.vertexEntryTable != nullptr) {
+        request.vertexEntry = program.vertexEntryTable[variant];
+        request.pixelEntry = program.pixelEntryTable[variant];
+    } else if (program.zPassBit != 0 && (variant & program.zPassBit) != 0) {
+        request.vertexEntry = program.zPassVertexEntry;
+        request.pixelEntry = program.zPassPixelEntry;
+    }
+    if (program.valuedDefines != nullptr) {
+        program.valuedDefines(variant, request.defines);
+        return request;
+    }
+    for (std::size_t bit = 0; bit < program.defineNames.size() && bit < 32; ++bit) {
+        const char* name = program.defineNames[bit];
+        if ((variant & (1u << bit)) != 0 && name != nullptr && name[0] != '\0') request.defines.emplace_back(name, "");
+    }
+    return request;
+}
+
 const BuiltinProgram* findBuiltinProgram(const char* file, const char* pixelEntry) {
     for (const BuiltinProgram& program : kPrograms) {
         if (std::strcmp(program.file, file) == 0 && std::strcmp(program.pixelEntry, pixelEntry) == 0) return &program;

@@ -194,6 +194,9 @@ ShaderProgramDesc::ShaderProgramDesc(const char* file, const char* vertexEntry, 
     linkBindingNames(paramNames.data(), static_cast<int>(paramNames.size()), nodes_.data());
 }
 
+ShaderProgramDesc::ShaderProgramDesc(const BuiltinProgram& program)
+    : ShaderProgramDesc(program.file, program.vertexEntry, program.pixelEntry, program.paramNames) {}
+
 ShaderProgramDesc::~ShaderProgramDesc() {
     RenderLock lock;
     program_.release();
@@ -213,6 +216,18 @@ ShaderProgram* ShaderProgramDesc::get() {
     return cached_;
 }
 
+void ShaderProgramDesc::preload() {
+    if (precacheShaders()) {
+        requestProgram(bindingNames(), program_, file_, vertexEntry_, pixelEntry_, 0, {});
+        program_.resolve();
+    }
+    RenderLock lock;
+    if (program_.isReady()) {
+        cached_ = &program_;
+        generation_ = shaderGeneration();
+    }
+}
+
 void ShaderProgramDesc::applyTextureVector(Tolm::Gpu::BaseTexture* texture, int filter, const float* vector) {
     ShaderProgram* program = get();
     program->apply();
@@ -222,7 +237,7 @@ void ShaderProgramDesc::applyTextureVector(Tolm::Gpu::BaseTexture* texture, int 
 
 ShaderVariantDesc::ShaderVariantDesc(const BuiltinProgram& program)
     : program_(program),
-      variantCount_(1 << program.defineNames.size()),
+      variantCount_(builtinVariantCount(program)),
       nodes_(program.paramNames.size()),
       programs_(std::make_unique<ShaderProgram[]>(static_cast<std::size_t>(variantCount_))),
       published_(static_cast<std::size_t>(variantCount_), nullptr) {
@@ -235,7 +250,7 @@ ShaderVariantDesc::~ShaderVariantDesc() {
 }
 
 ShaderProgram* ShaderVariantDesc::get(int variant) {
-    if (variant < 0 || variant >= variantCount_) return nullptr;
+    if (variant < 0 || variant >= variantCount_ || program_.file == nullptr) return nullptr;
     if (generation_ != shaderGeneration()) {
         releaseAll();
         generation_ = shaderGeneration();
@@ -243,13 +258,32 @@ ShaderProgram* ShaderVariantDesc::get(int variant) {
     const auto index = static_cast<std::size_t>(variant);
     if (published_[index] != nullptr) return published_[index];
     ShaderProgram& program = programs_[index];
-    const bool zPass = program_.zPassBit != 0 && (static_cast<unsigned>(variant) & program_.zPassBit) != 0;
-    requestProgram(bindingNames(), program, program_.file, zPass ? program_.zPassVertexEntry : program_.vertexEntry,
-                   zPass ? program_.zPassPixelEntry : program_.pixelEntry, static_cast<std::uint32_t>(variant),
-                   program_.defineNames);
+    request(variant);
     program.resolve();
     published_[index] = &program;
     return &program;
+}
+
+void ShaderVariantDesc::request(int variant) {
+    const BuiltinVariantRequest request = builtinVariantRequest(program_, static_cast<unsigned>(variant));
+    programs_[static_cast<std::size_t>(variant)].request(bindingNames(), request.file, request.vertexEntry,
+                                                         request.pixelEntry, request.defines);
+}
+
+void ShaderVariantDesc::requestAll() {
+    if (!precacheShaders() || program_.file == nullptr) return;
+    for (int variant = 0; variant < variantCount_; ++variant) request(variant);
+}
+
+void ShaderVariantDesc::finishPreload() {
+    if (precacheShaders()) {
+        for (int variant = variantCount_ - 1; variant >= 0; --variant) programs_[static_cast<std::size_t>(variant)].resolve();
+    }
+    RenderLock lock;
+    for (int variant = 0; variant < variantCount_; ++variant) {
+        const auto index = static_cast<std::size_t>(variant);
+        if (programs_[index].isReady()) published_[index] = &programs_[index];
+    }
 }
 
 ShaderProgram* ShaderVariantDesc::published(int variant) const {

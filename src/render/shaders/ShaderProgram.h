@@ -95,6 +95,8 @@ class ShaderProgramDesc {
 public:
     ShaderProgramDesc(const char* file, const char* vertexEntry, const char* pixelEntry,
                       std::span<const char* const> paramNames);
+    // Over a single-program record (no defines); the record must outlive the descriptor.
+    explicit ShaderProgramDesc(const BuiltinProgram& program);
     // Releases the program under the render mutex.
     ~ShaderProgramDesc();
     ShaderProgramDesc(const ShaderProgramDesc&) = delete;
@@ -103,6 +105,9 @@ public:
     // The program, requested and resolved on first use or after a generation change; returned
     // ready or not.
     ShaderProgram* get();
+    // With shader preloading on, requests the program and waits for it; then, under the render
+    // mutex, records it as fetched when it is ready. Off, nothing is requested or recorded.
+    void preload();
     // Applies the program, binds the texture to its first parameter (clamped, with the filter)
     // and uploads one float4 to its second.
     void applyTextureVector(Tolm::Gpu::BaseTexture* texture, int filter, const float* vector);
@@ -119,9 +124,11 @@ private:
     const char* pixelEntry_;
 };
 
-// A fixed program with 2 ^ (define names) variants: variant v is requested with the define
-// names of its set bits (bit 0 first); where the record has separate depth-pass entries,
-// variants with that bit use them. Each variant is built on its first use.
+// A fixed program with variants: variant v is requested as builtinVariantRequest gives it
+// (the define names of its set bits, bit 0 first, or the record's entry or define table).
+// Each variant is fetched on its first use and cached; a variant the database lacks is
+// cached too, not ready, so it is looked up (and logged) once. A record without a file
+// declares a set that is never requested.
 class ShaderVariantDesc {
 public:
     // The record must outlive the descriptor (the built-in records are static).
@@ -136,6 +143,11 @@ public:
     // (which releases all variants first); returned ready or not. Null for a variant outside
     // 0 .. variantCount() - 1.
     ShaderProgram* get(int variant);
+    // With shader preloading on: requests every variant in increasing order without waiting.
+    void requestAll();
+    // With preloading on, waits for every variant (last to first); then, whether or not it is
+    // on, records under the render mutex each variant whose program is ready.
+    void finishPreload();
     // The program published for the variant, null when it is not built (or out of range).
     [[nodiscard]] ShaderProgram* published(int variant) const;
     // Releases every variant's program and forgets the published pointers. Takes no lock:
@@ -145,6 +157,8 @@ public:
     [[nodiscard]] const ShaderBindingName* bindingNames() const { return nodes_.empty() ? nullptr : &nodes_.back(); }
 
 private:
+    void request(int variant);
+
     const BuiltinProgram& program_;
     int variantCount_;
     std::vector<ShaderBindingName> nodes_;

@@ -111,26 +111,31 @@ TEST_F(RenderQueueTest, Quad2DIsDroppedOnlyWhenAllCornersLieBeyondOneEdge) {
 
 TEST_F(RenderQueueTest, LightsClampTheirConeAndCountFromOneEachFrame) {
     RenderQueue queue(1, false);
+    // In front of the default camera, pointing away from it.
     Tolm::LightDesc spot;
     spot.type = Tolm::LightDesc::Spot;
+    spot.position = {0.0f, 0.0f, -10.0f};
+    spot.direction = {0.0f, 0.0f, -1.0f};
+    spot.range = 5.0f;
+    spot.shadowNear = 0.1f;
     spot.outerCone = 3.5f;
     spot.innerCone = 3.4f;
     Tolm::Frustum views[6];
     int32_t viewCount = -1;
     EXPECT_EQ(queue.addShadowLight(&spot, views, &viewCount), 1);
-    EXPECT_EQ(viewCount, 0);
+    EXPECT_EQ(viewCount, 1);
     EXPECT_FLOAT_EQ(queue.light(0).desc.outerCone, 3.1f);
     EXPECT_FLOAT_EQ(queue.light(0).desc.innerCone, 0.999f * 3.1f);
 
     Tolm::LightDesc sun;
     sun.type = Tolm::LightDesc::Directional;
     EXPECT_EQ(queue.addShadowLight(&sun, views, &viewCount), 2);
-    EXPECT_EQ(queue.lightList().sunLights().size(), 1u);
-    EXPECT_EQ(queue.lightList().spotLights().size(), 1u);
-    EXPECT_EQ(queue.lightList().spotLights()[0], &queue.light(0));
+    EXPECT_EQ(queue.lightList().suns().size(), 1u);
+    ASSERT_EQ(queue.lightList().spots().size(), 1u);
+    EXPECT_EQ(queue.lightList().spots()[0].light, &queue.light(0));
 
     queue.reset();
-    EXPECT_TRUE(queue.lightList().spotLights().empty());
+    EXPECT_TRUE(queue.lightList().spots().empty());
     EXPECT_EQ(queue.addShadowLight(&sun, views, &viewCount), 1);
 }
 
