@@ -40,8 +40,8 @@ ShaderProgram* applyReadyVariant(ShaderVariantDesc& set, int variant) {
 
 int lightShaftsVariant(int samples, bool firstSampleBlend) { return (firstSampleBlend ? 8 : 0) + ((samples - 1) & 7); }
 
-bool bindLightShafts(const LightShaftsValues& v) {
-    ShaderProgram* program = applyReadyVariant(LightShaftsProgramSet, lightShaftsVariant(v.samples, v.firstSampleBlend));
+bool bindLightShafts(const LightShaftsValues& v, ShaderVariantDesc& set) {
+    ShaderProgram* program = applyReadyVariant(set, lightShaftsVariant(v.samples, v.firstSampleBlend));
     if (program == nullptr) return false;
     const float f = v.scale;
     const float d = v.decay;

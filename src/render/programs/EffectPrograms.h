@@ -57,6 +57,7 @@ struct LightShaftsValues {
 // Applies the light-shaft program and writes its parameters: "TexIn" (point, border),
 // "ScreenSize" (W, H, 1/W, 1/H), "ScreenSpaceLightPos" (x, y, 0, 0), "Scale" (1, 1/f, 1/f², 1/f³),
 // "Decay" (1, d, d², d³), "Color". False, with nothing bound, when the program is not ready.
-[[nodiscard]] bool bindLightShafts(const LightShaftsValues& values);
+// set is the program set to draw with (the engine's unless a test gives another).
+[[nodiscard]] bool bindLightShafts(const LightShaftsValues& values, ShaderVariantDesc& set = LightShaftsProgramSet);
 
 }  // namespace Tolm_render

@@ -272,7 +272,12 @@ void ShaderVariantDesc::request(int variant) {
 
 void ShaderVariantDesc::requestAll() {
     if (!precacheShaders() || program_.file == nullptr) return;
-    for (int variant = 0; variant < variantCount_; ++variant) request(variant);
+    // A frame may be drawing with variants fetched already: asking again would empty their
+    // handles under it, so those are left alone.
+    RenderLock lock;
+    for (int variant = 0; variant < variantCount_; ++variant) {
+        if (published_[static_cast<std::size_t>(variant)] == nullptr) request(variant);
+    }
 }
 
 void ShaderVariantDesc::finishPreload() {

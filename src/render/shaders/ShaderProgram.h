@@ -143,7 +143,8 @@ public:
     // (which releases all variants first); returned ready or not. Null for a variant outside
     // 0 .. variantCount() - 1.
     ShaderProgram* get(int variant);
-    // With shader preloading on: requests every variant in increasing order without waiting.
+    // With shader preloading on: requests every variant not yet fetched, in increasing order,
+    // without waiting (under the render mutex).
     void requestAll();
     // With preloading on, waits for every variant (last to first); then, whether or not it is
     // on, records under the render mutex each variant whose program is ready.
