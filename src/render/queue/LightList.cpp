@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "engine/core/Log.h"
 #include "render/queue/QueueRecords.h"
@@ -44,9 +46,7 @@ int32_t clampedCascadeCount(int32_t shadow) {
     return kMaxSunCascades;
 }
 
-}  // namespace
-
-RenderCamera emptyCamera() {
+RenderCamera makeEmptyCamera() {
     RenderCamera camera;
     const Tolm::Matrix34 zero34 = Tolm::Matrix34().scaled(0.0f);
     const Tolm::Matrix44 zero44 = Tolm::Matrix44().scaled(0.0f);
@@ -56,6 +56,15 @@ RenderCamera emptyCamera() {
     camera.frustum.view = zero34;
     camera.frustum.projection = zero44;
     return camera;
+}
+
+}  // namespace
+
+static_assert(std::is_trivially_copyable_v<RenderCamera>, "cameras are plain values");
+
+const RenderCamera& emptyCamera() {
+    static const RenderCamera empty = makeEmptyCamera();
+    return empty;
 }
 
 float lightLuminance(const Tolm::Vec3& color, float intensity) {
@@ -148,6 +157,8 @@ void LightList::setupSunShadows(const RenderCamera& camera, int32_t mainShadowMa
         if (i >= count) {
             view = SunLightView{};
             view.camera = emptyCamera();
+            record.cascades[i] = SunCascade{};
+            record.cascadeSpheres[i] = {};
             continue;
         }
         copyColor(desc, view.color, view.luminance);
@@ -190,7 +201,11 @@ void LightList::setupPointShadows(QueuedLight* light, PointLightRecord& record) 
     record.filterSize = desc.factor;
     record.flags = desc.shadow != 0 ? kLightShadowed : 0;
     if (desc.shadow == 0) {
-        for (ShadowView& face : record.faces) face = ShadowView{ShadowMapEntry::None, emptyCamera()};
+        // Zero bytes are the empty camera, and cheaper to write than a copy of it.
+        for (ShadowView& face : record.faces) {
+            face.target = ShadowMapEntry::None;
+            std::memset(static_cast<void*>(&face.camera), 0, sizeof(RenderCamera));
+        }
         return;
     }
     Tolm::Matrix44 projection = Tolm::Matrix44::perspective(1.5707964f, 1.0f, desc.shadowNear, desc.range);
@@ -215,31 +230,31 @@ void LightList::addLight(RenderQueue& queue, QueuedLight* light, Tolm::Frustum* 
     int32_t count = 0;
     switch (light->desc.type) {
         case Tolm::LightDesc::Directional: {
-            SunLightRecord record;
+            SunLightRecord& record = suns_.append();
             setupSunShadows(queue.camera(), mainShadowMapSize_, light, record);
             count = std::max(record.cascadeCount, 1);
             for (int i = 0; i < count && views != nullptr; ++i) views[i] = record.views[i].camera.frustum;
-            suns_.push_back(record);
             break;
         }
         case Tolm::LightDesc::Spot: {
-            SpotLightRecord record;
+            SpotLightRecord& record = spots_.append();
             setupSpotShadows(light, record);
             const Tolm::Frustum& spot = record.view.camera.frustum;
             Tolm::Vec3 points[5];
             points[0] = spot.position;
             spot.sliceCorners(spot.zFar, points + 1);
-            if (cameraFrustum.testPoints(points, 5) == Tolm::Frustum::kOutside) break;
-            spots_.push_back(record);
+            if (cameraFrustum.testPoints(points, 5) == Tolm::Frustum::kOutside) {
+                spots_.dropLast();
+                break;
+            }
             if (views != nullptr) views[0] = spot;
             count = 1;
             break;
         }
         case Tolm::LightDesc::Point: {
             if (cameraFrustum.testSphere({light->desc.position, light->desc.range}) == Tolm::Frustum::kOutside) break;
-            PointLightRecord record;
+            PointLightRecord& record = points_.append();
             setupPointShadows(light, record);
-            points_.push_back(record);
             for (int f = 0; f < kPointLightFaces && views != nullptr; ++f) views[f] = record.faces[f].camera.frustum;
             count = kPointLightFaces;
             break;

@@ -4,11 +4,11 @@
 // up to four orthographic cascades fitted to slices of the camera frustum, spots one
 // perspective view along the cone, point lights six 90-degree cube-face views.
 //
-// Records are plain values built on the stack and copied once into arrays that keep their
-// capacity across frames. Each record points at the queue's QueuedLight (description and
+// Records are plain values written in place into arrays that keep their room across frames. Each record points at the queue's QueuedLight (description and
 // shadow casters), which stays put until the queue resets. Filled on the main thread,
 // read on the device thread; the two-queue hand-off keeps them apart, so there are no locks.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/math/Frustum.h"
@@ -112,12 +112,12 @@ public:
     // point light 6; a spot or point light outside the camera reports 0 and is not added.
     // A light of another type adds nothing and leaves the count as it was.
     void addLight(RenderQueue& queue, QueuedLight* light, Tolm::Frustum* views, int32_t* viewCount);
-    // Empties the three arrays, keeping their capacity.
+    // Empties the three arrays, keeping their room.
     void clear();
 
-    [[nodiscard]] const std::vector<SunLightRecord>& suns() const { return suns_; }
-    [[nodiscard]] const std::vector<SpotLightRecord>& spots() const { return spots_; }
-    [[nodiscard]] const std::vector<PointLightRecord>& points() const { return points_; }
+    [[nodiscard]] std::span<const SunLightRecord> suns() const { return suns_.records(); }
+    [[nodiscard]] std::span<const SpotLightRecord> spots() const { return spots_.records(); }
+    [[nodiscard]] std::span<const PointLightRecord> points() const { return points_.records(); }
 
     // The record of one light seen from the camera. A sun's shadow count above four is
     // clamped to four (logged once per process).
@@ -130,9 +130,27 @@ public:
     void setMainShadowMapSize(int32_t size) { mainShadowMapSize_ = size; }
 
 private:
-    std::vector<SunLightRecord> suns_;
-    std::vector<SpotLightRecord> spots_;
-    std::vector<PointLightRecord> points_;
+    // Records stay constructed across frames: a new frame's records are written over the
+    // last frame's in place, so adding a light neither constructs nor copies a record.
+    template <class Record>
+    class RecordArray {
+    public:
+        Record& append() {
+            if (count_ == storage_.size()) storage_.emplace_back();
+            return storage_[count_++];
+        }
+        void dropLast() { --count_; }
+        void clear() { count_ = 0; }
+        [[nodiscard]] std::span<const Record> records() const { return {storage_.data(), count_}; }
+
+    private:
+        std::vector<Record> storage_;
+        std::size_t count_ = 0;
+    };
+
+    RecordArray<SunLightRecord> suns_;
+    RecordArray<SpotLightRecord> spots_;
+    RecordArray<PointLightRecord> points_;
     int32_t mainShadowMapSize_ = 1024;
 };
 
@@ -150,7 +168,7 @@ void fitSunCascades(const Tolm::Vec3& dir, const Tolm::Frustum& camera, int coun
                     int32_t marginTexels, float backOff, SunCascade* cascades);
 
 // A camera whose every member is zero: the views of lights that cast no shadow.
-[[nodiscard]] RenderCamera emptyCamera();
+[[nodiscard]] const RenderCamera& emptyCamera();
 
 // (0.2126 r + 0.7152 g + 0.0722 b) x intensity.
 [[nodiscard]] float lightLuminance(const Tolm::Vec3& color, float intensity);

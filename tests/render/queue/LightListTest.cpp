@@ -270,12 +270,13 @@ TEST_F(LightListTest, ClearEmptiesEveryListAndKeepsItsRoom) {
     for (const Tolm::LightDesc* light : {&sun, &spot, &point}) queue.addShadowLight(light, nullptr, nullptr);
     LightList& list = queue.lightList();
     ASSERT_EQ(list.suns().size() + list.spots().size() + list.points().size(), 3u);
-    const std::size_t room = list.points().capacity();
+    const PointLightRecord* room = list.points().data();
     list.clear();
     EXPECT_EQ(list.suns().size(), 0u);
     EXPECT_EQ(list.spots().size(), 0u);
     EXPECT_EQ(list.points().size(), 0u);
-    EXPECT_EQ(list.points().capacity(), room);
+    queue.addShadowLight(&point, nullptr, nullptr);
+    EXPECT_EQ(list.points().data(), room) << "the next frame's records go where the last frame's were";
 
     Tolm::LightDesc other = sun;
     other.type = 7;
