@@ -5,12 +5,10 @@
 // should cost little more.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
-#include "platform/gpu/Window.h"
-#include "render/DX9Context.h"
+#include "render/BenchContext.h"
 #include "render/queue/LightList.h"
 #include "render/queue/QueueRecords.h"
 #include "render/queue/RenderQueue.h"
@@ -18,7 +16,6 @@
 namespace {
 
 using namespace Tolm_render;
-namespace Gpu = Tolm::Gpu;
 
 constexpr int kLights = 300;
 
@@ -27,16 +24,7 @@ struct LightSetup {
     std::unique_ptr<QueuedLight[]> lights;
 
     LightSetup() {
-        if (dx9Context == nullptr || dx9Context->device() == nullptr) {
-            if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-            SDL_Window* window = Gpu::createWindow({"bench", 64, 64, false, false});
-            if (!window) return;
-            Tolm::RenderParams params;
-            params.windows[0].window = window;
-            params.windows[0].width = params.windows[0].height = 64;
-            dx9Context = new DX9Context;
-            if (!dx9Context->create(params)) return;
-        }
+        if (!TolmBench::ensureDeviceContext()) return;
         queue = std::make_unique<RenderQueue>(0, false);
         const Tolm::Matrix34 view = Tolm::lookAtMatrix34({0, -40, 30}, {0, 0, 0}, {0, 0, 1});
         const Tolm::Matrix44 projection = Tolm::Matrix44::perspective(1.0f, 1.0f, 0.1f, 1000.0f);

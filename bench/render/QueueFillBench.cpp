@@ -4,19 +4,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
-#include "platform/gpu/Window.h"
 #include "render/ColorPacking.h"
-#include "render/DX9Context.h"
+#include "render/BenchContext.h"
 #include "render/queue/RenderQueue.h"
 
 namespace {
 
 using namespace Tolm_render;
-namespace Gpu = Tolm::Gpu;
 
 constexpr int kRecords = 10000;
 
@@ -26,16 +23,7 @@ struct QueueSetup {
     std::unique_ptr<RenderQueue> queue;
 
     QueueSetup() {
-        if (dx9Context == nullptr || dx9Context->device() == nullptr) {
-            if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-            SDL_Window* window = Gpu::createWindow({"bench", 64, 64, false, false});
-            if (!window) return;
-            Tolm::RenderParams params;
-            params.windows[0].window = window;
-            params.windows[0].width = params.windows[0].height = 64;
-            dx9Context = new DX9Context;
-            if (!dx9Context->create(params)) return;
-        }
+        if (!TolmBench::ensureDeviceContext()) return;
         queue = std::make_unique<RenderQueue>(kRecords, false);
         const Tolm::Matrix34 view = Tolm::lookAtMatrix34({0, -40, 30}, {0, 0, 0}, {0, 0, 1});
         const Tolm::Matrix44 projection = Tolm::Matrix44::perspective(1.0f, 1.0f, 0.1f, 1000.0f);

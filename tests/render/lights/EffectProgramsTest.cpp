@@ -13,7 +13,6 @@
 
 #include "PipelineFixture.h"
 #include "render/DeferredRelease.h"
-#include "render/VertexLayout.h"
 #include "render/programs/EffectPrograms.h"
 #include "render/queue/LightList.h"
 #include "render/shaders/GlobalDefines.h"
@@ -122,19 +121,7 @@ TEST_F(EffectProgramsTest, EveryVariantIsInTheDatabaseAndLinks) {
     const std::vector<std::string> missed = ShaderDatabase::instance().missedKeys();
     EXPECT_TRUE(missed.empty()) << missed.size() << " keys missing, first: " << missed.front();
 
-    static const VertexElement elements[] = {{kUsagePosition, kDeclFloat3}, {kUsageEnd, 0}};
-    const VertexElement* lists[4] = {elements, nullptr, nullptr, nullptr};
-    const float triangle[] = {0, 0, 0.5f, 0.1f, 0, 0.5f, 0, 0.1f, 0.5f};
-    int unlinked = 0;
-    for (const auto& [vertex, pixel] : pairs) {
-        dx9Context->setVertexShader(vertex);
-        dx9Context->setPixelShader(pixel);
-        dx9Context->setVertexDeclaration(dx9Context->getVertexDeclaration(lists));
-        const uint64_t before = device_->counters().drawCalls;
-        dx9Context->drawPrimitiveUP(Gpu::PrimitiveType::TriangleList, 1, triangle, 12);
-        unlinked += device_->counters().drawCalls == before;
-    }
-    EXPECT_EQ(unlinked, 0);
+    EXPECT_EQ(unlinkedPairs(pairs), 0);
     dx9Context->unbindAll();
 }
 

@@ -128,6 +128,22 @@ void PipelineTest::drawClipRect(float x0, float y0, float x1, float y1, float z,
     dx9Context->drawPrimitiveUP(Gpu::PrimitiveType::TriangleList, 2, v, 20);
 }
 
+int PipelineTest::unlinkedPairs(const std::set<std::pair<Gpu::VertexShader*, Gpu::PixelShader*>>& pairs) {
+    static const VertexElement elements[] = {{kUsagePosition, kDeclFloat3}, {kUsageEnd, 0}};
+    const VertexElement* lists[4] = {elements, nullptr, nullptr, nullptr};
+    const float triangle[] = {0, 0, 0.5f, 0.1f, 0, 0.5f, 0, 0.1f, 0.5f};
+    int unlinked = 0;
+    for (const auto& [vertex, pixel] : pairs) {
+        dx9Context->setVertexShader(vertex);
+        dx9Context->setPixelShader(pixel);
+        dx9Context->setVertexDeclaration(dx9Context->getVertexDeclaration(lists));
+        const uint64_t before = device_->counters().drawCalls;
+        dx9Context->drawPrimitiveUP(Gpu::PrimitiveType::TriangleList, 1, triangle, 12);
+        unlinked += device_->counters().drawCalls == before;
+    }
+    return unlinked;
+}
+
 void PipelineTest::setCamera(float fov, float zNear, float zFar) {
     camera_.set(Tolm::Matrix34(), Tolm::Matrix44::perspective(fov, 1.0f, zNear, zFar));
     setFrameCamera(frame_, camera_);

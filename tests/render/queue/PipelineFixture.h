@@ -2,7 +2,9 @@
 // A device context with the built shader database, on a hidden 64 x 64 window, for drawing
 // the queue's records and the built-in programs and reading the results back. The engine
 // folder holds the normal-fit texture and the material declarations of the build.
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RenderFixture.h"
@@ -33,6 +35,10 @@ protected:
     // A rectangle in clip units (x0, y0) to (x1, y1) at depth z with texture corners uv
     // {u0, v0, u1, v1}, drawn with the current program (screen-quad vertex layout).
     void drawClipRect(float x0, float y0, float x1, float y1, float z, const float uv[4]);
+
+    // How many of the shader pairs fail to link on this driver: each draws one triangle, which
+    // the device skips for a pair that does not link.
+    int unlinkedPairs(const std::set<std::pair<Tolm::Gpu::VertexShader*, Tolm::Gpu::PixelShader*>>& pairs);
 
     // Camera at the origin looking down -Z, y up.
     void setCamera(float fov, float zNear, float zFar);
