@@ -50,17 +50,19 @@ float readViewDepth(sampler2D floatDepth, vec2 uv) { return texture(floatDepth, 
 
 // Light passes rebuild each pixel's position from "FloatDepth": the view ray through the pixel
 // (view space, z = -1) scaled by the view depth, then moved to the world with the camera's
-// axes (the rows of ViewMatrix) and "CameraPos". ProjMatrix is the 0..1-depth projection.
+// axes (the rows of ViewMatrix) and "CameraPos". ProjMatrix is the 0..1-depth projection and
+// ScreenSize the target's. Pixel centres lie on whole pixel positions (tolmPixelPos), as the
+// passes that wrote the G-buffer placed them.
 #if defined(TOLM_PIXEL) && defined(GBUFFER_WORLD_POSITION)
-vec3 viewRay(vec2 screenUv) {
-    vec2 ndc = vec2(screenUv.x * 2.0 - 1.0, 1.0 - screenUv.y * 2.0);
+vec3 viewRay(vec2 pixel) {
+    vec2 ndc = vec2(pixel.x * 2.0 * ScreenSize.z - 1.0, 1.0 - pixel.y * 2.0 * ScreenSize.w);
     return vec3(ndc.x / REG(ProjMatrix).x, ndc.y / REG(ProjMatrix + 1).y, -1.0);
 }
 
-vec3 viewPosition(vec2 screenUv, float viewDepth) { return viewRay(screenUv) * viewDepth; }
+vec3 viewPosition(vec2 pixel, float viewDepth) { return viewRay(pixel) * viewDepth; }
 
-vec3 worldPosition(vec2 screenUv, float viewDepth) {
-    vec3 v = viewPosition(screenUv, viewDepth);
+vec3 worldPosition(vec2 pixel, float viewDepth) {
+    vec3 v = viewPosition(pixel, viewDepth);
     return CameraPos.xyz + v.x * REG(ViewMatrix).xyz + v.y * REG(ViewMatrix + 1).xyz + v.z * REG(ViewMatrix + 2).xyz;
 }
 #endif

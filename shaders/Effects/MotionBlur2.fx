@@ -13,7 +13,7 @@
 void VShader() { ScreenVertex(); }
 #else
 void PShader() {
-    vec3 world = worldPosition(screenUv, readViewDepth(TexDepth, screenUv));
+    vec3 world = worldPosition(tolmPixelPos(), readViewDepth(TexDepth, screenUv));
     vec4 old = mul4(OldViewProj, vec4(world, 1.0));
     vec2 oldUv = vec2(old.x / old.w * 0.5 + 0.5, 0.5 - old.y / old.w * 0.5);
     vec2 motion = (screenUv - oldUv) * BlurParams.y;

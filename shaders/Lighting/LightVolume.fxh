@@ -33,7 +33,7 @@ LitPixel litPixel() {
     LitPixel pixel;
     pixel.uv = (tolmPixelPos() + vec2(0.5)) * ScreenSize.zw;
     pixel.normal = decodeNormal(texture(TexNormal, pixel.uv));
-    pixel.position = worldPosition(pixel.uv, readViewDepth(TexDepth, pixel.uv));
+    pixel.position = worldPosition(tolmPixelPos(), readViewDepth(TexDepth, pixel.uv));
     return pixel;
 }
 

@@ -1,5 +1,6 @@
-// Light volumes counted into the stencil buffer: from outside with cull mode 0 and from
-// inside with cull mode 1, every pixel of the volume's outline is drawn exactly once.
+// Light volumes drawn: counted into the stencil buffer from outside with cull mode 0 and from
+// inside with cull mode 1, every pixel of the volume's outline is drawn exactly once; and a
+// point light drawn through its icosahedron lights a G-buffer plane where the CPU says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,9 +9,11 @@
 #include <vector>
 
 #include "PipelineFixture.h"
+#include "render/DeferredRelease.h"
 #include "engine/math/Matrix44.h"
 #include "render/VertexLayout.h"
 #include "render/lights/LightVolumes.h"
+#include "render/programs/EffectPrograms.h"
 #include "render/queue/LightList.h"
 
 namespace Tolm_render::Test {
@@ -23,7 +26,7 @@ using Tolm::Vec3;
 constexpr int kSide = 64;  // the fixture's target size
 constexpr uint32_t kCountColors[4] = {0xFF000000u, 0xFFFFFFFFu, 0xFFFF0000u, 0xFF0000FFu};
 
-class LightVolumeStencilTest : public PipelineTest {
+class LightVolumeDrawTest : public PipelineTest {
 protected:
     void SetUp() override {
         PipelineTest::SetUp();
@@ -174,7 +177,7 @@ std::vector<VolumeCase> volumeCases() {
     return cases;
 }
 
-TEST_F(LightVolumeStencilTest, VolumesCoverTheirOutlineExactlyOnceFromOutsideAndInside) {
+TEST_F(LightVolumeDrawTest, VolumesCoverTheirOutlineExactlyOnceFromOutsideAndInside) {
     for (const VolumeCase& volume : volumeCases()) {
         SCOPED_TRACE(volume.name);
         const RenderCamera outside = cameraAt(volume.outsideEye, volume.lookAt);
@@ -203,11 +206,84 @@ TEST_F(LightVolumeStencilTest, VolumesCoverTheirOutlineExactlyOnceFromOutsideAnd
     }
 }
 
-TEST_F(LightVolumeStencilTest, AnIcosahedronOfRadiusZeroDrawsNothing) {
+TEST_F(LightVolumeDrawTest, AnIcosahedronOfRadiusZeroDrawsNothing) {
     std::vector<Vec3> positions;
     buildIcosahedron(positions, {0, 0, 0}, 0.0f);
     const std::vector<int> counts = countCoverage(positions, cameraAt({6, -5, 3}, {0, 0, 0}), kCullClockwise, "radius0");
     EXPECT_EQ(std::count(counts.begin(), counts.end(), 0), kSize * kSize);
+}
+
+
+// A plane facing the camera at view depth 10, lit by a point light through its icosahedron:
+// each pixel's light is the falloff and Lambert term of the position rebuilt from the depth.
+TEST_F(LightVolumeDrawTest, PointLightLightsThePositionsRebuiltFromDepth) {
+    constexpr float kDepth = 10.0f;
+    setCamera(1.0f, 0.5f, 100.0f);
+    Gpu::Texture* floatDepth = device_->createTexture(kSide, kSide, 1, 0, Gpu::Format::R32F, Gpu::Pool::Managed);
+    Gpu::LockedRect locked{};
+    ASSERT_EQ(floatDepth->lockRect(0, locked, nullptr, 0), Gpu::Result::Ok);
+    for (int y = 0; y < kSide; ++y) {
+        auto* row = reinterpret_cast<float*>(static_cast<uint8_t*>(locked.bits) + y * locked.pitch);
+        std::fill(row, row + kSide, kDepth);
+    }
+    floatDepth->unlockRect(0);
+    RenderTexture* normal = solidTexture(0xFF8080FFu);  // view normal (0, 0, 1)
+    Gpu::Texture* light = renderTarget(Gpu::Format::A32B32G32R32F);
+    Gpu::Surface* lightSurface = light->surfaceLevel(0);
+    dx9Context->setRenderTargets(nullptr, lightSurface, nullptr, nullptr, nullptr, false);
+    dx9Context->clear(true, false, false, 0, 1.0f, 0);
+    dx9Context->setDepthTest(false, Gpu::Cmp::Always);
+    // The camera is within twice the range of the light, so inside its volume: the far side.
+    dx9Context->setCullMode(kCullCounterClockwise);
+
+    const Vec3 position{1.0f, 2.0f, -8.0f};
+    const float range = 6.0f;
+    const float color[4] = {1.0f, 0.5f, 0.25f, 1.0f};
+    ShaderProgram* program = applyReadyVariant(PointLightProgramSet, 1);  // _NOSHADOWS
+    ASSERT_NE(program, nullptr);
+    enum { kCameraPos, kViewMatrix, kProjMatrix, kNearFar, kScreenSize, kLightColor, kLightPosAndRange, kTexDepth, kTexNormal };
+    const float cameraPos[4] = {0, 0, 0, 1};
+    const float screen[4] = {kSide, kSide, 1.0f / kSide, 1.0f / kSide};
+    const float lightPos[4] = {position.x, position.y, position.z, range};
+    program->setConstants(kCameraPos, cameraPos, 1);
+    program->setConstants(kViewMatrix, camera_.view.data(), 3);
+    program->setConstants(kProjMatrix, camera_.depthProjection.data(), 4);
+    program->setConstants(kScreenSize, screen, 1);
+    program->setConstants(kLightColor, color, 1);
+    program->setConstants(kLightPosAndRange, lightPos, 1);
+    program->setTexture(kTexDepth, floatDepth, false, kFilterPoint, kAddressClamp);
+    program->setTexture(kTexNormal, normal->deviceTexture(), false, kFilterPoint, kAddressClamp);
+    std::vector<Vec3> volume;
+    buildIcosahedron(volume, position, range);
+    drawPositions(volume);
+
+    const std::vector<float> lit = readFloats(lightSurface);
+    saveFloatPicture("point_light", lit, 4, 1.0f, kSide, kSide);
+    const Tolm::Matrix44& p = camera_.projection;
+    int lightPixels = 0;
+    float worst = 0.0f;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            // The pixel's ray through its centre, on whole pixel positions.
+            const float ndcX = 2.0f * static_cast<float>(x) / kSide - 1.0f;
+            const float ndcY = 1.0f - 2.0f * static_cast<float>(y) / kSide;
+            const Vec3 surface = Vec3{ndcX / p.m[0][0], ndcY / p.m[1][1], -1.0f} * kDepth;
+            Vec3 toLight = position - surface;
+            const float distance = toLight.normalize();
+            const float falloff = std::clamp(1.0f - distance / range, 0.0f, 1.0f);
+            const float expected = falloff * std::max(toLight.z, 0.0f);
+            lightPixels += expected > 0.0f;
+            const float* got = &lit[static_cast<std::size_t>(y * kSide + x) * 4];
+            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::fabs(got[c] - expected * color[c]));
+        }
+    }
+    EXPECT_GT(lightPixels, 200);
+    EXPECT_LT(worst, 0.01f);
+    dx9Context->unbindAll();
+    lightSurface->release();
+    light->release();
+    floatDepth->release();
+    deferredRelease(normal);
 }
 
 }  // namespace
