@@ -217,11 +217,12 @@ ShaderProgram* ShaderProgramDesc::get() {
 }
 
 void ShaderProgramDesc::preload() {
-    if (precacheShaders()) {
+    // As for the sets: a program a frame is drawing with is not asked for again.
+    RenderLock lock;
+    if (precacheShaders() && cached_ == nullptr) {
         requestProgram(bindingNames(), program_, file_, vertexEntry_, pixelEntry_, 0, {});
         program_.resolve();
     }
-    RenderLock lock;
     if (program_.isReady()) {
         cached_ = &program_;
         generation_ = shaderGeneration();

@@ -105,8 +105,9 @@ public:
     // The program, requested and resolved on first use or after a generation change; returned
     // ready or not.
     ShaderProgram* get();
-    // With shader preloading on, requests the program and waits for it; then, under the render
-    // mutex, records it as fetched when it is ready. Off, nothing is requested or recorded.
+    // Under the render mutex: with shader preloading on, requests the program (unless fetched
+    // already) and waits for it; then records it as fetched when it is ready. Off, nothing
+    // is requested.
     void preload();
     // Applies the program, binds the texture to its first parameter (clamped, with the filter)
     // and uploads one float4 to its second.
@@ -141,7 +142,7 @@ public:
     [[nodiscard]] int variantCount() const { return variantCount_; }
     // The variant's program, requested and resolved on first use or after a generation change
     // (which releases all variants first); returned ready or not. Null for a variant outside
-    // 0 .. variantCount() - 1.
+    // 0 .. variantCount() - 1, and for a set whose record names no file.
     ShaderProgram* get(int variant);
     // With shader preloading on: requests every variant not yet fetched, in increasing order,
     // without waiting (under the render mutex).
