@@ -11,8 +11,8 @@
 #include "PipelineFixture.h"
 #include "render/DeferredRelease.h"
 #include "engine/math/Matrix44.h"
-#include "render/VertexLayout.h"
 #include "render/lights/LightVolumes.h"
+#include "render/pipeline/ScreenQuads.h"
 #include "render/programs/EffectPrograms.h"
 #include "render/queue/LightList.h"
 
@@ -59,21 +59,16 @@ protected:
         EXPECT_TRUE(geometry->isReady());
         geometry->apply();
         geometry->setConstants(0, camera.depthViewProjection.data(), 4);
-        drawPositions(positions);
+        drawPositionList(positions);
 
         dx9Context->setColorWriteMask(Gpu::ColorWrite::All);
-        dx9Context->setCullMode(kCullNone);
-        ShaderProgram* fill = dx9Context->programs().fill->get();
-        fill->apply();
-        const float uv[4] = {0, 0, 1, 1};
         for (uint32_t count = 1; count <= 3; ++count) {
             dx9Context->setStencil(true, count == 3 ? Gpu::Cmp::LessEqual : Gpu::Cmp::Equal, count, 0xFF,
                                    Gpu::StencilOp::Keep, Gpu::StencilOp::Keep, Gpu::StencilOp::Keep, 0);
             const uint32_t c = kCountColors[count];
             const float rgba[4] = {static_cast<float>(c >> 16 & 0xFF) / 255.0f, static_cast<float>(c >> 8 & 0xFF) / 255.0f,
                                    static_cast<float>(c & 0xFF) / 255.0f, 1.0f};
-            fill->setConstants(0, rgba, 1);
-            drawClipRect(-1, -1, 1, 1, 0.5f, uv);
+            fillScreen(rgba);
         }
         dx9Context->setStencil(false, Gpu::Cmp::Always, 0, 0xFF, Gpu::StencilOp::Keep, Gpu::StencilOp::Keep,
                                Gpu::StencilOp::Keep, 0xFF);
@@ -85,17 +80,6 @@ protected:
                                               std::begin(kCountColors)));
         }
         return counts;
-    }
-
-    // Triangle lists of positions, as the light pass draws its volumes.
-    void drawPositions(const std::vector<Vec3>& positions) {
-        static const VertexElement elements[] = {{kUsagePosition, kDeclFloat3}, {kUsageEnd, 0}};
-        const VertexElement* lists[4] = {elements, nullptr, nullptr, nullptr};
-        dx9Context->setVertexDeclaration(dx9Context->getVertexDeclaration(lists));
-        if (positions.size() >= 3) {
-            dx9Context->drawPrimitiveUP(Gpu::PrimitiveType::TriangleList, static_cast<uint32_t>(positions.size() / 3),
-                                        positions.data(), sizeof(Vec3));
-        }
     }
 
     Gpu::Texture* color_ = nullptr;
@@ -255,7 +239,7 @@ TEST_F(LightVolumeDrawTest, PointLightLightsThePositionsRebuiltFromDepth) {
     program->setTexture(kTexNormal, normal->deviceTexture(), false, kFilterPoint, kAddressClamp);
     std::vector<Vec3> volume;
     buildIcosahedron(volume, position, range);
-    drawPositions(volume);
+    drawPositionList(volume);
 
     const std::vector<float> lit = readFloats(lightSurface);
     saveFloatPicture("point_light", lit, 4, 1.0f, kSide, kSide);
