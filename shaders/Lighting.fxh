@@ -16,8 +16,8 @@ vec3 lightAt(vec2 screen) {
 
 vec3 applyFog(vec3 color, vec2 screen, float viewDistance) {
 #ifdef _FOGMAP
-    vec4 fog = texture(TexFog, screen);
-    color = mix(color, fog.rgb, fog.a);
+    // The fog map holds only the amount; the colour is the frame's fog colour.
+    color = mix(color, VFogColor.rgb, texture(TexFog, screen).a);
 #endif
 #ifdef _DISTANCE_FOG
     float amount = clamp((viewDistance - VFogParams.x) * VFogParams.z, 0.0, VFogParams.w);

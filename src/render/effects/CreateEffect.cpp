@@ -2,17 +2,36 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "render/effects/FogEffects.h"
 #include "render/effects/RenderEffect.h"
 
 namespace Tolm_render {
 
 namespace {
 
-// The effect names in factory order. Each effect class joins this table when it is built; a
-// name without a class yet gives null.
-constexpr const char* kEffectNames[] = {"Fog",  "Ambient",     "SSAO",           "Glow",        "Blur",
-                                        "MotionBlur", "MotionBlur2", "ColorCorrection", "DepthOfField"};
-constexpr int kEffectCount = sizeof(kEffectNames) / sizeof(kEffectNames[0]);
+template <class Effect>
+RenderEffect* make() {
+    return new Effect;
+}
+
+struct EffectEntry {
+    const char* name;
+    RenderEffect* (*create)();  // null while this build lacks the effect
+};
+
+// The effect names in factory order.
+constexpr EffectEntry kEffects[] = {
+    {"Fog", make<FXFog>},
+    {"Ambient", make<FXAmbient>},
+    {"SSAO", nullptr},
+    {"Glow", nullptr},
+    {"Blur", nullptr},
+    {"MotionBlur", nullptr},
+    {"MotionBlur2", nullptr},
+    {"ColorCorrection", nullptr},
+    {"DepthOfField", nullptr},
+};
+constexpr int kEffectCount = sizeof(kEffects) / sizeof(kEffects[0]);
 
 std::atomic<bool> loggedMissing[kEffectCount];
 
@@ -21,9 +40,10 @@ std::atomic<bool> loggedMissing[kEffectCount];
 RenderEffect* createEffect(const char* name) {
     if (name == nullptr) return nullptr;
     for (int i = 0; i < kEffectCount; ++i) {
-        if (std::strcmp(name, kEffectNames[i]) != 0) continue;
+        if (std::strcmp(name, kEffects[i].name) != 0) continue;
+        if (kEffects[i].create != nullptr) return kEffects[i].create();
         if (!loggedMissing[i].exchange(true))
-            Tolm::logWarning(Tolm::engineLog, "Effect %s is not available in this build\n", kEffectNames[i]);
+            Tolm::logWarning(Tolm::engineLog, "Effect %s is not available in this build\n", kEffects[i].name);
         return nullptr;
     }
     return nullptr;

@@ -363,6 +363,10 @@ void FramePipeline::renderFrame(const ViewRect& scene, const ViewRect& overlay) 
     t.fog = nullptr;
     t.hdrConfig = nullptr;
     if (!buckets_[kBucketAmbientBox].empty()) queue_->settings().ambientPass = 1;
+    sceneViewport_ = &scene;
+    overlayViewport_ = &overlay;
+    halfViewport_ = {scene.x0 / 2, scene.y0 / 2, scene.x1 / 2, scene.y1 / 2};
+    quarterViewport_ = {scene.x0 / 4, scene.y0 / 4, scene.x1 / 4, scene.y1 / 4};
     runHook(&RenderEffect::beginFrame);
     const QueueFrameSettings& settings = queue_->settings();
     if (settings.stereoSeparation != 0.0f) {
@@ -382,10 +386,6 @@ void FramePipeline::renderFrame(const ViewRect& scene, const ViewRect& overlay) 
     }
 
     // 5-6.
-    sceneViewport_ = &scene;
-    overlayViewport_ = &overlay;
-    halfViewport_ = {scene.x0 / 2, scene.y0 / 2, scene.x1 / 2, scene.y1 / 2};
-    quarterViewport_ = {scene.x0 / 4, scene.y0 / 4, scene.x1 / 4, scene.y1 / 4};
     passId_ = kPassColor;
     const float* v = queue_->camera().view.data();
     const float determinant = v[0] * (v[5] * v[10] - v[6] * v[9]) - v[1] * (v[4] * v[10] - v[6] * v[8]) +

@@ -84,6 +84,13 @@ public:
     [[nodiscard]] uint32_t width() const { return width_; }
     [[nodiscard]] uint32_t height() const { return height_; }
     [[nodiscard]] bool hdrResolveNeeded() const { return hdrResolve_; }
+    // An effect that wrote the final picture itself cancels the HDR-to-LDR pass.
+    void cancelHdrResolve() { hdrResolve_ = false; }
+    // The frame's viewport and its halves and quarters (each component divided); valid from
+    // the first hook of a frame on.
+    [[nodiscard]] const ViewRect& sceneViewport() const { return *sceneViewport_; }
+    [[nodiscard]] const ViewRect& halfViewport() const { return halfViewport_; }
+    [[nodiscard]] const ViewRect& quarterViewport() const { return quarterViewport_; }
     [[nodiscard]] const QueuedLight* sunLight() const { return sunLight_; }
     [[nodiscard]] uint8_t nextStencilReference() { return ++stencilReference_; }
     [[nodiscard]] RenderQueue* queue() const { return queue_; }

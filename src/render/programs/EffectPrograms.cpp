@@ -24,6 +24,7 @@ ShaderProgramDesc GlowDown4xGProgram(effectProgram(EffectProgram::GlowDown4xG));
 ShaderProgramDesc CompositeBlurProgram(effectProgram(EffectProgram::CompositeBlur));
 ShaderProgramDesc AddColorProgram(effectProgram(EffectProgram::AddColor));
 ShaderProgramDesc ApplyGlowProgram(effectProgram(EffectProgram::ApplyGlow));
+ShaderProgramDesc VolumetricFogProgram(effectProgram(EffectProgram::VolumetricFog));
 
 namespace {
 

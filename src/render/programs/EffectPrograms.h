@@ -36,6 +36,7 @@ extern ShaderProgramDesc GlowDown4xGProgram;
 extern ShaderProgramDesc CompositeBlurProgram;
 extern ShaderProgramDesc AddColorProgram;
 extern ShaderProgramDesc ApplyGlowProgram;
+extern ShaderProgramDesc VolumetricFogProgram;
 
 // The fetched program of a variant, applied; null (nothing applied) when it is not ready or
 // the variant is outside the set.

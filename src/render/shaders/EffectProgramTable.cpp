@@ -77,6 +77,8 @@ constexpr const char* kDown4xGParams[] = {"TexSize", "TexIn", "TexHDRConfig"};
 constexpr const char* kCompositeBlurParams[] = {"TexIn", "Color"};
 constexpr const char* kAddColorParams[] = {"TexIn", "TexHDRConfig", "LuminanceParam"};
 constexpr const char* kApplyGlowParams[] = {"TexIn", "TexDst", "Color", "TexHDRConfig"};
+constexpr const char* kVolumetricFogParams[] = {"CameraPos",  "ViewMatrix", "ProjMatrix", "NearFarZRange",
+                                                "TexDepth",   "ScreenSize", "FogParams"};
 
 // Variant v: (v & 7) + 1 samples, and the first sample blended in when v & 8.
 void lightShaftsDefines(unsigned variant, ShaderDefineList& defines) {
@@ -118,6 +120,7 @@ constexpr BuiltinProgram kEffectPrograms[] = {
     single("Utils/BlurOps.fx", "VSCompositeBlur", "PSCompositeBlur", kCompositeBlurParams),
     single("Effects/GlowOps.fx", "VSAddColor", "PSAddColor", kAddColorParams),
     single("Effects/GlowOps.fx", "VSApplyGlow", "PSApplyGlow", kApplyGlowParams),
+    single("Effects/VolumetricFog.fx", "VShader", "PShader", kVolumetricFogParams),
 };
 static_assert(std::size(kEffectPrograms) == static_cast<std::size_t>(EffectProgram::Count));
 

@@ -32,6 +32,7 @@ enum class EffectProgram : int {
     CompositeBlur,
     AddColor,
     ApplyGlow,
+    VolumetricFog,
     Count
 };
 
