@@ -1,6 +1,6 @@
-// Colour correction of the HDR frame: exposure toward TargetLuminance from the current
-// luminance (_ToneMap), a colour cube lookup (_ColorCube), and luma in alpha for the
-// antialiasing pass (_OutputLuma).
+// The final picture from the HDR colour buffer: a tone curve at the adapted exposure
+// (_ToneMap), else the frame's own HDR-to-LDR curve; a colour cube lookup (_ColorCube); luma in
+// alpha for the antialiasing pass (_OutputLuma).
 #include "Common.fxh"
 #include "Screen.fxh"
 //@param tex2d TexSrc
@@ -12,14 +12,23 @@
 void VShader() { ScreenVertex(); }
 #else
 void PShader() {
-    vec3 color = texture(TexSrc, screenUv).rgb;
+    vec3 color = max(texture(TexSrc, screenUv).rgb, vec3(0.0));
+#ifdef _HDR_FRAMEBUFFER_FIXED
+    color *= float(FRAMEBUFFER_HDR_SCALING);
+#endif
 #ifdef _ToneMap
-    float current = max(texture(TexCurLuminance, vec2(0.5)).r, 1e-4);
-    vec3 exposed = color * (TargetLuminance.x / current);
+    // TargetLuminance = (target, power); TexCurLuminance holds the exposure 1 / adapted.
+    vec3 exposed = color * (TargetLuminance.x * texture(TexCurLuminance, vec2(0.5)).r);
+    vec3 shaped = pow(exposed, vec3(TargetLuminance.y));
+    color = shaped / (vec3(1.0) + shaped);
+#elif defined(_HDR)
+    vec3 exposed = color * max(texture(TexHDRConfig, vec2(0.5)).r, 1e-4);
     color = exposed / (vec3(1.0) + exposed);
 #endif
 #ifdef _ColorCube
-    color = texture(ColorCube, clamp(color, 0.0, 1.0)).rgb;
+    // Texel centres: 0 and 1 land on the first and last entries of the cube.
+    vec3 size = vec3(textureSize(ColorCube, 0));
+    color = texture(ColorCube, clamp(color, 0.0, 1.0) * ((size - 1.0) / size) + 0.5 / size).rgb;
 #endif
     float alpha = 1.0;
 #ifdef _OutputLuma

@@ -32,14 +32,46 @@ void PShaderHDRToLDR() {
     outColor0 = vec4(exposed / (vec3(1.0) + exposed), color.a);
 }
 #else
+// The exposure texture: red the exposure, green the adapted luminance it came from.
 float luminance(vec3 color) { return dot(color, vec3(0.2126, 0.7152, 0.0722)); }
 
+// One texel of the 64 x 64 log-luminance image: the mean log luminance of 4 x 4 taps spread
+// over the part of the picture the texel covers. The colour buffer is not pre-exposed.
+#if defined(TOLM_ENTRY_PShaderLogLuminance)
 void PShaderLogLuminance() {
-    float l = luminance(texture(TexSrc, screenUv).rgb);
-    outColor0 = vec4(log(l + 1e-4));
+    vec2 footprint = vec2(dFdx(screenUv).x, dFdy(screenUv).y);
+    float sum = 0.0;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            vec2 offset = (vec2(x, y) + vec2(0.5)) * 0.25 - vec2(0.5);
+            // A NaN passes through (max would hide it) so that the measurement is dropped.
+            float l = luminance(texture(TexSrc, screenUv + offset * footprint).rgb);
+            sum += log(isnan(l) ? l : max(l, 1e-6));
+        }
+    }
+    outColor0 = vec4(sum / 16.0);
 }
+#endif
 
+#if defined(TOLM_ENTRY_PShaderDownsampleLuminance)
+// Bilinear filtering at the corner of four texels gives their mean.
 void PShaderDownsampleLuminance() { outColor0 = texture(TexSrc, screenUv); }
+#endif
 
-void PShaderExpLuminance() { outColor0 = vec4(exp(texture(TexSrc, vec2(0.5)).r)); }
+// Adapts the luminance towards the measured log average: temporal_weights = (k, 1 - k, min,
+// max). A measurement that is not finite (a NaN or an overflow in the picture) keeps the old
+// exposure, which would otherwise stay broken in every later frame.
+#if defined(TOLM_ENTRY_PShaderExpLuminance)
+void PShaderExpLuminance() {
+    vec2 current = texture(TexHDRConfig, vec2(0.5)).rg;
+    float measured = exp(texture(TexSrc, screenUv).r);
+    if (isnan(measured) || isinf(measured)) {
+        outColor0 = vec4(current, 0.0, 1.0);
+        return;
+    }
+    float adapted = temporal_weights.x * current.g + temporal_weights.y * measured;
+    adapted = max(clamp(adapted, temporal_weights.z, temporal_weights.w), 1e-4);
+    outColor0 = vec4(1.0 / adapted, adapted, 0.0, 1.0);
+}
+#endif
 #endif

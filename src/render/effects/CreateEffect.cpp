@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "render/effects/ColorCorrection.h"
 #include "render/effects/FogEffects.h"
 #include "render/effects/RenderEffect.h"
 
@@ -28,7 +29,7 @@ constexpr EffectEntry kEffects[] = {
     {"Blur", nullptr},
     {"MotionBlur", nullptr},
     {"MotionBlur2", nullptr},
-    {"ColorCorrection", nullptr},
+    {"ColorCorrection", make<FXColorCorrection>},
     {"DepthOfField", nullptr},
 };
 constexpr int kEffectCount = sizeof(kEffects) / sizeof(kEffects[0]);

@@ -4,6 +4,7 @@
 
 #include "render/DX9Context.h"
 #include "render/RenderTarget.h"
+#include "render/effects/EffectPasses.h"
 #include "render/pipeline/FramePipeline.h"
 #include "render/programs/EffectPrograms.h"
 #include "render/programs/ProgramBinding.h"
@@ -69,10 +70,7 @@ void volumetricFogParams(float atmosphereScale, float density, float offset, flo
 void FXFog::drawVolumetricFog(RenderQueue& queue, FrameTargets& targets) {
     if (!volumeEnabled || framePipeline == nullptr || dx9Context == nullptr) return;
     const int32_t width = targets.width, height = targets.height;
-    if (fogTarget_ == nullptr || !targetHasSize(fogTarget_, width, height)) {
-        delete fogTarget_;
-        fogTarget_ = new RenderTarget(width, height, Gpu::Format::A8R8G8B8, "Fog", 0);
-    }
+    (void)ensureTarget(fogTarget_, width, height, Gpu::Format::A8R8G8B8, "Fog");
     targets.fog = fogTarget_;
 
     dx9Context->setBlend(BlendState{});

@@ -60,7 +60,8 @@ Gpu::Texture* PipelineTest::renderTarget(Gpu::Format format, uint32_t width, uin
 }
 
 std::vector<float> PipelineTest::readFloats(Gpu::Surface* surface) {
-    const int channels = surface->format() == Gpu::Format::R32F ? 1 : 4;
+    const Gpu::Format format = surface->format();
+    const int channels = format == Gpu::Format::R32F ? 1 : format == Gpu::Format::G32R32F ? 2 : 4;
     std::vector<float> values;
     Gpu::Surface* copy = device_->createOffscreenPlainSurface(surface->width(), surface->height(), surface->format(),
                                                               Gpu::Pool::SystemMem);

@@ -1,0 +1,258 @@
+// The colour-correction effect in whole frames: eye adaptation on an injected clock, read back
+// from the exposure texture; the colour cube, FXAA and the frame's own HDR-to-LDR pass.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "FrameFixture.h"
+#include "LogCapture.h"
+#include "render/DeferredRelease.h"
+#include "render/RenderTexture.h"
+#include "render/effects/ColorCorrection.h"
+
+namespace Tolm_render::Test {
+namespace {
+
+uint64_t fakeNow = 0;
+uint64_t fakeClock() { return fakeNow; }
+
+// Fills a rectangle of the bound target with one colour.
+void fillRect(RenderTarget* target, const ViewRect& rect, float r, float g, float b) {
+    dx9Context->setRenderTargets(nullptr, target->surface(), nullptr, nullptr, nullptr, false);
+    dx9Context->setViewport({rect.x0, rect.y0, rect.x1, rect.y1}, 0.0f, 1.0f);
+    dx9Context->setBlend(BlendState{});
+    dx9Context->setDepthTest(false, Tolm::Gpu::Cmp::Always);
+    const float color[4] = {r, g, b, 1.0f};
+    fillScreen(color);
+}
+
+// The largest difference of a colour channel between two pictures.
+int largestDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int worst = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        for (int shift : {0, 8, 16})
+            worst = std::max(worst, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)));
+    return worst;
+}
+
+class ColorCorrectionTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        fakeNow = 1'000'000;
+        identityCamera();
+        // Added after the effect under test, so its post-process runs first: the picture the
+        // colour correction sees.
+        picture_.onPostProcess = [this](RenderQueue&, FrameTargets& t) {
+            const int32_t split = kWidth * leftQuarters_ / 4;
+            fillRect(t.hdrColor, {0, 0, split, kHeight}, left_, left_, left_);
+            fillRect(t.hdrColor, {split, 0, kWidth, kHeight}, right_, right_, right_);
+        };
+    }
+    // One frame of a uniform luminance (or left/right parts), dt seconds after the last.
+    void frame(FXColorCorrection& effect, double seconds, float left, float right = -1, int leftQuarters = 4) {
+        left_ = left;
+        right_ = right < 0 ? left : right;
+        leftQuarters_ = leftQuarters;
+        fakeNow += static_cast<uint64_t>(seconds * 1e6);
+        if (queue_->effects().empty()) {
+            queue_->addEffect(&effect);
+            queue_->addEffect(&picture_);
+        }
+        pixels_ = drawFrame();
+    }
+    // (exposure, adapted luminance) the last frame produced.
+    std::pair<float, float> exposure(FXColorCorrection& effect) {
+        const std::vector<float> v = readFloats(effect.currentExposure()->surface());
+        return {v.at(0), v.at(1)};
+    }
+    std::unique_ptr<FXColorCorrection> hdrEffect(float halfTime = 1.0f) {
+        auto effect = std::make_unique<FXColorCorrection>(&fakeClock);
+        effect->setValue("HDR.enabled", 1, 0, 0, 0);
+        effect->setValue("HDR.half_time", halfTime, 0, 0, 0);
+        return effect;
+    }
+
+    HookEffect picture_;
+    float left_ = 0, right_ = 0;
+    int leftQuarters_ = 4;
+    std::vector<uint32_t> pixels_;
+};
+
+TEST(AdaptationWeight, HalvesPerHalfTimeAndAdaptsAtOnceWithoutOne) {
+    struct Case {
+        double seconds;
+        float halfTime;
+        float weight;
+    };
+    const Case cases[] = {{0, 0.5f, 1}, {0.5, 0.5f, 0.5f}, {1.5, 0.5f, 0.125f}, {0, 0, 0}, {1, -2, 0}, {-1, 0.5f, 1}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(adaptationWeight(c.seconds, c.halfTime), c.weight) << c.seconds << " " << c.halfTime;
+}
+
+TEST_F(ColorCorrectionTest, FirstFrameStartsFromWhiteAndHalfTimeMovesHalfway) {
+    auto effect = hdrEffect(0.5f);
+    frame(*effect, 0.0, 0.16f);  // dt 0: the white start is kept
+    auto [e0, l0] = exposure(*effect);
+    EXPECT_FLOAT_EQ(e0, 1.0f);
+    EXPECT_FLOAT_EQ(l0, 1.0f);
+    frame(*effect, 0.5, 0.16f);
+    auto [e1, l1] = exposure(*effect);
+    EXPECT_NEAR(l1, 0.5f * 1.0f + 0.5f * 0.16f, 0.005f);
+    EXPECT_NEAR(e1, 1.0f / l1, 1e-3f);
+    frame(*effect, 0.0, 5.0f);
+    EXPECT_NEAR(exposure(*effect).second, l1, 1e-5f);
+}
+
+TEST_F(ColorCorrectionTest, ConstantLuminanceConvergesAndIsClamped) {
+    struct Case {
+        float luminance;
+        float minimum, maximum;
+        float expected;
+    };
+    const Case cases[] = {{0.01f, 0.001f, 10, 0.01f}, {0.16f, 0.001f, 10, 0.16f}, {5.0f, 0.001f, 10, 5.0f},
+                          {0.01f, 0.05f, 10, 0.05f},  {5.0f, 0.001f, 2, 2.0f},
+                          // A black frame with no lower limit stays finite.
+                          {0.0f, 0.0f, 10, 1e-4f}};
+    for (const Case& c : cases) {
+        auto effect = hdrEffect(0.25f);
+        effect->setValue("HDR.min_luminance", c.minimum, 0, 0, 0);
+        effect->setValue("HDR.max_luminance", c.maximum, 0, 0, 0);
+        for (int i = 0; i < 16; ++i) frame(*effect, 0.25, c.luminance);
+        auto [e, l] = exposure(*effect);
+        EXPECT_NEAR(l, c.expected, c.expected * 0.01f) << c.luminance << " " << c.minimum << " " << c.maximum;
+        EXPECT_NEAR(e * l, 1.0f, 1e-3f) << c.luminance;
+        queue_->reset();
+        queue_->lockBuffers();
+    }
+}
+
+TEST_F(ColorCorrectionTest, LongFrameMeasuresTheLogAverageAndBadMeasurementsKeepTheExposure) {
+    auto effect = hdrEffect(0.5f);
+    frame(*effect, 100.0, 0.04f, 1.0f, 1);
+    const float expected = std::pow(0.04f, 0.25f) * std::pow(1.0f, 0.75f);
+    EXPECT_NEAR(exposure(*effect).second, expected, expected * 0.01f);
+    // A NaN in the picture leaves the exposure as it was, and so do later frames' reads of it.
+    frame(*effect, 100.0, std::numeric_limits<float>::quiet_NaN());
+    auto [e, l] = exposure(*effect);
+    EXPECT_NEAR(l, expected, expected * 0.01f);
+    EXPECT_TRUE(std::isfinite(e));
+    // half_time 0 adapts at once.
+    effect->setValue("HDR.half_time", 0, 0, 0, 0);
+    frame(*effect, 0.0, 0.5f);
+    EXPECT_NEAR(exposure(*effect).second, 0.5f, 0.005f);
+}
+
+TEST_F(ColorCorrectionTest, ToneMapTakesTheNewExposureAndSkipsTheFramesOwnPass) {
+    auto effect = hdrEffect(0.5f);
+    frame(*effect, 100.0, 0.5f);
+    // 0.5 at the exposure 1 / 0.5 and the target 0.16: x = 0.16, x / (1 + x).
+    const uint32_t p = pixels_[static_cast<std::size_t>(kHeight / 2 * kWidth + kWidth / 2)];
+    EXPECT_NEAR(static_cast<int>(p & 0xFF), std::lround(0.16 / 1.16 * 255), 1) << std::hex << p;
+    effect->setValue("HDR.power", 0.5f, 0, 0, 0);
+    frame(*effect, 100.0, 0.5f);
+    const uint32_t q = pixels_[static_cast<std::size_t>(kHeight / 2 * kWidth + kWidth / 2)];
+    EXPECT_NEAR(static_cast<int>(q & 0xFF), std::lround(0.4 / 1.4 * 255), 1) << std::hex << q;
+}
+
+TEST_F(ColorCorrectionTest, AllFeaturesOffLetsTheFramesPassRunAndAnIdentityCubeKeepsARamp) {
+    // The ramp: each column an HDR value whose frame conversion is that column's 8-bit value.
+    HookEffect ramp;
+    ramp.onPostProcess = [](RenderQueue&, FrameTargets& t) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const double y = std::min(x, 254) / 255.0;
+            const auto v = static_cast<float>(y / (1 - y));
+            fillRect(t.hdrColor, {x, 0, x + 1, kHeight}, v, v * 0.5f, v * 0.25f);
+        }
+    };
+    FXColorCorrection effect(&fakeClock);
+    queue_->addEffect(&effect);
+    queue_->addEffect(&ramp);
+    const std::vector<uint32_t> plain = drawFrame();
+    (void)savePicture("ColorCorrection_rampPlain", plain, kWidth, kHeight);
+    EXPECT_EQ(static_cast<int>((plain[100] >> 16) & 0xFF), 100);
+
+    std::vector<uint32_t> cube(16 * 16 * 16);
+    for (int b = 0; b < 16; ++b)
+        for (int g = 0; g < 16; ++g)
+            for (int r = 0; r < 16; ++r)
+                cube[static_cast<std::size_t>((b * 16 + g) * 16 + r)] =
+                    0xFF000000u | static_cast<uint32_t>(r * 17) << 16 | static_cast<uint32_t>(g * 17) << 8 |
+                    static_cast<uint32_t>(b * 17);
+    RenderTexture* volume = dx9Context->createTexture(kTextureVolume, 1, kTextureCpuWritable, 16, 16, "cube");
+    ASSERT_NE(volume, nullptr);
+    ASSERT_TRUE(volume->writePixels(cube.data()));
+    effect.setTexture("color_cube", volume);
+    queue_->lockBuffers();
+    const std::vector<uint32_t> cubed = drawFrame();
+    (void)savePicture("ColorCorrection_rampCube", cubed, kWidth, kHeight);
+    EXPECT_LE(largestDifference(plain, cubed), 1);
+
+    // A 2D texture is no cube: logged once and left out.
+    RenderTexture* flat = texture({0xFFFF0000u}, 1, 1);
+    effect.setTexture("color_cube", flat);
+    LogCapture log;
+    queue_->lockBuffers();
+    EXPECT_LE(largestDifference(drawFrame(), plain), 1);
+    queue_->lockBuffers();
+    (void)drawFrame();
+    const std::string text = log.text();
+    EXPECT_NE(text.find("color_cube"), std::string::npos) << text;
+    EXPECT_EQ(text.find("color_cube"), text.rfind("color_cube")) << text;
+    deferredRelease(volume);
+}
+
+TEST_F(ColorCorrectionTest, FxaaTouchesOnlyTheDiagonalEdgeAndFollowsTheFrameSize) {
+    HookEffect edge;  // white over the top left half, up to the diagonal from corner to corner
+    edge.onPostProcess = [](RenderQueue&, FrameTargets& t) {
+        fillRect(t.hdrColor, {0, 0, kWidth, kHeight}, 0, 0, 0);
+        ShaderProgram* program = dx9Context->programs().fill->get();
+        program->apply();
+        const float white[4] = {1e4f, 1e4f, 1e4f, 1};
+        program->setConstants(0, white, 1);
+        drawPositionList({{-1, -1, -0.5f}, {1, 1, -0.5f}, {-1, 1, -0.5f}});
+    };
+    FXColorCorrection effect(&fakeClock);
+    queue_->addEffect(&effect);
+    queue_->addEffect(&edge);
+    const std::vector<uint32_t> plain = drawFrame();
+    ASSERT_EQ(plain[0] & 0xFFFFFFu, 0xFFFFFFu) << "the white half is the top left";
+    effect.setValue("FXAA.enabled", 1, 0, 0, 0);
+    queue_->lockBuffers();
+    const std::vector<uint32_t> smooth = drawFrame();
+    (void)savePicture("ColorCorrection_fxaaBefore", plain, kWidth, kHeight);
+    (void)savePicture("ColorCorrection_fxaaAfter", smooth, kWidth, kHeight);
+    int changed = 0, far = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y * kWidth + x);
+            // FXAA leaves luma in alpha: only the colour counts.
+            if (((plain[i] ^ smooth[i]) & 0xFFFFFFu) == 0) continue;
+            ++changed;
+            // Distance from the diagonal through (0, kHeight) and (kWidth, 0), pixel centres.
+            const double d = std::abs((x + 0.5) * kHeight + (y + 0.5) * kWidth - double(kWidth) * kHeight) /
+                             std::hypot(kWidth, kHeight);
+            far += d > 2.0;
+        }
+    }
+    EXPECT_GT(changed, kHeight / 2);
+    EXPECT_EQ(far, 0);
+
+    ASSERT_NE(effect.fxaaTarget(), nullptr);
+    EXPECT_TRUE(targetHasSize(effect.fxaaTarget(), kWidth, kHeight));
+    RenderTarget* luminance = effect.luminance(0);
+    RenderTexture* other = dx9Context->createTexture(kTexture2D, 1, kTextureRenderTarget, 96, 64, "other");
+    ASSERT_NE(other, nullptr);
+    framePipeline->setTargetTexture(other, -1);
+    framePipeline->sortQueue(queue_);
+    const ViewRect whole{0, 0, 96, 64};
+    framePipeline->renderFrame(whole, whole);
+    framePipeline->endFrame();
+    EXPECT_TRUE(targetHasSize(effect.fxaaTarget(), 96, 64));
+    EXPECT_EQ(effect.luminance(0), luminance);
+    deferredRelease(other);
+}
+
+}  // namespace
+}  // namespace Tolm_render::Test
