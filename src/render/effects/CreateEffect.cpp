@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "render/effects/Blur.h"
 #include "render/effects/ColorCorrection.h"
 #include "render/effects/FogEffects.h"
 #include "render/effects/RenderEffect.h"
@@ -26,7 +27,7 @@ constexpr EffectEntry kEffects[] = {
     {"Ambient", make<FXAmbient>},
     {"SSAO", nullptr},
     {"Glow", nullptr},
-    {"Blur", nullptr},
+    {"Blur", make<FXBlur>},
     {"MotionBlur", nullptr},
     {"MotionBlur2", nullptr},
     {"ColorCorrection", make<FXColorCorrection>},
