@@ -1,5 +1,6 @@
-// Glow: the bright part of the picture above LuminanceParam.x (VSAddColor / PSAddColor), and
-// the blurred glow added over the frame, tinted by Color (VSApplyGlow / PSApplyGlow).
+// Glow: the scene's own bright colours added to the glow buffer (VSAddColor / PSAddColor), and
+// the blurred glow added over the frame, tinted by Color (VSApplyGlow / PSApplyGlow, drawn with
+// additive blending).
 #include "Common.fxh"
 #include "Screen.fxh"
 //@param tex2d TexIn
@@ -10,11 +11,13 @@
 void VSAddColor() { ScreenVertex(); }
 void VSApplyGlow() { ScreenVertex(); }
 #elif defined(TOLM_ENTRY_PSAddColor)
+// LuminanceParam = (gamma - 1, amount): the colour weighted by its exposed luminance raised to
+// gamma - 1, so brighter parts glow more than in proportion.
 void PSAddColor() {
-    vec4 color = texture(TexIn, screenUv);
-    float l = dot(color.rgb, vec3(0.2126, 0.7152, 0.0722));
-    outColor0 = vec4(color.rgb * step(LuminanceParam.x, l), color.a);
+    vec4 color = max(texture(TexIn, screenUv), vec4(0.0));
+    float l = dot(color.rgb, vec3(0.2126, 0.7152, 0.0722)) * texture(TexHDRConfig, vec2(0.5)).r;
+    outColor0 = vec4(color.rgb * (LuminanceParam.y * pow(min(l, 64.0), LuminanceParam.x)), 0.0);
 }
 #else
-void PSApplyGlow() { outColor0 = toFrameBuffer(texture(TexDst, screenUv) + texture(TexIn, screenUv) * Color); }
+void PSApplyGlow() { outColor0 = toFrameBuffer(texture(TexIn, screenUv) * Color); }
 #endif

@@ -5,6 +5,7 @@
 #include "render/effects/Blur.h"
 #include "render/effects/ColorCorrection.h"
 #include "render/effects/FogEffects.h"
+#include "render/effects/Glow.h"
 #include "render/effects/RenderEffect.h"
 
 namespace Tolm_render {
@@ -26,7 +27,7 @@ constexpr EffectEntry kEffects[] = {
     {"Fog", make<FXFog>},
     {"Ambient", make<FXAmbient>},
     {"SSAO", nullptr},
-    {"Glow", nullptr},
+    {"Glow", make<FXGlow>},
     {"Blur", make<FXBlur>},
     {"MotionBlur", nullptr},
     {"MotionBlur2", nullptr},
