@@ -168,32 +168,7 @@ void FXGlow::renderObjects(RenderQueue& queue, FrameTargets& targets) {
         dx9Context->setCullMode(kCullClockwise);
         framePipeline->drawLightShaftObjects();
         framePipeline->debugShowTarget(6, objects, 1.0f, "LightShaft objects");
-        dx9Context->setDepthTest(false, Gpu::Cmp::Always);
-        dx9Context->setBlend(kBlendOff);
-        const ShaftFactors factors = shaftFactors(sun.facing, lightshafts, lightshaftsScale, sun.x, sun.y);
-        const Tolm::Vec3& c = sun.light->desc.color;
-        LightShaftsValues values;
-        values.lightX = sun.x * 0.5f + 0.5f;
-        values.lightY = sun.y * 0.5f + 0.5f;
-        values.scale = factors.scale;
-        values.decay = factors.decay;
-        values.samples = kShaftSamples;
-        const float first[4] = {c.x * factors.strength, c.y * factors.strength, c.z * factors.strength,
-                                sun.light->desc.intensity * factors.strength};
-        RenderTarget* source = objects;
-        for (int pass = 0; pass < kShaftPasses; ++pass) {
-            RenderTarget* target = pass == kShaftPasses - 1 ? targets_[kGlow] : targets_[pass % 2 == 0 ? kShaftA : kShaftB];
-            bindEffectTarget(target, &quarterView);
-            values.texture = source->texture();
-            values.width = static_cast<float>(source->width());
-            values.height = static_cast<float>(source->height());
-            for (int i = 0; i < 4; ++i) values.color[i] = pass == 0 ? first[i] : 1.0f;
-            if (bindLightShafts(values))
-                drawRectPass(values.width, values.height, pass == 0 ? halfView : quarterView, qw, qh);
-            values.scale = std::pow(values.scale, static_cast<float>(kShaftSamples));
-            values.decay = std::pow(values.decay, static_cast<float>(kShaftSamples));
-            source = target;
-        }
+        smearShafts(sun, shaftFactors(sun.facing, lightshafts, lightshaftsScale, sun.x, sun.y));
         drewShafts_ = true;
         framePipeline->debugShowTarget(7, targets_[kGlow], 1.0f, "LightShafts");
     }
@@ -216,6 +191,39 @@ void FXGlow::renderObjects(RenderQueue& queue, FrameTargets& targets) {
         dx9Context->clear(true, false, false, 0, 1.0f, 0);
     }
     framePipeline->debugShowTarget(9, targets_[kGlow], 1.0f, "Glow texture before final pass");
+}
+
+void FXGlow::smearShafts(const SunPick& sun, const ShaftFactors& factors) {
+    if (sun.light == nullptr || targets_[kObjects] == nullptr) return;
+    RenderTarget* objects = targets_[kObjects];
+    const ViewRect& halfView = framePipeline->halfViewport();
+    const ViewRect& quarterView = framePipeline->quarterViewport();
+    const float qw = static_cast<float>(targets_[kGlow]->width()), qh = static_cast<float>(targets_[kGlow]->height());
+    dx9Context->setDepthTest(false, Gpu::Cmp::Always);
+    dx9Context->setBlend(kBlendOff);
+    const Tolm::Vec3& c = sun.light->desc.color;
+    LightShaftsValues values;
+    values.lightX = sun.x * 0.5f + 0.5f;
+    values.lightY = sun.y * 0.5f + 0.5f;
+    values.scale = factors.scale;
+    values.decay = factors.decay;
+    values.samples = kShaftSamples;
+    const float first[4] = {c.x * factors.strength, c.y * factors.strength, c.z * factors.strength,
+                            sun.light->desc.intensity * factors.strength};
+    RenderTarget* source = objects;
+    for (int pass = 0; pass < kShaftPasses; ++pass) {
+        RenderTarget* target = pass == kShaftPasses - 1 ? targets_[kGlow] : targets_[pass % 2 == 0 ? kShaftA : kShaftB];
+        bindEffectTarget(target, &quarterView);
+        values.texture = source->texture();
+        values.width = static_cast<float>(source->width());
+        values.height = static_cast<float>(source->height());
+        for (int i = 0; i < 4; ++i) values.color[i] = pass == 0 ? first[i] : 1.0f;
+        if (bindLightShafts(values))
+            drawRectPass(values.width, values.height, pass == 0 ? halfView : quarterView, qw, qh);
+        values.scale = std::pow(values.scale, static_cast<float>(kShaftSamples));
+        values.decay = std::pow(values.decay, static_cast<float>(kShaftSamples));
+        source = target;
+    }
 }
 
 void FXGlow::postProcess(RenderQueue&, FrameTargets& targets) {

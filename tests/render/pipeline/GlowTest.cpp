@@ -225,5 +225,54 @@ TEST_F(GlowTest, SwitchedOffPartsDrawNothing) {
     EXPECT_EQ(pixels_, plain);
 }
 
+TEST_F(GlowTest, ShaftsStreakFromTheGapAwayFromTheSun) {
+    for (float sunY : {0.5f, -0.5f}) {
+        FXGlow glow;
+        Tolm::Frustum views[8];
+        int32_t count = 0;
+        const Tolm::LightDesc light = sun({0, 0, -1}, {1, 1, 1});
+        std::vector<float> shafts;
+        HookEffect gap;  // the sky seen through one gap at the centre, then the smear alone
+        gap.onPostProcess = [&](RenderQueue& queue, FrameTargets&) {
+            RenderTarget* objects = glow.buffer(FXGlow::kObjects);
+            fillRect(objects, {0, 0, objects->width(), objects->height()}, 0.0f);
+            fillRect(objects, {62, 34, 66, 38}, 1.0f);
+            SunPick pick;
+            pick.light = &queue.light(0);
+            pick.x = 0.0f;
+            pick.y = sunY;
+            pick.facing = 1.0f;
+            glow.smearShafts(pick, shaftFactors(1.0f, 1.0f, 4.0f, pick.x, pick.y));
+            shafts = readRed(glow.buffer(FXGlow::kGlow));
+        };
+        queue_->reset();
+        queue_->lockBuffers();
+        perspectiveCamera();
+        (void)queue_->addShadowLight(&light, views, &count);
+        queue_->addEffect(&glow);
+        queue_->addEffect(&gap);
+        (void)drawFrame();
+        const int w = kWidth / 4, h = kHeight / 4;
+        ASSERT_EQ(shafts.size(), static_cast<std::size_t>(w * h));
+        std::vector<uint32_t> picture(shafts.size());
+        for (std::size_t i = 0; i < shafts.size(); ++i)
+            picture[i] = 0xFF000000u | static_cast<uint32_t>(std::min(shafts[i] * 4.0f, 1.0f) * 255) * 0x010101u;
+        (void)savePicture(sunY > 0 ? "Glow_shaftsSunAbove" : "Glow_shaftsSunBelow", picture, w, h);
+        // Texture rows run down: a sun above the centre streaks the gap downwards.
+        const auto column = [&](int x, int y0, int y1) {
+            double sum = 0;
+            for (int y = y0; y < y1; ++y) sum += shafts[static_cast<std::size_t>(y * w + x)];
+            return sum;
+        };
+        const double below = column(w / 2, 21, h), above = column(w / 2, 0, 16);
+        const double away = sunY > 0 ? below : above, towards = sunY > 0 ? above : below;
+        EXPECT_GT(away, 0.05) << sunY;
+        EXPECT_GT(away, 10 * towards) << sunY;
+        // Along the line through the sun's point and the gap, not beside it.
+        const double aside = sunY > 0 ? column(w / 2 + 8, 21, h) : column(w / 2 + 8, 0, 16);
+        EXPECT_GT(away, 10 * aside) << sunY;
+    }
+}
+
 }  // namespace
 }  // namespace Tolm_render::Test
