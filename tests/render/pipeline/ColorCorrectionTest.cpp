@@ -2,6 +2,7 @@
 // from the exposure texture; the colour cube, FXAA and the frame's own HDR-to-LDR pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -252,6 +253,43 @@ TEST_F(ColorCorrectionTest, FxaaTouchesOnlyTheDiagonalEdgeAndFollowsTheFrameSize
     EXPECT_TRUE(targetHasSize(effect.fxaaTarget(), 96, 64));
     EXPECT_EQ(effect.luminance(0), luminance);
     deferredRelease(other);
+}
+
+}  // namespace
+}  // namespace Tolm_render::Test
+
+#include "render/effects/FogEffects.h"
+#include "render/effects/Glow.h"
+
+namespace Tolm_render::Test {
+namespace {
+
+TEST_F(ColorCorrectionTest, SecondFrameOfTheChainMakesNoTarget) {
+    FXColorCorrection correction(&fakeClock);
+    correction.setValue("HDR.enabled", 1, 0, 0, 0);
+    correction.setValue("FXAA.enabled", 1, 0, 0, 0);
+    FXGlow glow;
+    FXFog fog;
+    fog.setValue("volume.enabled", 1, 0, 0, 0);
+    const auto targets = [&] {
+        std::vector<RenderTarget*> all = {correction.currentExposure(), correction.nextExposure(), correction.luminance(0),
+                                          correction.luminance(1),      correction.fxaaTarget(),   fog.fogTarget()};
+        for (int i = 0; i < FXGlow::kBufferCount; ++i) all.push_back(glow.buffer(i));
+        return all;
+    };
+    queue_->addEffect(&correction);
+    queue_->addEffect(&glow);
+    queue_->addEffect(&fog);
+    (void)drawFrame();
+    // The ping-pong pairs trade places, so the targets are compared as a set.
+    std::vector<RenderTarget*> first = targets();
+    for (RenderTarget* t : first) EXPECT_NE(t, nullptr);
+    queue_->lockBuffers();
+    (void)drawFrame();
+    std::vector<RenderTarget*> second = targets();
+    std::sort(first.begin(), first.end());
+    std::sort(second.begin(), second.end());
+    EXPECT_EQ(second, first);
 }
 
 }  // namespace

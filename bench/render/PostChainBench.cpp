@@ -1,0 +1,183 @@
+// One 1280 x 720 frame of the post chain through the frame pipeline: colour correction (HDR,
+// a 16^3 colour cube, FXAA), glow (defaults, a sun in view) and volumetric fog, added in that
+// order, over an otherwise empty queue; the frame ends with a pixel read back. Against
+// BM_PostChainReference: five 1280 x 720 RGBA16F copies through the device and the copy
+// program, each reading the one before, with the same read-back. Counters: draws and shader
+// changes per frame.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "render/BenchContext.h"
+#include "render/DX9Context.h"
+#include "render/DrawStats.h"
+#include "render/RenderTexture.h"
+#include "render/effects/ColorCorrection.h"
+#include "render/effects/FogEffects.h"
+#include "render/effects/Glow.h"
+#include "render/pipeline/FramePipeline.h"
+#include "render/queue/RenderQueue.h"
+
+namespace {
+
+using namespace Tolm_render;
+namespace Gpu = Tolm::Gpu;
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+struct ChainSetup {
+    RenderTexture* destination = nullptr;
+    RenderTexture* cube = nullptr;
+    RenderQueue* queue = nullptr;
+    Gpu::Surface* readBack = nullptr;
+    FXColorCorrection* correction = nullptr;
+    FXGlow* glow = nullptr;
+    FXFog* fog = nullptr;
+    Tolm::LightDesc sun;
+    bool ready = false;
+
+    ChainSetup() {
+        std::error_code error;
+        const fs::path run = fs::read_symlink("/proc/self/exe", error).parent_path().parent_path() / "run";
+        if (error || chdir(run.c_str()) != 0) return;
+        if (!TolmBench::ensureDeviceContext()) return;
+        RenderConfig config;
+        chooseRenderConfig(dx9Context->probeFormats(), config);
+        if (framePipeline == nullptr) framePipeline = new FramePipeline(config);
+
+        std::vector<uint32_t> texels(16 * 16 * 16);
+        for (int b = 0; b < 16; ++b)
+            for (int g = 0; g < 16; ++g)
+                for (int r = 0; r < 16; ++r)
+                    texels[static_cast<std::size_t>((b * 16 + g) * 16 + r)] =
+                        0xFF000000u | static_cast<uint32_t>(r * 17) << 16 | static_cast<uint32_t>(g * 17) << 8 |
+                        static_cast<uint32_t>(b * 17);
+        cube = dx9Context->createTexture(kTextureVolume, 1, kTextureCpuWritable, 16, 16, "cube");
+        if (cube == nullptr || !cube->writePixels(texels.data())) return;
+        correction = new FXColorCorrection;
+        correction->setValue("HDR.enabled", 1, 0, 0, 0);
+        correction->setValue("FXAA.enabled", 1, 0, 0, 0);
+        correction->setTexture("color_cube", cube);
+        glow = new FXGlow;
+        fog = new FXFog;
+        fog->setValue("volume.enabled", 1, 0, 0, 0);
+
+        destination = dx9Context->createTexture(kTexture2D, 1, kTextureRenderTarget, kWidth, kHeight, "frame");
+        readBack = dx9Context->device()->createOffscreenPlainSurface(kWidth, kHeight, Gpu::Format::A8R8G8B8,
+                                                                     Gpu::Pool::SystemMem);
+        queue = new RenderQueue(16, false);
+        sun.type = Tolm::LightDesc::Directional;
+        sun.directional = 1;
+        sun.direction = {0.0f, -0.3f, 1.0f};  // ahead of the camera, which looks down -Z
+        sun.color = {1.0f, 0.9f, 0.8f};
+        sun.intensity = 1.0f;
+        ready = destination != nullptr && readBack != nullptr;
+    }
+
+    void fillQueue() {
+        queue->reset();
+        const Tolm::Matrix34 view;
+        const Tolm::Matrix44 projection = Tolm::Matrix44::perspective(1.0f, float(kWidth) / kHeight, 1.0f, 500.0f);
+        queue->setCamera(&view, &projection, nullptr);
+        Tolm::Frustum views[8];
+        int32_t count = 0;
+        (void)queue->addShadowLight(&sun, views, &count);
+        queue->addEffect(correction);
+        queue->addEffect(glow);
+        queue->addEffect(fog);
+    }
+
+    uint32_t readPixel(RenderTexture* texture) {
+        Gpu::Surface* surface = static_cast<Gpu::Texture*>(texture->deviceTexture())->surfaceLevel(0);
+        uint32_t pixel = 0;
+        if (dx9Context->device()->getRenderTargetData(surface, readBack) == Gpu::Result::Ok) {
+            Gpu::LockedRect locked{};
+            if (readBack->lockRect(locked, nullptr, Gpu::Lock::ReadOnly) == Gpu::Result::Ok) {
+                pixel = *static_cast<const uint32_t*>(locked.bits);
+                readBack->unlockRect();
+            }
+        }
+        surface->release();
+        return pixel;
+    }
+};
+
+ChainSetup& setup() {
+    static ChainSetup instance;
+    return instance;
+}
+
+void reportStats(benchmark::State& state, const DrawStats& total) {
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["draws"] = total.drawCalls / frames;
+    state.counters["shader_changes"] = (total.vertexShaderChanges + total.pixelShaderChanges) / frames;
+}
+
+void BM_PostChain(benchmark::State& state) {
+    ChainSetup& s = setup();
+    if (!s.ready) {
+        state.SkipWithError("no GL device or shader database");
+        return;
+    }
+    const ViewRect whole{0, 0, kWidth, kHeight};
+    s.fillQueue();
+    DrawStats total;
+    for (auto _ : state) {
+        resetDrawStats();
+        framePipeline->setTargetTexture(s.destination, -1);
+        framePipeline->sortQueue(s.queue);
+        framePipeline->renderFrame(whole, whole);
+        framePipeline->endFrame();
+        benchmark::DoNotOptimize(s.readPixel(s.destination));
+        total.drawCalls += drawStats.drawCalls;
+        total.vertexShaderChanges += drawStats.vertexShaderChanges;
+        total.pixelShaderChanges += drawStats.pixelShaderChanges;
+    }
+    reportStats(state, total);
+}
+BENCHMARK(BM_PostChain)->Unit(benchmark::kMillisecond);
+
+void BM_PostChainReference(benchmark::State& state) {
+    ChainSetup& s = setup();
+    if (!s.ready) {
+        state.SkipWithError("no GL device or shader database");
+        return;
+    }
+    std::vector<RenderTarget*> chain;
+    for (int i = 0; i < 6; ++i) chain.push_back(new RenderTarget(kWidth, kHeight, Gpu::Format::A16B16G16R16F, "copy", 0));
+    RenderTarget output(s.destination, -1, "frame", 0);
+    ShaderProgram* copy = dx9Context->programs().copy->get();
+    const float white[4] = {1, 1, 1, 1};
+    const float a[2] = {0.5f / kWidth, 0.5f / kHeight}, b[2] = {1 + a[0], 1 + a[1]};
+    DrawStats total;
+    for (auto _ : state) {
+        resetDrawStats();
+        dx9Context->resetStateCache();
+        dx9Context->setBlend(BlendState{});
+        dx9Context->setDepthTest(false, Gpu::Cmp::Always);
+        dx9Context->setDepthWrite(false);
+        for (int i = 1; i <= 5; ++i) {
+            RenderTarget* target = i == 5 ? &output : chain[static_cast<std::size_t>(i)];
+            dx9Context->setRenderTargets(nullptr, target->surface(), nullptr, nullptr, nullptr, false);
+            dx9Context->setViewport({0, 0, kWidth, kHeight}, 0.0f, 1.0f);
+            copy->apply();
+            copy->setTexture(0, chain[static_cast<std::size_t>(i - 1)]->texture(), false, kFilterPoint, kAddressClamp);
+            copy->setConstants(1, white, 1);
+            drawFullScreenQuad(0.5f, a, b);
+        }
+        dx9Context->unbindAll();
+        benchmark::DoNotOptimize(s.readPixel(s.destination));
+        total.drawCalls += drawStats.drawCalls;
+        total.vertexShaderChanges += drawStats.vertexShaderChanges;
+        total.pixelShaderChanges += drawStats.pixelShaderChanges;
+    }
+    reportStats(state, total);
+    for (RenderTarget* target : chain) delete target;
+}
+BENCHMARK(BM_PostChainReference)->Unit(benchmark::kMillisecond);
+
+}  // namespace
