@@ -4,6 +4,7 @@
 
 #include "platform/gpu/Window.h"
 #include "render/DX9Context.h"
+#include "render/RenderTexture.h"
 
 namespace TolmBench {
 
@@ -18,6 +19,21 @@ bool ensureDeviceContext() {
     params.windows[0].width = params.windows[0].height = 64;
     dx9Context = new Tolm_render::DX9Context;
     return dx9Context->create(params);
+}
+
+uint32_t readFirstPixel(Tolm_render::RenderTexture* texture, Tolm::Gpu::Surface* readBack) {
+    namespace Gpu = Tolm::Gpu;
+    Gpu::Surface* surface = static_cast<Gpu::Texture*>(texture->deviceTexture())->surfaceLevel(0);
+    uint32_t pixel = 0;
+    if (Tolm_render::dx9Context->device()->getRenderTargetData(surface, readBack) == Gpu::Result::Ok) {
+        Gpu::LockedRect locked{};
+        if (readBack->lockRect(locked, nullptr, Gpu::Lock::ReadOnly) == Gpu::Result::Ok) {
+            pixel = *static_cast<const uint32_t*>(locked.bits);
+            readBack->unlockRect();
+        }
+    }
+    surface->release();
+    return pixel;
 }
 
 }  // namespace TolmBench

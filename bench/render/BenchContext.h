@@ -1,9 +1,22 @@
 #pragma once
 // The device context the renderer benchmarks share: made on a hidden 64 x 64 window by the
 // first benchmark that asks (offscreen when there is no display) and kept for the run.
+#include <cstdint>
+
+namespace Tolm::Gpu {
+class Surface;
+}
+namespace Tolm_render {
+class RenderTexture;
+}
+
 namespace TolmBench {
 
 // False when no window or device could be made; the caller then skips its benchmark.
 bool ensureDeviceContext();
+
+// The first pixel of a render-target texture, read through a system-memory surface of its size
+// and format: ends a benchmarked frame the way a presented one waits for the device.
+uint32_t readFirstPixel(Tolm_render::RenderTexture* texture, Tolm::Gpu::Surface* readBack);
 
 }  // namespace TolmBench

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gpu/Window.h"
+#include "render/BenchContext.h"
 #include "render/DX9Context.h"
 #include "render/RenderMesh.h"
 #include "render/RenderTexture.h"
@@ -108,19 +109,7 @@ struct PipelineSetup {
         ready = destination != nullptr && readBack != nullptr;
     }
 
-    uint32_t readPixel() {
-        Gpu::Surface* surface = static_cast<Gpu::Texture*>(destination->deviceTexture())->surfaceLevel(0);
-        uint32_t pixel = 0;
-        if (dx9Context->device()->getRenderTargetData(surface, readBack) == Gpu::Result::Ok) {
-            Gpu::LockedRect locked{};
-            if (readBack->lockRect(locked, nullptr, Gpu::Lock::ReadOnly) == Gpu::Result::Ok) {
-                pixel = *static_cast<const uint32_t*>(locked.bits);
-                readBack->unlockRect();
-            }
-        }
-        surface->release();
-        return pixel;
-    }
+    uint32_t readPixel() { return TolmBench::readFirstPixel(destination, readBack); }
 };
 
 PipelineSetup& setup() {

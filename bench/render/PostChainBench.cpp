@@ -90,20 +90,6 @@ struct ChainSetup {
         queue->addEffect(glow);
         queue->addEffect(fog);
     }
-
-    uint32_t readPixel(RenderTexture* texture) {
-        Gpu::Surface* surface = static_cast<Gpu::Texture*>(texture->deviceTexture())->surfaceLevel(0);
-        uint32_t pixel = 0;
-        if (dx9Context->device()->getRenderTargetData(surface, readBack) == Gpu::Result::Ok) {
-            Gpu::LockedRect locked{};
-            if (readBack->lockRect(locked, nullptr, Gpu::Lock::ReadOnly) == Gpu::Result::Ok) {
-                pixel = *static_cast<const uint32_t*>(locked.bits);
-                readBack->unlockRect();
-            }
-        }
-        surface->release();
-        return pixel;
-    }
 };
 
 ChainSetup& setup() {
@@ -132,7 +118,7 @@ void BM_PostChain(benchmark::State& state) {
         framePipeline->sortQueue(s.queue);
         framePipeline->renderFrame(whole, whole);
         framePipeline->endFrame();
-        benchmark::DoNotOptimize(s.readPixel(s.destination));
+        benchmark::DoNotOptimize(TolmBench::readFirstPixel(s.destination, s.readBack));
         total.drawCalls += drawStats.drawCalls;
         total.vertexShaderChanges += drawStats.vertexShaderChanges;
         total.pixelShaderChanges += drawStats.pixelShaderChanges;
@@ -170,7 +156,7 @@ void BM_PostChainReference(benchmark::State& state) {
             drawFullScreenQuad(0.5f, a, b);
         }
         dx9Context->unbindAll();
-        benchmark::DoNotOptimize(s.readPixel(s.destination));
+        benchmark::DoNotOptimize(TolmBench::readFirstPixel(s.destination, s.readBack));
         total.drawCalls += drawStats.drawCalls;
         total.vertexShaderChanges += drawStats.vertexShaderChanges;
         total.pixelShaderChanges += drawStats.pixelShaderChanges;

@@ -18,15 +18,6 @@ namespace {
 uint64_t fakeNow = 0;
 uint64_t fakeClock() { return fakeNow; }
 
-// Fills a rectangle of the bound target with one colour.
-void fillRect(RenderTarget* target, const ViewRect& rect, float r, float g, float b) {
-    dx9Context->setRenderTargets(nullptr, target->surface(), nullptr, nullptr, nullptr, false);
-    dx9Context->setViewport({rect.x0, rect.y0, rect.x1, rect.y1}, 0.0f, 1.0f);
-    dx9Context->setBlend(BlendState{});
-    dx9Context->setDepthTest(false, Tolm::Gpu::Cmp::Always);
-    const float color[4] = {r, g, b, 1.0f};
-    fillScreen(color);
-}
 
 // The largest difference of a colour channel between two pictures.
 int largestDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
@@ -47,8 +38,8 @@ protected:
         // colour correction sees.
         picture_.onPostProcess = [this](RenderQueue&, FrameTargets& t) {
             const int32_t split = kWidth * leftQuarters_ / 4;
-            fillRect(t.hdrColor, {0, 0, split, kHeight}, left_, left_, left_);
-            fillRect(t.hdrColor, {split, 0, kWidth, kHeight}, right_, right_, right_);
+            fillTargetRect(t.hdrColor, {0, 0, split, kHeight}, left_, left_, left_);
+            fillTargetRect(t.hdrColor, {split, 0, kWidth, kHeight}, right_, right_, right_);
         };
     }
     // One frame of a uniform luminance (or left/right parts), dt seconds after the last.
@@ -164,7 +155,7 @@ TEST_F(ColorCorrectionTest, AllFeaturesOffLetsTheFramesPassRunAndAnIdentityCubeK
         for (int32_t x = 0; x < kWidth; ++x) {
             const double y = std::min(x, 254) / 255.0;
             const auto v = static_cast<float>(y / (1 - y));
-            fillRect(t.hdrColor, {x, 0, x + 1, kHeight}, v, v * 0.5f, v * 0.25f);
+            fillTargetRect(t.hdrColor, {x, 0, x + 1, kHeight}, v, v * 0.5f, v * 0.25f);
         }
     };
     FXColorCorrection effect(&fakeClock);
@@ -207,7 +198,7 @@ TEST_F(ColorCorrectionTest, AllFeaturesOffLetsTheFramesPassRunAndAnIdentityCubeK
 TEST_F(ColorCorrectionTest, FxaaTouchesOnlyTheDiagonalEdgeAndFollowsTheFrameSize) {
     HookEffect edge;  // white over the top left half, up to the diagonal from corner to corner
     edge.onPostProcess = [](RenderQueue&, FrameTargets& t) {
-        fillRect(t.hdrColor, {0, 0, kWidth, kHeight}, 0, 0, 0);
+        fillTargetRect(t.hdrColor, {0, 0, kWidth, kHeight}, 0, 0, 0);
         ShaderProgram* program = dx9Context->programs().fill->get();
         program->apply();
         const float white[4] = {1e4f, 1e4f, 1e4f, 1};

@@ -51,6 +51,15 @@ int hdrToLdr(double value, double exposure) {
     return static_cast<int>(std::lround(x / (1.0 + x) * 255.0));
 }
 
+void fillTargetRect(RenderTarget* target, const ViewRect& rect, float r, float g, float b) {
+    dx9Context->setRenderTargets(nullptr, target->surface(), nullptr, nullptr, nullptr, false);
+    dx9Context->setViewport({rect.x0, rect.y0, rect.x1, rect.y1}, 0.0f, 1.0f);
+    dx9Context->setBlend(BlendState{});
+    dx9Context->setDepthTest(false, Gpu::Cmp::Always);
+    const float color[4] = {r, g, b, 1.0f};
+    fillScreen(color);
+}
+
 void OwnContextTest::SetUp() {
     PipelineTest::SetUp();
     if (HasFatalFailure()) return;

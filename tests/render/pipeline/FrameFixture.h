@@ -71,6 +71,10 @@ protected:
     std::vector<RenderTexture*> textures_;
 };
 
+// Fills a pixel rectangle of a target with one colour through the fill program (no blending,
+// no depth test): how the effect tests paint the pictures they start from.
+void fillTargetRect(RenderTarget* target, const ViewRect& rect, float r, float g, float b);
+
 // x / (1 + x) of a linear HDR value, as an 8-bit channel.
 int hdrToLdr(double value, double exposure = 1.0);
 

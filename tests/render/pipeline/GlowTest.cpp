@@ -14,14 +14,7 @@ namespace {
 
 namespace Gpu = Tolm::Gpu;
 
-void fillRect(RenderTarget* target, const ViewRect& rect, float value) {
-    dx9Context->setRenderTargets(nullptr, target->surface(), nullptr, nullptr, nullptr, false);
-    dx9Context->setViewport({rect.x0, rect.y0, rect.x1, rect.y1}, 0.0f, 1.0f);
-    dx9Context->setBlend(BlendState{});
-    dx9Context->setDepthTest(false, Gpu::Cmp::Always);
-    const float color[4] = {value, value, value, 1.0f};
-    fillScreen(color);
-}
+void fillRect(RenderTarget* target, const ViewRect& rect, float value) { fillTargetRect(target, rect, value, value, value); }
 
 Tolm::LightDesc sun(Tolm::Vec3 direction, Tolm::Vec3 color) {
     Tolm::LightDesc light;
