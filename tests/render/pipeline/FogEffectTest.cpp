@@ -9,7 +9,10 @@
 #include "FrameFixture.h"
 #include "render/DeferredRelease.h"
 #include "render/RenderTexture.h"
+#include "render/effects/Blur.h"
+#include "render/effects/ColorCorrection.h"
 #include "render/effects/FogEffects.h"
+#include "render/effects/Glow.h"
 
 namespace Tolm_render::Test {
 namespace {
@@ -164,6 +167,25 @@ TEST_F(FogTest, TargetFollowsTheViewSizeAndTheColourPassMixesTowardsTheFogColour
     framePipeline->endFrame();
     EXPECT_TRUE(targetHasSize(fog.fogTarget(), 96, 64));
     deferredRelease(other);
+}
+
+TEST_F(FogTest, FactoryBuildsTheEffectsOfThisBuildByName) {
+    struct Case {
+        const char* name;
+        bool (*isIt)(RenderEffect*);
+    };
+    const Case cases[] = {
+        {"Fog", [](RenderEffect* e) { return dynamic_cast<FXFog*>(e) != nullptr; }},
+        {"Ambient", [](RenderEffect* e) { return dynamic_cast<FXAmbient*>(e) != nullptr; }},
+        {"Glow", [](RenderEffect* e) { return dynamic_cast<FXGlow*>(e) != nullptr; }},
+        {"Blur", [](RenderEffect* e) { return dynamic_cast<FXBlur*>(e) != nullptr; }},
+        {"ColorCorrection", [](RenderEffect* e) { return dynamic_cast<FXColorCorrection*>(e) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        RenderEffect* effect = createEffect(c.name);
+        EXPECT_TRUE(c.isIt(effect)) << c.name;
+        delete effect;
+    }
 }
 
 }  // namespace
