@@ -40,7 +40,6 @@ struct ParamCopies {
 struct FrameState {
     Tolm_render::IRenderQueue* queue = nullptr;
     SceneArena* arena = nullptr;
-    bool drawing = true;
     std::int32_t counter = 0;
     std::vector<ObjectInstance> instances;
     int instanceCount = 0;
@@ -297,7 +296,7 @@ void cullAndSubmit(FrameState& frame) {
 
 }  // namespace
 
-void SimpleFrame::begin(SceneArena* arena, Tolm_render::IRenderQueue* queue, bool drawing) {
+void SimpleFrame::begin(SceneArena* arena, Tolm_render::IRenderQueue* queue) {
     FrameState& frame = state();
     ++frame.counter;
     frame.instanceCount = 0;
@@ -309,12 +308,11 @@ void SimpleFrame::begin(SceneArena* arena, Tolm_render::IRenderQueue* queue, boo
     }
     frame.arena = arena;
     frame.queue = queue;
-    frame.drawing = drawing;
 }
 
 void SimpleFrame::end() {
     FrameState& frame = state();
-    if (frame.drawing && frame.queue) cullAndSubmit(frame);
+    if (frame.queue) cullAndSubmit(frame);
     for (SimpleLight* light : frame.frameLights) delete light;
     frame.frameLights.clear();
     frame.arena = nullptr;

@@ -67,8 +67,8 @@ public:
 
     // Starts a frame: empties the instances and the skinning cache, releases every block of
     // arena and keeps it as the frame's scratch memory, and makes queue the one that draws are
-    // added to. Without drawing the end of the frame submits nothing.
-    static void begin(SceneArena* arena, Tolm_render::IRenderQueue* queue, bool drawing = true);
+    // added to.
+    static void begin(SceneArena* arena, Tolm_render::IRenderQueue* queue);
     // Culls and submits what the frame gathered, deletes the frame's own lights and forgets
     // the arena.
     static void end();
