@@ -15,6 +15,13 @@
 #include "scene/SceneFrame.h"
 #include "scene/object/ModelHead.h"
 #include "scene/object/Object.h"
+#include "scene/MaterialFile.h"
+#include "scene/SceneResources.h"
+#include "scene/SimpleScene.h"
+#include "engine/files/FileSystem.h"
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +90,53 @@ TEST_F(ObjectTest, HeadWithAMaterialFileGivesItAndTheModelRegion) {
     std::uint8_t first[4] = {};
     ASSERT_EQ(head.model->read(first, 4), 4);
     EXPECT_EQ(std::memcmp(first, model.data(), 4), 0);
+}
+
+// The wood material's record with its own shader name, so an applied file shows.
+std::vector<std::uint8_t> woodMaterialFile() {
+    Tolm::SimpleScene_Internal::MaterialFileRecord record;
+    record.name = "wood";
+    record.version = 4;
+    record.shader = "mat_Custom.fx";
+    return Tolm::SimpleScene_Internal::writeMaterialFile({record});
+}
+
+TEST_F(ObjectTest, MaterialFilesComeFromTheHeadOrBesideTheModel) {
+    const auto folder = std::filesystem::temp_directory_path() / ("tolm-object-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto save = [&folder](const char* name, const std::vector<std::uint8_t>& bytes) {
+        const std::string file = (folder / name).string();
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return file;
+    };
+    const std::vector<std::uint8_t> model = XdnTest::sampleFile3DN();
+    const std::vector<std::uint8_t> material = woodMaterialFile();
+    std::vector<std::uint8_t> headed = withHead(static_cast<std::uint32_t>(material.size()), material);
+    headed.insert(headed.end(), model.begin(), model.end());
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* shader;
+    };
+    save("beside.3dnmat", material);
+    const Case cases[] = {
+        {"sibling file", save("beside.3dn", model), "mat_Custom.fx"},
+        {"embedded file", save("headed.3dn", headed), "mat_Custom.fx"},
+        {"no material file", save("alone.3dn", model), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Tolm::IFile> file(Tolm::FileSystem::instance().open(c.path, 3));
+        ASSERT_NE(file, nullptr);
+        Object object;
+        ASSERT_TRUE(object.load(file.get(), 0, nullptr));
+        ASSERT_TRUE(object.isReady());
+        ASSERT_FALSE(object.scene()->materials.empty());
+        EXPECT_EQ(object.scene()->materials[0]->name, "wood");
+        EXPECT_EQ(object.scene()->materials[0]->shaderName, c.shader);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ObjectTest, IsReadyNeverWaitsForTheLoadingThread) {
