@@ -13,6 +13,7 @@
 #include "nullrender/NullRender.h"
 #include "scene/SceneArena.h"
 #include "scene/SceneFrame.h"
+#include "scene/collision/CollisionModel.h"
 #include "scene/object/ModelHead.h"
 #include "scene/object/Object.h"
 #include "scene/MaterialFile.h"
@@ -229,6 +230,19 @@ TEST_F(ObjectTest, MeshNodesAnswerWithTheirGeometry) {
     EXPECT_GT(radius, 0.0f);
     const Tolm::Vec3 extent = Tolm::nodeExtent(object, box);
     EXPECT_GE(extent.x, 0.0f);
+}
+
+TEST_F(ObjectTest, CollisionModelsReadTheObject) {
+    LoadedObject loaded(XdnTest::sampleFile3DN());
+    const Tolm::ObjectCollisionSource source(loaded.object);
+    const int box = loaded.object.findNode("box");
+    ASSERT_GE(box, 0);
+    Tolm::CollisionModel model(nullptr, &source, box);
+    ASSERT_EQ(model.colliders.size(), 1u);
+    EXPECT_EQ(model.colliders[0].node, box);
+    // A camera has nothing to collide with.
+    Tolm::CollisionModel camera(nullptr, &source, loaded.object.findNode("Camera002"));
+    EXPECT_TRUE(camera.colliders.empty());
 }
 
 TEST_F(ObjectTest, CameraNodesBecomeViews) {
