@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "Fixture3DN.h"
+#include "RecordingQueue.h"
+#include "XdnTestSupport.h"
+#include "loader/xdn/XdnWriter.h"
+#include "scene/KeySampling.h"
+#include "scene/SceneCamera.h"
 #include "engine/files/MemFile.h"
 #include "engine/math/Matrix44.h"
 #include "nullrender/NullRender.h"
@@ -189,6 +194,15 @@ TEST_F(ObjectTest, QueriesGiveNeutralAnswersOutsideTheModel) {
         EXPECT_EQ(centre, Tolm::Vec3(7, 7, 7));
         EXPECT_EQ(radius, 3.0f);
     }
+    // A model without nodes.
+    XdnTest::GrowingFile emptyFile;
+    Loader::XdnWriter writer(&emptyFile);
+    ASSERT_TRUE(writer.finish());
+    LoadedObject emptyModel(emptyFile.bytes);
+    ASSERT_TRUE(emptyModel.object.isReady());
+    EXPECT_EQ(emptyModel.object.findNode("box"), -1);
+    EXPECT_EQ(emptyModel.object.findNode(""), -1);
+
     // A node without geometry: no indices (not -3), no extent.
     const int camera = object.findNode("Camera002");
     ASSERT_GE(camera, 0);
@@ -281,6 +295,59 @@ TEST_F(ObjectTest, BlendedDrawsLeaveOutSourcesNotReady) {
     ASSERT_EQ(SimpleFrame::instance(0).sources.size(), 1u);
     EXPECT_EQ(SimpleFrame::instance(0).sources[0].scene, other.object.scene());
     SimpleFrame::end();
+}
+
+TEST_F(ObjectTest, OverridesAndAnimatedUVsChangeAFrameCopyOfTheParameters) {
+    LoadedObject loaded(XdnTest::sampleFile3DN());
+    Object& object = loaded.object;
+    ASSERT_TRUE(object.isReady());
+    Tolm::SceneMaterial& wood = *object.scene()->materials[0];
+    ASSERT_GE(wood.textureTransformKeys.size(), 2u);
+    auto& desc = static_cast<Tolm_render::NullMaterial*>(wood.material)->desc;
+    ASSERT_EQ(desc.params[0].type, Tolm_render::MaterialParam::kTexture);
+    Tolm_render::MaterialParam uv;
+    uv.name = "MatUV";
+    desc.params.push_back(uv);
+    const Tolm_render::MaterialParamList original(desc.params);
+
+    // Look at the box from 10 units along +Z.
+    const int box = object.findNode("box");
+    const Tolm::Vec3 centre = object.getNodeTransform(box, 1.5f).translation();
+    const Tolm::Vec3 eye(centre.x, centre.y, centre.z + 10.0f);
+    Tolm::sceneCamera().set(Tolm::lookAtMatrix34(eye, centre, Tolm::Vec3(0, 1, 0)),
+                            Tolm::perspectiveDegrees(90.0f, 1.0f, 0.5f, 100.0f), {0.5f, 100.0f});
+    int texture = 0;
+    auto* replacement = reinterpret_cast<Tolm_render::IRenderTexture*>(&texture);
+    Object::Override overrides[2];
+    overrides[0].material = "wood";
+    overrides[0].parameter = desc.params[0].name;
+    overrides[0].texture = replacement;
+    overrides[1].material = "wood";
+    overrides[1].parameter = "NoSuchParameter";
+
+    SceneTest::RecordingQueue queue;
+    Tolm::SceneArena arena;
+    SimpleFrame::begin(&arena, &queue);
+    const Tolm::Matrix34 world;
+    object.draw(&world, 1.5f, nullptr, 1.0f, 1, 1, 1, 1, overrides, 2);
+    SimpleFrame::end();
+
+    const SceneTest::RecordingQueue::Draw* woodDraw = nullptr;
+    for (const auto& draw : queue.draws) {
+        if (draw.part == 0 && draw.parameters) woodDraw = &draw;
+    }
+    ASSERT_NE(woodDraw, nullptr);
+    const Tolm_render::MaterialParamList& copy = *woodDraw->parameters;
+    ASSERT_EQ(copy.size(), desc.params.size());
+    EXPECT_EQ(copy[0].texture.texture, replacement);
+    const Tolm::Vec4 expected = Tolm::samplePerFrame<Tolm::Vec4>(wood.textureTransformKeys, 1.5f, Tolm::Vec4());
+    const Tolm_render::MaterialParam* copiedUV = Tolm_render::findMaterialParam(copy, "MatUV");
+    ASSERT_NE(copiedUV, nullptr);
+    EXPECT_EQ(copiedUV->vector[0], expected.x);
+    EXPECT_EQ(copiedUV->vector[3], expected.w);
+    // The material itself keeps its values.
+    EXPECT_NE(original[0].texture.texture, replacement);
+    EXPECT_EQ(original.back().vector[0], 0.0f);
 }
 
 // The loading thread publishes while the main thread polls and draws, as a game frame would.
