@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -30,11 +31,12 @@ struct SkinEntry {
     Tolm_render::BonePalette palette;
 };
 
-// Parameter copies hold texture sequences (vectors), so they are destroyed before the arena
-// that holds them is released.
-struct ParamCopies {
-    SceneArena* arena;
-    std::vector<std::pair<Tolm_render::MaterialParam*, int>> blocks;
+// Parameter copies hold texture sequences (vectors), which the frame arena cannot destroy, so
+// the records live in pools kept by the collector. The device draws a frame while the next
+// one is filled, so the pool of a frame is reused two frames later, when that frame is done.
+struct ParamPool {
+    std::vector<std::unique_ptr<std::vector<Tolm_render::MaterialParam>>> blocks;
+    std::size_t used = 0;
 };
 
 struct FrameState {
@@ -46,7 +48,8 @@ struct FrameState {
     std::vector<LightInstance> lights;
     std::vector<SkinEntry*> skinCache;
     std::vector<SimpleLight*> frameLights;
-    std::vector<ParamCopies> paramCopies;
+    ParamPool paramPools[2];
+    int paramPool = 0;
     // 2D and 3D quads may come from other threads than the one that opened the frame.
     Mutex quadMutex;
 };
@@ -54,24 +57,6 @@ struct FrameState {
 FrameState& state() {
     static FrameState frame;
     return frame;
-}
-
-ParamCopies& copiesFor(FrameState& frame, SceneArena* arena) {
-    for (ParamCopies& copies : frame.paramCopies) {
-        if (copies.arena == arena) return copies;
-    }
-    frame.paramCopies.push_back({arena, {}});
-    return frame.paramCopies.back();
-}
-
-void destroyParamCopies(FrameState& frame, SceneArena* arena) {
-    for (ParamCopies& copies : frame.paramCopies) {
-        if (copies.arena != arena) continue;
-        for (auto& [params, count] : copies.blocks) {
-            for (int i = 0; i < count; ++i) params[i].~MaterialParam();
-        }
-        copies.blocks.clear();
-    }
 }
 
 bool near(float a, float b, float tolerance) { return std::fabs(a - b) <= tolerance; }
@@ -114,18 +99,19 @@ const Tolm_render::BonePalette* addSkinEntry(FrameState& frame, const BoneSet* s
     return &entry->palette;
 }
 
-// A per-frame copy of a material's parameters and a list over it, both in the frame arena.
+// A copy of a material's parameters for this frame, from the frame's pool, and a list over it
+// in the frame arena.
 Tolm_render::MaterialParamList* copyParams(FrameState& frame, Tolm_render::Material& material) {
-    SceneArena& arena = *frame.arena;
+    ParamPool& pool = frame.paramPools[frame.paramPool];
+    if (pool.used == pool.blocks.size()) {
+        pool.blocks.push_back(std::make_unique<std::vector<Tolm_render::MaterialParam>>());
+    }
+    std::vector<Tolm_render::MaterialParam>& params = *pool.blocks[pool.used++];
     const int count = material.getParams(nullptr);
-    auto* params = static_cast<Tolm_render::MaterialParam*>(
-        arena.allocate(sizeof(Tolm_render::MaterialParam) * static_cast<std::size_t>(count > 0 ? count : 1), 16));
-    for (int i = 0; i < count; ++i) new (&params[i]) Tolm_render::MaterialParam();
-    if (count > 0) copiesFor(frame, frame.arena).blocks.emplace_back(params, count);
-    material.getParams(params);
-    auto* list = new (arena.allocate(sizeof(Tolm_render::MaterialParamList), 8))
-        Tolm_render::MaterialParamList(params, static_cast<std::size_t>(count));
-    return list;
+    params.resize(static_cast<std::size_t>(count > 0 ? count : 0));
+    if (count > 0) material.getParams(params.data());
+    return new (frame.arena->allocate(sizeof(Tolm_render::MaterialParamList), 8))
+        Tolm_render::MaterialParamList(params.data(), params.size());
 }
 
 Tolm_render::MaterialParam* findParam(Tolm_render::MaterialParamList* list, const char* name) {
@@ -302,10 +288,9 @@ void SimpleFrame::begin(SceneArena* arena, Tolm_render::IRenderQueue* queue) {
     frame.instanceCount = 0;
     frame.lights.clear();
     frame.skinCache.clear();
-    if (arena) {
-        destroyParamCopies(frame, arena);
-        arena->release();
-    }
+    frame.paramPool ^= 1;
+    frame.paramPools[frame.paramPool].used = 0;
+    if (arena) arena->release();
     frame.arena = arena;
     frame.queue = queue;
 }
