@@ -167,7 +167,8 @@ void submitObject(FrameState& frame, ObjectInstance& instance, const LightInstan
 
     const Matrix34 placement = object.billboard ? billboardPlacement(object, instance.world) : instance.world;
     const Matrix34 matrix = placement * mesh->decode;
-    auto* renderMesh = static_cast<Tolm_render::RenderMesh*>(mesh->renderMesh);
+    // The queue draws device meshes; a null renderer's meshes reach it as none.
+    auto* renderMesh = dynamic_cast<Tolm_render::RenderMesh*>(mesh->renderMesh);
     const int partCount = static_cast<int>(object.partMaterials.size());
     for (int i = 0; i < partCount; ++i) {
         SceneMaterial* entry = object.partMaterials[static_cast<std::size_t>(i)];
