@@ -5,8 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "Fixture3DN.h"
+#include "RunTool.h"
 #include "XdnTestSupport.h"
 #include "scene/MaterialFile.h"
 
@@ -21,26 +20,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using Bytes = std::vector<std::uint8_t>;
-
-Lines run(const std::string& command, int& status) {
-    Lines lines;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        status = -1;
-        return lines;
-    }
-    std::string line;
-    for (int c; (c = std::fgetc(pipe)) != EOF;) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += static_cast<char>(c);
-        }
-    }
-    status = ::pclose(pipe);
-    return lines;
-}
 
 Bytes withHead(std::uint32_t n, const Bytes& material, const Bytes& model) {
     Bytes bytes(16);
@@ -65,8 +44,7 @@ protected:
         return file;
     }
     Lines dump(const std::string& file, int& status) const {
-        const char* bin = std::getenv("TOLM_BIN");
-        return run(std::string(bin != nullptr ? bin : ".") + "/tolm-model dump " + file + " 2>/dev/null", status);
+        return XdnTest::runCommand(XdnTest::modelTool() + " dump " + file + " 2>/dev/null", status);
     }
     std::filesystem::path folder_;
 };
