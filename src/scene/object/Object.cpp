@@ -26,9 +26,9 @@ Object::~Object() { unload(); }
 void Object::unload() {
     MutexLock lock(mutex_);
     delete pending_;
-    delete scene_;
+    delete scene_.load(std::memory_order_relaxed);
     pending_ = nullptr;
-    scene_ = nullptr;
+    scene_.store(nullptr, std::memory_order_release);
     framesPerSecond_ = 0.0f;
     frameCount_ = 0;
     nodeCount_ = 0;
@@ -67,22 +67,23 @@ bool Object::load(IFile* file, std::int32_t flags, Tolm_render::ITextureMap* tex
 }
 
 bool Object::isReady() {
-    if (scene_) return true;
+    if (scene_.load(std::memory_order_acquire)) return true;
     if (!mutex_.tryLock()) return false;
     const bool promoted = pending_ != nullptr;
     if (promoted) {
-        scene_ = pending_;
+        SimpleScene* scene = pending_;
         pending_ = nullptr;
-        framesPerSecond_ = scene_->framesPerSecond;
-        frameCount_ = static_cast<std::int32_t>(std::trunc(scene_->frameCount));
-        nodeCount_ = static_cast<std::int32_t>(scene_->nodes.size());
+        framesPerSecond_ = scene->framesPerSecond;
+        frameCount_ = static_cast<std::int32_t>(std::trunc(scene->frameCount));
+        nodeCount_ = static_cast<std::int32_t>(scene->nodes.size());
         nodeOrder_.resize(static_cast<std::size_t>(nodeCount_));
         for (std::int32_t i = 0; i < nodeCount_; ++i) nodeOrder_[static_cast<std::size_t>(i)] = i;
-        const auto& nodes = scene_->nodes;
+        const auto& nodes = scene->nodes;
         std::sort(nodeOrder_.begin(), nodeOrder_.end(), [&nodes](std::int32_t a, std::int32_t b) {
             return std::strcmp(nodes[static_cast<std::size_t>(a)]->name.c_str(),
                                nodes[static_cast<std::size_t>(b)]->name.c_str()) < 0;
         });
+        scene_.store(scene, std::memory_order_release);
     }
     mutex_.unlock();
     return promoted;
@@ -98,7 +99,7 @@ int Object::findNode(const char* name) {
         const int mid = (lo + hi) / 2;
         const std::int32_t index = nodeOrder_[static_cast<std::size_t>(mid)];
         // strcmp compares as unsigned bytes.
-        const int order = std::strcmp(scene_->nodes[static_cast<std::size_t>(index)]->name.c_str(), name);
+        const int order = std::strcmp(scene()->nodes[static_cast<std::size_t>(index)]->name.c_str(), name);
         if (order < 0) {
             lo = mid + 1;
         } else if (order > 0) {
@@ -135,7 +136,7 @@ bool validPart(const QueryGeometry* geometry, int part) {
 
 }  // namespace
 
-SimpleNode* Object::readyNode(int node) { return isReady() ? nodeAt(scene_, node) : nullptr; }
+SimpleNode* Object::readyNode(int node) { return isReady() ? nodeAt(scene(), node) : nullptr; }
 
 void Object::getNodeInfo(int node, NodeInfo* info) {
     SimpleNode* found = readyNode(node);
@@ -174,11 +175,11 @@ Matrix34 Object::getNodeTransform(int node, float time) {
     return found->getTransform(time);
 }
 
-int Object::getLayerCount() { return isReady() ? static_cast<int>(scene_->layerNames.size()) : 0; }
+int Object::getLayerCount() { return isReady() ? static_cast<int>(scene()->layerNames.size()) : 0; }
 
 const char* Object::getLayerName(int layer) {
-    if (!isReady() || layer < 0 || static_cast<std::size_t>(layer) >= scene_->layerNames.size()) return "";
-    return scene_->layerNames[static_cast<std::size_t>(layer)].c_str();
+    if (!isReady() || layer < 0 || static_cast<std::size_t>(layer) >= scene()->layerNames.size()) return "";
+    return scene()->layerNames[static_cast<std::size_t>(layer)].c_str();
 }
 
 void Object::getPartInfo(int node, int part, PartInfo* info) {
@@ -261,7 +262,7 @@ void Object::getCameraFromNode(float time, const char* nodeName, Matrix44* out, 
         renderViews[0].renderSize(width, height);
         aspect = height != 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     }
-    SimpleNode* found = scene_->nodes[static_cast<std::size_t>(node)];
+    SimpleNode* found = scene()->nodes[static_cast<std::size_t>(node)];
     const Matrix34 m = found->getTransform(time);
     if (out) {
         for (int r = 0; r < 3; ++r) {
@@ -295,7 +296,7 @@ void Object::drawScene(const Matrix34* world, float time, const char* layerMask,
         }
     }
     const float colour[4] = {r, g, b, a * alphaScale};
-    scene_->draw(*world, time, layerMask, colour, copies.data(), static_cast<int>(copies.size()),
+    scene()->draw(*world, time, layerMask, colour, copies.data(), static_cast<int>(copies.size()),
                  static_cast<const BlendSource*>(sources), sourceCount);
 }
 
@@ -313,7 +314,7 @@ void Object::drawBlended(const Matrix34* world, float time, const char* layerMas
     for (int i = 0; sources && i < sourceCount; ++i) {
         Object* other = sources[i].object;
         if (!other || !other->isReady()) continue;
-        ready.push_back({other->scene_, sources[i].time, sources[i].weight});
+        ready.push_back({other->scene(), sources[i].time, sources[i].weight});
     }
     drawScene(world, time, layerMask, alphaScale, r, g, b, a, overrides, overrideCount, ready.data(),
               static_cast<int>(ready.size()));

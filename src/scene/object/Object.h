@@ -4,6 +4,7 @@
 // an object that is not ready (or on a node or part index outside the model) gives a neutral
 // answer.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -117,7 +118,7 @@ public:
     // The lock that hands the pending scene over (tests hold it to show isReady never waits).
     Mutex& mutex() { return mutex_; }
     // The current scene; null until ready.
-    SimpleScene* scene() const { return scene_; }
+    SimpleScene* scene() const { return scene_.load(std::memory_order_relaxed); }
 
 private:
     // The node when the object is ready and the index names one; null otherwise.
@@ -128,7 +129,8 @@ private:
 
     Mutex mutex_;
     SimpleScene* pending_ = nullptr;
-    SimpleScene* scene_ = nullptr;
+    // Read without the lock by isReady's fast path; the loading thread's unload clears it.
+    std::atomic<SimpleScene*> scene_{nullptr};
     float framesPerSecond_ = 0.0f;
     std::int32_t frameCount_ = 0;
     std::int32_t nodeCount_ = 0;
