@@ -1,15 +1,16 @@
 #include "scene/SimpleScene.h"
 
+#include <cstring>
+
 #include "engine/files/IFile.h"
 #include "loader/ChooseLoader.h"
 #include "render/IRender.h"
 #include "render/materials/Material.h"
+#include "render/queue/IRenderQueue.h"
 #include "scene/DefaultMaterialBuilder.h"
 #include "scene/MaterialFile.h"
 #include "scene/SceneBuilder.h"
 #include "scene/SceneFrame.h"
-#include "render/queue/IRenderQueue.h"
-#include <cstring>
 
 namespace Tolm {
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -10,31 +15,28 @@
 #include "Fixture3DN.h"
 #include "RecordingQueue.h"
 #include "XdnTestSupport.h"
-#include "loader/xdn/XdnWriter.h"
-#include "scene/KeySampling.h"
-#include "scene/SceneCamera.h"
+#include "engine/files/FileSystem.h"
 #include "engine/files/MemFile.h"
 #include "engine/math/Matrix44.h"
+#include "loader/xdn/XdnWriter.h"
 #include "nullrender/NullRender.h"
+#include "scene/KeySampling.h"
+#include "scene/MaterialFile.h"
 #include "scene/SceneArena.h"
+#include "scene/SceneCamera.h"
 #include "scene/SceneFrame.h"
+#include "scene/SceneResources.h"
+#include "scene/SimpleScene.h"
 #include "scene/collision/CollisionModel.h"
 #include "scene/object/ModelHead.h"
 #include "scene/object/Object.h"
-#include "scene/MaterialFile.h"
-#include "scene/SceneResources.h"
-#include "scene/SimpleScene.h"
-#include "engine/files/FileSystem.h"
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 namespace {
 
 using Tolm::Object;
 using Tolm::SimpleScene_Internal::SimpleFrame;
 
-// The sample model behind a material head of n bytes (claimed), of which body are present.
+// A material head claiming n bytes, followed by body.
 std::vector<std::uint8_t> withHead(std::uint32_t n, const std::vector<std::uint8_t>& body) {
     std::vector<std::uint8_t> bytes(16);
     std::memcpy(bytes.data(), "3DNMatEmbed", 12);
