@@ -30,13 +30,13 @@ struct FrameScene {
     Tolm::Matrix44 projection;
 
     FrameScene() {
-        mesh.sphere = {Tolm::Vec3(0, 0, 0), 1.0f};
+        mesh.sphere = {Tolm::Vec3{0, 0, 0}, 1.0f};
         mesh.decode.m[0][0] = mesh.decode.m[1][1] = mesh.decode.m[2][2] = 2.0f;
         material.name = "paint";
         object = scene.addNode<Tolm::SimpleScene_Internal::SimpleObject>();
         object->mesh = &mesh;
         object->partMaterials = {&material};
-        object->setRestTransform(Tolm::Vec3(0, 0, 1), 1.0f, Tolm::Quat());
+        object->setRestTransform(Tolm::Vec3{0, 0, 1}, 1.0f, Tolm::Quat());
         view = Tolm::lookAtMatrix34({0, 0, 0}, {0, 0, -1}, {0, 1, 0});
         projection = Tolm::perspectiveDegrees(90.0f, 1.0f, 0.5f, 500.0f);
         Tolm::sceneCamera().set(view, projection, {0.5f, 500.0f});

@@ -123,7 +123,7 @@ Matrix34 billboardPlacement(const SimpleObject& object, const Matrix34& world) {
     Vec3 n = camera.position - world.translation();
     Vec3 axis = camera.up;
     if (object.billboardAboutZ) {
-        axis = Vec3(0.0f, 0.0f, 1.0f);
+        axis = Vec3{0.0f, 0.0f, 1.0f};
         n.z = 0.0f;
     }
     // The camera at the object (or straight above a Z billboard) gives no direction to face:
@@ -150,7 +150,7 @@ void submitObject(FrameState& frame, ObjectInstance& instance, const LightInstan
     SceneMesh* mesh = object.mesh;
     if (!mesh) return;
     const float t = instance.time;
-    const Vec3 colourKey = samplePerFrame<Vec3>(object.colourKeys, t, Vec3(1.0f, 1.0f, 1.0f));
+    const Vec3 colourKey = samplePerFrame<Vec3>(object.colourKeys, t, Vec3{1.0f, 1.0f, 1.0f});
     const float visibility = samplePerFrame<float>(object.visibilityKeys, t, 1.0f);
     const float r = instance.colour[0] * colourKey.x;
     const float g = instance.colour[1] * colourKey.y;
@@ -178,7 +178,7 @@ void submitObject(FrameState& frame, ObjectInstance& instance, const LightInstan
             if (entry->textureTransformKeys.size() >= 2) {
                 params = copyParams(frame, *entry->material);
                 if (Tolm_render::MaterialParam* uv = findParam(params, "MatUV")) {
-                    const Vec4 value = samplePerFrame<Vec4>(entry->textureTransformKeys, t, Vec4());
+                    const Vec4 value = samplePerFrame<Vec4>(entry->textureTransformKeys, t, Vec4{});
                     std::memcpy(uv->vector, &value, sizeof(uv->vector));
                 }
             }
@@ -216,8 +216,8 @@ std::int32_t submitLight(FrameState& frame, const LightInstance& instance, Frust
         desc.color = samplePerFrame<Vec3>(light.colourKeys, instance.time, desc.color);
         desc.intensity = 1.0f;
     }
-    desc.color = Vec3(desc.color.x * instance.colour[0], desc.color.y * instance.colour[1],
-                      desc.color.z * instance.colour[2]);
+    desc.color = Vec3{desc.color.x * instance.colour[0], desc.color.y * instance.colour[1],
+                      desc.color.z * instance.colour[2]};
     if (desc.color.x <= 0.0f && desc.color.y <= 0.0f && desc.color.z <= 0.0f) return 0;
     return frame.queue->addShadowLight(&desc, views, viewCount);
 }
@@ -395,7 +395,7 @@ void addSceneLight(const LightDesc* desc) {
     light->name = "LIGHT";
     light->layer = 0;
     light->light = copy;
-    light->setRestTransform(Vec3(0.0f, 0.0f, 0.0f), 1.0f, Quat());
+    light->setRestTransform(Vec3{0.0f, 0.0f, 0.0f}, 1.0f, Quat());
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     SimpleScene_Internal::SimpleFrame::addLight(light, Matrix34(), 0.0f, white);
     SimpleScene_Internal::state().frameLights.push_back(light);
@@ -409,7 +409,7 @@ LightDesc frameLight(std::int32_t type, const Vec3& position, const Vec3& direct
     desc.type = type;
     desc.position = position;
     desc.direction = direction;
-    desc.color = Vec3(colour[0], colour[1], colour[2]);
+    desc.color = Vec3{colour[0], colour[1], colour[2]};
     desc.intensity = colour[3];
     desc.shadow = shadow;
     desc.factor = factor;
@@ -429,7 +429,7 @@ void addSpotLight(const Vec3& position, const Vec3& direction, const float colou
 }
 
 void addOmniLight(const Vec3& position, const float colour[4], bool shadow, float range) {
-    const LightDesc desc = frameLight(LightDesc::Point, position, Vec3(), colour, shadow ? 1 : 0, 1.0f, range);
+    const LightDesc desc = frameLight(LightDesc::Point, position, Vec3{}, colour, shadow ? 1 : 0, 1.0f, range);
     addSceneLight(&desc);
 }
 

@@ -325,7 +325,7 @@ void Object::drawAt(float x, float y, float z, float rx, float ry, float rz, flo
                     int overrideCount, int last) {
     const float toRadians = std::numbers::pi_v<float> / 180.0f;
     const Matrix34 world =
-        makeMatrix34(eulerToMatrix33(Vec3(rx * toRadians, ry * toRadians, rz * toRadians)), Vec3(x, y, z));
+        makeMatrix34(eulerToMatrix33(Vec3{rx * toRadians, ry * toRadians, rz * toRadians}), Vec3{x, y, z});
     draw(&world, time, layerMask, alphaScale, r, g, b, a, overrides, overrideCount, last);
 }
 

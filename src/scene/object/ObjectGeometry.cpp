@@ -8,7 +8,7 @@ namespace Tolm {
 Vec3 nodeExtent(Object& object, int node) {
     std::vector<Vec3> vertices;
     object.appendNodeVertices(node, vertices, true);
-    if (vertices.empty()) return Vec3(-20000.0f, -20000.0f, -20000.0f);
+    if (vertices.empty()) return Vec3{-20000.0f, -20000.0f, -20000.0f};
     Vec3 low = vertices[0], high = vertices[0];
     for (const Vec3& v : vertices) {
         for (int axis = 0; axis < 3; ++axis) {
