@@ -26,7 +26,7 @@ bool nodeBoundingSphere(Object& object, const char* nodeName, float time, Vec3* 
     std::vector<std::array<std::int32_t, 3>> triangles;
     object.appendNodeGeometry(node, vertices, triangles, false);
     if (vertices.empty()) return false;
-    Vec3 sum(0.0f, 0.0f, 0.0f);
+    Vec3 sum{0.0f, 0.0f, 0.0f};
     for (const Vec3& v : vertices) sum = sum + v;
     const Vec3 mean = sum * (1.0f / static_cast<float>(vertices.size()));
     float largest = 0.0f;
