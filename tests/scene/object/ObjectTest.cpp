@@ -15,6 +15,7 @@
 #include "Fixture3DN.h"
 #include "RecordingQueue.h"
 #include "XdnTestSupport.h"
+#include "bgloading/ObjectResource.h"
 #include "engine/files/FileSystem.h"
 #include "engine/files/MemFile.h"
 #include "engine/math/Matrix44.h"
@@ -81,6 +82,17 @@ TEST_F(ObjectTest, ModelHeadsAreReadOrRefused) {
         EXPECT_EQ(loaded.object.isReady(), c.loads);
         EXPECT_EQ(loaded.object.findNode("box") >= 0, c.loads);
     }
+}
+
+TEST_F(ObjectTest, TheBackgroundLoadersObjectResourceLoadsIt) {
+    std::vector<std::uint8_t> bytes = XdnTest::sampleFile3DN();
+    Tolm::MemFile file(bytes.data(), static_cast<std::int32_t>(bytes.size()), Tolm::kFileRead, "sample.3dn");
+    ObjectResource<Object> resource(Object::kKeepQueryGeometry | Object::kPrepareMaterials, nullptr);
+    ASSERT_TRUE(resource.load(&file));
+    auto* object = static_cast<const Object*>(resource.payload());
+    EXPECT_EQ(object, &resource.object);
+    EXPECT_TRUE(resource.object.isReady());
+    EXPECT_EQ(resource.object.getNodeVertexCount(resource.object.findNode("box")), 4);
 }
 
 TEST_F(ObjectTest, HeadWithAMaterialFileGivesItAndTheModelRegion) {
