@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <string>
 
@@ -20,6 +21,19 @@ namespace Tolm {
 
 using SimpleScene_Internal::SimpleNode;
 using SimpleScene_Internal::SimpleObject;
+
+namespace {
+
+// Truncated toward zero; a count past the 32-bit range (or not a number, 0) saturates instead
+// of being undefined.
+std::int32_t truncatedFrameCount(float count) {
+    if (!(count == count)) return 0;
+    if (count >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
+    if (count <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(count);
+}
+
+}  // namespace
 
 Object::~Object() { unload(); }
 
@@ -74,7 +88,7 @@ bool Object::isReady() {
         SimpleScene* scene = pending_;
         pending_ = nullptr;
         framesPerSecond_ = scene->framesPerSecond;
-        frameCount_ = static_cast<std::int32_t>(std::trunc(scene->frameCount));
+        frameCount_ = truncatedFrameCount(scene->frameCount);
         nodeCount_ = static_cast<std::int32_t>(scene->nodes.size());
         nodeOrder_.resize(static_cast<std::size_t>(nodeCount_));
         for (std::int32_t i = 0; i < nodeCount_; ++i) nodeOrder_[static_cast<std::size_t>(i)] = i;

@@ -19,6 +19,7 @@
 #include "engine/files/FileSystem.h"
 #include "engine/files/MemFile.h"
 #include "engine/math/Matrix44.h"
+#include "loader/tdn/Writer3DN.h"
 #include "loader/xdn/XdnWriter.h"
 #include "nullrender/NullRender.h"
 #include "scene/KeySampling.h"
@@ -157,6 +158,22 @@ TEST_F(ObjectTest, MaterialFilesComeFromTheHeadOrBesideTheModel) {
         EXPECT_EQ(object.scene()->materials[0]->shaderName, c.shader);
     }
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(ObjectTest, FrameCountsTruncateAndSaturate) {
+    struct Case {
+        float frames;
+        float expected;
+    };
+    const Case cases[] = {{4.75f, 4.0f}, {1e20f, 2147483647.0f}, {-1e20f, -2147483648.0f}, {NAN, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        Loader::Scene3DN model = XdnTest::sampleModel3DN();
+        model.frames = c.frames;
+        LoadedObject loaded(Loader::Writer3DN::toBytes(model));
+        ASSERT_TRUE(loaded.object.isReady());
+        EXPECT_EQ(loaded.object.frameCount(), c.expected);
+    }
 }
 
 TEST_F(ObjectTest, IsReadyNeverWaitsForTheLoadingThread) {
