@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DeviceRender.h"
+#include "Fixture3DN.h"
 #include "FrameFixture.h"
 #include "engine/files/MemFile.h"
 #include "loader/tdn/Scene3DN.h"
@@ -21,17 +22,9 @@ namespace {
 
 using Loader::Scene3DN;
 using Tolm::Vec3;
+using XdnTest::place;
 
 constexpr double kAmbient = 0.6;
-
-// A file matrix (row-vector order, translation in elements 12 .. 14).
-Tolm::Matrix44 place(float x, float y, float z) {
-    Tolm::Matrix44 m;
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
-    return m;
-}
 
 // Square faces as a triangle soup, counter-clockwise seen from outside.
 struct Soup {
