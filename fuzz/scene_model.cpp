@@ -1,51 +1,82 @@
-// Model bytes (3DN, XDN or compressed XDN) built into a scene on the null renderer with query
-// geometry kept; then every node is sampled and every palette computed at a few times, and
-// every query copy inflated, as the game's objects and collision set-up would.
+// Model bytes (3DN, XDN or compressed XDN, with or without a material head) loaded into a 3D
+// object on the null renderer with query geometry kept; then every query runs on every node
+// (and on the indices just outside), every node is sampled and every palette computed at a
+// few times, and the object is drawn into a frame, as the game's objects and collision set-up
+// would.
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
 #include "engine/files/MemFile.h"
+#include "engine/math/Matrix44.h"
 #include "nullrender/NullRender.h"
+#include "scene/SceneArena.h"
+#include "scene/SceneFrame.h"
 #include "scene/SimpleScene.h"
+#include "scene/object/Object.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Tolm_render::NullRender* render = new Tolm_render::NullRender();
     (void)render;
     std::vector<std::uint8_t> bytes(data, data + size);
     Tolm::MemFile file(bytes.data(), static_cast<std::int32_t>(bytes.size()), Tolm::kFileRead, "fuzz.model");
-    Tolm::SimpleScene scene;
-    (void)scene.load(&file, nullptr, nullptr, Tolm::SimpleScene::kKeepQueryGeometry | Tolm::SimpleScene::kReportTextures);
+    Tolm::Object object;
+    if (!object.load(&file, Tolm::Object::kKeepQueryGeometry, nullptr) || !object.isReady()) return 0;
 
     const float times[] = {0.0f, 2.5f, 1000.25f, -3.0f, std::numeric_limits<float>::quiet_NaN()};
+    float sum = object.fps() + object.frameCount();
+    const int nodeCount = static_cast<int>(object.scene()->nodes.size());
+    for (int layer = -1; layer <= object.getLayerCount(); ++layer) sum += static_cast<float>(object.getLayerName(layer)[0]);
+    for (int node = -1; node <= nodeCount; ++node) {
+        Tolm::Object::NodeInfo info;
+        object.getNodeInfo(node, &info);
+        if (info.name && object.findNode(info.name) < 0) __builtin_trap();
+        const int vertexCount = object.getNodeVertexCount(node);
+        if (static_cast<int>(object.getNodeVertices(node).size()) != vertexCount) __builtin_trap();
+        for (int part = -1; part <= object.getNodePartCount(node); ++part) {
+            Tolm::Object::PartInfo partInfo;
+            object.getPartInfo(node, part, &partInfo);
+            (void)object.getPartMaterialName(node, part);
+            for (std::int32_t index : object.getPartIndices(node, part)) {
+                if (index < 0 || index >= vertexCount) __builtin_trap();
+            }
+            sum += static_cast<float>(object.getPartIndexCount(node, part));
+        }
+        std::vector<Tolm::Vec3> vertices;
+        std::vector<std::array<std::int32_t, 3>> triangles;
+        object.appendNodeGeometry(node, vertices, triangles, true);
+        sum += Tolm::nodeExtent(object, node).x;
+        for (float t : times) sum += object.getNodeTransform(node, t).m[0][3];
+        if (info.name) {
+            Tolm::Matrix44 camera;
+            float fov = 0.0f;
+            object.getCameraFromNode(1.0f, info.name, &camera, &fov, 1.5f);
+            Tolm::Vec3 centre;
+            float radius = 0.0f;
+            if (Tolm::nodeBoundingSphere(object, info.name, 1.0f, &centre, &radius)) sum += radius;
+            sum += fov + camera.m[0][3];
+        }
+    }
+
+    Tolm::SimpleScene& scene = *object.scene();
     const Tolm::BlendSource sources[2] = {{&scene, 7.5f, 0.25f}, {&scene, 40.0f, 0.5f}};
-    float sum = 0.0f;
     for (float t : times) {
-        for (Tolm::SimpleScene_Internal::SimpleNode* node : scene.nodes) sum += node->getTransform(t).m[0][3];
         for (Tolm::BoneSet* skeleton : scene.skeletons) {
             std::vector<Tolm::Matrix34> palette(skeleton->bones.size());
             skeleton->computePalette(t, sources, 2, palette.data());
             for (const Tolm::Matrix34& m : palette) sum += m.m[2][3];
         }
     }
-    for (Tolm::SimpleScene_Internal::SimpleNode* node : scene.nodes) {
-        if (node->getType() != Tolm::SimpleScene_Internal::kObjectNode) continue;
-        auto* object = static_cast<Tolm::SimpleScene_Internal::SimpleObject*>(node);
-        if (object->skeleton && object->mesh) sum += object->skeleton->boneTransform(object->mesh->rootBone, 1.0f, nullptr, 0).m[0][0];
-    }
-    for (Tolm::SceneMesh* mesh : scene.meshes) {
-        const Tolm::QueryGeometry* geometry = mesh->queryGeometry;
-        if (!geometry) continue;
-        std::vector<Tolm::Vec3> positions(static_cast<std::size_t>(geometry->vertexCount));
-        if (!geometry->readPositions(positions.data())) __builtin_trap();
-        for (std::size_t p = 0; p < geometry->parts.size(); ++p) {
-            std::vector<std::int32_t> indices(static_cast<std::size_t>(geometry->parts[p].indexCount));
-            if (!geometry->readIndices(static_cast<std::int32_t>(p), indices.data())) __builtin_trap();
-            for (std::int32_t index : indices) {
-                if (index < 0 || index >= geometry->vertexCount) __builtin_trap();
-            }
-        }
-    }
+
+    static Tolm::SceneArena arena;
+    Tolm::SimpleScene_Internal::SimpleFrame::begin(&arena, nullptr);
+    const Tolm::Object::Source blend[1] = {{&object, 3.0f, 0.5f}};
+    const Tolm::Matrix34 world;
+    object.drawBlended(&world, 2.0f, nullptr, 1.0f, 1, 1, 1, 1, nullptr, 0, 0, blend, 1);
+    object.drawAt(1, 2, 3, 10, 20, 30, 0.5f, "1", 1.0f, 1, 1, 1, 1, nullptr, 0);
+    Tolm::SimpleScene_Internal::SimpleFrame::end();
+
     [[maybe_unused]] static volatile float sink;
     sink = sum;
     return 0;

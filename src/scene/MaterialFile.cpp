@@ -53,6 +53,7 @@ bool MaterialFileReader::readRecord(const std::string& name, SimpleMaterialBuild
     std::string shader;
     std::int32_t count = 0;
     bool ok = readInt(version) && (version <= 1 || readText(shader)) && readInt(count);
+    version_ = version;
     if (ok) builder.begin(name.c_str(), shader.c_str());
     for (std::int32_t i = 0; ok && i < count; ++i) {
         std::string key;

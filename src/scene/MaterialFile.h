@@ -43,6 +43,8 @@ public:
     // Feeds the next record into builder under the given name; false when the file ends or
     // breaks inside it.
     bool readRecord(const std::string& name, SimpleMaterialBuilder& builder);
+    // The version of the record read last (0 before the first).
+    [[nodiscard]] std::int32_t recordVersion() const { return version_; }
 
 private:
     bool readInt(std::int32_t& value);
@@ -50,6 +52,7 @@ private:
     bool readBytes(void* out, std::int64_t count);
 
     IFile& file_;
+    std::int32_t version_ = 0;
 };
 
 // One record as the writer lays it out; the texture flag fields used depend on the version

@@ -1,12 +1,16 @@
 #include "scene/SimpleScene.h"
 
+#include <cstring>
+
 #include "engine/files/IFile.h"
 #include "loader/ChooseLoader.h"
 #include "render/IRender.h"
 #include "render/materials/Material.h"
+#include "render/queue/IRenderQueue.h"
 #include "scene/DefaultMaterialBuilder.h"
 #include "scene/MaterialFile.h"
 #include "scene/SceneBuilder.h"
+#include "scene/SceneFrame.h"
 
 namespace Tolm {
 
@@ -66,6 +70,34 @@ void SimpleScene::prepareMaterials() {
     }
     for (SceneMaterial* entry : materials) {
         if (entry->material) entry->material->resolvePrograms();
+    }
+}
+
+void SimpleScene::draw(const Matrix34& world, float time, const char* layerMask, const float colour[4],
+                       const SceneOverride* overrides, int overrideCount, const BlendSource* sources,
+                       int sourceCount) {
+    using namespace SimpleScene_Internal;
+    const std::size_t maskLength = layerMask ? std::strlen(layerMask) : 0;
+    for (SimpleNode* node : nodes) {
+        if (layerMask) {
+            const auto layer = static_cast<std::uint32_t>(node->layer);
+            if (layer >= maskLength || layerMask[layer] != '1') continue;
+        }
+        switch (node->getType()) {
+            case kObjectNode:
+                SimpleFrame::addObject(static_cast<SimpleObject*>(node), world, time, colour, overrides, overrideCount,
+                                       sources, sourceCount);
+                break;
+            case kLightNode: SimpleFrame::addLight(static_cast<SimpleLight*>(node), world, time, colour); break;
+            case kEffectNode: {
+                auto* effectNode = static_cast<SimpleEffect*>(node);
+                if (effectNode->lastQueuedFrame == SimpleFrame::frameCounter()) break;
+                effectNode->lastQueuedFrame = SimpleFrame::frameCounter();
+                if (effectNode->effect && SimpleFrame::queue()) SimpleFrame::queue()->addEffect(effectNode->effect);
+                break;
+            }
+            default: break;
+        }
     }
 }
 

@@ -25,6 +25,8 @@ class ITextureMap;
 
 namespace Tolm {
 
+struct SceneOverride;
+
 class SimpleScene {
 public:
     enum LoadFlags : std::uint32_t {
@@ -54,6 +56,11 @@ public:
     void prepareMaterials();
     // Frees everything the scene holds; it is empty afterwards.
     void destroy();
+    // Hands the nodes that layerMask shows to the frame collector: a null mask shows every
+    // node, otherwise the character at a node's layer index must be '1'. Mesh objects and
+    // lights are drawn; an effect node is queued once per frame however often it is drawn.
+    void draw(const Matrix34& world, float time, const char* layerMask, const float colour[4],
+              const SceneOverride* overrides, int overrideCount, const BlendSource* sources, int sourceCount);
 
     // Allocates a node of type T in the scene's arena and appends it to the node list.
     template <typename T>

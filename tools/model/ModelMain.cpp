@@ -1,7 +1,9 @@
 // tolm-model: model files for people who make them.
 //   tolm-model convert IN OUT [--cooc]   any model file (3DN, XDN, "CooC" XDN) to XDN;
 //                                        --cooc writes it compressed ("CooC", level 5)
-//   tolm-model dump FILE                 the callback sequence of the model, one line each
+//   tolm-model dump FILE                 the callback sequence of the model, one line each;
+//                                        a model behind a material head first lists the
+//                                        material file's records, lines beginning "MATFILE"
 // The loader is chosen by the file's first four bytes: the XDN magic, "CooC", else 3DN.
 // OUT appears only when complete (written beside it, then renamed). Errors are one line on
 // standard error with exit status 1; a wrong command line exits with 2.
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/files/BufferedFile.h"
 #include "engine/files/CompressedFile.h"
@@ -19,6 +22,8 @@
 #include "loader/ChooseLoader.h"
 #include "loader/report/CallbackPrinter.h"
 #include "loader/xdn/XdnWriter.h"
+#include "scene/MaterialFile.h"
+#include "scene/object/ModelHead.h"
 
 namespace {
 
@@ -34,9 +39,11 @@ int fail(const std::string& message) {
     return 1;
 }
 
-// An open model file with the loader its first bytes call for.
+// An open model file, past its material head when it has one, with the loader its first bytes
+// call for.
 struct Model {
     std::unique_ptr<Tolm::IFile> file;
+    Tolm::ModelHead head;
     Loader::ModelLoader chosen;
 };
 
@@ -46,7 +53,11 @@ bool openModel(const std::string& path, Model& model, std::string& why) {
         why = path + ": cannot be opened";
         return false;
     }
-    model.chosen = Loader::chooseModelLoader(model.file.get(), 1, true, nullptr);
+    if (!Tolm::readModelHead(*model.file, model.head)) {
+        why = path + ": material head runs past the end of the file";
+        return false;
+    }
+    model.chosen = Loader::chooseModelLoader(model.head.model, 1, true, nullptr);
     if (!model.chosen.loader) {
         why = path + ": broken compressed file";
         return false;
@@ -54,10 +65,42 @@ bool openModel(const std::string& path, Model& model, std::string& why) {
     return true;
 }
 
+// Prints each material record as it is read.
+class MaterialPrinter final : public Tolm::SimpleScene_Internal::SimpleMaterialBuilder {
+public:
+    explicit MaterialPrinter(const Tolm::SimpleScene_Internal::MaterialFileReader& reader) : reader_(reader) {}
+    void begin(const char* name, const char* shader) override {
+        std::printf("MATFILE material \"%s\" version %d shader \"%s\"\n", name, reader_.recordVersion(), shader);
+    }
+    void setProperty(const char* key, const char* value) override {
+        std::printf("MATFILE property \"%s\" \"%s\"\n", key, value);
+    }
+    void addTexture(const char* name, const char* path, std::int32_t flags, std::int32_t frameCount) override {
+        std::printf("MATFILE texture \"%s\" \"%s\" flags %d frames %d\n", name, path, flags, frameCount);
+    }
+    void addVector(const char* name, const float value[4]) override {
+        std::printf("MATFILE vector \"%s\" %g %g %g %g\n", name, value[0], value[1], value[2], value[3]);
+    }
+
+private:
+    const Tolm::SimpleScene_Internal::MaterialFileReader& reader_;
+};
+
+void dumpMaterialFile(Tolm::IFile& file) {
+    Tolm::SimpleScene_Internal::MaterialFileReader reader(file);
+    std::vector<std::string> names;
+    if (!reader.readHeader(names)) return;
+    MaterialPrinter printer(reader);
+    for (const std::string& name : names) {
+        if (name.empty() || !reader.readRecord(name, printer)) return;
+    }
+}
+
 int dump(const std::string& path) {
     Model model;
     std::string why;
     if (!openModel(path, model, why)) return fail(why);
+    if (model.head.material) dumpMaterialFile(*model.head.material);
     Loader::CallbackPrinter printer;
     const bool ok = model.chosen.loader->load(&printer);
     for (const std::string& line : printer.lines()) std::printf("%s\n", line.c_str());

@@ -8,15 +8,6 @@ namespace {
 
 using Loader::Scene3DN;
 
-// A file matrix (row-vector order, translation in elements 12 .. 14).
-Tolm::Matrix44 place(float x, float y, float z) {
-    Tolm::Matrix44 m;
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
-    return m;
-}
-
 int addNode(Scene3DN& m, const char* name, int parent, int layer) {
     Scene3DN::Node node;
     node.name = name;
@@ -150,6 +141,14 @@ Scene3DN sampleModel3DN() {
     m.nodes[static_cast<std::size_t>(addNode(m, "skin", 0, 0))].mesh = 4;
 
     m.layerNames = {"body", "props"};
+    return m;
+}
+
+Tolm::Matrix44 place(float x, float y, float z) {
+    Tolm::Matrix44 m;
+    m.m[3][0] = x;
+    m.m[3][1] = y;
+    m.m[3][2] = z;
     return m;
 }
 

@@ -13,5 +13,8 @@ namespace XdnTest {
 Loader::Scene3DN sampleModel3DN();
 // The model as a 3DN file image.
 std::vector<std::uint8_t> sampleFile3DN();
+// A 3DN node matrix placing a node at (x, y, z): row-vector order, translation in elements
+// 12 .. 14.
+Tolm::Matrix44 place(float x, float y, float z);
 
 }  // namespace XdnTest

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Fixture3DN.h"
+#include "RunTool.h"
 #include "engine/files/MemFile.h"
 #include "loader/report/CallbackPrinter.h"
 #include "loader/tdn/Loader3DN.h"
@@ -20,31 +21,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string tool() {
-    const char* bin = std::getenv("TOLM_BIN");
-    return std::string(bin != nullptr ? bin : ".") + "/tolm-model";
-}
+std::string tool() { return XdnTest::modelTool(); }
 
-// Runs a command; its standard output as lines, and its exit status.
-Lines run(const std::string& command, int& status) {
-    Lines lines;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        status = -1;
-        return lines;
-    }
-    std::string line;
-    for (int c; (c = std::fgetc(pipe)) != EOF;) {
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += static_cast<char>(c);
-        }
-    }
-    status = ::pclose(pipe);
-    return lines;
-}
+Lines run(const std::string& command, int& status) { return XdnTest::runCommand(command, status); }
 
 class ModelTool : public testing::Test {
 protected:

@@ -1,0 +1,104 @@
+// tolm-model dump of models behind a material head: the material records first, then the
+// same callback lines as the bare model.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Fixture3DN.h"
+#include "RunTool.h"
+#include "XdnTestSupport.h"
+#include "scene/MaterialFile.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes withHead(std::uint32_t n, const Bytes& material, const Bytes& model) {
+    Bytes bytes(16);
+    std::memcpy(bytes.data(), "3DNMatEmbed", 12);
+    for (int i = 0; i < 4; ++i) bytes[12 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
+    bytes.insert(bytes.end(), material.begin(), material.end());
+    bytes.insert(bytes.end(), model.begin(), model.end());
+    return bytes;
+}
+
+class ModelDump : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / ("tolm-model-dump-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::string write(const char* name, const Bytes& bytes) const {
+        const std::string file = (folder_ / name).string();
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return file;
+    }
+    Lines dump(const std::string& file, int& status) const {
+        return XdnTest::runCommand(XdnTest::modelTool() + " dump " + file + " 2>/dev/null", status);
+    }
+    std::filesystem::path folder_;
+};
+
+TEST_F(ModelDump, HeadedModelsListTheirMaterialsThenTheBareModelsLines) {
+    using Tolm::SimpleScene_Internal::MaterialFileParam;
+    using Tolm::SimpleScene_Internal::MaterialFileRecord;
+    MaterialFileRecord record;
+    record.name = "wood";
+    record.version = 4;
+    record.shader = "mat_Common.fx";
+    record.properties = {{"blend", "ADD"}};
+    MaterialFileParam colour;
+    colour.name = "Colour";
+    colour.value[0] = 0.5f;
+    colour.value[3] = 1.0f;
+    MaterialFileParam diffuse;
+    diffuse.name = "Diffuse";
+    diffuse.type = 2;
+    diffuse.path = "crate.png";
+    diffuse.frameCount = 3;
+    diffuse.wrap = 1;
+    record.params = {colour, diffuse};
+    const Bytes material = Tolm::SimpleScene_Internal::writeMaterialFile({record});
+
+    struct Case {
+        const char* name;
+        Bytes model;
+        Bytes material;
+        Lines materialLines;
+    };
+    const Case cases[] = {
+        {"3dn", XdnTest::sampleFile3DN(), material,
+         {"MATFILE material \"wood\" version 4 shader \"mat_Common.fx\"", "MATFILE property \"blend\" \"ADD\"",
+          "MATFILE vector \"Colour\" 0.5 0 0 1", "MATFILE texture \"Diffuse\" \"crate.png\" flags 33 frames 3"}},
+        {"xdn", XdnTest::writeSampleScene(), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = 0;
+        const Lines bare = dump(write("bare.model", c.model), status);
+        ASSERT_EQ(status, 0);
+        ASSERT_FALSE(bare.empty());
+        Lines expected = c.materialLines;
+        expected.insert(expected.end(), bare.begin(), bare.end());
+        const Bytes headed = withHead(static_cast<std::uint32_t>(c.material.size()), c.material, c.model);
+        EXPECT_EQ(dump(write("headed.model", headed), status), expected);
+        EXPECT_EQ(status, 0);
+
+        // A head whose length runs past the file.
+        const Bytes broken = withHead(static_cast<std::uint32_t>(c.material.size()) + 100, {}, {});
+        EXPECT_TRUE(dump(write("cut.model", broken), status).empty());
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+    }
+}
+
+}  // namespace
