@@ -73,7 +73,7 @@ inline KeyPosition reducedPosition(std::span<const std::uint16_t> frames, float 
 
 // The value at time; fallback when the track is empty.
 template <typename Key>
-Key samplePerFrame(std::span<const Key> keys, float time, const Key& fallback) {
+[[gnu::always_inline]] inline Key samplePerFrame(std::span<const Key> keys, float time, const Key& fallback) {
     if (keys.empty()) return fallback;
     const KeyPosition at = perFramePosition(static_cast<int>(keys.size()), time);
     return interpolateKey(keys[at.i0], keys[at.i1], at.f);
@@ -81,7 +81,7 @@ Key samplePerFrame(std::span<const Key> keys, float time, const Key& fallback) {
 
 // keys and frames have the same length (an empty frame list means a per-frame track).
 template <typename Key>
-Key sampleTrack(std::span<const Key> keys, std::span<const std::uint16_t> frames, float time, const Key& fallback) {
+[[gnu::always_inline]] inline Key sampleTrack(std::span<const Key> keys, std::span<const std::uint16_t> frames, float time, const Key& fallback) {
     if (keys.empty()) return fallback;
     if (frames.empty()) return samplePerFrame(keys, time, fallback);
     const KeyPosition at = reducedPosition(frames, time);

@@ -1,5 +1,8 @@
 #include "scene/SceneNodes.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "render/DeferredRelease.h"
 #include "render/effects/RenderEffect.h"
 #include "scene/KeySampling.h"
@@ -24,7 +27,11 @@ inline Matrix34 SimpleNode::localTransform(float time) const {
     local.rotation = sampleTrack<Quat>(rotationKeys, rotationFrames, time, Quat{});
     local.scale = sampleTrack<float>(scaleKeys, scaleFrames, time, 1.0f);
     local.translation = sampleTrack<Vec3>(translationKeys, translationFrames, time, Vec3{});
-    normalizeQuat(local.rotation);
+    // Every rotation term is quadratic in the quaternion, so dividing the scale by its squared
+    // length does what normalising it would, with one division instead of a root and four.
+    const Quat& q = local.rotation;
+    const float lengthSquared = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
+    if (lengthSquared > 1e-16f) local.scale /= lengthSquared;
     return local.toMatrix34();
 }
 
@@ -60,10 +67,42 @@ Matrix34 blendedTransform(SimpleNode& node, float time, const BlendSource* sourc
 
 }  // namespace SimpleScene_Internal
 
+// The same products as blendedTransform, walked over the set: a bone whose parent came before
+// it in the set takes the parent's world matrices from this walk; any other parent answers
+// through its own cache. The node caches are left alone, so a palette costs no cache lookups.
 void BoneSet::computePalette(float time, const BlendSource* sources, int count, Matrix34* out) const {
+    const std::size_t times = 1 + static_cast<std::size_t>(std::max(count, 0));
+    thread_local std::vector<Matrix34> worlds;
+    if (worlds.size() < bones.size() * times) worlds.resize(bones.size() * times);
     for (std::size_t i = 0; i < bones.size(); ++i) {
-        out[i] = multiplyMatrix34(SimpleScene_Internal::blendedTransform(*bones[i], time, sources, count),
-                                  bones[i]->inverseBind);
+        const SimpleScene_Internal::SimpleBone& bone = *bones[i];
+        const Matrix34* parentWorlds = nullptr;
+        for (std::size_t j = i; bone.parent != nullptr && j-- > 0;) {
+            if (bones[j] == bone.parent) {
+                parentWorlds = &worlds[j * times];
+                break;
+            }
+        }
+        Matrix34* world = &worlds[i * times];
+        for (std::size_t k = 0; k < times; ++k) {
+            const float at = k == 0 ? time : sources[k - 1].time;
+            const Matrix34 local = bone.localTransform(at);
+            if (parentWorlds != nullptr) {
+                world[k] = multiplyMatrix34(parentWorlds[k], local);
+            } else if (bone.parent != nullptr) {
+                world[k] = multiplyMatrix34(bone.parent->getTransform(at), local);
+            } else {
+                world[k] = local;
+            }
+        }
+        Matrix34 blended = world[0];
+        float* r = blended.data();
+        for (std::size_t k = 1; k < times; ++k) {
+            const float w = sources[k - 1].weight;
+            const float* o = world[k].data();
+            for (int e = 0; e < 12; ++e) r[e] = r[e] * (1.0f - w) + o[e] * w;
+        }
+        out[i] = multiplyMatrix34(blended, bone.inverseBind);
     }
 }
 

@@ -51,6 +51,9 @@ public:
     void setRestTransform(const Vec3& translation, float scale, const Quat& rotation);
     // Drops the cached transforms (after the tracks change).
     void forgetTransforms() { cacheCount_ = 0; }
+    // The node's own transform (its tracks alone) at time. Inline into the transform walks: a
+    // call here costs as much as the sampling.
+    [[gnu::always_inline]] inline Matrix34 localTransform(float time) const;
 
     std::int32_t layer = 0;
     std::string name = "NULL";
@@ -64,8 +67,6 @@ public:
 
 private:
     static constexpr int kCacheSize = 4;
-    // Inline into getTransform: a call here costs as much as the sampling.
-    [[gnu::always_inline]] inline Matrix34 localTransform(float time) const;
 
     float cachedTimes_[kCacheSize] = {};
     Matrix34 cachedTransforms_[kCacheSize];

@@ -108,8 +108,14 @@ TEST(BonePalette, MatchesAGlmReferenceForRandomSkeletons) {
             skeleton.parents.push_back(parent);
             nodes.push_back(bone);
         }
-        // The palette's bone order need not be the node order.
+        // The palette's bone order need not be the node order, and the root may hang from a
+        // bone the set does not hold.
         skeleton.bones.bones = nodes;
+        if (random() % 2 == 0) {
+            SimpleBone* outside = skeleton.scene.addNode<SimpleBone>();
+            fillRandomTracks(*outside, random);
+            nodes[0]->parent = outside;
+        }
         std::shuffle(skeleton.bones.bones.begin(), skeleton.bones.bones.end(), random);
 
         std::uniform_real_distribution<float> time(0.0f, 120.0f);
@@ -141,8 +147,11 @@ TEST(BonePalette, MatchesAGlmReferenceForRandomSkeletons) {
                         ASSERT_NEAR(actual[c][r], expected[c][r], 1e-5f * scale)
                             << "round " << round << " bone " << i << " element " << r << "," << c;
             }
-            const Tolm::Matrix34 single = skeleton.bones.boneTransform(0, t, sources, sourceCount);
-            EXPECT_EQ(single, palette[0]);
+            // One bone at a time goes through the node caches; it must give the same bits.
+            for (std::size_t i = 0; i < palette.size(); ++i) {
+                EXPECT_EQ(skeleton.bones.boneTransform(static_cast<int>(i), t, sources, sourceCount), palette[i])
+                    << "round " << round << " bone " << i;
+            }
         }
         skeleton.scene.destroy();
     }
