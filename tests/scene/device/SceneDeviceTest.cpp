@@ -1,6 +1,6 @@
-// Scenes built through the device: the sample 3DN model with a real PNG in its texture record,
+// Scenes built through the renderer: the sample 3DN model with a real PNG in its texture record,
 // a material file naming a missing texture, and a scene loaded on a second thread while the
-// device thread draws (run the last under ThreadSanitizer).
+// renderer draws frames (run the last under ThreadSanitizer).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,21 +9,21 @@
 #include <thread>
 #include <vector>
 
-#include "DeviceRender.h"
 #include "Fixture3DN.h"
 #include "RenderFixture.h"
 #include "engine/files/MemFile.h"
+#include "engine/math/Matrix44.h"
 #include "loader/tdn/Writer3DN.h"
+#include "render/CreateRender.h"
 #include "render/DeferredRelease.h"
 #include "render/IRenderMesh.h"
 #include "render/IRenderTexture.h"
-#include "render/RenderTarget.h"
 #include "render/RenderWindow.h"
 #include "render/image/PngFile.h"
 #include "render/materials/Material.h"
 #include "render/materials/TextureMap.h"
+#include "render/queue/RenderQueue.h"
 #include "render/shaders/NamePool.h"
-#include "render/shaders/RenderLock.h"
 #include "scene/MaterialFile.h"
 #include "scene/SimpleScene.h"
 
@@ -34,12 +34,29 @@ namespace {
 using Tolm::SimpleScene_Internal::SimpleNode;
 
 // The engine folder of the run folder, where the build puts the default textures and the
-// material shaders; the scene names its missing-texture picture relative to it.
+// material shaders; the scene names its missing-texture picture relative to it. The renderer
+// makes its own device context on the fixture's window, in place of the fixture's.
 class SceneDeviceTest : public RenderTest {
 protected:
     void SetUp() override {
         ASSERT_EQ(::chdir(TOLM_RUN_DIR), 0);
         RenderTest::SetUp();
+        if (HasFatalFailure()) return;
+        dx9Context->shutdown();
+        delete dx9Context;
+        dx9Context = nullptr;
+        device_ = nullptr;
+        render_ = createRender(params_);
+        ASSERT_NE(render_, nullptr);
+        render_->takeDeviceThread();
+    }
+    void TearDown() override {
+        if (render_ != nullptr) {
+            render_->shutdown();
+            delete render_;
+            setRender(nullptr);
+        }
+        RenderTest::TearDown();
     }
     void prepareParams(Tolm::RenderParams& params) override { params.name = "Engine"; }
 
@@ -52,6 +69,7 @@ protected:
     }
 
     std::vector<uint8_t> png_;
+    IRender* render_ = nullptr;
 };
 
 SimpleNode* findNode(Tolm::SimpleScene& scene, const std::string& name) {
@@ -69,8 +87,7 @@ const MaterialParam* findParam(Material* material, const char* name) {
     return findMaterialParam(params, renderNamePool().intern(name));
 }
 
-TEST_F(SceneDeviceTest, SampleModelBuildsThroughTheDevice) {
-    DeviceRender render(params_);
+TEST_F(SceneDeviceTest, SampleModelBuildsThroughTheRenderer) {
     std::vector<uint8_t> bytes = sampleModel();
     Tolm::MemFile file(bytes.data(), static_cast<int32_t>(bytes.size()), Tolm::kFileRead, "sample.3dn");
     Tolm::SimpleScene scene;
@@ -128,7 +145,6 @@ TEST_F(SceneDeviceTest, SampleModelBuildsThroughTheDevice) {
 }
 
 TEST_F(SceneDeviceTest, MissingTextureFallsBackToTheEnginePicture) {
-    DeviceRender render(params_);
     std::vector<uint8_t> bytes = sampleModel();
     Tolm::MemFile file(bytes.data(), static_cast<int32_t>(bytes.size()), Tolm::kFileRead, "sample.3dn");
     Tolm::SimpleScene scene;
@@ -154,8 +170,7 @@ TEST_F(SceneDeviceTest, MissingTextureFallsBackToTheEnginePicture) {
     scene.destroy();
 }
 
-TEST_F(SceneDeviceTest, SceneLoadsOnASecondThreadWhileTheDeviceThreadDraws) {
-    DeviceRender render(params_);
+TEST_F(SceneDeviceTest, SceneLoadsOnASecondThreadWhileTheRendererDraws) {
     const std::vector<uint8_t> bytes = sampleModel();
     std::atomic<bool> loaderDone{false};
     std::atomic<int> built{0};
@@ -170,21 +185,25 @@ TEST_F(SceneDeviceTest, SceneLoadsOnASecondThreadWhileTheDeviceThreadDraws) {
         loaderDone = true;
     });
 
-    RenderTarget target(kSize, kSize, Tolm::Gpu::Format::A8R8G8B8, "target", 0);
+    render_->setTargetWindow(render_->getWindow(0));
+    RenderQueue* queue = render_->createRenderQueue();
+    const Tolm::Matrix34 view;
+    const Tolm::Matrix44 projection = Tolm::Matrix44::perspective(1.2f, 1.0f, 1.0f, 100.0f);
+    const int32_t viewport[4] = {0, 0, kSize, kSize};
     int frames = 0;
     while (!loaderDone.load() || frames < 3) {
         deferredReleaseNextFrame();
-        {
-            RenderLock lock;
-            dx9Context->setRenderTargets(nullptr, target.surface(), nullptr, nullptr, nullptr, false);
-            dx9Context->clear(true, false, false, 0xFF000000u | static_cast<uint32_t>(frames), 1.0f, 0);
-            dx9Context->setRenderTargets(nullptr, dx9Context->getWindow(0)->backBuffer(), nullptr, nullptr, nullptr, false);
-            EXPECT_EQ(device_->present(), Tolm::Gpu::Result::Ok);
-        }
+        queue->reset();
+        queue->setCamera(&view, &projection, nullptr);
+        queue->setViewport(viewport);
+        queue->addLine({0, 0, -5}, {1, 1, -5}, {1, 0, 0, 1}, {0, 1, 0, 1}, 0);
+        render_->renderQueue(queue);
+        render_->present();
         deferredReleaseFrameDone();
         ++frames;
     }
     loader.join();
+    delete queue;
     EXPECT_EQ(built.load(), 8);
 }
 
