@@ -1,0 +1,23 @@
+// The tuning file over arbitrary lines: the spawn delay range is never empty and every
+// per-level list covers the 24 levels.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/shell/Tweaks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == '\n')
+            lines.emplace_back();
+        else
+            lines.back() += static_cast<char>(data[i]);
+    }
+    const Tolm::TuningValues t = Tolm::parseTweaks(lines);
+    if (t.whole[4] <= t.whole[3]) __builtin_trap();
+    for (const std::vector<float>& list : t.levelList)
+        if (list.size() < Tolm::kTuningLevels) __builtin_trap();
+    if (!(t.number[199] > 0.0f) || !(t.number[200] > 0.0f)) __builtin_trap();
+    return 0;
+}
