@@ -110,10 +110,11 @@ void readLine(TuningValues& t, const std::string& line) {
 // levels: both must hold whatever the file gave.
 void mendDependentValues(TuningValues& t) {
     if (t.whole[4] <= t.whole[3]) {
-        logWarning(engineLog, "Tuning value 4 (%d) is not above value 3 (%d); it becomes %d\n", t.whole[4], t.whole[3],
-                   t.whole[3] + 1);
+        const int given = t.whole[4];
         if (t.whole[3] == std::numeric_limits<int>::max()) setInt(t, 3, t.whole[3] - 1);
         setInt(t, 4, t.whole[3] + 1);
+        logWarning(engineLog, "Tuning value 4 (%d) is not above value 3 (%d); it becomes %d\n", given, t.whole[3],
+                   t.whole[4]);
     }
     for (size_t list = 0; list < t.levelList.size(); ++list) {
         std::vector<float>& values = t.levelList[list];

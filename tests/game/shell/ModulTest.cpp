@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/Program.h"
 #include "audio/manager/SoundCategory.h"
 #include "audio/manager/SoundManager.h"
 #include "engine/frame/Engine.h"
@@ -74,7 +75,8 @@ private:
     const char* label_;
 };
 
-Tolm_render::IRender* makeRender(const Tolm::RenderParams&) { return new Tolm::Test::RecordingRender; }
+std::unique_ptr<Tolm::Test::RecordingRender> fakeRender;
+Tolm_render::IRender* makeRender(const Tolm::RenderParams&) { return fakeRender.get(); }
 
 class RunLoop : public ::testing::Test {
 protected:
@@ -86,6 +88,7 @@ protected:
         resetRunLoopForTests();
         Tolm::setShellClockForTests(&fakeClock);
         Tolm::setPassHookForTests(&pass);
+        fakeRender = std::make_unique<Tolm::Test::RecordingRender>();
         Tolm::Engine::setRenderFactory(&makeRender);
         Tolm::engine.flags = 0x102;
         Tolm::EngineConfig config;
@@ -94,8 +97,7 @@ protected:
     }
     void TearDown() override {
         Tolm::engine.shutdown();
-        delete Tolm::engine.render;
-        Tolm::engine.render = nullptr;
+        fakeRender.reset();
         Tolm::Engine::setRenderFactory(nullptr);
         Tolm::setShellClockForTests(nullptr);
         Tolm::setPassHookForTests(nullptr);
@@ -250,6 +252,33 @@ TEST_F(RunLoop, CurrentFollowsNestedRuns) {
     outer.run(nullptr, false, false);
     EXPECT_EQ(seen, (std::vector<Modul*>{&outer, &inner, &outer, &outer}));
     EXPECT_EQ(Modul::current(), nullptr);
+}
+
+TEST_F(RunLoop, MinimisingPausesEverySoundCategoryUntilRestored) {
+    const auto sizeMessage = [](uintptr_t kind) {
+        Tolm::MessageRecord record;
+        record.message = Tolm::Msg::kSize;
+        record.wParam = kind;
+        Tolm::windowProc(record);
+    };
+    const auto pausedGroups = [] {
+        int paused = 0;
+        for (int group : {kSoundEffect, kSoundMusic, kSoundVoice, kSoundAmbient, kSoundGui})
+            paused += SoundManager::instance()->group(group).paused ? 1 : 0;
+        return paused;
+    };
+    Screen screen;
+    std::vector<int> seen;
+    screen.onUpdate = [&] {
+        seen.push_back(pausedGroups());
+        if (screen.updates == 2) sizeMessage(Tolm::Msg::kSizeMinimized);
+        if (screen.updates == 4) sizeMessage(Tolm::Msg::kSizeRestored);
+        if (screen.updates == 6) screen.finish(u"");
+    };
+    screen.run(nullptr, false, false);
+    // Each tick's check follows the update that changed the window.
+    EXPECT_EQ(seen, (std::vector<int>{0, 0, 5, 5, 0, 0}));
+    EXPECT_FALSE(Tolm::isMinimized());
 }
 
 TEST_F(RunLoop, KeepAliveDrawsDotsAtMostEveryTwoAndAHalfSeconds) {
