@@ -5,6 +5,7 @@
 
 #include "app/Program.h"
 #include "app/StopSignal.h"
+#include "bgloading/DataRoot.h"
 #include "engine/core/Clock.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/RenderView.h"
@@ -73,11 +74,20 @@ bool readProgramOptions(int argc, char** argv) {
 
 std::string getRunModeName() { return modeName; }
 
+std::string dataRootForQuality(int textureQuality) {
+    switch (textureQuality) {
+    case 1: return "data/_QUALITY_Medium";
+    case 2: return "data/_QUALITY_low";
+    default: return "data";
+    }
+}
+
 void runSelectedMode() {
     renderViews[0].renderSize(screenWidth, screenHeight);
     screenAspect = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
     for (int i = 0; i < 20; ++i) loadingKeepAlive(0);
     seedRandom(static_cast<uint32_t>(clock()));
+    setDataRoot(dataRootForQuality(startupSettings.textureQuality));
     const std::string name = getRunModeName();
     if (startupSettings.console) openDebugConsole(debugConsole, "Tolm", -1, -1, 2048, 800);
     for (const RunModeRow& row : kRunModes) {

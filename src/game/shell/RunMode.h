@@ -19,8 +19,11 @@ extern DebugConsole debugConsole;
 bool readProgramOptions(int argc, char** argv);
 
 std::string getRunModeName();
+// The data folder of a texture quality: "data", "data/_QUALITY_Medium", "data/_QUALITY_low";
+// "data" for any other value.
+std::string dataRootForQuality(int textureQuality);
 // Prepares what every mode needs (screen size and aspect, keep-alive frames, the random
-// seed, the console) and runs the mode of that name; a name no mode has runs nothing.
+// seed, the data root, the console) and runs the mode of that name; a name no mode has runs nothing.
 void runSelectedMode();
 
 }  // namespace Tolm

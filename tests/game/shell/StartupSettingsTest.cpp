@@ -6,6 +6,7 @@
 #include "ShellFiles.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/RenderView.h"
+#include "game/shell/RunMode.h"
 #include "game/shell/StartupSettings.h"
 
 namespace {
@@ -77,6 +78,13 @@ TEST_P(StartupSettingsCases, ReadsTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(StartupSettings, StartupSettingsCases, ::testing::ValuesIn(kSettingsCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartupSettings, TextureQualityChoosesTheDataRoot) {
+    EXPECT_EQ(Tolm::dataRootForQuality(0), "data");
+    EXPECT_EQ(Tolm::dataRootForQuality(1), "data/_QUALITY_Medium");
+    EXPECT_EQ(Tolm::dataRootForQuality(2), "data/_QUALITY_low");
+    EXPECT_EQ(Tolm::dataRootForQuality(3), "data");
+}
 
 TEST(StartupSettings, SavedCopyWinsOverTheDataFolder) {
     ShellFolder here;
