@@ -4,16 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "FuzzLines.h"
 #include "game/shell/StartupSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<std::string> lines(1);
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == '\n')
-            lines.emplace_back();
-        else
-            lines.back() += static_cast<char>(data[i]);
-    }
+    const std::vector<std::string> lines = fuzzLines(data, size);
     const Tolm::StartupSettings s = Tolm::parseStartupSettings(lines);
     if (s.width < 1 || s.width > 16384 || s.height < 1 || s.height > 16384) __builtin_trap();
     for (int q : {s.particleQuality, s.textureQuality, s.scenePropertyQuality, s.levelOfDetail})

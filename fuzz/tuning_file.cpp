@@ -4,16 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "FuzzLines.h"
 #include "game/shell/Tweaks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<std::string> lines(1);
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == '\n')
-            lines.emplace_back();
-        else
-            lines.back() += static_cast<char>(data[i]);
-    }
+    const std::vector<std::string> lines = fuzzLines(data, size);
     const Tolm::TuningValues t = Tolm::parseTweaks(lines);
     if (t.whole[4] <= t.whole[3]) __builtin_trap();
     for (const std::vector<float>& list : t.levelList)

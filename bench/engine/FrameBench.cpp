@@ -12,21 +12,9 @@
 // What the engine's frame hand-off costs the main thread: each frame waits for the device
 // runner to finish the previous frame's two tasks, then queues the next two. The reference is
 // the same exchange built directly on std::mutex and std::condition_variable.
-namespace {
-
-using Tolm::Bench::IdleRender;
-
-IdleRender* idleRender = nullptr;
-Tolm_render::IRender* makeIdleRender(const Tolm::RenderParams&) { return idleRender; }
-
-}  // namespace
-
 static void BM_FrameHandOff(benchmark::State& state) {
-    IdleRender render;
-    idleRender = &render;
-    Tolm::Engine::setRenderFactory(&makeIdleRender);
-    Tolm::engine.flags = 0x102;
-    if (!Tolm::engine.start(Tolm::EngineConfig{})) {
+    Tolm::Bench::IdleRender render;
+    if (!Tolm::Bench::startIdleEngine(render)) {
         state.SkipWithError("the engine did not start");
         return;
     }
@@ -34,8 +22,7 @@ static void BM_FrameHandOff(benchmark::State& state) {
         Tolm::engine.beginFrame(&Tolm::renderViews[0], 0);
         Tolm::engine.endFrame(6);
     }
-    Tolm::engine.shutdown();
-    Tolm::Engine::setRenderFactory(nullptr);
+    Tolm::Bench::stopIdleEngine();
 }
 BENCHMARK(BM_FrameHandOff);
 

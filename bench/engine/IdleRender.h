@@ -1,6 +1,7 @@
 #pragma once
 // A renderer that does nothing on the device thread, for benchmarks of what the main thread
 // pays per frame.
+#include "engine/frame/Engine.h"
 #include "render/IRender.h"
 #include "render/RenderWindow.h"
 #include "render/queue/RenderQueue.h"
@@ -40,5 +41,23 @@ public:
     Tolm::RenderParams params;
     Tolm_render::RenderCaps caps{};
 };
+
+// Starts the engine on the render (flags 0x102: threaded); false when it does not start.
+// stopIdleEngine shuts it down and restores the real renderer's factory.
+inline IdleRender*& installedIdleRender() {
+    static IdleRender* render = nullptr;
+    return render;
+}
+inline bool startIdleEngine(IdleRender& render) {
+    installedIdleRender() = &render;
+    Tolm::Engine::setRenderFactory([](const Tolm::RenderParams&) -> Tolm_render::IRender* { return installedIdleRender(); });
+    Tolm::engine.flags = 0x102;
+    return Tolm::engine.start(Tolm::EngineConfig{});
+}
+inline void stopIdleEngine() {
+    Tolm::engine.shutdown();
+    Tolm::Engine::setRenderFactory(nullptr);
+    installedIdleRender() = nullptr;
+}
 
 }  // namespace Tolm::Bench

@@ -20,9 +20,6 @@ public:
     void refreshHints() override {}
 };
 
-Tolm::Bench::IdleRender* idleRender = nullptr;
-Tolm_render::IRender* makeIdleRender(const Tolm::RenderParams&) { return idleRender; }
-
 benchmark::State* runningState = nullptr;
 BenchScreen* runningPopup = nullptr;
 
@@ -35,10 +32,7 @@ void nextPass() {
 
 static void BM_ModulPass(benchmark::State& state) {
     Tolm::Bench::IdleRender render;
-    idleRender = &render;
-    Tolm::Engine::setRenderFactory(&makeIdleRender);
-    Tolm::engine.flags = 0x102;
-    if (!Tolm::engine.start(Tolm::EngineConfig{})) {
+    if (!Tolm::Bench::startIdleEngine(render)) {
         state.SkipWithError("the engine did not start");
         return;
     }
@@ -49,8 +43,7 @@ static void BM_ModulPass(benchmark::State& state) {
     Tolm::setPassHookForTests(&nextPass);
     popup.run(&parent, true, false);
     Tolm::setPassHookForTests(nullptr);
-    Tolm::engine.shutdown();
-    Tolm::Engine::setRenderFactory(nullptr);
+    Tolm::Bench::stopIdleEngine();
     SoundManager::instance(true);
 }
 BENCHMARK(BM_ModulPass);
