@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (s.width < 1 || s.width > 16384 || s.height < 1 || s.height > 16384) __builtin_trap();
     for (int q : {s.particleQuality, s.textureQuality, s.scenePropertyQuality, s.levelOfDetail})
         if (q < 0 || q > 2) __builtin_trap();
-    if ((s.engineFlags & ~0x30Bu) != 0x102u) __builtin_trap();
+    if ((s.engineFlags & ~0x209u) != 0x102u) __builtin_trap();
     return 0;
 }

@@ -92,10 +92,10 @@ void readLine(TuningValues& t, const std::string& line) {
     case Kind::Ms: setInt(t, id, truncate(value * 1000.0f)); break;
     case Kind::FloatMs: setFloat(t, id, value * 1000.0f); break;
     case Kind::Reciprocal:
-        if (value > 0.0f) {
+        if (value > 0.0f && std::isnormal(1.0f / value)) {
             setFloat(t, id, 1.0f / value);
         } else {
-            logWarning(engineLog, "Tuning value %d of %g would divide by it; it stays 1\n", id, value);
+            logWarning(engineLog, "Tuning value %d of %g has no usable reciprocal; it stays 1\n", id, value);
             return;
         }
         break;

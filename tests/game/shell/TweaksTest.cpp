@@ -59,6 +59,7 @@ const ScalarCase kScalarCases[] = {
     // Mended: a level-of-detail factor of 0 or less would store 1/0 or a negative distance.
     {"ZeroDetailFactorStaysOne", {"199: 0"}, 199, 1.0f, 1},
     {"NegativeDetailFactorStaysOne", {"200: -2"}, 200, 1.0f, 1},
+    {"InfiniteDetailFactorStaysOne", {"199: 1e39"}, 199, 1.0f, 1},
     {"HugeMillisecondsStayInRange", {"18: 1e30"}, 18, 2147483648.0f, 2147483647},
 };
 
