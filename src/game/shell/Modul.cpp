@@ -1,8 +1,11 @@
 #include "game/shell/Modul.h"
 
+#include <cstdio>
+
 #include "app/Program.h"
 #include "audio/manager/SoundCategory.h"
 #include "audio/manager/SoundManager.h"
+#include "bgloading/ZQ_BGLoader_tolm.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/RenderView.h"
 #include "engine/input/Input.h"
@@ -10,6 +13,8 @@
 #include "game/shell/ShellClock.h"
 #include "game/shell/StartupSettings.h"
 #include "game/state/GameState.h"
+#include "scene/object/Object.h"
+#include "startup/EngineStatics.h"
 
 Tolm::Matrix34 listenerMatrix;
 
@@ -62,6 +67,14 @@ void pollInput(int64_t now) {
     loop.lastPoll = now;
 }
 
+// Long synchronous loads stay responsive without flooding the message queue.
+void pumpIfDue() {
+    const int64_t now = Tolm::shellClock();
+    if (now - loop.lastPump <= kPumpMicros) return;
+    Tolm::pumpMessages();
+    loop.lastPump = now;
+}
+
 void followMinimizedWindow() {
     const bool minimized = Tolm::isMinimized();
     if (minimized != loop.minimized) SoundManager::instance()->pauseCategories(kSoundAllCategories, minimized);
@@ -89,10 +102,27 @@ void Modul::load() {
 void Modul::unload() {
     beginShellFrame();
     Tolm::endShellFrame(Tolm::kFramePresent);
+    objects.releaseAll(Tolm::backgroundLoader(),
+                       [](const std::string& path) { std::printf("UNLOADING : %s\n", path.c_str()); });
     loaded = false;
 }
 
-bool Modul::isLoaded() { return loaded; }
+bool Modul::isLoaded() {
+    if (!loaded) return false;
+    return objects.allSettled(Tolm::backgroundLoader(),
+                              [](Tolm::Object& object) { return object.scene() != nullptr || object.isReady(); });
+}
+
+Tolm::Object* Modul::loadObject(const std::string& path) {
+    pumpIfDue();
+    Tolm::Object* object = objects.get(path, [&] {
+        ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
+        return loader.loadObjectAs<Tolm::Object>(
+            path, true, ZQ_BGLoader_base::priorityKey(path.c_str(), ZQ_BGLoader_tolm::kObjectClass));
+    });
+    pumpIfDue();
+    return object;
+}
 
 bool Modul::tickDue() {
     if (!loop.slowMotion && Tolm::keyWasDown(kKeyF11))

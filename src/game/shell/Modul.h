@@ -11,6 +11,11 @@
 
 #include "engine/core/WideString.h"
 #include "engine/math/Matrix34.h"
+#include "game/shell/ModulRequests.h"
+
+namespace Tolm {
+class Object;
+}
 
 class Modul {
 public:
@@ -32,9 +37,10 @@ public:
     // The modal loop; returns the string the screen finished with. The parent's frame update
     // and render run before this screen's with drawParent, its ticks with updateParent.
     virtual Tolm::WString run(Modul* parent, bool drawParent, bool updateParent);
-    // Presents a frame, so that no queued frame still draws what is released, and clears
-    // the loaded flag.
+    // Presents a frame, so that no queued frame still draws what is released, gives every
+    // request back to the background loader and clears the loaded flag.
     virtual void unload();
+    // Loaded, and every requested object ready or failed for good.
     virtual bool isLoaded();
     // Refreshes the hints that depend on the main player's controller.
     virtual void refreshHints() = 0;
@@ -49,6 +55,10 @@ public:
     // the deadline by one tick when it is. A backlog of more than 2.5 s is dropped.
     bool tickDue();
     void setSlowMotion(bool on) { slowMotion = on; }
+    // The 3D object of the path, requested from the background loader the first time (class
+    // 7, which the loader takes before images); messages are pumped before and after when more
+    // than 33 ms have passed since the last pump.
+    Tolm::Object* loadObject(const std::string& path);
     // The screen whose run loop is innermost; null outside every loop.
     static Modul* current();
 
@@ -64,6 +74,7 @@ public:
     bool updateParent = false;
     bool loaded = false;
     std::string name = "defaultName";
+    ModulRequests<Tolm::Object> objects;
 };
 
 // The sound listener's transform: the level writes its camera here, every level of the

@@ -5,15 +5,19 @@
 #include <memory>
 #include <vector>
 
+#include "ShellFiles.h"
 #include "app/Program.h"
 #include "audio/manager/SoundCategory.h"
 #include "audio/manager/SoundManager.h"
+#include "bgloading/ZQ_BGLoader_tolm.h"
+#include "engine/core/Eventually.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/FakeRender.h"
 #include "engine/input/Input.h"
 #include "game/shell/Modul.h"
 #include "game/shell/ShellClock.h"
 #include "game/shell/Singleton.h"
+#include "startup/EngineStatics.h"
 
 namespace {
 
@@ -279,6 +283,32 @@ TEST_F(RunLoop, MinimisingPausesEverySoundCategoryUntilRestored) {
     // Each tick's check follows the update that changed the window.
     EXPECT_EQ(seen, (std::vector<int>{0, 0, 5, 5, 0, 0}));
     EXPECT_FALSE(Tolm::isMinimized());
+}
+
+TEST_F(RunLoop, ObjectRequestsAreSharedReleasedOnceAndAMissingFileSettles) {
+    ShellFolder here;
+    ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
+    const size_t before = loader.resourceCount();
+    Screen screen;
+    EXPECT_FALSE(screen.isLoaded());
+    screen.load();
+    Tolm::Object* object = screen.loadObject("data/none.3DN");
+    EXPECT_EQ(screen.loadObject("data/none.3DN"), object);
+    EXPECT_EQ(loader.resourceCount(), before + 1);
+    EXPECT_FALSE(screen.isLoaded());  // queued behind the paused loader
+
+    loader.setPaused(false);
+    EXPECT_TRUE(Tolm::Test::eventually([&] { return screen.isLoaded(); }));
+    loader.setPaused(true);
+    ASSERT_TRUE(Tolm::Test::eventually([&] { return loader.sleeping(); }));
+
+    testing::internal::CaptureStdout();
+    screen.unload();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("UNLOADING : data/none.3DN\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("UNLOADING"), printed.rfind("UNLOADING"));
+    EXPECT_EQ(loader.resourceCount(), before);
+    EXPECT_FALSE(screen.isLoaded());
 }
 
 TEST_F(RunLoop, KeepAliveDrawsDotsAtMostEveryTwoAndAHalfSeconds) {
