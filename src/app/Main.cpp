@@ -1,3 +1,8 @@
 #include "app/Program.h"
+#include "game/shell/RunMode.h"
+#include "game/shell/StartupSettings.h"
 
-int main(int argc, char** argv) { return Tolm::runProgram(argc, argv); }
+int main(int argc, char** argv) {
+    if (!Tolm::readProgramOptions(argc, argv)) return 2;
+    return Tolm::runProgram(argc, argv, {&Tolm::loadStartupSettings, &Tolm::runSelectedMode});
+}

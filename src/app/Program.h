@@ -10,9 +10,16 @@ struct SDL_Window;
 
 namespace Tolm {
 
+// The game shell's two calls: the start-up settings, read before the window exists, and the
+// run mode, run once the engine and the audio are up.
+struct ProgramShell {
+    void (*loadSettings)();
+    void (*runMode)();
+};
+
 // The process entry: window, engine and audio, then the selected run mode. 0 when the mode
 // returns; 1 when the video system, the window or the renderer cannot be started.
-int runProgram(int argc, char** argv);
+int runProgram(int argc, char** argv, const ProgramShell& shell);
 
 // The command line: the arguments joined by blanks.
 const char* commandLine();

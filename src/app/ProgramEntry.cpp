@@ -3,7 +3,6 @@
 #include <string>
 
 #include "app/Program.h"
-#include "app/ShellStandIns.h"
 #include "app/StopSignal.h"
 #include "audio/AudioDevice.h"
 #include "engine/core/FatalAssert.h"
@@ -41,14 +40,14 @@ SDL_Window* createMainWindow(uint32_t engineFlags, int clientWidth, int clientHe
     return Gpu::createWindow(options);
 }
 
-int runProgram(int argc, char** argv) {
+int runProgram(int argc, char** argv, const ProgramShell& shell) {
     commandLineText.clear();
     for (int i = 0; i < argc; ++i) {
         if (i > 0) commandLineText += ' ';
         commandLineText += argv[i];
     }
     renderViews[0].setSize(1280, 720);
-    loadStartupSettings();
+    shell.loadSettings();
 
     // Ctrl+C and SIGTERM stay ours, and SDL's quit event is not acted on.
     installStopSignalHandlers();
@@ -73,7 +72,7 @@ int runProgram(int argc, char** argv) {
     if (!engine.start(config)) return 1;
     (void)initAudio();
 
-    runSelectedMode();
+    shell.runMode();
 
     // A load may still be building a model with the renderer's tables: the loader stops first.
     backgroundLoader().stop();

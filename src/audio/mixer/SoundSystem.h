@@ -11,6 +11,7 @@
 // and nothing is heard. All calls come from the main thread.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "audio/mixer/SoundGroup.h"
@@ -62,6 +63,18 @@ public:
     const SoundGroup& group(int index) const { return groups_[index]; }
 
     void setListener(const Matrix34& listener, const Vec3& velocity);
+
+    // The 3D constants: the exponent of the distance roll-off (1 plain inverse distance), the
+    // scale of the velocities in the Doppler pitch and the speed of sound it divides by. A
+    // speed that is not a positive number is not taken: the pitch clamps velocities to it.
+    void setRollOff(float exponent) { rollOff_ = exponent; }
+    void setDopplerFactor(float factor) { dopplerFactor_ = factor; }
+    void setSpeedOfSound(float speed) {
+        if (speed > 0.0f && speed <= std::numeric_limits<float>::max()) speedOfSound_ = speed;
+    }
+    float rollOff() const { return rollOff_; }
+    float dopplerFactor() const { return dopplerFactor_; }
+    float speedOfSound() const { return speedOfSound_; }
     void setSpeakerLayout(const SpeakerLayout& layout);
 
     // A new buffer decoded whole, or prepared for streaming; null (nothing left behind) when

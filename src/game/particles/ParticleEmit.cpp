@@ -13,11 +13,14 @@ float random(const ParticleRange& range) { return Tolm::randomRange(range.first,
 
 float gDensity = 1.0f;
 float gQuality = 1.0f;
+float gSquaredValue = 0.0f;
 
 }  // namespace
 
 void setParticleDensity(float factor) { gDensity = factor; }
 void setParticleQualityScale(float factor) { gQuality = factor; }
+void setSquaredParticleValue(float value) { gSquaredValue = value * value; }
+float squaredParticleValue() { return gSquaredValue; }
 
 void ParticleManager::emitBursts(int32_t instanceIndex, float dt) {
     ParticleEmitterInstance& instance = instances_[static_cast<size_t>(instanceIndex)];

@@ -36,6 +36,9 @@ inline constexpr int32_t kParticleTrailCap = 10000000;
 // every burst of every manager.
 void setParticleDensity(float factor);
 void setParticleQualityScale(float factor);
+// The tuning file's last particle value, kept squared.
+void setSquaredParticleValue(float value);
+float squaredParticleValue();
 
 class ParticleManager {
 public:

@@ -1,0 +1,229 @@
+#include "game/shell/Modul.h"
+
+#include <cstdio>
+
+#include "app/Program.h"
+#include "audio/manager/SoundCategory.h"
+#include "audio/manager/SoundManager.h"
+#include "bgloading/ZQ_BGLoader_tolm.h"
+#include "engine/frame/Engine.h"
+#include "engine/frame/RenderView.h"
+#include "engine/input/Input.h"
+#include "game/shell/PlayerControls.h"
+#include "game/shell/ShellClock.h"
+#include "game/shell/StartupSettings.h"
+#include "game/state/GameState.h"
+#include "scene/object/Object.h"
+#include "startup/EngineStatics.h"
+
+Tolm::Matrix34 listenerMatrix;
+
+namespace {
+
+constexpr int64_t kTickMicros = 10000;
+constexpr int64_t kSlowTickMicros = 40000;
+constexpr int64_t kMaxBacklogMicros = 2500000;
+constexpr int64_t kPollMicros = 16666;
+constexpr int64_t kPumpMicros = 33000;
+constexpr int64_t kDotsMicros = 2500000;
+constexpr unsigned kKeyF11 = 0x7A;
+constexpr unsigned kKeyF12 = 0x7B;
+// Effects, voices and ambience follow slow motion; music and the interface keep their pitch.
+constexpr int kSlowedCategories = kSoundEffect | kSoundVoice | kSoundAmbient;
+
+struct RunLoopState {
+    Modul* current = nullptr;
+    int64_t deadline = 0;
+    bool firstEnter = true;
+    bool slowMotion = false;
+    bool pollTimeSet = false;
+    int64_t lastPoll = 0;
+    int64_t lastPump = -100000000;
+    int64_t lastDots = -100000000;
+    int dots = 0;
+    bool minimized = false;
+};
+
+RunLoopState loop;
+
+void beginShellFrame() { Tolm::engine.beginFrame(&Tolm::renderViews[0], 0); }
+
+// The parent takes part in a chain when it is set, asked for and not the screen itself.
+bool parentJoins(const Modul& screen, bool wanted) {
+    return screen.parent != nullptr && wanted && screen.parent != &screen;
+}
+
+void pollInput(int64_t now) {
+    if (!loop.pollTimeSet) {
+        loop.lastPoll = now;
+        loop.pollTimeSet = true;
+    }
+    const int64_t since = now - loop.lastPoll;
+    if (since < kPollMicros) return;
+    Tolm::pumpMessages();
+    PlayerControls* controls = PlayerControls::instance();
+    controls->poll();
+    controls->updatePointers();
+    loop.lastPoll = now;
+}
+
+// Long synchronous loads stay responsive without flooding the message queue.
+void pumpIfDue() {
+    const int64_t now = Tolm::shellClock();
+    if (now - loop.lastPump <= kPumpMicros) return;
+    Tolm::pumpMessages();
+    loop.lastPump = now;
+}
+
+void followMinimizedWindow() {
+    const bool minimized = Tolm::isMinimized();
+    if (minimized != loop.minimized) SoundManager::instance()->pauseCategories(kSoundAllCategories, minimized);
+    loop.minimized = minimized;
+}
+
+}  // namespace
+
+Modul::Modul() = default;
+Modul::~Modul() = default;
+
+Modul* Modul::current() { return loop.current; }
+
+void Modul::finish(const Tolm::WString& text) {
+    result = text;
+    finished = true;
+    Tolm::pumpMessages();
+}
+
+void Modul::load() {
+    loadResources();
+    loaded = true;
+}
+
+void Modul::unload() {
+    beginShellFrame();
+    Tolm::endShellFrame(Tolm::kFramePresent);
+    objects.releaseAll(Tolm::backgroundLoader(),
+                       [](const std::string& path) { std::printf("UNLOADING : %s\n", path.c_str()); });
+    loaded = false;
+}
+
+bool Modul::isLoaded() {
+    if (!loaded) return false;
+    return objects.allSettled(Tolm::backgroundLoader(),
+                              [](Tolm::Object& object) { return object.scene() != nullptr || object.isReady(); });
+}
+
+Tolm::Object* Modul::loadObject(const std::string& path) {
+    pumpIfDue();
+    Tolm::Object* object = objects.get(path, [&] {
+        ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
+        return loader.loadObjectAs<Tolm::Object>(
+            path, true, ZQ_BGLoader_base::priorityKey(path.c_str(), ZQ_BGLoader_tolm::kObjectClass));
+    });
+    pumpIfDue();
+    return object;
+}
+
+bool Modul::tickDue() {
+    if (!loop.slowMotion && Tolm::keyWasDown(kKeyF11))
+        loop.slowMotion = true;
+    else if (loop.slowMotion && Tolm::keyWasDown(kKeyF12))
+        loop.slowMotion = false;
+
+    const int64_t now = Tolm::shellClock();
+    const int64_t late = now - loop.deadline;
+    if (late > kMaxBacklogMicros) {
+        loop.deadline = now;
+        return false;
+    }
+    if (now <= loop.deadline) return false;
+    const bool slow = slowMotion || loop.slowMotion;
+    loop.deadline += slow ? kSlowTickMicros : kTickMicros;
+    SoundManager::instance()->setCategoriesPitch(kSlowedCategories, slow ? 0.25f : 1.0f);
+    return true;
+}
+
+void Modul::enter() {
+    slowMotion = false;
+    if (loop.firstEnter) {
+        loop.deadline = Tolm::shellClock();
+        loop.firstEnter = false;
+    }
+    finished = false;
+    start();
+    while (tickDue()) {
+    }
+}
+
+Tolm::WString Modul::run(Modul* parentScreen, bool withParentDrawn, bool withParentUpdated) {
+    Modul* const outer = loop.current;
+    loop.current = this;
+    parent = parentScreen;
+    drawParent = withParentDrawn;
+    updateParent = withParentUpdated;
+    enter();
+    while (tickDue()) Tolm::pumpMessages();
+    beginShellFrame();
+    Tolm::endShellFrame(0);
+
+    while (!finished) {
+        Tolm::runPassHook();
+        frameUpdateChain();
+        beginShellFrame();
+        renderChain();
+        Tolm::endShellFrame(Tolm::kFramePresent | Tolm::kFrameUnused);
+        pollInput(Tolm::shellClock());
+        while (!finished && tickDue()) {
+            updateChain();
+            followMinimizedWindow();
+            SoundManager::instance()->tick();
+        }
+    }
+    parent = nullptr;
+    loop.current = outer;
+    return result;
+}
+
+void Modul::frameUpdateChain() {
+    if (parentJoins(*this, drawParent)) parent->frameUpdateChain();
+    frameUpdate();
+}
+
+void Modul::updateChain() {
+    GameState::instance()->tick(false);
+    if (parentJoins(*this, updateParent)) parent->updateChain();
+    update();
+}
+
+void Modul::renderChain() {
+    if (parentJoins(*this, drawParent)) parent->renderChain();
+    render();
+    GameState::instance()->drawBubble();
+    SoundManager::instance()->updateListener(listenerMatrix);
+}
+
+void loadingKeepAlive(int mode) {
+    const int64_t now = Tolm::shellClock();
+    const int64_t sincePump = now - loop.lastPump;
+    if (sincePump < 0 || sincePump <= kPumpMicros) return;
+    Tolm::pumpMessages();
+    if (mode == 2) {
+        GameState* state = GameState::instance();
+        state->updatePlayers(Modul::current());
+        state->tick(false);
+    }
+    loop.lastPump = now;
+    if (mode != 0 && mode != 2) return;
+    const int64_t sinceDots = now - loop.lastDots;
+    if (sinceDots < 0 || sinceDots <= kDotsMicros) return;
+    loop.dots = (loop.dots + 1) % 4;
+    if (loop.dots == 0) loop.dots = 1;
+    loop.lastDots = now;
+    beginShellFrame();
+    if (mode == 2) GameState::instance()->drawBubble();
+    Tolm::endShellFrame(Tolm::kFramePresent);
+}
+
+int keepAliveDots() { return loop.dots; }
+
+void resetRunLoopForTests() { loop = RunLoopState{}; }

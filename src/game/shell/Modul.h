@@ -1,0 +1,92 @@
+#pragma once
+// The base of every screen and of the level, and the modal run loop that paces the whole
+// program. Modul::run draws one frame per pass, polls input at most every 16,666 us and runs
+// the fixed 10 ms ticks (40 ms in slow motion) due against one program-wide deadline, so
+// nested loops share one tick clock. A screen may run another screen from its update; the
+// inner loop then owns the program until its screen finishes, drawing and ticking the screen
+// below when asked to.
+//
+// Main thread only.
+#include <string>
+
+#include "engine/core/WideString.h"
+#include "engine/math/Matrix34.h"
+#include "game/shell/ModulRequests.h"
+
+namespace Tolm {
+class Object;
+}
+
+class Modul {
+public:
+    Modul();
+    virtual ~Modul();
+    Modul(const Modul&) = delete;
+    Modul& operator=(const Modul&) = delete;
+
+    // Once per displayed frame, before the frame begins.
+    virtual void frameUpdate() {}
+    // One fixed tick of the screen's logic.
+    virtual void update() = 0;
+    // Draws the screen into the current frame.
+    virtual void render() = 0;
+    // Builds or resets the screen's state on entry.
+    virtual void start() = 0;
+    // Requests the screen's layout, images and objects.
+    virtual void loadResources() = 0;
+    // The modal loop; returns the string the screen finished with. The parent's frame update
+    // and render run before this screen's with drawParent, its ticks with updateParent.
+    virtual Tolm::WString run(Modul* parent, bool drawParent, bool updateParent);
+    // Presents a frame, so that no queued frame still draws what is released, gives every
+    // request back to the background loader and clears the loaded flag.
+    virtual void unload();
+    // Loaded, and every requested object ready or failed for good.
+    virtual bool isLoaded();
+    // Refreshes the hints that depend on the main player's controller.
+    virtual void refreshHints() = 0;
+
+    // Stores the result and ends the run loop (no further tick, no further frame).
+    void finish(const Tolm::WString& text);
+    void load();
+    // Starts the screen without running its loop: clears the flags, calls start and skips
+    // every tick that fell due meanwhile.
+    void enter();
+    // Handles F11 (slow motion on) and F12 (off), then answers whether a tick is due, moving
+    // the deadline by one tick when it is. A backlog of more than 2.5 s is dropped.
+    bool tickDue();
+    void setSlowMotion(bool on) { slowMotion = on; }
+    // The 3D object of the path, requested from the background loader the first time (class
+    // 7, which the loader takes before images); messages are pumped before and after when more
+    // than 33 ms have passed since the last pump.
+    Tolm::Object* loadObject(const std::string& path);
+    // The screen whose run loop is innermost; null outside every loop.
+    static Modul* current();
+
+    void frameUpdateChain();
+    void updateChain();
+    void renderChain();
+
+    bool slowMotion = false;
+    Tolm::WString result;
+    bool finished = false;
+    Modul* parent = nullptr;
+    bool drawParent = false;
+    bool updateParent = false;
+    bool loaded = false;
+    std::string name = "defaultName";
+    ModulRequests<Tolm::Object> objects;
+};
+
+// The sound listener's transform: the level writes its camera here, every level of the
+// render chain hands it to the sound manager.
+extern Tolm::Matrix34 listenerMatrix;
+
+// Keeps the window alive during long loads: pumps messages at most every 33 ms; mode 2 also
+// ticks the game state; modes 0 and 2 show a frame of one to three dots at most every 2.5 s.
+void loadingKeepAlive(int mode);
+// The dots of the last keep-alive frame: 1, 2, 3, 1, ...; 0 before the first.
+int keepAliveDots();
+
+// Forgets the loop's program-wide state (deadline, poll and pump times, slow motion, dots),
+// as at process start.
+void resetRunLoopForTests();

@@ -1,0 +1,4 @@
+#include "game/shell/PlayerControls.h"
+
+void PlayerControls::poll() {}
+void PlayerControls::updatePointers() {}

@@ -1,0 +1,101 @@
+#include "game/shell/RunMode.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/Program.h"
+#include "app/StopSignal.h"
+#include "bgloading/DataRoot.h"
+#include "engine/core/Clock.h"
+#include "engine/frame/Engine.h"
+#include "engine/frame/RenderView.h"
+#include "engine/math/Random.h"
+#include "engine/math/Screen.h"
+#include "engine/strings/NumberText.h"
+#include "game/shell/Modul.h"
+#include "game/shell/ShellClock.h"
+#include "game/shell/StartupSettings.h"
+
+namespace Tolm {
+
+int screenWidth = 1280;
+int screenHeight = 720;
+DebugConsole debugConsole;
+
+namespace {
+
+std::string modeName = "game";
+
+// Until the menus exist the game mode shows frames until the window is asked to close or the
+// process to stop.
+void runGameMode() {
+    while (!closeRequested() && !stopRequested()) {
+        pumpMessages();
+        engine.beginFrame(&renderViews[0], 0);
+        endShellFrame(kFramePresent | kFrameUnused);
+    }
+}
+
+struct RunModeRow {
+    const char* name;
+    void (*run)();
+};
+
+const RunModeRow kRunModes[] = {
+    {"low", &runGameMode},
+    {"game", &runGameMode},
+};
+
+}  // namespace
+
+bool readProgramOptions(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const bool mode = std::strcmp(argv[i], "--mode") == 0;
+        const bool frames = std::strcmp(argv[i], "--frames") == 0;
+        if (!mode && !frames) continue;
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "%s needs a value\n", argv[i]);
+            return false;
+        }
+        const char* value = argv[++i];
+        if (mode) {
+            modeName = value;
+            continue;
+        }
+        const int count = toInt(value);
+        if (count <= 0) {
+            std::fprintf(stderr, "--frames needs a positive number, not \"%s\"\n", value);
+            return false;
+        }
+        setPresentedFrameLimit(count);
+    }
+    return true;
+}
+
+std::string getRunModeName() { return modeName; }
+
+std::string dataRootForQuality(int textureQuality) {
+    switch (textureQuality) {
+    case 1: return "data/_QUALITY_Medium";
+    case 2: return "data/_QUALITY_low";
+    default: return "data";
+    }
+}
+
+void runSelectedMode() {
+    renderViews[0].renderSize(screenWidth, screenHeight);
+    screenAspect = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
+    for (int i = 0; i < 20; ++i) loadingKeepAlive(0);
+    seedRandom(static_cast<uint32_t>(clock()));
+    setDataRoot(dataRootForQuality(startupSettings.textureQuality));
+    const std::string name = getRunModeName();
+    if (startupSettings.console) openDebugConsole(debugConsole, "Tolm", -1, -1, 2048, 800);
+    for (const RunModeRow& row : kRunModes) {
+        if (name == row.name) {
+            row.run();
+            return;
+        }
+    }
+}
+
+}  // namespace Tolm

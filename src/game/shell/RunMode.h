@@ -1,0 +1,29 @@
+#pragma once
+// The run mode: what the program entry runs once the window, the engine and the audio exist.
+// Program options (ours): "--mode NAME" picks the mode (default "game"); "--frames N" ends
+// the process at once with status 0 after the Nth presented frame.
+#include <string>
+
+#include "engine/core/DebugConsole.h"
+
+namespace Tolm {
+
+// The screen's pixel size, taken from the first render view before any mode runs.
+extern int screenWidth;
+extern int screenHeight;
+// Where console output goes; opened unless the start-up settings say NO_CONSOL.
+extern DebugConsole debugConsole;
+
+// Reads our options; unknown arguments are left alone. False, with a message on standard
+// error, when an option lacks its value or --frames is not a positive number.
+bool readProgramOptions(int argc, char** argv);
+
+std::string getRunModeName();
+// The data folder of a texture quality: "data", "data/_QUALITY_Medium", "data/_QUALITY_low";
+// "data" for any other value.
+std::string dataRootForQuality(int textureQuality);
+// Prepares what every mode needs (screen size and aspect, keep-alive frames, the random
+// seed, the data root, the console) and runs the mode of that name; a name no mode has runs nothing.
+void runSelectedMode();
+
+}  // namespace Tolm

@@ -1,0 +1,41 @@
+#include "game/shell/ShellClock.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "engine/core/Clock.h"
+#include "engine/frame/Engine.h"
+
+namespace Tolm {
+
+namespace {
+
+int64_t (*testClock)() = nullptr;
+void (*passHook)() = nullptr;
+long frameLimit = 0;
+long presentedFrames = 0;
+
+}  // namespace
+
+int64_t shellClock() { return testClock != nullptr ? testClock() : static_cast<int64_t>(clock()); }
+void setShellClockForTests(int64_t (*clock)()) { testClock = clock; }
+void setPassHookForTests(void (*hook)()) { passHook = hook; }
+
+void runPassHook() {
+    if (passHook != nullptr) passHook();
+}
+
+void endShellFrame(int flags) {
+    engine.endFrame(flags);
+    if ((flags & kFramePresent) == 0 || frameLimit <= 0 || ++presentedFrames < frameLimit) return;
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+void setPresentedFrameLimit(long frames) {
+    frameLimit = frames;
+    presentedFrames = 0;
+}
+
+}  // namespace Tolm

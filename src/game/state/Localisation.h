@@ -1,0 +1,39 @@
+#pragma once
+// The texts of the current language, looked up by key, and the language's character set.
+// Per language, "data/localisation/<code>/texts.dat" holds one entry a line, a quoted key
+// and a quoted text ("key" "text"); "//" starts a comment, except that a line beginning
+// "//P_PC" holds an entry of this platform from its ninth character on. The first line of
+// "letters.dat" beside it is the character set. A line of any other shape stops the program.
+#include <map>
+#include <string>
+
+#include "engine/core/WideString.h"
+
+namespace Tolm {
+
+class Localisation {
+public:
+    // Switches Japanese mode when entering or leaving "jp", then replaces the texts and the
+    // character set with those of the language.
+    void load(const std::string& code);
+    // The text of the key; "NULL" when there is none.
+    WString text(const WString& key) const;
+    // 1 when the key has a text, else 0.
+    int keyCount(const WString& key) const;
+    WString letters() const { return letters_; }
+    const std::string& language() const { return code_; }
+
+private:
+    std::map<WString, WString> texts_;
+    WString letters_;
+    std::string code_;
+};
+
+extern Localisation localisation;
+
+// What one texts.dat line holds: nothing to store, an entry (key and text set), or a line
+// of the wrong shape.
+enum class TextLine { Skipped, Entry, Malformed };
+TextLine readTextLine(WString line, WString& key, WString& text);
+
+}  // namespace Tolm

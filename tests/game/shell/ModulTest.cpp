@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ShellFiles.h"
+#include "app/Program.h"
+#include "audio/manager/SoundCategory.h"
+#include "audio/manager/SoundManager.h"
+#include "bgloading/ZQ_BGLoader_tolm.h"
+#include "engine/core/Eventually.h"
+#include "engine/frame/Engine.h"
+#include "engine/frame/FakeRender.h"
+#include "engine/input/Input.h"
+#include "game/shell/Modul.h"
+#include "game/shell/ShellClock.h"
+#include "game/shell/Singleton.h"
+#include "startup/EngineStatics.h"
+
+namespace {
+
+constexpr int kF11 = 0x7A;
+constexpr int kF12 = 0x7B;
+
+// The loop's clock: every pass of every run loop moves it on by `step` microseconds.
+int64_t now = 0;
+int64_t step = 10000;
+int passes = 0;
+std::function<void()> onPass;
+
+int64_t fakeClock() { return now; }
+void pass() {
+    now += step;
+    ++passes;
+    if (onPass) onPass();
+}
+
+void queueKey(int key, bool down) {
+    Tolm::InputEvent event;
+    event.kind = Tolm::kInputKey;
+    event.key = {key, static_cast<uint8_t>(down)};
+    Tolm::inputQueue().push(event);
+}
+
+// A screen whose steps record what ran and may run a test's code.
+class Screen : public Modul {
+public:
+    explicit Screen(std::vector<std::string>* journal = nullptr, const char* label = "screen")
+        : journal_(journal), label_(label) {}
+    void update() override {
+        ++updates;
+        tickTimes.push_back(now);
+        note("update");
+        if (onUpdate) onUpdate();
+    }
+    void render() override {
+        ++renders;
+        note("render");
+    }
+    void start() override {
+        if (onStart) onStart();
+    }
+    void loadResources() override {}
+    void refreshHints() override {}
+
+    int updates = 0;
+    int renders = 0;
+    std::vector<int64_t> tickTimes;
+    std::function<void()> onStart;
+    std::function<void()> onUpdate;
+
+private:
+    void note(const char* what) {
+        if (journal_ != nullptr) journal_->push_back(std::string(label_) + " " + what);
+    }
+    std::vector<std::string>* journal_;
+    const char* label_;
+};
+
+std::unique_ptr<Tolm::Test::RecordingRender> fakeRender;
+Tolm_render::IRender* makeRender(const Tolm::RenderParams&) { return fakeRender.get(); }
+
+class RunLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        now = 0;
+        step = 10000;
+        passes = 0;
+        onPass = nullptr;
+        resetRunLoopForTests();
+        Tolm::setShellClockForTests(&fakeClock);
+        Tolm::setPassHookForTests(&pass);
+        fakeRender = std::make_unique<Tolm::Test::RecordingRender>();
+        Tolm::Engine::setRenderFactory(&makeRender);
+        Tolm::engine.flags = 0x102;
+        Tolm::EngineConfig config;
+        config.windows[0] = {nullptr, 1, 1280, 720, 1.0f, 0};
+        ASSERT_TRUE(Tolm::engine.start(config));
+    }
+    void TearDown() override {
+        Tolm::engine.shutdown();
+        fakeRender.reset();
+        Tolm::Engine::setRenderFactory(nullptr);
+        Tolm::setShellClockForTests(nullptr);
+        Tolm::setPassHookForTests(nullptr);
+        queueKey(kF11, false);
+        queueKey(kF12, false);
+        Tolm::drainInputEvents(~uint64_t{0});
+        Tolm::drainInputEvents(~uint64_t{0});
+        SoundManager::instance(true);
+    }
+};
+
+TEST_F(RunLoop, SlowStartRunsNoTicksAndTheFirstComesOneTickLater) {
+    Screen screen;
+    screen.onStart = [] { now += 300000; };
+    screen.onUpdate = [&] {
+        if (screen.updates == 3) screen.finish(u"done");
+    };
+    EXPECT_EQ(screen.run(nullptr, false, false), u"done");
+    ASSERT_EQ(screen.tickTimes.size(), 3u);
+    EXPECT_EQ(screen.tickTimes[0], 310000);
+    EXPECT_EQ(screen.tickTimes[1], 320000);
+}
+
+TEST_F(RunLoop, StallsCatchUpToTwoAndAHalfSecondsAndForgetMore) {
+    struct Case {
+        int64_t stall;
+        int ticksBeforeNextFrame;
+    } cases[] = {{2000000, 200}, {3000000, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stall);
+        Screen screen;
+        int rendersAtStall = -1, ticksAfterStall = -1;
+        screen.onUpdate = [&] {
+            if (screen.updates == 1) {
+                now += c.stall;
+                rendersAtStall = screen.renders;
+            } else if (screen.renders > rendersAtStall && ticksAfterStall < 0) {
+                ticksAfterStall = screen.updates - 2;
+            }
+            if (screen.renders >= rendersAtStall + 3) screen.finish(u"");
+        };
+        screen.run(nullptr, false, false);
+        EXPECT_EQ(ticksAfterStall, c.ticksBeforeNextFrame);
+    }
+}
+
+TEST_F(RunLoop, SlowMotionFromF11OrTheScreenLengthensTicksAndLowersPitch) {
+    const auto pitches = [] {
+        SoundManager* sound = SoundManager::instance();
+        return std::vector<float>{sound->group(kSoundEffect).pitch, sound->group(kSoundVoice).pitch,
+                                  sound->group(kSoundAmbient).pitch, sound->group(kSoundMusic).pitch,
+                                  sound->group(kSoundGui).pitch};
+    };
+    const std::vector<float> slowPitch = {0.25f, 0.25f, 0.25f, 1.0f, 1.0f};
+    const std::vector<float> normalPitch = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+
+    // F11 down for two pumps switches slow motion on; F12 switches it off again.
+    Screen screen;
+    std::vector<float> slowSeen, normalSeen;
+    onPass = [&] {
+        if (passes == 1) queueKey(kF11, true);
+        if (passes == 8) queueKey(kF11, false);
+        if (passes == 40) queueKey(kF12, true);
+        if (passes == 48) queueKey(kF12, false);
+    };
+    screen.onUpdate = [&] {
+        if (slowSeen.empty() && passes >= 30) slowSeen = pitches();
+        if (passes >= 70) {
+            normalSeen = pitches();
+            screen.finish(u"");
+        }
+    };
+    screen.run(nullptr, false, false);
+    EXPECT_EQ(slowSeen, slowPitch);
+    EXPECT_EQ(normalSeen, normalPitch);
+    std::vector<int64_t> gaps;
+    for (size_t i = 1; i < screen.tickTimes.size(); ++i) gaps.push_back(screen.tickTimes[i] - screen.tickTimes[i - 1]);
+    // Slow between the key presses (ticks every fourth pass of 10 ms), normal after.
+    ASSERT_GE(gaps.size(), 10u);
+    EXPECT_EQ(std::count(gaps.begin(), gaps.end(), 40000), 10) << ::testing::PrintToString(gaps);
+    EXPECT_EQ(gaps.back(), 10000);
+
+    // The screen's own flag does the same, until the next entry clears it.
+    onPass = nullptr;
+    Screen slow;
+    slow.onStart = [&] { slow.setSlowMotion(true); };
+    slow.onUpdate = [&] {
+        if (slow.updates == 4) slow.finish(u"");
+    };
+    slow.run(nullptr, false, false);
+    EXPECT_EQ(slow.tickTimes[3] - slow.tickTimes[2], 40000);
+    EXPECT_EQ(pitches(), slowPitch);
+}
+
+TEST_F(RunLoop, PopupOverADrawnParentDrawsBothAndTicksItself) {
+    std::vector<std::string> journal;
+    Screen below(&journal, "below");
+    Screen popup(&journal, "popup");
+    below.enter();
+    popup.onUpdate = [&] {
+        if (popup.updates == 5) popup.finish(u"ok");
+    };
+    EXPECT_EQ(popup.run(&below, true, false), u"ok");
+    EXPECT_EQ(below.updates, 0);
+    EXPECT_EQ(popup.updates, 5);
+    EXPECT_EQ(below.renders, popup.renders);
+    ASSERT_GE(journal.size(), 3u);
+    EXPECT_EQ(journal[0], "below render");
+    EXPECT_EQ(journal[1], "popup render");
+    EXPECT_EQ(popup.parent, nullptr);
+
+    // With updateParent the parent's tick runs first in every tick.
+    journal.clear();
+    Screen both(&journal, "popup");
+    both.onUpdate = [&] {
+        if (both.updates == 2) both.finish(u"");
+    };
+    both.run(&below, false, true);
+    EXPECT_EQ(below.updates, 2);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "below render"), 0);
+}
+
+TEST_F(RunLoop, FinishInATickEndsTheLoopBeforeAnotherTickOrFrame) {
+    Screen screen;
+    step = 50000;  // five ticks due in every pass
+    screen.onUpdate = [&] {
+        if (screen.updates == 7) screen.finish(u"stop");
+    };
+    EXPECT_EQ(screen.run(nullptr, false, false), u"stop");
+    EXPECT_EQ(screen.updates, 7);
+    EXPECT_EQ(screen.renders, 2);
+    EXPECT_TRUE(screen.finished);
+}
+
+TEST_F(RunLoop, CurrentFollowsNestedRuns) {
+    EXPECT_EQ(Modul::current(), nullptr);
+    Screen outer, inner;
+    std::vector<Modul*> seen;
+    inner.onUpdate = [&] {
+        seen.push_back(Modul::current());
+        inner.finish(u"");
+    };
+    outer.onUpdate = [&] {
+        seen.push_back(Modul::current());
+        if (outer.updates == 1) {
+            inner.run(&outer, true, false);
+            seen.push_back(Modul::current());
+        } else {
+            outer.finish(u"");
+        }
+    };
+    outer.run(nullptr, false, false);
+    EXPECT_EQ(seen, (std::vector<Modul*>{&outer, &inner, &outer, &outer}));
+    EXPECT_EQ(Modul::current(), nullptr);
+}
+
+TEST_F(RunLoop, MinimisingPausesEverySoundCategoryUntilRestored) {
+    const auto sizeMessage = [](uintptr_t kind) {
+        Tolm::MessageRecord record;
+        record.message = Tolm::Msg::kSize;
+        record.wParam = kind;
+        Tolm::windowProc(record);
+    };
+    const auto pausedGroups = [] {
+        int paused = 0;
+        for (int group : {kSoundEffect, kSoundMusic, kSoundVoice, kSoundAmbient, kSoundGui})
+            paused += SoundManager::instance()->group(group).paused ? 1 : 0;
+        return paused;
+    };
+    Screen screen;
+    std::vector<int> seen;
+    screen.onUpdate = [&] {
+        seen.push_back(pausedGroups());
+        if (screen.updates == 2) sizeMessage(Tolm::Msg::kSizeMinimized);
+        if (screen.updates == 4) sizeMessage(Tolm::Msg::kSizeRestored);
+        if (screen.updates == 6) screen.finish(u"");
+    };
+    screen.run(nullptr, false, false);
+    // Each tick's check follows the update that changed the window.
+    EXPECT_EQ(seen, (std::vector<int>{0, 0, 5, 5, 0, 0}));
+    EXPECT_FALSE(Tolm::isMinimized());
+}
+
+TEST_F(RunLoop, ObjectRequestsAreSharedReleasedOnceAndAMissingFileSettles) {
+    ShellFolder here;
+    ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
+    const size_t before = loader.resourceCount();
+    Screen screen;
+    EXPECT_FALSE(screen.isLoaded());
+    screen.load();
+    Tolm::Object* object = screen.loadObject("data/none.3DN");
+    EXPECT_EQ(screen.loadObject("data/none.3DN"), object);
+    EXPECT_EQ(loader.resourceCount(), before + 1);
+    EXPECT_FALSE(screen.isLoaded());  // queued behind the paused loader
+
+    loader.setPaused(false);
+    EXPECT_TRUE(Tolm::Test::eventually([&] { return screen.isLoaded(); }));
+    loader.setPaused(true);
+    ASSERT_TRUE(Tolm::Test::eventually([&] { return loader.sleeping(); }));
+
+    testing::internal::CaptureStdout();
+    screen.unload();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("UNLOADING : data/none.3DN\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("UNLOADING"), printed.rfind("UNLOADING"));
+    EXPECT_EQ(loader.resourceCount(), before);
+    EXPECT_FALSE(screen.isLoaded());
+}
+
+TEST_F(RunLoop, KeepAliveDrawsDotsAtMostEveryTwoAndAHalfSeconds) {
+    // Mode 1 only pumps.
+    for (now = 0; now < 6000000; now += 1000) loadingKeepAlive(1);
+    EXPECT_EQ(keepAliveDots(), 0);
+
+    resetRunLoopForTests();
+    std::vector<int> dots;
+    std::vector<int64_t> times;
+    for (now = 0; now < 10000000; now += 1000) {
+        loadingKeepAlive(0);
+        if (dots.empty() || keepAliveDots() != dots.back() || now - times.back() > 2600000) {
+            if (!dots.empty() && keepAliveDots() == dots.back()) continue;
+            dots.push_back(keepAliveDots());
+            times.push_back(now);
+        }
+    }
+    EXPECT_EQ(dots, (std::vector<int>{1, 2, 3, 1}));
+    for (size_t i = 1; i < times.size(); ++i) EXPECT_GT(times[i] - times[i - 1], 2500000);
+
+    // A clock that went backwards draws nothing.
+    now = 0;
+    loadingKeepAlive(0);
+    EXPECT_EQ(keepAliveDots(), 1);
+}
+
+struct Counted : Singleton<Counted> {
+    Counted() { ++alive; }
+    ~Counted() { --alive; }
+    static inline int alive = 0;
+};
+
+TEST(Singleton, MadeOnFirstUseAndDeletedOnRequest) {
+    EXPECT_EQ(Counted::instance(true), nullptr);
+    Counted* first = Counted::instance();
+    EXPECT_EQ(Counted::instance(), first);
+    EXPECT_EQ(Counted::alive, 1);
+    EXPECT_EQ(Counted::instance(true), nullptr);
+    EXPECT_EQ(Counted::alive, 0);
+}
+
+}  // namespace
