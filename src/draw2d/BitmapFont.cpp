@@ -1,0 +1,162 @@
+#include "draw2d/BitmapFont.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "draw2d/CFileArray.h"
+#include "engine/core/Log.h"
+#include "engine/files/FileSystem.h"
+
+namespace Tolm {
+
+namespace {
+
+constexpr int kFontPageFlags = 8;
+constexpr size_t kSniffBytes = 128;
+
+// The whole description, or nothing when it does not open.
+bool readDescription(const char* path, std::vector<uint8_t>& bytes) {
+    std::unique_ptr<IFile> file(path ? FileSystem::instance().open(path, kFileRead) : nullptr);
+    if (!file) return false;
+    const int64_t size = std::max<int64_t>(file->size(), 0);
+    bytes.resize(static_cast<size_t>(size));
+    const int64_t got = size > 0 ? file->read(bytes.data(), static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX))) : 0;
+    bytes.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
+    return true;
+}
+
+}  // namespace
+
+void BitmapFont::clear() {
+    pages_.assign(nullptr, 0);
+    charMap_.clear();
+    glyphs_.clear();
+    metrics_ = FontMetrics{};
+}
+
+bool BitmapFont::loadPages(const char* texturePath, int count) {
+    pages_.assign(nullptr, count);
+    if (count == 1) {
+        if (pages_[0].load(texturePath, kFontPageFlags)) return true;
+        logError(engineLog, "BitmapFont - page image %s missing or unreadable\n", texturePath ? texturePath : "");
+        return false;
+    }
+    CFileArray container(texturePath);
+    if (container.mode() == 0) {
+        logError(engineLog, "BitmapFont - page container %s missing or unreadable\n", texturePath ? texturePath : "");
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!container.select(i) || !pages_[i].loadFromFile(&container, kFontPageFlags)) {
+            logError(engineLog, "BitmapFont - page %d of %s missing or unreadable\n", i, texturePath);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BitmapFont::load(const char* texturePath, const char* descriptionPath) {
+    clear();
+    std::vector<uint8_t> bytes;
+    if (!readDescription(descriptionPath, bytes)) return false;
+    const FontFormat format = detectFontFormat(bytes.data(), std::min(bytes.size(), kSniffBytes));
+    FontDescription description;
+    bool ok = false;
+    switch (format) {
+    case FontFormat::V3:
+        ok = loadPages(texturePath, 1) && readV3Description(bytes.data(), bytes.size(), 1, description);
+        break;
+    case FontFormat::OldText:
+        ok = readOldTextDescription(bytes.data(), bytes.size(), description) &&
+             loadPages(texturePath, description.pageCount);
+        break;
+    case FontFormat::CharacterList: {
+        ok = loadPages(texturePath, 1);
+        if (!ok) break;
+        Image& page = pages_[0];
+        ok = readCharacterListDescription(bytes.data(), bytes.size(), page.width(), page.height(),
+                                          [&page](int x, int y) { return page.getPixel(x, y); }, description);
+        break;
+    }
+    }
+    if (!ok) {
+        logError(engineLog, "BitmapFont - %s not loaded\n", descriptionPath);
+        clear();
+        return false;
+    }
+    metrics_ = description.metrics;
+    glyphs_ = std::move(description.glyphs);
+    buildCharMap();
+    return true;
+}
+
+void BitmapFont::buildCharMap() {
+    charMap_.assign(0x10000, static_cast<uint16_t>(glyphs_.size()));
+    uint32_t next = 0;
+    for (size_t i = 0; i < glyphs_.size(); ++i) {
+        for (uint32_t c = next; c <= glyphs_[i].character; ++c) charMap_[c] = static_cast<uint16_t>(i);
+        next = std::max<uint32_t>(next, glyphs_[i].character + 1u);
+    }
+}
+
+const Glyph* BitmapFont::find(uint16_t c) const {
+    if (charMap_.empty()) return nullptr;
+    const uint16_t j = charMap_[c];
+    return j < glyphs_.size() && glyphs_[j].character == c ? &glyphs_[j] : nullptr;
+}
+
+template <class Unit>
+void BitmapFont::layout(float extent[2], const Unit* text, float x, float y, float z, float size, float widthScale,
+                        float r, float g, float b, float alpha, int flags) {
+    const int units = metrics_.ascent + metrics_.descent;
+    const float scaleY = units != 0 ? size / static_cast<float>(units) : 0.0f;
+    const float scaleX = scaleY * widthScale;
+    const float firstBaseline = y + static_cast<float>(metrics_.ascent) * scaleY;
+    float baseline = firstBaseline;
+    const float lineStart = x + static_cast<float>(metrics_.leftOffset) * scaleX;
+    float pen = lineStart;
+    float widest = 0.0f;
+    for (const Unit* p = text; p && *p != 0; ++p) {
+        const uint16_t c = static_cast<uint16_t>(*p);
+        if (c == '\n') {
+            widest = std::max(widest, pen - lineStart);
+            pen = lineStart;
+            baseline += size;
+        }
+        const Glyph* glyph = find(c);
+        if (!glyph) continue;
+        if (flags != kMeasureOnly && glyph->page < pages_.size()) {
+            Image& page = pages_[glyph->page];
+            const float pw = static_cast<float>(page.width());
+            const float ph = static_cast<float>(page.height());
+            if (pw > 0.0f && ph > 0.0f) {
+                const float u0 = static_cast<float>(glyph->x) / pw;
+                const float v0 = static_cast<float>(glyph->y) / ph;
+                const float u1 = static_cast<float>(glyph->x + glyph->width) / pw;
+                const float v1 = static_cast<float>(glyph->y + glyph->height) / ph;
+                const float uvs[8] = {u0, v0, u1, v0, u1, v1, u0, v1};
+                page.draw(pen + static_cast<float>(glyph->xOffset) * scaleX,
+                          baseline + static_cast<float>(glyph->yOffset) * scaleY, z,
+                          static_cast<float>(glyph->width) * scaleX, static_cast<float>(glyph->height) * scaleY, r, g,
+                          b, alpha, 0.0f, uvs, flags);
+            }
+        }
+        pen += static_cast<float>(glyph->advance + metrics_.letterSpacing) * scaleX;
+    }
+    if (extent) {
+        extent[0] = std::max(widest, pen - lineStart);
+        extent[1] = size + (baseline - firstBaseline);
+    }
+}
+
+void BitmapFont::drawTextW(float extent[2], const char16_t* text, float x, float y, float z, float size,
+                           float widthScale, float r, float g, float b, float alpha, int flags) {
+    layout(extent, text, x, y, z, size, widthScale, r, g, b, alpha, flags);
+}
+
+void BitmapFont::drawText(float extent[2], const char* text, float x, float y, float z, float size, float widthScale,
+                          float r, float g, float b, float alpha, int flags) {
+    layout(extent, reinterpret_cast<const unsigned char*>(text), x, y, z, size, widthScale, r, g, b, alpha, flags);
+}
+
+}  // namespace Tolm

@@ -1,0 +1,147 @@
+// tolm-font: bitmap fonts and the debug text atlas from TrueType faces.
+//   tolm-font make TTF PIXELS OUT [--chars RANGES] [--format v3|old|list] [--pages N]
+//       -> OUT.png (a page container with --pages above 1) and OUT.data
+//   tolm-font devfont TTF OUT.png
+// RANGES: comma-separated characters or first-last ranges, decimal or 0x hex ("32-126,0xE9").
+// Errors are one line on stderr and exit status 1.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "FontWriter.h"
+#include "Glyphs.h"
+
+namespace {
+
+using namespace TolmFont;
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: tolm-font make TTF PIXELS OUT [--chars RANGES] [--format v3|old|list] [--pages N]\n"
+                 "       tolm-font devfont TTF OUT.png\n");
+    return 1;
+}
+
+// Writes beside the target first and renames over it, so a failed run never leaves half a file.
+bool writeFile(const std::string& path, const void* data, size_t size) {
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!out.flush()) {
+            std::fprintf(stderr, "tolm-font: cannot write %s\n", temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "tolm-font: cannot write %s\n", path.c_str());
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool parseNumber(const std::string& text, long low, long high, long& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 0);
+    return *end == '\0' && value >= low && value <= high;
+}
+
+bool parseRanges(const std::string& text, std::vector<uint32_t>& characters) {
+    std::vector<bool> chosen(0x10000, false);
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::string item = text.substr(start, comma - start);
+        const size_t dash = item.find('-', 1);
+        long first = 0;
+        long last = 0;
+        if (!parseNumber(item.substr(0, dash), 1, 0xFFFF, first) ||
+            !parseNumber(dash == std::string::npos ? item.substr(0, dash) : item.substr(dash + 1), first, 0xFFFF, last))
+            return false;
+        for (long c = first; c <= last; ++c) chosen[static_cast<size_t>(c)] = true;
+        start = comma + 1;
+    }
+    characters.clear();
+    for (uint32_t c = 0; c < chosen.size(); ++c)
+        if (chosen[c]) characters.push_back(c);
+    return true;
+}
+
+int make(int argc, char** argv) {
+    if (argc < 5) return usage();
+    const std::string ttf = argv[2];
+    const std::string out = argv[4];
+    long pixels = 0;
+    if (!parseNumber(argv[3], 1, 1024, pixels)) {
+        std::fprintf(stderr, "tolm-font: pixel size %s is not 1..1024\n", argv[3]);
+        return 1;
+    }
+    std::vector<uint32_t> characters;
+    for (uint32_t c = 32; c <= 126; ++c) characters.push_back(c);
+    Format format = Format::V3;
+    long pages = 1;
+    for (int i = 5; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 >= argc) return usage();
+        const std::string value = argv[++i];
+        if (option == "--chars") {
+            if (!parseRanges(value, characters)) {
+                std::fprintf(stderr, "tolm-font: bad character ranges %s\n", value.c_str());
+                return 1;
+            }
+        } else if (option == "--format") {
+            if (value == "v3") format = Format::V3;
+            else if (value == "old") format = Format::Old;
+            else if (value == "list") format = Format::List;
+            else return usage();
+        } else if (option == "--pages") {
+            if (!parseNumber(value, 1, 10, pages)) {
+                std::fprintf(stderr, "tolm-font: page count %s is not 1..10\n", value.c_str());
+                return 1;
+            }
+        } else {
+            return usage();
+        }
+    }
+    if (pages > 1 && format != Format::Old) {
+        std::fprintf(stderr, "tolm-font: --pages needs --format old\n");
+        return 1;
+    }
+    FaceGlyphs face;
+    if (!renderGlyphs(ttf, static_cast<int>(pixels), characters, face)) return 1;
+    FontFiles files;
+    const bool built = format == Format::V3    ? buildV3(face, files)
+                       : format == Format::Old ? buildOld(face, static_cast<int>(pages), files)
+                                               : buildList(face, files);
+    if (!built) return 1;
+    const std::vector<uint8_t> picture = files.pages.size() > 1 ? packPages(files.pages) : files.pages.front();
+    const bool written = writeFile(out + ".png", picture.data(), picture.size()) &&
+                         writeFile(out + ".data", files.description.data(), files.description.size());
+    return written ? 0 : 1;
+}
+
+int devfont(int argc, char** argv) {
+    if (argc != 4) return usage();
+    std::vector<uint32_t> characters;
+    for (uint32_t c = 32; c < 127; ++c) characters.push_back(c);
+    FaceGlyphs face;
+    constexpr int kPixels = 18;
+    if (!renderGlyphs(argv[2], kPixels, characters, face)) return 1;
+    std::vector<uint8_t> png;
+    if (!buildDevFont(face, png)) return 1;
+    return writeFile(argv[3], png.data(), png.size()) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    const std::string command = argv[1];
+    if (command == "make") return make(argc, argv);
+    if (command == "devfont") return devfont(argc, argv);
+    return usage();
+}
