@@ -214,11 +214,9 @@ bool readOldTextDescription(const uint8_t* data, size_t size, FontDescription& o
 bool readCharacterListDescription(const uint8_t* data, size_t size, int pageWidth, int pageHeight,
                                   const std::function<uint32_t(int, int)>& pixel, FontDescription& out) {
     out = FontDescription{};
-    if (size < 2 || !((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) {
-        logError(engineLog, "BitmapFont - character list without a byte-order mark\n");
-        return false;
-    }
-    const bool bigEndian = data[0] == 0xFE;
+    // The first two bytes are the byte-order mark; FE FF says big-endian, anything else is read
+    // little-endian.
+    const bool bigEndian = size >= 2 && data[0] == 0xFE && data[1] == 0xFF;
     std::vector<uint16_t> characters;
     for (size_t i = 2; i + 1 < size; i += 2) {
         const uint16_t unit = bigEndian ? static_cast<uint16_t>(data[i] << 8 | data[i + 1])

@@ -5,7 +5,7 @@
 //   height, x offset, y offset, advance);
 // - old text: height and count, an optional page count on the same first line, then four
 //   numbers per glyph (character, x, y, width) or five with a page;
-// - character list: UTF-16 with its byte-order mark, the characters in the order their cells
+// - character list: UTF-16 after a 2-byte byte-order mark, the characters in the order their cells
 //   appear in the page, cells closed by separator pixels.
 // Values that do not fit a glyph field fail the read, naming the glyph.
 #include <cstddef>
