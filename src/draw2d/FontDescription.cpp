@@ -230,29 +230,34 @@ bool readCharacterListDescription(const uint8_t* data, size_t size, int pageWidt
     m.descent = height - m.ascent;
     m.lineHeight = height;
 
-    // Last cell of each character: {start, width}; width -1 when the character has none.
-    std::vector<std::pair<int, int>> cells(0x10000, {0, -1});
+    struct Cell {
+        uint16_t character;
+        int start;
+        int width;
+    };
+    std::vector<Cell> cells;
     if (pageWidth > 0 && height > 0) {
         const uint32_t separator = pixel(0, 0);
-        size_t next = 0;
         int cellStart = 0;
-        for (int x = 0; x < pageWidth && next < characters.size(); ++x) {
+        for (int x = 0; x < pageWidth && cells.size() < characters.size(); ++x) {
             for (int y = 1; y < height; ++y) {
                 if (pixel(x, y) != separator) continue;
                 // One separator per column closes one cell; more in the same column add nothing.
-                cells[characters[next++]] = {cellStart, x - cellStart};
+                cells.push_back({characters[cells.size()], cellStart, x - cellStart});
                 cellStart = x + 1;
                 break;
             }
         }
     }
-    for (int c = 0; c < 0x10000; ++c) {
-        const auto [start, width] = cells[static_cast<size_t>(c)];
-        if (width <= 0) continue;
-        const int64_t v[9] = {c, 0, start, 0, width, height, 0, -m.ascent, width};
+    // A character listed twice keeps its last cell.
+    std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.character < b.character; });
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const Cell& cell = cells[i];
+        if ((i + 1 < cells.size() && cells[i + 1].character == cell.character) || cell.width <= 0) continue;
+        const int64_t v[9] = {cell.character, 0, cell.start, 0, cell.width, height, 0, -m.ascent, cell.width};
         Glyph glyph;
         if (!makeGlyph(static_cast<int>(out.glyphs.size()), v, glyph)) return false;
-        m.maxGlyphWidth = std::max(m.maxGlyphWidth, width);
+        m.maxGlyphWidth = std::max(m.maxGlyphWidth, cell.width);
         out.glyphs.push_back(glyph);
     }
     return finish(out);

@@ -1,0 +1,157 @@
+// Drawing text into a frame: 10,000 glyphs (100 lines of 100) through BitmapFont::drawText.
+// BM_Quad2DDraw is the reference: the same 10,000 quads with their corners and texture
+// coordinates computed beforehand, handed to drawTexturedQuad2D. Both fill the same render
+// queue's 2D records; the font should cost at most twice the reference.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "draw2d/BitmapFont.h"
+#include "draw2d/Image.h"
+#include "render/IRender.h"
+#include "render/IRenderTexture.h"
+#include "render/queue/RenderQueue.h"
+#include "scene/SceneFrame.h"
+
+namespace {
+
+using namespace Tolm;
+
+// A texture with a size and nothing else: the draws only read its sizes.
+class SizeTexture final : public Tolm_render::IRenderTexture {
+public:
+    SizeTexture(int width, int height) : width_(width), height_(height) {}
+    int32_t getWidth() const override { return width_; }
+    int32_t getHeight() const override { return height_; }
+    int32_t getFormat() const override { return 21; }
+    int32_t getType() const override { return 1; }
+    bool readPixels(void*) override { return false; }
+    bool writePixels(const void*) override { return false; }
+    int64_t managedMemorySize() const override { return 0; }
+    int64_t memorySize() const override { return 0; }
+
+private:
+    int width_;
+    int height_;
+};
+
+class SizeRender final : public Tolm_render::IRender {
+public:
+    const RenderParams& getParams() const override { return params_; }
+    void shutdown() override {}
+    void setTargetWindow(Tolm_render::RenderWindow*) override {}
+    void setTargetTexture(Tolm_render::RenderTexture*, int32_t) override {}
+    void renderQueue(Tolm_render::RenderQueue*) override {}
+    void present() override {}
+    Tolm_render::RenderWindow* getWindow(int32_t) override { return nullptr; }
+    Tolm_render::Material* createMaterial(const Tolm_render::MaterialDesc&) override { return nullptr; }
+    Tolm_render::IRenderTexture* createTextureFromFile(IFile*, int32_t) override { return new SizeTexture(256, 256); }
+    Tolm_render::IRenderTexture* createTexture(const Tolm_render::TextureDesc& d) override {
+        return new SizeTexture(d.width, d.height);
+    }
+    Tolm_render::IRenderMesh* createMesh(const Loader::MeshData&) override { return nullptr; }
+    Tolm_render::RenderQueue* createRenderQueue() override { return nullptr; }
+    const Tolm_render::RenderCaps* getCaps() override { return nullptr; }
+    int32_t bytesPerPixel(int32_t) override { return 4; }
+
+private:
+    RenderParams params_;
+};
+
+constexpr int kLines = 100;
+constexpr int kColumns = 100;
+constexpr float kSize = 0.02f;
+
+// A 95-glyph font on one 256 x 256 page and the text of 100 lines of 100 glyphs.
+struct FontSetup {
+    SizeRender render;
+    Tolm_render::RenderQueue queue{0, false};
+    BitmapFont font;
+    std::string text;
+    bool ready = false;
+
+    FontSetup() {
+        Tolm_render::setRender(&render);
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tolm-font-bench";
+        std::filesystem::create_directories(folder);
+        const std::string description = (folder / "font.data").string();
+        const std::string page = (folder / "font.png").string();
+        if (FILE* file = std::fopen(description.c_str(), "w")) {
+            std::fprintf(file, "v3 95 1 12 4 0 10 1 16\n");
+            for (int c = 32; c < 127; ++c)
+                std::fprintf(file, "%d 0 %d %d 10 16 %d -12 %d\n", c, (c - 32) % 16 * 16, (c - 32) / 16 * 16, c % 2,
+                             9 + c % 3);
+            std::fclose(file);
+        }
+        if (FILE* file = std::fopen(page.c_str(), "w")) {
+            std::fputs("page", file);
+            std::fclose(file);
+        }
+        ready = font.load(page.c_str(), description.c_str()) && font.pages()[0].isReady();
+        for (int line = 0; line < kLines; ++line) {
+            for (int column = 0; column < kColumns; ++column) text += static_cast<char>(33 + (line * 7 + column) % 94);
+            if (line + 1 < kLines) text += '\n';
+        }
+        std::filesystem::remove_all(folder);
+    }
+};
+
+FontSetup& setup() {
+    static FontSetup instance;
+    return instance;
+}
+
+void BM_FontDraw(benchmark::State& state) {
+    FontSetup& s = setup();
+    if (!s.ready) {
+        state.SkipWithError("font not loaded");
+        return;
+    }
+    float extent[2];
+    for (auto _ : state) {
+        s.queue.reset();
+        beginSceneFrame(nullptr, &s.queue);
+        s.font.drawText(extent, s.text.c_str(), -1.2f, -1.0f, 0.5f, kSize, 1.0f, 1, 1, 1, 1, 0);
+        endSceneFrame();
+        benchmark::DoNotOptimize(s.queue.quads2D().data());
+    }
+    state.SetItemsProcessed(state.iterations() * kLines * kColumns);
+}
+BENCHMARK(BM_FontDraw);
+
+void BM_Quad2DDraw(benchmark::State& state) {
+    FontSetup& s = setup();
+    if (!s.ready) {
+        state.SkipWithError("font not loaded");
+        return;
+    }
+    struct Quad {
+        float corners[4][2];
+        float texCoords[4][4];
+    };
+    std::vector<Quad> quads(kLines * kColumns);
+    for (size_t i = 0; i < quads.size(); ++i) {
+        const float x = 0.005f * static_cast<float>(i % kColumns);
+        const float y = 0.01f * static_cast<float>(i / kColumns);
+        const float u = static_cast<float>(i % 16) / 16.0f;
+        const float v = static_cast<float>(i / 16 % 16) / 16.0f;
+        quads[i] = {{{x, y}, {x + 0.004f, y}, {x + 0.004f, y + 0.01f}, {x, y + 0.01f}},
+                    {{u, v, 0, 0}, {u + 0.04f, v, 0, 0}, {u + 0.04f, v + 0.06f, 0, 0}, {u, v + 0.06f, 0, 0}}};
+    }
+    const float colours[4][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    Tolm_render::IRenderTexture* texture = s.font.pages()[0].texture();
+    for (auto _ : state) {
+        s.queue.reset();
+        beginSceneFrame(nullptr, &s.queue);
+        for (const Quad& q : quads) drawTexturedQuad2D(texture, q.corners, 0.5f, q.texCoords, colours, 0);
+        endSceneFrame();
+        benchmark::DoNotOptimize(s.queue.quads2D().data());
+    }
+    state.SetItemsProcessed(state.iterations() * kLines * kColumns);
+}
+BENCHMARK(BM_Quad2DDraw);
+
+}  // namespace
