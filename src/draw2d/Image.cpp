@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/files/FileSystem.h"
+#include "engine/frame/Engine.h"
 #include "engine/files/IFile.h"
 #include "render/DeferredRelease.h"
 #include "render/IRender.h"
@@ -14,8 +15,6 @@
 namespace Tolm {
 
 namespace {
-
-std::atomic<ViewportSizeSource> viewportSource{nullptr};
 
 // Quad flags by quad kind: 2 lit, 11 depth pass, lit and alpha-tested, 4 glow, 1 depth pass.
 constexpr int32_t kQuadKindFlags[6] = {0, 2, 11, 11, 4, 1};
@@ -30,14 +29,10 @@ void toScreen(float x, float y, float aspect, float out[2]) {
 
 }  // namespace
 
-void setViewportSizeSource(ViewportSizeSource source) { viewportSource.store(source); }
-
 float viewAspect() {
-    const ViewportSizeSource source = viewportSource.load();
-    if (!source) return 1.0f;
     int width = 0;
     int height = 0;
-    source(width, height);
+    engine.viewportSize(width, height);
     return width > 0 && height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
 }
 

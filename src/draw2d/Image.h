@@ -46,10 +46,7 @@ struct ImageRect {
     float height = 0.0f;
 };
 
-// Where the 2D draws take the frame's aspect from. The engine installs its viewport query;
-// without one the aspect is 1.
-using ViewportSizeSource = void (*)(int& width, int& height);
-void setViewportSizeSource(ViewportSizeSource source);
+// The frame's viewport width / height, as the engine reports it (1 for an empty size).
 float viewAspect();
 
 class Image {

@@ -6,6 +6,7 @@
 
 #include "draw2d/Image.h"
 #include "engine/files/IFile.h"
+#include "engine/frame/RenderView.h"
 #include "render/image/ImageDecoder.h"
 #include "render/image/PngFile.h"
 #include "scene/SceneFrame.h"
@@ -13,8 +14,6 @@
 namespace Tolm::Test {
 
 std::atomic<int> FakeTexture::alive{0};
-int Draw2DTest::viewportWidth = 1280;
-int Draw2DTest::viewportHeight = 720;
 
 FakeTexture::FakeTexture(int width, int height, int imageWidth, int imageHeight, std::vector<uint32_t> pixels)
     : width_(width), height_(height), imageWidth_(imageWidth), imageHeight_(imageHeight), pixels_(std::move(pixels)) {
@@ -118,19 +117,16 @@ void FakeQueue::addQuad2DEx(const float corners[4][2], float z, const float texC
 }
 
 void Draw2DTest::SetUp() {
-    viewportWidth = 1280;
-    viewportHeight = 720;
-    Tolm::setViewportSizeSource([](int& width, int& height) {
-        width = viewportWidth;
-        height = viewportHeight;
-    });
-    Tolm::beginSceneFrame(nullptr, &queue_);
+    window_.desc().width = viewportWidth;
+    window_.desc().height = viewportHeight;
+    renderViews[0].setWindow(&window_);
+    beginSceneFrame(nullptr, &queue_);
 }
 
 void Draw2DTest::TearDown() {
-    Tolm::endSceneFrame();
-    Tolm::beginSceneFrame(nullptr, nullptr);
-    Tolm::setViewportSizeSource(nullptr);
+    endSceneFrame();
+    beginSceneFrame(nullptr, nullptr);
+    renderViews[0].setWindow(nullptr);
 }
 
 void Draw2DTest::toView(const float screen[2], float out[2]) {

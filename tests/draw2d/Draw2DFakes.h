@@ -12,6 +12,7 @@
 
 #include "render/IRender.h"
 #include "render/IRenderTexture.h"
+#include "render/RenderWindow.h"
 #include "render/queue/IRenderQueue.h"
 
 namespace Tolm::Test {
@@ -136,7 +137,8 @@ public:
     std::vector<Quad3DRecord> quads3D;
 };
 
-// Installs a fake renderer, opens a scene frame on a fake queue and sets the viewport size.
+// Installs a fake renderer, opens a scene frame on a fake queue and gives render view 0 a
+// 1280 x 720 window.
 class Draw2DTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -146,10 +148,11 @@ protected:
     // A fresh folder under the working folder for this test's files.
     std::string folder();
 
+    static constexpr int viewportWidth = 1280;
+    static constexpr int viewportHeight = 720;
     FakeRender render_;
     FakeQueue queue_;
-    static int viewportWidth;
-    static int viewportHeight;
+    Tolm_render::RenderWindow window_;
 };
 
 // An ARGB picture as PNG bytes.
