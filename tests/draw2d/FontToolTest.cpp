@@ -1,0 +1,107 @@
+// tolm-font: the same bytes on every run, one-line errors with status 1, missing characters
+// skipped, and the debug text atlas.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "draw2d/Draw2DFakes.h"
+#include "render/image/ImageDecoder.h"
+
+namespace Tolm::Test {
+namespace {
+
+const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct ToolRun {
+    int status;
+    std::string errors;
+};
+
+ToolRun tool(const std::string& arguments, const std::string& errorFile) {
+    const std::string command = std::string(std::getenv("TOLM_BIN")) + "/tolm-font " + arguments + " 2>" + errorFile;
+    const int raw = std::system(command.c_str());
+    std::ifstream in(errorFile);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(std::istreambuf_iterator<char>(in), {})};
+}
+
+std::vector<uint8_t> bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+using FontToolTest = Draw2DTest;
+
+TEST_F(FontToolTest, EveryFormatGivesTheSameBytesOnEveryRun) {
+    const std::string dir = folder();
+    for (const std::string format : {"v3", "old", "list"}) {
+        ASSERT_EQ(tool("make " + kSans + " 20 " + dir + "a --format " + format, dir + "err").status, 0) << format;
+        ASSERT_EQ(tool("make " + kSans + " 20 " + dir + "b --format " + format, dir + "err").status, 0) << format;
+        EXPECT_EQ(bytesOf(dir + "a.png"), bytesOf(dir + "b.png")) << format;
+        EXPECT_EQ(bytesOf(dir + "a.data"), bytesOf(dir + "b.data")) << format;
+        EXPECT_FALSE(bytesOf(dir + "a.data").empty()) << format;
+    }
+}
+
+TEST_F(FontToolTest, ErrorsAreOneLineAndStatusOne) {
+    const std::string dir = folder();
+    const std::string cases[] = {
+        "make /nonexistent/face.ttf 16 " + dir + "x",
+        "make " + kSans + " 400 " + dir + "x",  // glyphs wider than a byte field
+        "make " + kSans + " 16 " + dir + "x --format v3 --pages 2",
+        "make " + kSans + " 16 " + dir + "x --chars 90-80",
+        "make " + kSans + " 0 " + dir + "x",
+        "frobnicate",
+    };
+    for (const std::string& arguments : cases) {
+        const ToolRun run = tool(arguments, dir + "err");
+        EXPECT_EQ(run.status, 1) << arguments;
+        EXPECT_FALSE(run.errors.empty()) << arguments;
+        if (arguments != "frobnicate") {
+            EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+        }
+    }
+    EXPECT_TRUE(bytesOf(dir + "x.png").empty());
+}
+
+TEST_F(FontToolTest, CharactersTheFaceLacksAreSkippedWithAWarning) {
+    const std::string dir = folder();
+    const ToolRun run = tool("make " + kSans + " 16 " + dir + "f --chars 65-66,0xE000", dir + "err");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.errors.find("U+E000"), std::string::npos) << run.errors;
+    const std::vector<uint8_t> description = bytesOf(dir + "f.data");
+    EXPECT_EQ(std::string(description.begin(), description.begin() + 5), "v3 2 ");
+}
+
+TEST_F(FontToolTest, DevFontIsTheEightByTwelveAtlas) {
+    const std::string dir = folder();
+    ASSERT_EQ(tool("devfont /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf " + dir + "devfont.png", dir + "err")
+                  .status,
+              0);
+    const std::vector<uint8_t> png = bytesOf(dir + "devfont.png");
+    Tolm_render::Image image;
+    ASSERT_TRUE(Tolm_render::decodeImage(png.data(), png.size(), image));
+    ASSERT_EQ(image.width % 8, 0);
+    ASSERT_EQ(image.height % 12, 0);
+    const int cellWidth = image.width / 8;
+    const int cellHeight = image.height / 12;
+    // The space cell (column 0, row 0) is empty, the "A" cell (33: column 1, row 4) is not.
+    auto inkIn = [&](int column, int row) {
+        int ink = 0;
+        for (int y = row * cellHeight; y < (row + 1) * cellHeight; ++y)
+            for (int x = column * cellWidth; x < (column + 1) * cellWidth; ++x)
+                ink += image.bytes[static_cast<size_t>((y * image.width + x) * 4 + 3)];
+        return ink;
+    };
+    EXPECT_EQ(inkIn(0, 0), 0);
+    EXPECT_GT(inkIn(1, 4), 0);
+}
+
+}  // namespace
+}  // namespace Tolm::Test
