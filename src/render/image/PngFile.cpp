@@ -10,6 +10,11 @@ namespace Tolm_render {
 namespace {
 
 constexpr uint32_t kMaxSide = 16384;
+// Chunks the decoder never uses and that libpng would otherwise read whole into memory: their
+// length field can claim gigabytes in a file of a few hundred bytes, which libpng only warns
+// about before allocating. Skipped unread.
+constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
+constexpr int kSkippedChunkCount = 6;
 
 struct ReadCursor {
     const uint8_t* data;
@@ -40,6 +45,7 @@ void warnQuietly(png_structp, png_const_charp) {}
 bool decode(png_structp png, png_infop info, ReadCursor* cursor, Image* result, std::vector<png_bytep>* rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, cursor, readFromMemory);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, kSkippedChunkCount);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return false;
