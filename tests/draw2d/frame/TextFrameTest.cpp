@@ -1,0 +1,124 @@
+// A line of text drawn through the whole path at 256 x 64: the DejaVu Sans font the build makes
+// with tolm-font, its page image, the render queue's 2D records and the frame pipeline's 2D
+// pass, read back and compared with a stored picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "FrameFixture.h"
+#include "draw2d/BitmapFont.h"
+#include "engine/frame/RenderView.h"
+#include "render/DeferredRelease.h"
+#include "render/RenderWindow.h"
+#include "render/Render_DX9.h"
+#include "render/image/PngFile.h"
+#include "scene/SceneFrame.h"
+
+namespace Tolm_render::Test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kTextWidth = 256;
+constexpr int32_t kTextHeight = 64;
+// Each channel of the frame may differ this much from the stored picture.
+constexpr int kTolerance = 8;
+
+fs::path fontFolder() {
+    const char* bin = std::getenv("TOLM_BIN");
+    const fs::path run = bin != nullptr ? fs::path(bin).parent_path() / "run" : fs::path(TOLM_RUN_DIR);
+    return run / "data" / "localisation" / "fonts";
+}
+
+class TextFrameTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        if (HasFatalFailure()) return;
+        setRender(&render_);
+        deferredRelease(destination_);
+        destination_ = dx9Context->createTexture(kTexture2D, 1, kTextureRenderTarget, kTextWidth, kTextHeight, "text");
+        ASSERT_NE(destination_, nullptr);
+        window_.desc().width = kTextWidth;
+        window_.desc().height = kTextHeight;
+        Tolm::renderViews[0].setWindow(&window_);
+    }
+    void TearDown() override {
+        Tolm::renderViews[0].setWindow(nullptr);
+        setRender(nullptr);
+        FrameTest::TearDown();
+    }
+    std::vector<uint32_t> drawTextFrame() {
+        if (queue_->locked()) queue_->unlockBuffers();
+        framePipeline->setTargetTexture(destination_, -1);
+        framePipeline->sortQueue(queue_);
+        const ViewRect whole{0, 0, kTextWidth, kTextHeight};
+        framePipeline->renderFrame(whole, whole);
+        Tolm::Gpu::Surface* surface = static_cast<Tolm::Gpu::Texture*>(destination_->deviceTexture())->surfaceLevel(0);
+        std::vector<uint32_t> pixels = readSurface(surface);
+        surface->release();
+        framePipeline->endFrame();
+        return pixels;
+    }
+
+    Render_DX9 render_;  // not started: its texture loads go to the fixture's device context
+    RenderWindow window_;
+};
+
+TEST_F(TextFrameTest, ALineOfTextMatchesItsPicture) {
+    identityCamera();
+    queue_->setClearColor(0, 0, 0, 1);
+    Tolm::BitmapFont font;
+    ASSERT_TRUE(font.load((fontFolder() / "TestSans.png").string().c_str(),
+                          (fontFolder() / "TestSans.data").string().c_str()));
+    ASSERT_TRUE(font.pages()[0].isReady());
+    // One texel per pixel: the view is 2 units high over 64 pixels, and 4 units wide (aspect 4).
+    const Tolm::FontMetrics& m = font.metrics();
+    const float size = static_cast<float>(m.ascent + m.descent) / 32.0f;
+    const float x = -3.75f;     // pixel column 8
+    const float y = -0.59375f;  // pixel row 13
+    float extent[2];
+    Tolm::beginSceneFrame(nullptr, queue_);
+    font.drawText(extent, "Tolm draws", x, y, 0.5f, size, 1.0f, 1, 1, 1, 1, 1);
+    Tolm::endSceneFrame();
+    const std::vector<uint32_t> pixels = drawTextFrame();
+    const std::string path = savePicture("TextFrame_line", pixels, kTextWidth, kTextHeight);
+
+    // The first glyph's ink starts where the layout puts it: pen start plus its x offset.
+    const Tolm::Glyph* first = font.find('T');
+    ASSERT_NE(first, nullptr);
+    const float penPixels = (x + static_cast<float>(m.leftOffset + first->xOffset) * size /
+                                     static_cast<float>(m.ascent + m.descent)) /
+                                4.0f * 0.5f * kTextWidth +
+                            0.5f * kTextWidth;
+    int firstInk = kTextWidth;
+    for (int px = 0; px < kTextWidth && firstInk == kTextWidth; ++px)
+        for (int py = 0; py < kTextHeight; ++py)
+            if ((pixels[static_cast<size_t>(py * kTextWidth + px)] & 0xFF) > 32) {
+                firstInk = px;
+                break;
+            }
+    EXPECT_NEAR(firstInk, penPixels, 1.0) << path;
+
+    const fs::path golden = fs::path(TOLM_TEXT_TEST_DATA) / "text_line.png";
+    std::ifstream in(golden, std::ios::binary);
+    ASSERT_TRUE(in) << "missing " << golden << "; the frame is at " << path;
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Image image;
+    ASSERT_TRUE(readPng(bytes.data(), bytes.size(), image));
+    ASSERT_EQ(image.width, kTextWidth);
+    ASSERT_EQ(image.height, kTextHeight);
+    int worst = 0;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(image.bytes[i * 4 + static_cast<size_t>(c)] -
+                                             static_cast<int>(pixels[i] >> (8 * c) & 0xFF)));
+    EXPECT_LE(worst, kTolerance) << "against " << golden << "; the frame is at " << path;
+}
+
+}  // namespace
+}  // namespace Tolm_render::Test
