@@ -9,7 +9,6 @@
 #include "engine/files/IFile.h"
 #include "render/DeferredRelease.h"
 #include "render/IRender.h"
-#include "render/queue/IRenderQueue.h"
 #include "scene/SceneFrame.h"
 
 namespace Tolm {
@@ -218,10 +217,7 @@ void Image::drawQuad3D(int blendMode, const Vec3 corners[4], const float rgba[4]
     float colours[4][4];
     for (auto& colour : colours)
         for (int c = 0; c < 4; ++c) colour[c] = rgba[c];
-    // The scene frame's own 3D quad entry comes with the frame collector; until then the quad
-    // goes to the frame's queue directly (draws happen on the main thread only).
-    Tolm_render::IRenderQueue* queue = SimpleScene_Internal::SimpleFrame::queue();
-    if (queue) queue->addQuad3D(corners, texCoords, colours, texture(), nullptr, blendMode, kQuadKindFlags[kind]);
+    SimpleScene_Internal::SimpleFrame::addQuad3D(corners, texCoords, colours, texture(), blendMode, kQuadKindFlags[kind]);
 }
 
 void ImageArray::assign(Image* external, int count) {
