@@ -10,7 +10,7 @@ namespace {
 const uint64_t firstReading = Tolm::clock();
 }  // namespace
 
-TEST(Clock, firstReadingIsZeroAndLaterOnesCountMicroseconds) {
+TEST(Clock, FirstReadingIsZeroAndLaterOnesCountMicroseconds) {
     EXPECT_EQ(firstReading, 0u);
     const uint64_t before = Tolm::clock();
     const int64_t beforeMs = Tolm::clockMs();
@@ -21,7 +21,7 @@ TEST(Clock, firstReadingIsZeroAndLaterOnesCountMicroseconds) {
     EXPECT_GE(Tolm::clockMs() - beforeMs, 19);
 }
 
-TEST(Clock, readingsNeverDecreaseOnAnyThread) {
+TEST(Clock, ReadingsNeverDecreaseOnAnyThread) {
     auto check = [] {
         uint64_t previous = Tolm::clock();
         for (int i = 0; i < 20000; ++i) {

@@ -62,7 +62,7 @@ struct Waiters {
 
 }  // namespace
 
-TEST(Condition, signalWakesExactlyOneOfThreeWaiters) {
+TEST(Condition, SignalWakesExactlyOneOfThreeWaiters) {
     Waiters w;
     w.add(3);
     w.untilWaiting(3);
@@ -74,7 +74,7 @@ TEST(Condition, signalWakesExactlyOneOfThreeWaiters) {
     EXPECT_EQ(w.wokenAfterAWhile(3), 3);
 }
 
-TEST(Condition, signalAndBroadcastWithoutWaitersAreLost) {
+TEST(Condition, SignalAndBroadcastWithoutWaitersAreLost) {
     Waiters w;
     w.condition.broadcast();
     w.condition.signal();
@@ -85,7 +85,7 @@ TEST(Condition, signalAndBroadcastWithoutWaitersAreLost) {
     EXPECT_EQ(w.wokenAfterAWhile(1), 1);
 }
 
-TEST(Condition, broadcastWakesOnlyThoseAlreadyWaiting) {
+TEST(Condition, BroadcastWakesOnlyThoseAlreadyWaiting) {
     Waiters w;
     w.add(2);
     w.untilWaiting(2);
@@ -99,7 +99,7 @@ TEST(Condition, broadcastWakesOnlyThoseAlreadyWaiting) {
 }
 
 // A producer and a consumer handing over items one at a time: no hand-over may be lost.
-TEST(Condition, handOverLoopLosesNothing) {
+TEST(Condition, HandOverLoopLosesNothing) {
     Tolm::Mutex mutex;
     Tolm::Condition changed(mutex);
     int slot = 0;  // 0 empty, otherwise the item

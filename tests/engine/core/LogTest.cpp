@@ -19,19 +19,19 @@ std::string stdoutOf(Body body) {
 
 }  // namespace
 
-TEST(Log, levelsTwoAndThreePrintAndLevelFourIsOff) {
+TEST(Log, LevelsTwoAndThreePrintAndLevelFourIsOff) {
     EXPECT_EQ(stdoutOf([] { Tolm::logError(Tolm::engineLog, "error %d\n", 2); }), "error 2\n\n");
     EXPECT_EQ(stdoutOf([] { Tolm::logWarning(Tolm::engineLog, "warning %s\n", "three"); }), "warning three\n\n");
     EXPECT_EQ(stdoutOf([] { Tolm::logInfo(Tolm::engineLog, "information\n"); }), "");
 }
 
-TEST(Log, longMessagesAreCutTo4095Characters) {
+TEST(Log, LongMessagesAreCutTo4095Characters) {
     const std::string message(5000, 'x');
     const std::string out = stdoutOf([&] { Tolm::logError(Tolm::engineLog, "%s", message.c_str()); });
     EXPECT_EQ(out, std::string(4095, 'x') + "\n");
 }
 
-TEST(Log, mutedChannelAndSwitchedOffLevelsPrintNothing) {
+TEST(Log, MutedChannelAndSwitchedOffLevelsPrintNothing) {
     Tolm::Logger logger;
     logger.muted[0] = true;
     EXPECT_EQ(stdoutOf([&] { Tolm::logError(&logger, "muted\n"); }), "");
@@ -42,7 +42,7 @@ TEST(Log, mutedChannelAndSwitchedOffLevelsPrintNothing) {
     EXPECT_EQ(stdoutOf([] { Tolm::logError(nullptr, "no logger\n"); }), "");
 }
 
-TEST(Log, debuggerCopyGoesToStandardError) {
+TEST(Log, DebuggerCopyGoesToStandardError) {
     Tolm::setDebuggerOutput(true);
     testing::internal::CaptureStderr();
     Tolm::logWarning(Tolm::engineLog, "copied %d\n", 1);
@@ -51,11 +51,11 @@ TEST(Log, debuggerCopyGoesToStandardError) {
     EXPECT_EQ(copy, "copied 1\n");
 }
 
-TEST(Log, printLineIndentsAndPads) {
+TEST(Log, PrintLineIndentsAndPads) {
     EXPECT_EQ(stdoutOf([] { Tolm::printLine("loaded"); }), "\tloaded \n");
 }
 
-TEST(DebugConsole, streamsOnlyWhileOpen) {
+TEST(DebugConsole, StreamsOnlyWhileOpen) {
     Tolm::DebugConsole console;
     EXPECT_EQ(stdoutOf([&] { console << "closed " << 1; }), "");
     EXPECT_EQ(Tolm::openDebugConsole(console, "Tolm", -1, -1, 2048, 800), 0);
@@ -67,11 +67,11 @@ TEST(DebugConsole, streamsOnlyWhileOpen) {
     EXPECT_EQ(stdoutOf([&] { second << 5; }), "5");
 }
 
-TEST(FatalAssert, passingCheckReturnsSilently) {
+TEST(FatalAssert, PassingCheckReturnsSilently) {
     EXPECT_EQ(stdoutOf([] { Tolm::fatalAssert(true, "never shown"); }), "");
 }
 
-TEST(FatalAssertDeathTest, failingCheckPrintsAndExitsWithFailure) {
+TEST(FatalAssertDeathTest, FailingCheckPrintsAndExitsWithFailure) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(Tolm::fatalAssert(false, "Brak pliku data/game.twk"), testing::ExitedWithCode(EXIT_FAILURE),
                 "ASSERT: Brak pliku data/game.twk");
@@ -86,7 +86,7 @@ bool pumpUntilClosed() {
 }
 }  // namespace
 
-TEST(FatalAssertDeathTest, withAWindowItKeepsPumpingUntilTheWindowCloses) {
+TEST(FatalAssertDeathTest, WithAWindowItKeepsPumpingUntilTheWindowCloses) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

@@ -61,7 +61,7 @@ private:
 
 }  // namespace
 
-TEST(Thread, startRunsTheBodyAndJoinReturnsItsResult) {
+TEST(Thread, StartRunsTheBodyAndJoinReturnsItsResult) {
     RecordingThread thread("a-rather-long-thread-name", 0, 42);
     thread.release = false;
     EXPECT_FALSE(thread.started());
@@ -77,21 +77,21 @@ TEST(Thread, startRunsTheBodyAndJoinReturnsItsResult) {
     EXPECT_EQ(thread.join(), 0u);                    // a second join has nothing to wait for
 }
 
-TEST(Thread, customStackSizeIsUsable) {
+TEST(Thread, CustomStackSizeIsUsable) {
     RecordingThread thread("stack", 256);
     thread.start(false);
     EXPECT_EQ(thread.join(), 7u);
     EXPECT_TRUE(thread.ran);
 }
 
-TEST(Thread, detachedThreadDeletesItselfWhenItsBodyReturns) {
+TEST(Thread, DetachedThreadDeletesItselfWhenItsBodyReturns) {
     std::atomic<bool> destroyed{false};
     auto* thread = new SelfDeletingThread(destroyed);
     thread->start(true);
     EXPECT_TRUE(eventually([&] { return destroyed.load(); }));
 }
 
-TEST(Thread, failedCreationLeavesTheThreadNotStarted) {
+TEST(Thread, FailedCreationLeavesTheThreadNotStarted) {
     // A negative stack size is refused outright; a 2 TB stack is refused by the system
     // (unless memory overcommit is unconditional, where that case is skipped).
     for (int stackKb : {-1, INT_MAX}) {
@@ -113,7 +113,7 @@ TEST(Thread, failedCreationLeavesTheThreadNotStarted) {
     }
 }
 
-TEST(Thread, priorityIsAppliedBeforeAndAfterStart) {
+TEST(Thread, PriorityIsAppliedBeforeAndAfterStart) {
     RecordingThread early("early");
     early.setPriority(Tolm::kPriorityLowest);
     early.start(false);

@@ -49,7 +49,7 @@ std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8
 
 }  // namespace
 
-TEST(Md5, matchesTheReferenceDigests) {
+TEST(Md5, MatchesTheReferenceDigests) {
     const std::pair<std::string, const char*> cases[] = {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"a", "0cc175b9c0f1b6a831c399e269772661"},
@@ -62,7 +62,7 @@ TEST(Md5, matchesTheReferenceDigests) {
     for (const auto& [text, digest] : cases) EXPECT_EQ(Tolm::md5Hex(text.data(), text.size()), digest) << text;
 }
 
-TEST(Md5, piecewiseUpdatesGiveTheOneShotDigest) {
+TEST(Md5, PiecewiseUpdatesGiveTheOneShotDigest) {
     std::string text(1000, 0);
     for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 31);
     for (size_t piece : {1, 3, 55, 56, 63, 64, 65, 129}) {
@@ -78,7 +78,7 @@ TEST(Md5, piecewiseUpdatesGiveTheOneShotDigest) {
     }
 }
 
-TEST(BlobWriter, laysOutTheIndexAsTheReaderExpects) {
+TEST(BlobWriter, LaysOutTheIndexAsTheReaderExpects) {
     BlobWriter writer;
     ASSERT_TRUE(writer.add("AI\\B.txt", bytesOf("B")));
     ASSERT_TRUE(writer.add("ai/a.txt", bytesOf("A")));
@@ -88,7 +88,7 @@ TEST(BlobWriter, laysOutTheIndexAsTheReaderExpects) {
     EXPECT_FALSE(writer.add("", bytesOf("x")));
 }
 
-TEST(Blob, opensAndListsEntriesByNormalisedName) {
+TEST(Blob, OpensAndListsEntriesByNormalisedName) {
     Blob blob("ai.zip", handLaidArchive(), nullptr);
     ASSERT_EQ(blob.status(), Blob::Status::Loaded);
     std::unique_ptr<Tolm::MemFile> file(blob.open("AI\\A.TXT"));
@@ -112,7 +112,7 @@ TEST(Blob, opensAndListsEntriesByNormalisedName) {
     }
 }
 
-TEST(Blob, entriesOfSizeZeroCannotBeFound) {
+TEST(Blob, EntriesOfSizeZeroCannotBeFound) {
     std::vector<uint8_t> bytes = handLaidArchive();
     bytes[4 + 24 + 4 + 24 + 8] = 0;  // a.txt's entry size
     Blob blob("ai.zip", bytes, nullptr);
@@ -122,7 +122,7 @@ TEST(Blob, entriesOfSizeZeroCannotBeFound) {
     EXPECT_EQ(names, std::vector<std::string>{"ai/b.txt"});
 }
 
-TEST(Blob, checksTheDigestExactlyAndSaysWhyItIsEmpty) {
+TEST(Blob, ChecksTheDigestExactlyAndSaysWhyItIsEmpty) {
     TempFolder dir;
     const std::vector<uint8_t> bytes = handLaidArchive();
     const std::string path = dir.write("ai.zip", std::string(bytes.begin(), bytes.end()));
@@ -156,7 +156,7 @@ TEST(Blob, checksTheDigestExactlyAndSaysWhyItIsEmpty) {
     EXPECT_TRUE(missing.empty());
 }
 
-TEST(Blob, malformedIndexesLeaveAnEmptyArchive) {
+TEST(Blob, MalformedIndexesLeaveAnEmptyArchive) {
     const std::vector<uint8_t> good = handLaidArchive();
     auto with = [&](size_t at, int32_t value) {
         std::vector<uint8_t> bytes = good;

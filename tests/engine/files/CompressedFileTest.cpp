@@ -77,7 +77,7 @@ struct Reader {
 
 }  // namespace
 
-TEST(CompressedFile, readsFilesMadeByPythonsZlibInBothForms) {
+TEST(CompressedFile, ReadsFilesMadeByPythonsZlibInBothForms) {
     for (const char* name : {"python_sized.cooc", "python_trailer.cooc"}) {
         std::unique_ptr<IFile> inner(FileSystem::instance().open(fixture(name), 3));
         ASSERT_NE(inner, nullptr) << name;
@@ -92,7 +92,7 @@ TEST(CompressedFile, readsFilesMadeByPythonsZlibInBothForms) {
     }
 }
 
-TEST(CompressedFile, ourFilesInflateWithPythonsZlib) {
+TEST(CompressedFile, OurFilesInflateWithPythonsZlib) {
     if (std::system("python3 -c 'import zlib' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
     TempFolder dir;
     const std::string content = pythonContent() + std::string(100000, 'z');
@@ -107,7 +107,7 @@ TEST(CompressedFile, ourFilesInflateWithPythonsZlib) {
     EXPECT_EQ(std::system(command.c_str()), 0) << "header carries the size, no trailer, same content";
 }
 
-TEST(CompressedFile, writerOverAStreamWithoutTheDiskBitAppendsTheTrailer) {
+TEST(CompressedFile, WriterOverAStreamWithoutTheDiskBitAppendsTheTrailer) {
     std::vector<char> block(1 << 16);
     MemFile out(block.data(), static_cast<int32_t>(block.size()), kFileRead | kFileWrite, "block");
     const std::string content = pythonContent();
@@ -125,7 +125,7 @@ TEST(CompressedFile, writerOverAStreamWithoutTheDiskBitAppendsTheTrailer) {
     EXPECT_FALSE(reader.file->failed());
 }
 
-TEST(CompressedFile, emptyContentWrittenToDiskReadsBackEmpty) {
+TEST(CompressedFile, EmptyContentWrittenToDiskReadsBackEmpty) {
     // A header size of 0 means "see the trailer", so an empty file must carry one.
     TempFolder dir;
     ASSERT_TRUE(writeCooc(dir.file("empty.cooc"), "", 5));
@@ -137,7 +137,7 @@ TEST(CompressedFile, emptyContentWrittenToDiskReadsBackEmpty) {
     EXPECT_FALSE(reader.file->failed());
 }
 
-TEST(CompressedFile, rejectsBadHeadersBeforeReading) {
+TEST(CompressedFile, RejectsBadHeadersBeforeReading) {
     const std::string good = fileBytes(fixture("python_sized.cooc"));
     std::string wrongMagic = good;
     wrongMagic[0] = 'Z';
@@ -152,7 +152,7 @@ TEST(CompressedFile, rejectsBadHeadersBeforeReading) {
     EXPECT_EQ(CompressedFile::create(nullptr, 5), nullptr);
 }
 
-TEST(CompressedFile, brokenStreamsAreReportedNotSilentlyShort) {
+TEST(CompressedFile, BrokenStreamsAreReportedNotSilentlyShort) {
     const std::string good = fileBytes(fixture("python_sized.cooc"));
     std::string truncated = good.substr(0, good.size() - 100);
     std::string corrupted = good;

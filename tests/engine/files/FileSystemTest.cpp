@@ -33,7 +33,7 @@ std::unique_ptr<IFile> openFile(const std::string& path, uint32_t flags) {
 
 }  // namespace
 
-TEST(FileSystem, openModeLettersGiveFlagsOrNull) {
+TEST(FileSystem, OpenModeLettersGiveFlagsOrNull) {
     TempFolder dir;
     const std::string path = dir.write("m.bin", "abc");
     struct Case {
@@ -52,7 +52,7 @@ TEST(FileSystem, openModeLettersGiveFlagsOrNull) {
     EXPECT_EQ(dir.read("m.bin"), "abc") << "\"w\" keeps the content";
 }
 
-TEST(FileSystem, picksBufferedOrCachedBySizeAndFlags) {
+TEST(FileSystem, PicksBufferedOrCachedBySizeAndFlags) {
     TempFolder dir;
     const std::string small = dir.write("small.bin", bytesOf(16384));
     const std::string large = dir.write("large.bin", bytesOf(16385));
@@ -70,7 +70,7 @@ TEST(FileSystem, picksBufferedOrCachedBySizeAndFlags) {
     }
 }
 
-TEST(FileSystem, missingFilesAndFoldersGiveNull) {
+TEST(FileSystem, MissingFilesAndFoldersGiveNull) {
     TempFolder dir;
     EXPECT_EQ(openFile(dir.file("none.bin"), 3), nullptr);
     EXPECT_EQ(openFile(dir.path(), 3), nullptr);
@@ -78,7 +78,7 @@ TEST(FileSystem, missingFilesAndFoldersGiveNull) {
     EXPECT_EQ(openFile(dir.file("x.bin"), 1), nullptr) << "neither read nor write";
 }
 
-TEST(FileSystem, readsStopAtTheEndOfEveryKind) {
+TEST(FileSystem, ReadsStopAtTheEndOfEveryKind) {
     TempFolder dir;
     const std::string content = bytesOf(40000);
     const std::string path = dir.write("data.bin", content);
@@ -98,7 +98,7 @@ TEST(FileSystem, readsStopAtTheEndOfEveryKind) {
     }
 }
 
-TEST(FileSystem, pathsAreFoundWithoutRegardToCaseOrSeparator) {
+TEST(FileSystem, PathsAreFoundWithoutRegardToCaseOrSeparator) {
     TempFolder dir;
     dir.write("Data/Menu/Layers_JX.txt", "layout");
     auto file = openFile(dir.path() + "\\data\\MENU/layers_jx.TXT", 2);
@@ -109,7 +109,7 @@ TEST(FileSystem, pathsAreFoundWithoutRegardToCaseOrSeparator) {
     EXPECT_EQ(resolvePath(dir.path() + "/data/menu/new.txt"), dir.path() + "/Data/Menu/new.txt");
 }
 
-TEST(FileSystem, dataPathsMustStayInsideTheDataFolders) {
+TEST(FileSystem, DataPathsMustStayInsideTheDataFolders) {
     struct Case {
         const char* path;
         bool accepted;
@@ -119,7 +119,7 @@ TEST(FileSystem, dataPathsMustStayInsideTheDataFolders) {
     for (const Case& c : cases) EXPECT_EQ(acceptDataPath(c.path), c.accepted) << c.path;
 }
 
-TEST(BufferedFile, readsBackWhatWaitsInTheBuffer) {
+TEST(BufferedFile, ReadsBackWhatWaitsInTheBuffer) {
     TempFolder dir;
     auto file = openFile(dir.file("w.bin"), 6);
     ASSERT_NE(file, nullptr);
@@ -132,7 +132,7 @@ TEST(BufferedFile, readsBackWhatWaitsInTheBuffer) {
     EXPECT_EQ(file->size(), 5);
 }
 
-TEST(BufferedFile, mixesSmallAndLargeTransfersAtAnyPosition) {
+TEST(BufferedFile, MixesSmallAndLargeTransfersAtAnyPosition) {
     TempFolder dir;
     const std::string content = bytesOf(600000);
     const std::string path = dir.write("mix.bin", content);
@@ -157,7 +157,7 @@ TEST(BufferedFile, mixesSmallAndLargeTransfersAtAnyPosition) {
     EXPECT_TRUE(static_cast<Buffered*>(file.get())->close());
 }
 
-TEST(BufferedFile, cloneOpensAgainAtTheSamePosition) {
+TEST(BufferedFile, CloneOpensAgainAtTheSamePosition) {
     TempFolder dir;
     const std::string path = dir.write("c.bin", "0123456789");
     auto file = openFile(path, 2);
@@ -170,7 +170,7 @@ TEST(BufferedFile, cloneOpensAgainAtTheSamePosition) {
     EXPECT_EQ(file->tell(), 4);
 }
 
-TEST(BufferedFile, aFailedFlushIsReportedByClose) {
+TEST(BufferedFile, AFailedFlushIsReportedByClose) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     Buffered file(RawFile("/dev/full", 4));
     ASSERT_NE(file.mode(), 0u);
@@ -181,7 +181,7 @@ TEST(BufferedFile, aFailedFlushIsReportedByClose) {
     EXPECT_FALSE(file.close()) << "the error stays";
 }
 
-TEST(CachedFile, positionsStayInsideTheFile) {
+TEST(CachedFile, PositionsStayInsideTheFile) {
     TempFolder dir;
     const std::string path = dir.write("big.bin", bytesOf(20000));
     auto file = openFile(path, 3);
@@ -193,7 +193,7 @@ TEST(CachedFile, positionsStayInsideTheFile) {
     EXPECT_EQ(file->write(&byte, 1), 0);
 }
 
-TEST(FileCache, filesNeverSeeEachOthersBlocksAndClosedFilesAreReusedFirst) {
+TEST(FileCache, FilesNeverSeeEachOthersBlocksAndClosedFilesAreReusedFirst) {
     TempFolder dir;
     const std::string a = dir.write("a.bin", std::string(3000, 'a'));
     const std::string b = dir.write("b.bin", std::string(3000, 'b'));
@@ -221,7 +221,7 @@ TEST(FileCache, filesNeverSeeEachOthersBlocksAndClosedFilesAreReusedFirst) {
     EXPECT_EQ(cache.diskBytes(), disk) << "B's block must survive: the closed file's block goes first";
 }
 
-TEST(FileCache, readsAcrossBlocksMatchTheFile) {
+TEST(FileCache, ReadsAcrossBlocksMatchTheFile) {
     TempFolder dir;
     const std::string content = bytesOf(300000);
     const std::string path = dir.write("blocks.bin", content);
@@ -237,7 +237,7 @@ TEST(FileCache, readsAcrossBlocksMatchTheFile) {
     EXPECT_EQ(copy->tell(), file->tell());
 }
 
-TEST(FileRegion, readsAtItsOwnPlaceEvenWhenTheParentMoved) {
+TEST(FileRegion, ReadsAtItsOwnPlaceEvenWhenTheParentMoved) {
     std::string content = "0123456789abcdefghij";
     MemFile parent(content.data(), 20, 2, "a.bin");
     FileRegion first(&parent, 2, 5, false);
@@ -261,7 +261,7 @@ TEST(FileRegion, readsAtItsOwnPlaceEvenWhenTheParentMoved) {
     EXPECT_EQ(std::string(buffer, 5), "23456");
 }
 
-TEST(MemFile, writesNeedTheWriteBitAndStayInsideTheBlock) {
+TEST(MemFile, WritesNeedTheWriteBitAndStayInsideTheBlock) {
     std::string block = "abcdef";
     MemFile readOnly(block.data(), 6, 2, "ro");
     EXPECT_EQ(readOnly.write("XY", 2), 0);
@@ -275,7 +275,7 @@ TEST(MemFile, writesNeedTheWriteBitAndStayInsideTheBlock) {
     EXPECT_EQ(writable.read(&byte, 1), 0);
 }
 
-TEST(ListFiles, keepsOnlyVisibleEntriesOfTheAskedKindAndSuffix) {
+TEST(ListFiles, KeepsOnlyVisibleEntriesOfTheAskedKindAndSuffix) {
     TempFolder dir;
     dir.write("b.txt", "");
     dir.write("A.txt", "");

@@ -40,7 +40,7 @@ std::vector<WString> linesOf(std::string bytes) {
 
 }  // namespace
 
-TEST(TextReader, everyEncodingReadsToTheSameLines) {
+TEST(TextReader, EveryEncodingReadsToTheSameLines) {
     for (const char* name : {"text-utf8.txt", "text-utf8-nomark.txt", "text-utf16le.txt", "text-utf16be.txt",
                              "text-utf32le.txt", "text-utf32be.txt"}) {
         std::vector<WString> lines;
@@ -49,7 +49,7 @@ TEST(TextReader, everyEncodingReadsToTheSameLines) {
     }
 }
 
-TEST(TextReader, splitsLinesAsDataFilesExpect) {
+TEST(TextReader, SplitsLinesAsDataFilesExpect) {
     const std::pair<std::string, std::vector<WString>> cases[] = {
         {"a\nb", {u"a", u"b"}},
         {"a\nb\n", {u"a", u"b"}},
@@ -66,7 +66,7 @@ TEST(TextReader, splitsLinesAsDataFilesExpect) {
     EXPECT_EQ(lines, (std::vector<WString>{u"a", u"b"}));
 }
 
-TEST(TextReader, charactersSplitAcrossChunksDecode) {
+TEST(TextReader, CharactersSplitAcrossChunksDecode) {
     // Chunks end after 512 bytes, then every 1,020: put each character across both kinds.
     const std::pair<std::string, WString> characters[] = {
         {"\xC3\xA9", u"é"}, {"\xE2\x82\xAC", u"€"}, {"\xF0\x9F\x98\x80", u"\U0001F600"}};
@@ -81,7 +81,7 @@ TEST(TextReader, charactersSplitAcrossChunksDecode) {
     }
 }
 
-TEST(TextReader, invalidBytesNeitherOverrunNorStopTheReader) {
+TEST(TextReader, InvalidBytesNeitherOverrunNorStopTheReader) {
     // Continuation bytes with no lead fill whole chunks and produce nothing.
     EXPECT_EQ(linesOf(std::string(3000, '\x80') + "x\ny"), (std::vector<WString>{u"x", u"y"}));
     // A lead cut short by ASCII, a lead at the very end, a code beyond U+10FFFF.
@@ -90,7 +90,7 @@ TEST(TextReader, invalidBytesNeitherOverrunNorStopTheReader) {
     EXPECT_EQ(linesOf(std::string("\xFF\xFE\0\0\x00\xF6\x01\0\x41", 9)), std::vector<WString>{u"\U0001F600"});
 }
 
-TEST(TextReader, aDefiniteEncodingMustAgreeWithTheMark) {
+TEST(TextReader, ADefiniteEncodingMustAgreeWithTheMark) {
     std::string marked = "\xEF\xBB\xBFz";
     TextReader reader;
     EXPECT_FALSE(reader.open(new MemFile(marked.data(), 4, 2, "m"), true, TextReader::kUtf16Le));
@@ -101,7 +101,7 @@ TEST(TextReader, aDefiniteEncodingMustAgreeWithTheMark) {
     EXPECT_FALSE(reader.open(nullptr, true, TextReader::kDetect));
 }
 
-TEST(TextReader, delimiterSetsCanSkipEmptyPieces) {
+TEST(TextReader, DelimiterSetsCanSkipEmptyPieces) {
     std::string bytes = "key:a,,b c\n";
     TextReader reader;
     ASSERT_TRUE(reader.open(new MemFile(bytes.data(), static_cast<int32_t>(bytes.size()), 2, "d"), true, TextReader::kDetect));
@@ -110,7 +110,7 @@ TEST(TextReader, delimiterSetsCanSkipEmptyPieces) {
     EXPECT_EQ(pieces, (std::vector<WString>{u"key:a", u"b", u"c"}));
 }
 
-TEST(LineFiles, narrowAndArchiveReadersGiveTheSameLines) {
+TEST(LineFiles, NarrowAndArchiveReadersGiveTheSameLines) {
     BlobWriter writer;
     const std::string text = "first\r\nsecond caf\xC3\xA9\n";
     ASSERT_TRUE(writer.add("ls/script.txt", std::vector<uint8_t>(text.begin(), text.end())));
@@ -137,7 +137,7 @@ TEST(LineFiles, narrowAndArchiveReadersGiveTheSameLines) {
     EXPECT_EQ(fromDisk, traced);
 }
 
-TEST(LineFiles, writeLinesProducesExactBytesAndAppendsOnANewLine) {
+TEST(LineFiles, WriteLinesProducesExactBytesAndAppendsOnANewLine) {
     TempFolder dir;
     const std::string path = dir.file("out.txt");
     ASSERT_TRUE(writeLines(path, {u"a", u"b"}, false));
@@ -153,7 +153,7 @@ TEST(LineFiles, writeLinesProducesExactBytesAndAppendsOnANewLine) {
     EXPECT_EQ(lines, (std::vector<WString>{u"a", u"b", u"c"}));
 }
 
-TEST(LineFiles, writtenTextReadsBackTheSame) {
+TEST(LineFiles, WrittenTextReadsBackTheSame) {
     TempFolder dir;
     std::vector<WString> written = kFixtureLines;
     written.push_back(WString(1, 0xD800) + u"x" + WString(1, 0xDFFF));  // unpaired surrogates
@@ -163,7 +163,7 @@ TEST(LineFiles, writtenTextReadsBackTheSame) {
     EXPECT_EQ(read, written);
 }
 
-TEST(LineFiles, aFailedWriteKeepsTheOldFileAndSaysSo) {
+TEST(LineFiles, AFailedWriteKeepsTheOldFileAndSaysSo) {
     TempFolder dir;
     testing::internal::CaptureStdout();
     EXPECT_FALSE(writeLines(dir.file("no/such/folder.txt"), {u"a"}, false));
@@ -176,7 +176,7 @@ TEST(LineFiles, aFailedWriteKeepsTheOldFileAndSaysSo) {
         EXPECT_EQ(entry.path().filename().string().rfind(".busy", 0), std::string::npos) << "temporary left behind";
 }
 
-TEST(MatchPattern, matchesAndCapturesKeyedLines) {
+TEST(MatchPattern, MatchesAndCapturesKeyedLines) {
     struct Case {
         const char* text;
         const char* pattern;

@@ -47,7 +47,7 @@ std::string lastLine(const std::string& text) {
 
 }  // namespace
 
-TEST(PackTool, createsArchivesWhoseDigestMatchesMd5sum) {
+TEST(PackTool, CreatesArchivesWhoseDigestMatchesMd5sum) {
     TempFolder dir;
     dir.write("data/AI/A.txt", "first");
     dir.write("data/ai/Sub/b.TXT", "second\n");
@@ -80,7 +80,7 @@ TEST(PackTool, createsArchivesWhoseDigestMatchesMd5sum) {
     EXPECT_EQ(missing.out, "");
 }
 
-TEST(PackTool, badArchivesGetOneLineAndStatusOne) {
+TEST(PackTool, BadArchivesGetOneLineAndStatusOne) {
     TempFolder dir;
     const std::string junk = dir.write("junk.zip", std::string(100, '\x7f'));
     for (const std::string& arguments : {"list " + junk, "cat " + junk + " a", "list " + dir.file("none.zip")}) {
@@ -92,7 +92,7 @@ TEST(PackTool, badArchivesGetOneLineAndStatusOne) {
     EXPECT_EQ(runTool("tolm-pack", "unpack " + junk, dir).status, 2);
 }
 
-TEST(CoocTool, roundTripsAndRefusesBrokenInput) {
+TEST(CoocTool, RoundTripsAndRefusesBrokenInput) {
     TempFolder dir;
     std::string content;
     for (int i = 0; i < 20000; ++i) content += "row " + std::to_string(i * 7919 % 1000) + "\n";

@@ -23,7 +23,7 @@ Tolm::Frustum identityFrustum() {
 
 }  // namespace
 
-TEST(Frustum, derivedValuesOfTheIdentityCamera) {
+TEST(Frustum, DerivedValuesOfTheIdentityCamera) {
     const Tolm::Frustum f = identityFrustum();
     expectNear(f.position, {0, 0, 0});
     expectNear(f.forward, {0, 0, -1});
@@ -42,7 +42,7 @@ TEST(Frustum, derivedValuesOfTheIdentityCamera) {
     EXPECT_EQ(f.grouped[6].w, f.planes[Tolm::Frustum::kRight].d);
 }
 
-TEST(Frustum, sphereTable) {
+TEST(Frustum, SphereTable) {
     const Tolm::Frustum f = identityFrustum();
     const struct {
         Tolm::Sphere sphere;
@@ -67,7 +67,7 @@ TEST(Frustum, sphereTable) {
     EXPECT_EQ(f.testSphere({{0, 0, -50}, 1}), Tolm::Frustum::kInside);
 }
 
-TEST(Frustum, pointsAreOutsideOnlyWhenAllLieBehindOnePlane) {
+TEST(Frustum, PointsAreOutsideOnlyWhenAllLieBehindOnePlane) {
     const Tolm::Frustum f = identityFrustum();
     const Tolm::Vec3 behind[] = {{0, 0, 1}, {5, 5, 2}};
     EXPECT_EQ(f.testPoints(behind, 2), Tolm::Frustum::kOutside);
@@ -79,7 +79,7 @@ TEST(Frustum, pointsAreOutsideOnlyWhenAllLieBehindOnePlane) {
     EXPECT_EQ(f.testPoints(inside, 0), Tolm::Frustum::kOutside);
 }
 
-TEST(Frustum, sliceCornersOfTheIdentityCamera) {
+TEST(Frustum, SliceCornersOfTheIdentityCamera) {
     const Tolm::Frustum f = identityFrustum();
     Tolm::Vec3 corners[4];
     f.sliceCorners(1.0f, corners);
@@ -89,7 +89,7 @@ TEST(Frustum, sliceCornersOfTheIdentityCamera) {
     expectNear(corners[3], {1, 1, -1});
 }
 
-TEST(Frustum, movedCameraAndFarOverride) {
+TEST(Frustum, MovedCameraAndFarOverride) {
     // A camera at (10, 0, 0) looking along -X with +Z up; wide aspect; far replaced by 50.
     const Tolm::Matrix34 view = Tolm::lookAtMatrix34({10, 0, 0}, {0, 0, 0}, {0, 0, 1});
     Tolm::Frustum f;

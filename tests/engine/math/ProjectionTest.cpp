@@ -26,7 +26,7 @@ glm::vec3 toGlm(const Tolm::Vec3& v) { return {v.x, v.y, v.z}; }
 
 }  // namespace
 
-TEST(Projection, perspectiveMapsNearAndFarToMinusOneAndOne) {
+TEST(Projection, PerspectiveMapsNearAndFarToMinusOneAndOne) {
     const Tolm::Matrix44 p = Tolm::Matrix44::perspective(kPi / 2, 1.0f, 1.0f, 3.0f);
     EXPECT_NEAR(p.m[0][0], 1.0f, 1e-6f);
     EXPECT_NEAR(p.m[1][1], 1.0f, 1e-6f);
@@ -54,7 +54,7 @@ struct PerspectiveCase {
 
 class PerspectiveTable : public testing::TestWithParam<PerspectiveCase> {};
 
-TEST_P(PerspectiveTable, agreesWithGlmAndRoundTripsItsParameters) {
+TEST_P(PerspectiveTable, AgreesWithGlmAndRoundTripsItsParameters) {
     const PerspectiveCase c = GetParam();
     const Tolm::Matrix44 p = Tolm::Matrix44::perspective(c.fov, c.aspect, c.zNear, c.zFar);
     expectSameAsGlm(p, glm::perspective(c.fov, c.aspect, c.zNear, c.zFar), 1e-4f);
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Math, PerspectiveTable,
                                          PerspectiveCase{"NarrowTall", 0.3f, 0.75f, 2.0f, 50.0f}),
                          [](const testing::TestParamInfo<PerspectiveCase>& info) { return std::string(info.param.name); });
 
-TEST(Projection, orthoAgreesWithGlm) {
+TEST(Projection, OrthoAgreesWithGlm) {
     const float cases[][6] = {{-1, 1, -1, 1, -1, 1}, {0, 1280, 720, 0, 0, 1}, {-4, 2, -3, 5, 0.5f, 100}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c[1]);
@@ -95,7 +95,7 @@ struct LookAtCase {
 
 class LookAtTable : public testing::TestWithParam<LookAtCase> {};
 
-TEST_P(LookAtTable, agreesWithGlmAndPutsTheTargetAhead) {
+TEST_P(LookAtTable, AgreesWithGlmAndPutsTheTargetAhead) {
     const LookAtCase c = GetParam();
     const Tolm::Matrix44 view = Tolm::Matrix44::lookAt(c.eye, c.target, c.up);
     expectSameAsGlm(view, glm::lookAt(toGlm(c.eye), toGlm(c.target), toGlm(c.up)));
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Math, LookAtTable,
                                          LookAtCase{"LongUpVector", {10, 0, 0}, {0, 0, 0}, {0, 3, 0}}),
                          [](const testing::TestParamInfo<LookAtCase>& info) { return std::string(info.param.name); });
 
-TEST(Projection, lookAtFromThePositiveZAxisIsATranslation) {
+TEST(Projection, LookAtFromThePositiveZAxisIsATranslation) {
     const Tolm::Matrix44 view = Tolm::Matrix44::lookAt({0, 0, 5}, {0, 0, 0}, {0, 1, 0});
     Tolm::Matrix44 expected;
     expected.m[2][3] = -5.0f;
@@ -130,7 +130,7 @@ TEST(Projection, lookAtFromThePositiveZAxisIsATranslation) {
         for (int j = 0; j < 4; ++j) EXPECT_FLOAT_EQ(view.m[i][j], expected.m[i][j]) << i << "," << j;
 }
 
-TEST(Projection, lookAtAlongUpKeepsTheDegenerateSideVector) {
+TEST(Projection, LookAtAlongUpKeepsTheDegenerateSideVector) {
     // Looking straight along up gives a zero side vector, which normalize() leaves at zero;
     // the matrix stays finite instead of filling with NaN.
     const Tolm::Matrix44 view = Tolm::Matrix44::lookAt({0, 0, 0}, {0, 5, 0}, {0, 1, 0});

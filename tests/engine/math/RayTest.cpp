@@ -6,7 +6,7 @@ namespace {
 const Tolm::Aabb kUnitBox{{0, 0, 0}, {1, 1, 1}};
 }
 
-TEST(Ray, boxTable) {
+TEST(Ray, BoxTable) {
     const struct {
         Tolm::Vec3 origin, direction;
         float maxDistance, expected;
@@ -26,7 +26,7 @@ TEST(Ray, boxTable) {
             << c.origin.x << "," << c.origin.y << " dir " << c.direction.x << "," << c.direction.y;
 }
 
-TEST(Ray, triangleIsHitFromBothSides) {
+TEST(Ray, TriangleIsHitFromBothSides) {
     const Tolm::Vec3 a{0, 0, 0}, b{2, 0, 0}, c{0, 2, 0};
     const struct {
         Tolm::Vec3 origin, direction;

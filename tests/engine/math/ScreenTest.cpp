@@ -25,7 +25,7 @@ void expectRectNear(const Tolm::Rect& actual, const Tolm::Rect& expected) {
 
 }  // namespace
 
-TEST(Screen, canvasFitsInsideTheScreen) {
+TEST(Screen, CanvasFitsInsideTheScreen) {
     ScreenAspect wide(16.0f / 9.0f);
     const float a = 16.0f / 9.0f;
     const struct {
@@ -44,7 +44,7 @@ TEST(Screen, canvasFitsInsideTheScreen) {
     for (const auto& c : cases) expectRectNear(Tolm::canvasToScreen(c.canvas, c.canvasAspect), c.screen);
 }
 
-TEST(Screen, worldToScreenAndBackThroughTheCamera) {
+TEST(Screen, WorldToScreenAndBackThroughTheCamera) {
     ScreenAspect wide(16.0f / 9.0f);
     const float a = 16.0f / 9.0f;
     const Tolm::Vec3 eye{0, -10, 2};
@@ -69,7 +69,7 @@ TEST(Screen, worldToScreenAndBackThroughTheCamera) {
     EXPECT_NEAR(direction.z, expected.z, 1e-4f);
 }
 
-TEST(Screen, textureRectanglesAndMirroring) {
+TEST(Screen, TextureRectanglesAndMirroring) {
     const struct {
         float w, h;
         Tolm::Rect uv;

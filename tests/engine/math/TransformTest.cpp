@@ -32,7 +32,7 @@ void PrintTo(const Transform& t, std::ostream* os) {
 }
 }  // namespace Tolm
 
-TEST(Transform, rotationIsTheTransposeOfTheCommonQuaternionMatrix) {
+TEST(Transform, RotationIsTheTransposeOfTheCommonQuaternionMatrix) {
     // glm::mat3_cast is the common column-vector rotation; ours is its transpose.
     const Tolm::Quat q = unitQuat(0.8f, 0.1f, -0.5f, 0.3f);
     const glm::mat3 common = glm::mat3_cast(glm::quat(q.w, q.x, q.y, q.z));
@@ -50,7 +50,7 @@ TEST(Transform, rotationIsTheTransposeOfTheCommonQuaternionMatrix) {
 
 class TransformRoundTrip : public testing::TestWithParam<Tolm::Transform> {};
 
-TEST_P(TransformRoundTrip, toMatrixAndBackGivesTheSameTransform) {
+TEST_P(TransformRoundTrip, ToMatrixAndBackGivesTheSameTransform) {
     const Tolm::Transform t = GetParam();
     const Tolm::Transform back = Tolm::Transform::fromMatrix34(t.toMatrix34());
     EXPECT_NEAR(back.translation.x, t.translation.x, 1e-5f);
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Math, TransformRoundTrip,
                                          Tolm::Transform{{0, 0, 0}, 1.0f, {0, 1, 0, 0}}),
                          roundTripName);
 
-TEST(Transform, zeroScaleGivesAFiniteQuaternion) {
+TEST(Transform, ZeroScaleGivesAFiniteQuaternion) {
     Tolm::Matrix34 m = Tolm::Matrix34().scaled(0.0f);
     m.setTranslation({1, 2, 3});
     const Tolm::Transform t = Tolm::Transform::fromMatrix34(m);
@@ -92,7 +92,7 @@ TEST(Transform, zeroScaleGivesAFiniteQuaternion) {
     for (float c : {t.rotation.w, t.rotation.x, t.rotation.y, t.rotation.z}) EXPECT_TRUE(std::isfinite(c));
 }
 
-TEST(Transform, normalizeQuatLeavesANearZeroQuaternion) {
+TEST(Transform, NormalizeQuatLeavesANearZeroQuaternion) {
     float q[4] = {1e-9f, 0, 0, 0};
     Tolm::normalizeQuat(q);
     EXPECT_EQ(q[0], 1e-9f);
@@ -102,7 +102,7 @@ TEST(Transform, normalizeQuatLeavesANearZeroQuaternion) {
     EXPECT_FLOAT_EQ(r[3], 0.8f);
 }
 
-TEST(MatrixProducts, productAppliesTheRightOperandFirst) {
+TEST(MatrixProducts, ProductAppliesTheRightOperandFirst) {
     Tolm::Matrix34 translate;
     Tolm::makeTranslation34(&translate, {10, 0, 0});
     const Tolm::Matrix34 rotate = Tolm::makeMatrix34(Tolm::eulerToMatrix33({0, 0, 1.5707964f}), {});
@@ -121,7 +121,7 @@ TEST(MatrixProducts, productAppliesTheRightOperandFirst) {
     Tolm::makeTranslation34(nullptr, {1, 2, 3});  // does nothing
 }
 
-TEST(MatrixInverse, generalAndRigidInversesUndoTheTransform) {
+TEST(MatrixInverse, GeneralAndRigidInversesUndoTheTransform) {
     const Tolm::Transform t{{3, -2, 5}, 2.0f, unitQuat(0.7f, 0.1f, 0.6f, -0.2f)};
     const Tolm::Matrix34 m = t.toMatrix34();
     expectMatrixNear(Tolm::multiplyMatrix34(Tolm::inverse(m), m), Tolm::Matrix34(), 1e-5f);
@@ -142,7 +142,7 @@ TEST(MatrixInverse, generalAndRigidInversesUndoTheTransform) {
         for (int j = 0; j < 4; ++j) EXPECT_NEAR(cofactorInverse.m[i][j], copy.m[i][j], 1e-5f);
 }
 
-TEST(MatrixInverse, singularMatricesReportFailure) {
+TEST(MatrixInverse, SingularMatricesReportFailure) {
     // An all-zero column.
     Tolm::Matrix44 m44({1, 0, 2, 3}, {4, 0, 5, 6}, {7, 0, 8, 9}, {0, 0, 0, 1});
     EXPECT_FALSE(m44.invert());
@@ -162,7 +162,7 @@ TEST(MatrixInverse, singularMatricesReportFailure) {
         for (float e : row) EXPECT_TRUE(std::isfinite(e));
 }
 
-TEST(MatrixInverse, pivotingHandlesAZeroOnTheDiagonal) {
+TEST(MatrixInverse, PivotingHandlesAZeroOnTheDiagonal) {
     // A swap of x and y: the first pivot candidate is 0, so rows must be exchanged.
     Tolm::Matrix44 swap({0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1});
     const Tolm::Matrix44 original = swap;

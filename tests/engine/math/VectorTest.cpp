@@ -8,7 +8,7 @@
 #include "engine/math/Matrix44.h"
 #include "engine/math/Vector.h"
 
-TEST(Vector, normalizeReturnsTheLengthAndLeavesTinyVectorsAlone) {
+TEST(Vector, NormalizeReturnsTheLengthAndLeavesTinyVectorsAlone) {
     Tolm::Vec3 v{3, 0, 4};
     EXPECT_FLOAT_EQ(v.normalize(), 5.0f);
     EXPECT_FLOAT_EQ(v.x, 0.6f);
@@ -23,13 +23,13 @@ TEST(Vector, normalizeReturnsTheLengthAndLeavesTinyVectorsAlone) {
     EXPECT_EQ(tiny.x, 1e-7f);
 }
 
-TEST(Vector, crossFollowsTheRightHandRule) {
+TEST(Vector, CrossFollowsTheRightHandRule) {
     EXPECT_EQ(Tolm::cross({1, 0, 0}, {0, 1, 0}), (Tolm::Vec3{0, 0, 1}));
     EXPECT_EQ(Tolm::cross({0, 1, 0}, {1, 0, 0}), (Tolm::Vec3{0, 0, -1}));
     EXPECT_EQ(Tolm::cross({2, 3, 4}, {5, 6, 7}), (Tolm::Vec3{-3, 6, -3}));
 }
 
-TEST(Vector, toByteTruncatesTowardZeroWithNoLowerBound) {
+TEST(Vector, ToByteTruncatesTowardZeroWithNoLowerBound) {
     const struct {
         float in;
         int out;
@@ -39,7 +39,7 @@ TEST(Vector, toByteTruncatesTowardZeroWithNoLowerBound) {
     for (const auto& c : cases) EXPECT_EQ(Tolm::toByte(c.in), c.out) << c.in;
 }
 
-TEST(Vector, signAndFastSqrt) {
+TEST(Vector, SignAndFastSqrt) {
     EXPECT_EQ(Tolm::sign(3.0f), 1.0f);
     EXPECT_EQ(Tolm::sign(0.0f), 0.0f);
     EXPECT_EQ(Tolm::sign(-0.0f), 0.0f);
@@ -49,7 +49,7 @@ TEST(Vector, signAndFastSqrt) {
     EXPECT_TRUE(std::isfinite(Tolm::fastSqrt(0.0f)));
 }
 
-TEST(Vector, perpendicularBasisIsOrthonormalForBothBranches) {
+TEST(Vector, PerpendicularBasisIsOrthonormalForBothBranches) {
     const Tolm::Vec3 normals[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}, {0.6f, 0, 0.8f}, {0.48f, 0.6f, 0.64f}};
     for (Tolm::Vec3 n : normals) {
         n.normalize();
@@ -63,7 +63,7 @@ TEST(Vector, perpendicularBasisIsOrthonormalForBothBranches) {
     }
 }
 
-TEST(Vector, eulerAppliesZFirstAndXLast) {
+TEST(Vector, EulerAppliesZFirstAndXLast) {
     const float a = 0.7f;
     const Tolm::Matrix33 onlyZ = Tolm::eulerToMatrix33({0, 0, a});
     const Tolm::Matrix44 rz = Tolm::Matrix44::rotationZ(a);

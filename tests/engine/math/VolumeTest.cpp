@@ -11,7 +11,7 @@ namespace {
 const Tolm::Aabb kUnitBox{{0, 0, 0}, {1, 1, 1}};
 }
 
-TEST(Volumes, boxFromPoints) {
+TEST(Volumes, BoxFromPoints) {
     const Tolm::Vec3 points[] = {{1, -2, 3}, {-4, 5, 0}, {2, 2, 2}};
     EXPECT_EQ(Tolm::Aabb::fromPoints(points, 3), (Tolm::Aabb{{-4, -2, 0}, {2, 5, 3}}));
     EXPECT_EQ(Tolm::Aabb::fromPoints(nullptr, 3), (Tolm::Aabb{{-1, -1, -1}, {1, 1, 1}}));
@@ -21,7 +21,7 @@ TEST(Volumes, boxFromPoints) {
     EXPECT_EQ(empty.testSphere({{0, 0, 0}, 1.0f}), 0);
 }
 
-TEST(Volumes, boxAgainstSphereAndBox) {
+TEST(Volumes, BoxAgainstSphereAndBox) {
     const struct {
         Tolm::Sphere sphere;
         int expected;
@@ -42,7 +42,7 @@ TEST(Volumes, boxAgainstSphereAndBox) {
     EXPECT_EQ(kUnitBox.testAabb({{1.5f, 0, 0}, {2, 1, 1}}), 0);
 }
 
-TEST(Volumes, sphereFromPoints) {
+TEST(Volumes, SphereFromPoints) {
     const Tolm::Vec3 points[] = {{-1, 0, 0}, {1, 0, 0}, {0, 3, 0}};
     const Tolm::Sphere s = Tolm::Sphere::fromPoints(points, 3);
     EXPECT_FLOAT_EQ(s.centre.y, 1.0f);
@@ -59,14 +59,14 @@ TEST(Volumes, sphereFromPoints) {
     EXPECT_FALSE(s.contains({0, 3, 0}));  // on the surface is not strictly inside
 }
 
-TEST(Volumes, transformSphereScalesByTheFirstColumn) {
+TEST(Volumes, TransformSphereScalesByTheFirstColumn) {
     Tolm::Matrix34 m = Tolm::Matrix34().scaled(3.0f);
     m.setTranslation({1, 2, 3});
     const Tolm::Sphere s = Tolm::transformSphere({{1, 0, 0}, 2.0f}, m);
     EXPECT_EQ(s, (Tolm::Sphere{{4, 2, 3}, 6.0f}));
 }
 
-TEST(Volumes, planeNormalize) {
+TEST(Volumes, PlaneNormalize) {
     Tolm::Plane plane{{0, 3, 4}, 10};
     EXPECT_FLOAT_EQ(plane.normalize(), 5.0f);
     EXPECT_FLOAT_EQ(plane.normal.y, 0.6f);

@@ -18,7 +18,7 @@ std::string show(const Tolm::WString& text) { return Tolm::narrow(text); }
 
 }  // namespace
 
-TEST(NumberText, formatsIntegersAndFloats) {
+TEST(NumberText, FormatsIntegersAndFloats) {
     EXPECT_EQ(Tolm::toWString(-42), u"-42");
     EXPECT_EQ(Tolm::toString(2147483647), "2147483647");
     const struct {
@@ -34,7 +34,7 @@ TEST(NumberText, formatsIntegersAndFloats) {
     }
 }
 
-TEST(NumberText, parsesTheLongestLeadingNumber) {
+TEST(NumberText, ParsesTheLongestLeadingNumber) {
     const struct {
         const char* in;
         float out;
@@ -64,7 +64,7 @@ TEST(NumberText, parsesTheLongestLeadingNumber) {
     }
 }
 
-TEST(NumberText, ignoresTheProcessLocale) {
+TEST(NumberText, IgnoresTheProcessLocale) {
     CommaLocale locale;
     if (!locale.active()) GTEST_SKIP() << "no locale with a decimal comma could be set up";
     EXPECT_EQ(Tolm::toWStringFloat(1.5f), u"1.500000");
@@ -72,7 +72,7 @@ TEST(NumberText, ignoresTheProcessLocale) {
     EXPECT_EQ(Tolm::toFloat(u"-0.5"), -0.5f);
 }
 
-TEST(NumberText, boolTexts) {
+TEST(NumberText, BoolTexts) {
     EXPECT_EQ(boolToWideText(true), u"true");
     EXPECT_EQ(boolToWideText(false), u"false");
     const struct {
@@ -84,7 +84,7 @@ TEST(NumberText, boolTexts) {
     for (const auto& c : cases) EXPECT_EQ(wideTextToBool(c.in), c.out) << show(c.in);
 }
 
-TEST(NumberText, widenSignExtendsAndNarrowUndoesIt) {
+TEST(NumberText, WidenSignExtendsAndNarrowUndoesIt) {
     EXPECT_EQ(Tolm::widen("A\x7F"), (Tolm::WString{u'A', 0x7F}));
     EXPECT_EQ(Tolm::widen("\x80\xFF"), (Tolm::WString{0xFF80, 0xFFFF}));
     std::string all;
@@ -92,7 +92,7 @@ TEST(NumberText, widenSignExtendsAndNarrowUndoesIt) {
     EXPECT_EQ(Tolm::narrow(Tolm::widen(all)), all);
 }
 
-TEST(Duration, formatsHoursMinutesAndSeconds) {
+TEST(Duration, FormatsHoursMinutesAndSeconds) {
     const struct {
         int seconds;
         const char16_t* text;

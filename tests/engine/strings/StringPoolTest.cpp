@@ -6,7 +6,7 @@
 
 #include "engine/strings/StringPool.h"
 
-TEST(StringPool, equalNamesShareOnePointerPerPool) {
+TEST(StringPool, EqualNamesShareOnePointerPerPool) {
     Tolm::StringPool pool, other;
     std::string name = "TexDiffuse";
     const char* first = pool.intern(name.c_str());
@@ -21,7 +21,7 @@ TEST(StringPool, equalNamesShareOnePointerPerPool) {
 
 // The main thread and the loader thread intern into the renderer's pool at once: every thread
 // must get the same pointer for each name, and each name must be stored once.
-TEST(StringPool, concurrentInterningAgreesOnPointers) {
+TEST(StringPool, ConcurrentInterningAgreesOnPointers) {
     Tolm::StringPool pool;
     constexpr int kThreads = 4;
     constexpr int kNames = 500;

@@ -14,7 +14,7 @@ struct SplitCase {
     Words expected;
 };
 
-TEST(TextTokens, splitTable) {
+TEST(TextTokens, SplitTable) {
     const SplitCase cases[] = {
         {u"a,,b", false, {u"a", u"b"}},
         {u"a,,b", true, {u"a,", u",", u"b"}},
@@ -36,7 +36,7 @@ TEST(TextTokens, splitTable) {
     }
 }
 
-TEST(TextTokens, splitNarrowAndEdgeDelimiterSets) {
+TEST(TextTokens, SplitNarrowAndEdgeDelimiterSets) {
     std::vector<std::string> out{"stale"};
     Tolm::splitNarrow("key: value  two", out, " :", false);
     EXPECT_EQ(out, (std::vector<std::string>{"key", "value", "two"}));
@@ -51,7 +51,7 @@ TEST(TextTokens, splitNarrowAndEdgeDelimiterSets) {
     EXPECT_EQ(words, Words{u"a b"});
 }
 
-TEST(TextTokens, removeSpacesKeepsEverythingButAsciiWhiteSpace) {
+TEST(TextTokens, RemoveSpacesKeepsEverythingButAsciiWhiteSpace) {
     EXPECT_EQ(Tolm::removeSpaces(u" a\tb\nc\vd\fe\rf g "), u"abcdefg");
     EXPECT_EQ(Tolm::removeSpaces(u"a\u00A0b\u3000c"), u"a\u00A0b\u3000c");
     EXPECT_EQ(Tolm::removeSpacesNarrow(" x \xA0y\r\n"), "x\xA0y");

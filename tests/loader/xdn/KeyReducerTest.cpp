@@ -27,7 +27,7 @@ Scene3DN modelWithScaleTrack(const std::vector<float>& scale) {
     return m;
 }
 
-TEST(KeyReducer, theLargestSavingWinsAndEqualSavingsKeepTheEarlierStrategy) {
+TEST(KeyReducer, TheLargestSavingWinsAndEqualSavingsKeepTheEarlierStrategy) {
     struct Case {
         const char* name;
         std::vector<float> scale;
@@ -53,7 +53,7 @@ TEST(KeyReducer, theLargestSavingWinsAndEqualSavingsKeepTheEarlierStrategy) {
     }
 }
 
-TEST(KeyReducer, byteCountsBeforeAndAfterReachTheOptions) {
+TEST(KeyReducer, ByteCountsBeforeAndAfterReachTheOptions) {
     // Ten frames of straight-line motion: 4 x (1 scale + 3 x 10 translation + 4 rotation)
     // bytes before; the translation becomes two keys, saving 10 x 12 - 2 x 14.
     Scene3DN model = modelWithScaleTrack({1.0f});
@@ -74,7 +74,7 @@ TEST(KeyReducer, byteCountsBeforeAndAfterReachTheOptions) {
     }
 }
 
-TEST(KeyReducer, distanceWeightsAreInfluenceRadiusTimesWorldScale) {
+TEST(KeyReducer, DistanceWeightsAreInfluenceRadiusTimesWorldScale) {
     Scene3DN m;
     m.nodes.resize(4);
     m.nodes[0].children = {1, 3};

@@ -132,7 +132,7 @@ void expectValidKeys(const std::vector<float>& samples, KeyChannel channel, int 
     }
 }
 
-TEST(KeyReduction, everyReducedTrackReproducesEveryFrameWithinTolerance) {
+TEST(KeyReduction, EveryReducedTrackReproducesEveryFrameWithinTolerance) {
     std::mt19937 rng(1234);
     std::uniform_int_distribution<int> frameCount(4, 240);
     std::uniform_real_distribution<float> toleranceRange(0.001f, 0.2f);
@@ -160,7 +160,7 @@ TEST(KeyReduction, everyReducedTrackReproducesEveryFrameWithinTolerance) {
     }
 }
 
-TEST(KeyReduction, shortChannelsStayPerFrameAndStillOnesReduceToTheirEnds) {
+TEST(KeyReduction, ShortChannelsStayPerFrameAndStillOnesReduceToTheirEnds) {
     Strategies strategies(nullptr);
     const std::vector<float> three = {1.0f, 2.0f, 3.0f};
     const std::vector<float> still = {0.5f, 0.5f, 0.5f, 0.5f};
@@ -179,7 +179,7 @@ TEST(KeyReduction, shortChannelsStayPerFrameAndStillOnesReduceToTheirEnds) {
     }
 }
 
-TEST(KeyReduction, savingCountsSixteenBitFramesPerKey) {
+TEST(KeyReduction, SavingCountsSixteenBitFramesPerKey) {
     // 10 translation samples of 12 bytes become 3 keys of 12 + 2 bytes: 120 - 42.
     std::vector<float> samples;
     for (int f = 0; f < 10; ++f) {
@@ -194,7 +194,7 @@ TEST(KeyReduction, savingCountsSixteenBitFramesPerKey) {
     }
 }
 
-TEST(KeyReduction, rotationsThatFlipSignInterpolateTheShortWayAndMeasureTheAngle) {
+TEST(KeyReduction, RotationsThatFlipSignInterpolateTheShortWayAndMeasureTheAngle) {
     // A steady turn about z, with every other sample negated (the same rotations).
     constexpr int kFrames = 40;
     std::vector<float> samples;

@@ -52,7 +52,7 @@ Lines expectedCallbacks(bool withLogs) {
     return out;
 }
 
-TEST_F(ModelTool, convertedFilesDumpTheSameCallbacksAsTheirSource) {
+TEST_F(ModelTool, ConvertedFilesDumpTheSameCallbacksAsTheirSource) {
     int status = 0;
     EXPECT_EQ(run(tool() + " dump " + path("scene.3DN"), status), expectedCallbacks(true));
     EXPECT_EQ(status, 0);
@@ -64,7 +64,7 @@ TEST_F(ModelTool, convertedFilesDumpTheSameCallbacksAsTheirSource) {
     }
 }
 
-TEST_F(ModelTool, aBrokenModelFailsAndLeavesNoOutput) {
+TEST_F(ModelTool, ABrokenModelFailsAndLeavesNoOutput) {
     std::ofstream(path("cut.xdn"), std::ios::binary).write("\xEE\x3D\x0E\x00\x01\x53", 6);
     int status = 0;
     run(tool() + " dump " + path("cut.xdn") + " 2>/dev/null", status);

@@ -69,7 +69,7 @@ Lines withoutLogs(const Lines& lines) {
     return out;
 }
 
-TEST(Report3DN, callbackSequenceMatchesTheGoldenOne) {
+TEST(Report3DN, CallbackSequenceMatchesTheGoldenOne) {
     const std::string path = std::string(TOLM_XDN_GOLDEN_DIR) + "/report3dn.txt";
     const Lines lines = print3DN();
     if (std::getenv("TOLM_UPDATE_GOLDEN") != nullptr) {
@@ -84,7 +84,7 @@ TEST(Report3DN, callbackSequenceMatchesTheGoldenOne) {
     for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], golden[i]) << "line " << i + 1;
 }
 
-TEST(Report3DN, anXdnFileWrittenFromTheCallbacksReadsBackToTheSameSequence) {
+TEST(Report3DN, AnXdnFileWrittenFromTheCallbacksReadsBackToTheSameSequence) {
     const Lines direct = withoutLogs(print3DN());
     for (bool compressed : {false, true}) {
         SCOPED_TRACE(compressed ? "CooC" : "plain");
@@ -109,7 +109,7 @@ TEST(Report3DN, anXdnFileWrittenFromTheCallbacksReadsBackToTheSameSequence) {
     }
 }
 
-TEST(Report3DN, lightNameTagsMakeSunsAndEffects) {
+TEST(Report3DN, LightNameTagsMakeSunsAndEffects) {
     const Lines lines = print3DN();
     const std::string sun = lineOf(lines, "light", "!SUN_key");
     EXPECT_TRUE(contains(sun, " type=0 ") && contains(sun, " shadow=4 ") && contains(sun, " directional=1 ")) << sun;
@@ -131,7 +131,7 @@ TEST(Report3DN, lightNameTagsMakeSunsAndEffects) {
         << fog;
 }
 
-TEST(Report3DN, lightColourKeysAreEachColourTimesItsIntensity) {
+TEST(Report3DN, LightColourKeysAreEachColourTimesItsIntensity) {
     const Lines lines = print3DN();
     const auto keys = animationsOf(lines, elementOf(lines, "light", "lamp"));
     ASSERT_EQ(keys.size(), 1u);
@@ -141,7 +141,7 @@ TEST(Report3DN, lightColourKeysAreEachColourTimesItsIntensity) {
     EXPECT_TRUE(animationsOf(lines, elementOf(lines, "light", "!SUN_key")).empty());
 }
 
-TEST(Report3DN, aLightWithoutColourOrIntensityIsWhiteAtOneAndLogged) {
+TEST(Report3DN, ALightWithoutColourOrIntensityIsWhiteAtOneAndLogged) {
     const Lines lines = print3DN();
     EXPECT_TRUE(contains(lineOf(lines, "light", "dark"), " color=(1 1 1) intensity=1 "));
     bool logged = false;
@@ -149,7 +149,7 @@ TEST(Report3DN, aLightWithoutColourOrIntensityIsWhiteAtOneAndLogged) {
     EXPECT_TRUE(logged);
 }
 
-TEST(Report3DN, camerasCarryTheirFieldOfViewAndClipsWithDefaults) {
+TEST(Report3DN, CamerasCarryTheirFieldOfViewAndClipsWithDefaults) {
     const Lines lines = print3DN();
     EXPECT_TRUE(contains(lineOf(lines, "node", "Camera001"), "type=\"camera\", fovy=f:90, zfar=f:3500, znear=f:0.25}"));
     EXPECT_TRUE(animationsOf(lines, elementOf(lines, "node", "Camera001")).empty());
@@ -160,7 +160,7 @@ TEST(Report3DN, camerasCarryTheirFieldOfViewAndClipsWithDefaults) {
         << keys[0];
 }
 
-TEST(Report3DN, visibilityKeysExceptASingleFullValue) {
+TEST(Report3DN, VisibilityKeysExceptASingleFullValue) {
     const Lines lines = print3DN();
     EXPECT_TRUE(animationsOf(lines, elementOf(lines, "object", "box")).empty());
     const auto keys = animationsOf(lines, elementOf(lines, "object", "fading"));
@@ -170,7 +170,7 @@ TEST(Report3DN, visibilityKeysExceptASingleFullValue) {
         << keys[0];
 }
 
-TEST(Report3DN, nodesComeAfterTheirParentsAndEmptyMeshesLeaveAPlainNodeForTheirChildren) {
+TEST(Report3DN, NodesComeAfterTheirParentsAndEmptyMeshesLeaveAPlainNodeForTheirChildren) {
     const Lines lines = print3DN();
     const std::string parent = elementOf(lines, "node", "parent");
     const std::string child = lineOf(lines, "node", "child");
@@ -181,7 +181,7 @@ TEST(Report3DN, nodesComeAfterTheirParentsAndEmptyMeshesLeaveAPlainNodeForTheirC
     EXPECT_TRUE(contains(lineOf(lines, "node", "under_empty"), "parent=" + elementOf(lines, "node", "empty") + "}"));
 }
 
-TEST(Report3DN, withoutTexturesEveryTexturedSlotIsLoggedAndSelfIlluminationStillBlends) {
+TEST(Report3DN, WithoutTexturesEveryTexturedSlotIsLoggedAndSelfIlluminationStillBlends) {
     const Lines lines = print3DN(false);
     int missing = 0;
     for (const std::string& line : lines) {
@@ -223,7 +223,7 @@ public:
     std::vector<std::uint32_t> colors;
 };
 
-TEST(Report3DN, textureChannelsArriveWithVFlippedAndColoursPacked) {
+TEST(Report3DN, TextureChannelsArriveWithVFlippedAndColoursPacked) {
     MeshChannels mesh;
     ASSERT_TRUE(load3DN(XdnTest::sampleFile3DN(), mesh));
     ASSERT_TRUE(mesh.captured);
@@ -241,7 +241,7 @@ TEST(Report3DN, textureChannelsArriveWithVFlippedAndColoursPacked) {
     for (std::uint32_t color : mesh.colors) EXPECT_EQ(color, 0xFFFF7F3Fu);
 }
 
-TEST(ColorPacking, componentsAreClampedScaledAndTruncated) {
+TEST(ColorPacking, ComponentsAreClampedScaledAndTruncated) {
     struct Case {
         float r, g, b, a;
         std::uint32_t packed;

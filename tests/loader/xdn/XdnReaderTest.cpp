@@ -33,18 +33,18 @@ public:
     std::vector<Loader::Property> properties;
 };
 
-TEST(XdnReader, magicAndEndTagAloneLoadWithoutCallbacks) {
+TEST(XdnReader, MagicAndEndTagAloneLoadWithoutCallbacks) {
     EXPECT_EQ(printXdn(Builder().end().bytes()), Lines{"ok"});
 }
 
-TEST(XdnReader, textureWithoutDataIsANullElementThatReferencesCarry) {
+TEST(XdnReader, TextureWithoutDataIsANullElementThatReferencesCarry) {
     Builder b;
     b.i32(Loader::Xdn::kTexture).i32(1).i32(0).i32(0);
     b.i32(Loader::Xdn::kMaterial).i32(2).i32(0).i32(1).property(10, "TexDiffuse").i32(1);
     EXPECT_EQ(printXdn(b.end().bytes()), (Lines{"material @1 {} textures={TexDiffuse=@0}", "ok"}));
 }
 
-TEST(XdnReader, unknownPropertyTypeHasNoValueBytesAndAZeroedValue) {
+TEST(XdnReader, UnknownPropertyTypeHasNoValueBytesAndAZeroedValue) {
     Builder b;
     b.i32(Loader::Xdn::kSceneInfo).i32(2).property(42, "odd").property(2, "next").i32(7).end();
     SceneInfoCopy copy;
@@ -57,7 +57,7 @@ TEST(XdnReader, unknownPropertyTypeHasNoValueBytesAndAZeroedValue) {
     EXPECT_EQ(copy.properties[1].intValue(), 7);
 }
 
-TEST(XdnReader, namesAndTextsLongerThanTheirFieldsAreReadInFullAndCut) {
+TEST(XdnReader, NamesAndTextsLongerThanTheirFieldsAreReadInFullAndCut) {
     const std::string longName(40, 'n'), longText(400, 't');
     Builder b;
     b.i32(Loader::Xdn::kSceneInfo).i32(2).property(9, longName).text(longText).property(3, "after").f32(1.5f);
@@ -66,7 +66,7 @@ TEST(XdnReader, namesAndTextsLongerThanTheirFieldsAreReadInFullAndCut) {
                             "ok"}));
 }
 
-TEST(XdnReader, meshWithoutStreamsCarriesPartsDecodeBoundsAndBones) {
+TEST(XdnReader, MeshWithoutStreamsCarriesPartsDecodeBoundsAndBones) {
     Builder b;
     b.i32(Loader::Xdn::kBone).i32(1).identityNode().floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0});
     b.i32(Loader::Xdn::kMesh).i32(2).i32(0);
@@ -86,7 +86,7 @@ TEST(XdnReader, meshWithoutStreamsCarriesPartsDecodeBoundsAndBones) {
     EXPECT_EQ(lines[2], "ok");
 }
 
-TEST(XdnReader, countsOfZeroOrLessReadNothing) {
+TEST(XdnReader, CountsOfZeroOrLessReadNothing) {
     Builder b;
     b.i32(Loader::Xdn::kAnimation).i32(-4).i32(6).i32(0).f32(30.0f);
     for (int array = 0; array < 10; ++array) b.i32(array % 2 == 0 ? 0 : -7);
@@ -95,7 +95,7 @@ TEST(XdnReader, countsOfZeroOrLessReadNothing) {
     EXPECT_EQ(lines, (Lines{"animation kind=6 target=@0 fps=30 {}", "group {} objects=[] bones=[]", "ok"}));
 }
 
-TEST(XdnReader, elementNumbersMapToTheHandlesOfTheirOwnRecords) {
+TEST(XdnReader, ElementNumbersMapToTheHandlesOfTheirOwnRecords) {
     // Numbers need not be dense or in order; a gap below the highest number is null, and a
     // number used twice names its latest record.
     Builder b;
@@ -113,7 +113,7 @@ struct Malformed {
     Builder file;
 };
 
-TEST(XdnReader, malformedRecordsFailTheLoad) {
+TEST(XdnReader, MalformedRecordsFailTheLoad) {
     const std::string big(64, 'x');
     std::vector<Malformed> cases;
     cases.push_back({"unknown tag", Builder().i32(0x12345678).end()});
@@ -137,7 +137,7 @@ TEST(XdnReader, malformedRecordsFailTheLoad) {
     for (const Malformed& c : cases) EXPECT_EQ(printXdn(c.file.bytes()).back(), "failed") << c.name;
 }
 
-TEST(XdnReader, everyTruncationOfAValidFileFailsCleanly) {
+TEST(XdnReader, EveryTruncationOfAValidFileFailsCleanly) {
     const std::vector<std::uint8_t> full = XdnTest::writeSampleScene();
     ASSERT_EQ(printXdn(full).back(), "ok");
     for (std::size_t size = 0; size < full.size(); ++size) {
@@ -146,7 +146,7 @@ TEST(XdnReader, everyTruncationOfAValidFileFailsCleanly) {
     }
 }
 
-TEST(XdnReader, keyTracksWhoseFramesDoNotMatchTheirKeysAreDroppedWithAMessage) {
+TEST(XdnReader, KeyTracksWhoseFramesDoNotMatchTheirKeysAreDroppedWithAMessage) {
     struct Case {
         const char* name;
         int keys;

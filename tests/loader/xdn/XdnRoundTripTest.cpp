@@ -24,7 +24,7 @@ std::vector<std::string> readThroughFile(Tolm::IFile& file) {
     return lines;
 }
 
-TEST(XdnRoundTrip, writtenCallbacksReadBackIdentically) {
+TEST(XdnRoundTrip, WrittenCallbacksReadBackIdentically) {
     const std::vector<std::uint8_t> bytes = XdnTest::writeSampleScene();
     ASSERT_FALSE(bytes.empty());
     GrowingFile file;
@@ -32,7 +32,7 @@ TEST(XdnRoundTrip, writtenCallbacksReadBackIdentically) {
     EXPECT_EQ(readThroughFile(file), XdnTest::printSampleScene());
 }
 
-TEST(XdnRoundTrip, writtenCallbacksReadBackIdenticallyInsideACompressedFile) {
+TEST(XdnRoundTrip, WrittenCallbacksReadBackIdenticallyInsideACompressedFile) {
     // Over a stream without the disk bit the size goes into a trailer; over a disk file into
     // the header. The reader takes both.
     for (std::uint32_t mode : {Tolm::kFileRead | Tolm::kFileWrite, Tolm::kFileDisk | Tolm::kFileRead | Tolm::kFileWrite}) {
@@ -53,7 +53,7 @@ TEST(XdnRoundTrip, writtenCallbacksReadBackIdenticallyInsideACompressedFile) {
     }
 }
 
-TEST(XdnRoundTrip, aFileThatRefusesBytesMakesTheWriterFail) {
+TEST(XdnRoundTrip, AFileThatRefusesBytesMakesTheWriterFail) {
     Tolm::MemFile tooSmall(nullptr, 0, Tolm::kFileWrite, "full");
     Loader::XdnWriter writer(&tooSmall);
     XdnTest::playSampleScene(writer);

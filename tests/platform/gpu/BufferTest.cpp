@@ -8,7 +8,7 @@ namespace Tolm::Gpu::Test {
 
 using BufferTest = GpuTest;
 
-TEST_F(BufferTest, elementTypesReachTheShaderAsTheTargetReadsThem) {
+TEST_F(BufferTest, ElementTypesReachTheShaderAsTheTargetReadsThem) {
     VertexShader* vs = vertexShader(
         "out vec4 vValue;\n"
         "void main() {\n"
@@ -59,7 +59,7 @@ TEST_F(BufferTest, elementTypesReachTheShaderAsTheTargetReadsThem) {
     ps->release();
 }
 
-TEST_F(BufferTest, declarationsWithoutAnAttributeOrTypeAreRefused) {
+TEST_F(BufferTest, DeclarationsWithoutAnAttributeOrTypeAreRefused) {
     const VertexElement dec3n[] = {{0, 0, DeclType::Dec3N, 0, DeclUsage::Normal, 0}, kDeclEnd};
     const VertexElement ninthTexCoord[] = {{0, 0, DeclType::Float2, 0, DeclUsage::TexCoord, 8}, kDeclEnd};
     const VertexElement twice[] = {{0, 0, DeclType::Float3, 0, DeclUsage::Position, 0},
@@ -73,7 +73,7 @@ TEST_F(BufferTest, declarationsWithoutAnAttributeOrTypeAreRefused) {
     EXPECT_TRUE(device_->supportsDeclType(DeclType::UByte4N));
 }
 
-TEST_F(BufferTest, indexedDrawsUseBothIndexSizesAndTheBaseVertex) {
+TEST_F(BufferTest, IndexedDrawsUseBothIndexSizesAndTheBaseVertex) {
     useScreenProgram(false);
     device_->setRenderState(RenderState::CullMode, Cull::None);
     const float toClip[4] = {2.0f / kSize, -2.0f / kSize, -1.0f, 1.0f};
@@ -118,7 +118,7 @@ TEST_F(BufferTest, indexedDrawsUseBothIndexSizesAndTheBaseVertex) {
     ib32->release();
 }
 
-TEST_F(BufferTest, userMemoryDrawsTakeIndicesAndLines) {
+TEST_F(BufferTest, UserMemoryDrawsTakeIndicesAndLines) {
     useScreenProgram(false);
     device_->setRenderState(RenderState::CullMode, Cull::None);
     const float toClip[4] = {2.0f / kSize, -2.0f / kSize, -1.0f, 1.0f};
@@ -139,7 +139,7 @@ TEST_F(BufferTest, userMemoryDrawsTakeIndicesAndLines) {
     keepIfFailed(p, "userdraws");
 }
 
-TEST_F(BufferTest, discardLockKeepsWhatEarlierDrawsRead) {
+TEST_F(BufferTest, DiscardLockKeepsWhatEarlierDrawsRead) {
     useScreenProgram(false);
     device_->setRenderState(RenderState::CullMode, Cull::None);
     const float toClip[4] = {2.0f / kSize, -2.0f / kSize, -1.0f, 1.0f};

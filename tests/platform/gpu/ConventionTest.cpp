@@ -35,7 +35,7 @@ Texture* patternTexture(Device& device, uint32_t size) {
 }
 }  // namespace
 
-TEST_F(ConventionTest, integerPixelRectangleCoversExactlyItsPixels) {
+TEST_F(ConventionTest, IntegerPixelRectangleCoversExactlyItsPixels) {
     device_->clear(ClearFlags::Target, kBlack, 1.0f, 0);
     useScreenProgram(false);
     device_->setRenderState(RenderState::CullMode, Cull::None);
@@ -49,7 +49,7 @@ TEST_F(ConventionTest, integerPixelRectangleCoversExactlyItsPixels) {
     keepIfFailed(p, "rect");
 }
 
-TEST_F(ConventionTest, fullScreenCopyWithHalfTexelOffsetIsTexelExact) {
+TEST_F(ConventionTest, FullScreenCopyWithHalfTexelOffsetIsTexelExact) {
     Texture* source = patternTexture(*device_, kSize);
     useScreenProgram(true);
     device_->setTexture(0, source);
@@ -72,7 +72,7 @@ TEST_F(ConventionTest, fullScreenCopyWithHalfTexelOffsetIsTexelExact) {
     source->release();
 }
 
-TEST_F(ConventionTest, clipSpaceYUpIsTheTopOfWindowAndTextureTargets) {
+TEST_F(ConventionTest, ClipSpaceYUpIsTheTopOfWindowAndTextureTargets) {
     Texture* target = device_->createTexture(kSize, kSize, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
     Surface* surface = target->surfaceLevel(0);
     Surface* back = device_->backBuffer(0);
@@ -103,7 +103,7 @@ TEST_F(ConventionTest, clipSpaceYUpIsTheTopOfWindowAndTextureTargets) {
     target->release();
 }
 
-TEST_F(ConventionTest, depthRunsFromZeroAtNearToOneAtFarWithinTheViewportRange) {
+TEST_F(ConventionTest, DepthRunsFromZeroAtNearToOneAtFarWithinTheViewportRange) {
     useScreenProgram(false);
     device_->clear(ClearFlags::Target | ClearFlags::ZBuffer, kBlack, 1.0f, 0);
     device_->setRenderState(RenderState::ZEnable, 1);
@@ -131,7 +131,7 @@ TEST_F(ConventionTest, depthRunsFromZeroAtNearToOneAtFarWithinTheViewportRange) 
     keepIfFailed(p, "depth");
 }
 
-TEST_F(ConventionTest, cullModesNameTheWindingSeenOnTheTarget) {
+TEST_F(ConventionTest, CullModesNameTheWindingSeenOnTheTarget) {
     struct Case {
         uint32_t cull;
         bool clockwiseDrawn, counterClockwiseDrawn;
@@ -156,7 +156,7 @@ TEST_F(ConventionTest, cullModesNameTheWindingSeenOnTheTarget) {
     }
 }
 
-TEST_F(ConventionTest, srgbDecodeIsPerSamplerAndEncodeFollowsSrgbWrite) {
+TEST_F(ConventionTest, SrgbDecodeIsPerSamplerAndEncodeFollowsSrgbWrite) {
     Texture* grey = device_->createTexture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed);
     LockedRect locked;
     ASSERT_EQ(grey->lockRect(0, locked, nullptr, 0), Result::Ok);
@@ -187,7 +187,7 @@ TEST_F(ConventionTest, srgbDecodeIsPerSamplerAndEncodeFollowsSrgbWrite) {
     grey->release();
 }
 
-TEST_F(ConventionTest, alphaTestComparesEightBitAlphaWithTheMaskedReference) {
+TEST_F(ConventionTest, AlphaTestComparesEightBitAlphaWithTheMaskedReference) {
     struct Case {
         uint32_t func, ref;
         bool drawn;
@@ -215,7 +215,7 @@ TEST_F(ConventionTest, alphaTestComparesEightBitAlphaWithTheMaskedReference) {
     EXPECT_EQ(readBack().at(4, 4) & 0xFFFFFF, 0xFF0000u) << "alpha test off draws whatever the function";
 }
 
-TEST_F(ConventionTest, stencilOperationsCountAndMaskLikeTheTarget) {
+TEST_F(ConventionTest, StencilOperationsCountAndMaskLikeTheTarget) {
     useScreenProgram(false);
     device_->clear(ClearFlags::Target | ClearFlags::ZBuffer | ClearFlags::Stencil, kBlack, 1.0f, 128);
     device_->setRenderState(RenderState::ZEnable, 0);
@@ -256,7 +256,7 @@ TEST_F(ConventionTest, stencilOperationsCountAndMaskLikeTheTarget) {
     }
 }
 
-TEST_F(ConventionTest, blendFactorsAndOperationsGiveTheTargetFormula) {
+TEST_F(ConventionTest, BlendFactorsAndOperationsGiveTheTargetFormula) {
     // Destination 0x40206080 (a, r, g, b); source colour 0x80C04020.
     const float dst[4] = {0x20 / 255.0f, 0x60 / 255.0f, 0x80 / 255.0f, 0x40 / 255.0f};
     const float src[4] = {0xC0 / 255.0f, 0x40 / 255.0f, 0x20 / 255.0f, 0x80 / 255.0f};
@@ -337,7 +337,7 @@ TEST_F(ConventionTest, blendFactorsAndOperationsGiveTheTargetFormula) {
     target->release();
 }
 
-TEST_F(ConventionTest, colorWriteMasksKeepTheMaskedChannels) {
+TEST_F(ConventionTest, ColorWriteMasksKeepTheMaskedChannels) {
     useScreenProgram(false);
     const uint32_t masks[] = {0xF, 0x7, 0x8, 0x1 | 0x4, 0};
     for (uint32_t mask : masks) {

@@ -4,7 +4,7 @@ namespace Tolm::Gpu::Test {
 
 using DeviceBasicsTest = GpuTest;
 
-TEST_F(DeviceBasicsTest, clearFillsTheBackBufferAndReadsBackTopRowFirst) {
+TEST_F(DeviceBasicsTest, ClearFillsTheBackBufferAndReadsBackTopRowFirst) {
     device_->clear(ClearFlags::Target, 0xFF336699u, 1.0f, 0);
     Viewport top = {0, 0, kSize, kSize / 4, 0.0f, 1.0f};
     device_->setViewport(top);

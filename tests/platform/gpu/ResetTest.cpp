@@ -5,7 +5,7 @@ namespace Tolm::Gpu::Test {
 
 using ResetTest = GpuTest;
 
-TEST_F(ResetTest, aLostDeviceResetsOnceTheDefaultPoolIsReleased) {
+TEST_F(ResetTest, ALostDeviceResetsOnceTheDefaultPoolIsReleased) {
     Surface* target = device_->createRenderTarget(16, 16, Format::A8R8G8B8);
     VertexBuffer* dynamic = device_->createVertexBuffer(64, Usage::Dynamic, Pool::Default);
     Texture* managed = device_->createTexture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed);

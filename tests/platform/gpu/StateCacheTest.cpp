@@ -33,7 +33,7 @@ protected:
     }
 };
 
-TEST_F(StateCacheTest, forcingEveryStateDrawsTheSameFrame) {
+TEST_F(StateCacheTest, ForcingEveryStateDrawsTheSameFrame) {
     Picture lazy = drawBusyFrame();
     device_->setForceAllStates(true);
     Picture forced = drawBusyFrame();
@@ -46,7 +46,7 @@ TEST_F(StateCacheTest, forcingEveryStateDrawsTheSameFrame) {
     keepIfFailed(forced, "forced");
 }
 
-TEST_F(StateCacheTest, unchangedStateDrawsSendNoStateToGl) {
+TEST_F(StateCacheTest, UnchangedStateDrawsSendNoStateToGl) {
     useScreenProgram(false);
     VertexBuffer* vb = device_->createVertexBuffer(3 * sizeof(ScreenVertex), 0, Pool::Managed);
     auto* v = static_cast<ScreenVertex*>(vb->lock(0, 0, 0));
@@ -80,7 +80,7 @@ TEST_F(StateCacheTest, unchangedStateDrawsSendNoStateToGl) {
     vb->release();
 }
 
-TEST_F(StateCacheTest, unknownRenderStatesAreIgnored) {
+TEST_F(StateCacheTest, UnknownRenderStatesAreIgnored) {
     device_->setRenderState(RenderState(137), 1);  // a fixed-function state the device does not have
     EXPECT_EQ(device_->renderState(RenderState(137)), 1u);
     device_->setRenderState(RenderState(5000), 1);

@@ -11,7 +11,7 @@ namespace Tolm::Gpu::Test {
 
 using TargetTest = GpuTest;
 
-TEST_F(TargetTest, fourColourTargetsTakeTheirOwnOutputsAndMasks) {
+TEST_F(TargetTest, FourColourTargetsTakeTheirOwnOutputsAndMasks) {
     Texture* textures[4];
     Surface* surfaces[4];
     for (int i = 0; i < 4; ++i) {
@@ -46,7 +46,7 @@ TEST_F(TargetTest, fourColourTargetsTakeTheirOwnOutputsAndMasks) {
     }
 }
 
-TEST_F(TargetTest, settingTargetZeroResetsViewportAndScissorToTheTarget) {
+TEST_F(TargetTest, SettingTargetZeroResetsViewportAndScissorToTheTarget) {
     Surface* small = device_->createRenderTarget(16, 8, Format::A8R8G8B8);
     device_->setViewport({1, 2, 3, 4, 0.0f, 1.0f});
     device_->setRenderTarget(0, small);
@@ -62,7 +62,7 @@ TEST_F(TargetTest, settingTargetZeroResetsViewportAndScissorToTheTarget) {
     small->release();
 }
 
-TEST_F(TargetTest, cubeFacesAreTargetsOfTheirOwn) {
+TEST_F(TargetTest, CubeFacesAreTargetsOfTheirOwn) {
     CubeTexture* cube = device_->createCubeTexture(8, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
     for (uint32_t face = 0; face < 6; ++face) {
         Surface* s = cube->cubeMapSurface(CubeFace(face), 0);
@@ -84,7 +84,7 @@ TEST_F(TargetTest, cubeFacesAreTargetsOfTheirOwn) {
     cube->release();
 }
 
-TEST_F(TargetTest, nullFormatTargetsStoreDepthOnly) {
+TEST_F(TargetTest, NullFormatTargetsStoreDepthOnly) {
     Texture* nullTarget = device_->createTexture(32, 32, 1, Usage::RenderTarget, Format::Null, Pool::Default);
     ASSERT_NE(nullTarget, nullptr);
     Surface* colour = nullTarget->surfaceLevel(0);
@@ -111,7 +111,7 @@ TEST_F(TargetTest, nullFormatTargetsStoreDepthOnly) {
     for (Resource* r : std::initializer_list<Resource*>{visible, back, mainDepth, depth, colour, nullTarget}) r->release();
 }
 
-TEST_F(TargetTest, stretchRectCopiesExactlyAndScales) {
+TEST_F(TargetTest, StretchRectCopiesExactlyAndScales) {
     Surface* source = device_->createRenderTarget(kSize, kSize, Format::A8R8G8B8);
     device_->setRenderTarget(0, source);
     device_->clear(ClearFlags::Target, 0xFF0000FFu, 1.0f, 0);
@@ -137,7 +137,7 @@ TEST_F(TargetTest, stretchRectCopiesExactlyAndScales) {
     for (Resource* r : std::initializer_list<Resource*>{back, dest, texture, source}) r->release();
 }
 
-TEST_F(TargetTest, depthBiasMovesDepthByWholeRangeFractions) {
+TEST_F(TargetTest, DepthBiasMovesDepthByWholeRangeFractions) {
     useScreenProgram(false);
     device_->clear(ClearFlags::Target | ClearFlags::ZBuffer, 0xFF000000u, 1.0f, 0);
     drawRect(0, 0, 32, 32, 0.5f, 0xFFFF0000u);
@@ -155,7 +155,7 @@ TEST_F(TargetTest, depthBiasMovesDepthByWholeRangeFractions) {
     keepIfFailed(p, "bias");
 }
 
-TEST_F(TargetTest, presentFlipsTheBackBufferOntoTheBottomUpWindow) {
+TEST_F(TargetTest, PresentFlipsTheBackBufferOntoTheBottomUpWindow) {
     device_->clear(ClearFlags::Target, 0xFF0000FFu, 1.0f, 0);
     device_->setViewport({0, 0, kSize, 8, 0.0f, 1.0f});
     device_->clear(ClearFlags::Target, 0xFFFF0000u, 1.0f, 0);  // the top rows are red
@@ -175,7 +175,7 @@ TEST_F(TargetTest, presentFlipsTheBackBufferOntoTheBottomUpWindow) {
     EXPECT_EQ(bottom[2], 0xFF);
 }
 
-TEST_F(TargetTest, anExtraWindowHasItsOwnBackBufferAndPresents) {
+TEST_F(TargetTest, AnExtraWindowHasItsOwnBackBufferAndPresents) {
     SDL_Window* second = createWindow({"second", 32, 16, false, false});
     ASSERT_NE(second, nullptr);
     PresentParameters params;

@@ -46,7 +46,7 @@ protected:
     }
 };
 
-TEST_F(TextureTest, dxtBlocksStayCompressedAndDecodeWhenSampled) {
+TEST_F(TextureTest, DxtBlocksStayCompressedAndDecodeWhenSampled) {
     // DXT1: colour 0 = red (565 0xF800), colour 1 = blue (0x001F); row r uses index r.
     uint8_t dxt1[8] = {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0xAA, 0xFF};
     // DXT5: alpha 0 = 200, alpha 1 = 100, every index 1 (alpha 100); colour block as above.
@@ -75,7 +75,7 @@ TEST_F(TextureTest, dxtBlocksStayCompressedAndDecodeWhenSampled) {
     }
 }
 
-TEST_F(TextureTest, plainFormatsReadTheirChannelsFromTheirByteLayouts) {
+TEST_F(TextureTest, PlainFormatsReadTheirChannelsFromTheirByteLayouts) {
     struct Case {
         Format format;
         uint8_t bytes[8];
@@ -111,7 +111,7 @@ TEST_F(TextureTest, plainFormatsReadTheirChannelsFromTheirByteLayouts) {
     }
 }
 
-TEST_F(TextureTest, addressModesAndBorderColourApplyPerSampler) {
+TEST_F(TextureTest, AddressModesAndBorderColourApplyPerSampler) {
     Texture* t = device_->createTexture(2, 2, 1, 0, Format::A8R8G8B8, Pool::Managed);
     LockedRect locked;
     ASSERT_EQ(t->lockRect(0, locked, nullptr, 0), Result::Ok);
@@ -137,7 +137,7 @@ TEST_F(TextureTest, addressModesAndBorderColourApplyPerSampler) {
     t->release();
 }
 
-TEST_F(TextureTest, vertexSamplersFeedTheVertexStage) {
+TEST_F(TextureTest, VertexSamplersFeedTheVertexStage) {
     Texture* t = device_->createTexture(1, 1, 1, 0, Format::A32B32G32R32F, Pool::Managed);
     LockedRect locked;
     ASSERT_EQ(t->lockRect(0, locked, nullptr, 0), Result::Ok);
@@ -163,7 +163,7 @@ TEST_F(TextureTest, vertexSamplersFeedTheVertexStage) {
     t->release();
 }
 
-TEST_F(TextureTest, halfFloatTexturesReadTheirValues) {
+TEST_F(TextureTest, HalfFloatTexturesReadTheirValues) {
     Texture* t = device_->createTexture(2, 2, 1, 0, Format::A16B16G16R16F, Pool::Managed);
     LockedRect locked;
     ASSERT_EQ(t->lockRect(0, locked, nullptr, 0), Result::Ok);
@@ -175,7 +175,7 @@ TEST_F(TextureTest, halfFloatTexturesReadTheirValues) {
     t->release();
 }
 
-TEST_F(TextureTest, cubeFacesAreSampledInTheFaceOrder) {
+TEST_F(TextureTest, CubeFacesAreSampledInTheFaceOrder) {
     CubeTexture* cube = device_->createCubeTexture(1, 1, 0, Format::A8R8G8B8, Pool::Managed);
     const uint32_t colors[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu};
     for (uint32_t face = 0; face < 6; ++face) {
@@ -191,7 +191,7 @@ TEST_F(TextureTest, cubeFacesAreSampledInTheFaceOrder) {
     cube->release();
 }
 
-TEST_F(TextureTest, volumeSlicesAreSampledByDepth) {
+TEST_F(TextureTest, VolumeSlicesAreSampledByDepth) {
     VolumeTexture* volume = device_->createVolumeTexture(2, 2, 2, 1, 0, Format::A8R8G8B8, Pool::Managed);
     LockedBox locked;
     ASSERT_EQ(volume->lockBox(0, locked, nullptr, 0), Result::Ok);
@@ -206,7 +206,7 @@ TEST_F(TextureTest, volumeSlicesAreSampledByDepth) {
     volume->release();
 }
 
-TEST_F(TextureTest, mipLevelsAreChosenBySizeAndLimitedByMaxMipLevel) {
+TEST_F(TextureTest, MipLevelsAreChosenBySizeAndLimitedByMaxMipLevel) {
     Texture* t = device_->createTexture(4, 4, 0, 0, Format::A8R8G8B8, Pool::Managed);
     ASSERT_EQ(t->levelCount(), 3u);
     const uint32_t colors[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
@@ -224,7 +224,7 @@ TEST_F(TextureTest, mipLevelsAreChosenBySizeAndLimitedByMaxMipLevel) {
     t->release();
 }
 
-TEST_F(TextureTest, locksAreRefusedWhereTheTextureCannotBeWritten) {
+TEST_F(TextureTest, LocksAreRefusedWhereTheTextureCannotBeWritten) {
     LockedRect locked;
     Texture* target = device_->createTexture(8, 8, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
     EXPECT_EQ(target->lockRect(0, locked, nullptr, 0), Result::InvalidCall);
@@ -251,7 +251,7 @@ TEST_F(TextureTest, locksAreRefusedWhereTheTextureCannotBeWritten) {
     managed->release();
 }
 
-TEST_F(TextureTest, floatTargetsReadBackTheirValues) {
+TEST_F(TextureTest, FloatTargetsReadBackTheirValues) {
     Texture* target = device_->createTexture(4, 4, 1, Usage::RenderTarget, Format::R32F, Pool::Default);
     Surface* surface = target->surfaceLevel(0);
     device_->setRenderTarget(0, surface);

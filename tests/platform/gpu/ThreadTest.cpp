@@ -11,7 +11,7 @@ namespace Tolm::Gpu::Test {
 
 using ThreadTest = GpuTest;
 
-TEST_F(ThreadTest, texturesAndBuffersFromALoaderThreadAreUsableAtOnce) {
+TEST_F(ThreadTest, TexturesAndBuffersFromALoaderThreadAreUsableAtOnce) {
     constexpr int kObjects = 40;
     std::mutex handedMutex;
     std::vector<std::pair<Texture*, VertexBuffer*>> handed;
@@ -115,7 +115,7 @@ TEST_F(ThreadTest, TwoThreadsTakeTurnsOnOneLockableObject) {
     buffer->release();
 }
 
-TEST_F(ThreadTest, deviceCallsOffTheDeviceThreadAreRefused) {
+TEST_F(ThreadTest, DeviceCallsOffTheDeviceThreadAreRefused) {
     std::thread other([&] {
         EXPECT_FALSE(device_->isDeviceThread());
         device_->clear(ClearFlags::Target, 0xFFFFFFFFu, 1.0f, 0);  // logged, not done
@@ -125,7 +125,7 @@ TEST_F(ThreadTest, deviceCallsOffTheDeviceThreadAreRefused) {
     EXPECT_EQ(readBack().at(0, 0), 0xFF000000u);
 }
 
-TEST_F(ThreadTest, theContextMovesToAnotherDeviceThread) {
+TEST_F(ThreadTest, TheContextMovesToAnotherDeviceThread) {
     device_->releaseThread();
     std::thread renderer([&] {
         device_->acquireThread();
