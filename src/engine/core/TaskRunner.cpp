@@ -1,12 +1,17 @@
 #include "engine/core/TaskRunner.h"
+#include "engine/core/StaticOrder.h"
 
 #include <mutex>
 #include <utility>
 
 namespace Tolm {
 
-TaskRunner frameTaskRunner(3);
-TaskRunner deviceTaskRunner(5);
+// Built after the loader and destroyed before it stops; each is stopped and joined as it goes.
+TOLM_STATIC_ORDER(kTaskRunners) TaskRunner frameTaskRunner(3);
+TOLM_STATIC_ORDER(kTaskRunners) TaskRunner deviceTaskRunner(5);
+namespace {
+TOLM_STATIC_ORDER(kTaskRunners) StaticNote runnersNote("task runners");
+}  // namespace
 
 TaskRunner::TaskRunner(int id) : Thread("tasks"), id_(id) {}
 

@@ -1,4 +1,5 @@
 #include "engine/frame/RenderView.h"
+#include "engine/core/StaticOrder.h"
 
 #include <cmath>
 
@@ -6,7 +7,10 @@
 
 namespace Tolm {
 
-RenderView renderViews[2];
+TOLM_STATIC_ORDER(kRenderViews) RenderView renderViews[2];
+namespace {
+TOLM_STATIC_ORDER(kRenderViews) StaticNote viewsNote("render views");
+}  // namespace
 
 namespace {
 int roundHalfUp(float value) { return static_cast<int>(std::floor(value + 0.5f)); }
