@@ -1,4 +1,5 @@
 #include "render/RenderParams.h"
+
 #include "engine/core/StaticOrder.h"
 
 namespace Tolm {

@@ -1,8 +1,9 @@
 #include "engine/core/TaskRunner.h"
-#include "engine/core/StaticOrder.h"
 
 #include <mutex>
 #include <utility>
+
+#include "engine/core/StaticOrder.h"
 
 namespace Tolm {
 

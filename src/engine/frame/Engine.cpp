@@ -1,10 +1,10 @@
 #include "engine/frame/Engine.h"
-#include "engine/core/StaticOrder.h"
 
 #include <utility>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "engine/core/StaticOrder.h"
 #include "engine/core/TaskRunner.h"
 #include "engine/frame/RenderView.h"
 #include "render/CreateRender.h"

@@ -1,8 +1,8 @@
 #include "engine/frame/RenderView.h"
-#include "engine/core/StaticOrder.h"
 
 #include <cmath>
 
+#include "engine/core/StaticOrder.h"
 #include "render/RenderWindow.h"
 
 namespace Tolm {

@@ -1,5 +1,4 @@
 #include "engine/input/Devices.h"
-#include "engine/core/StaticOrder.h"
 
 #include <SDL.h>
 
@@ -10,6 +9,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mutex.h"
+#include "engine/core/StaticOrder.h"
 #include "engine/input/Input.h"
 
 namespace Tolm {
