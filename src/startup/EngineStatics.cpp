@@ -2,9 +2,15 @@
 
 #include "audio/VoiceDestructor.h"
 #include "bgloading/ZQ_BGLoader_tolm.h"
-#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "engine/core/StaticOrder.h"
+#include "engine/core/TaskRunner.h"
 #include "engine/files/FileSystem.h"
+#include "engine/frame/Engine.h"
+#include "engine/frame/RenderView.h"
+#include "engine/input/Devices.h"
+#include "engine/input/Input.h"
+#include "render/RenderParams.h"
 #include "render/materials/TextureMap.h"
 #include "render/shaders/NamePool.h"
 #include "render/shaders/ShaderDatabase.h"
@@ -14,46 +20,49 @@ namespace Tolm {
 
 namespace {
 
-std::vector<std::string>& steps() {
-    static auto* list = new std::vector<std::string>;
-    return *list;
-}
+// Each entry builds its lazily made singletons in turn: function-local statics are destroyed
+// in the reverse order of their construction, so this fixes both orders among them and the
+// owners' objects of the entries around them.
+struct Step {
+    Step(const char* name, void (*build)()) : note((build(), name)) {}
+    StaticNote note;
+};
 
-class EngineStatics {
-public:
-    EngineStatics() {
-        // Function-local statics are destroyed in the reverse order of their construction, so
-        // building them here in turn fixes both orders.
-        step("background loader", [] { backgroundLoader(); });
-        step("logger", [] { engineLog->levelOff[4] = true; });
-        // The loader's worker opens files until it is joined, so the file system outlives it.
-        step("file system", [] { FileSystem::instance(); });
-        step("voice destructor", [] { voiceDestructor(); });
-        step("first clock reading", [] { clock(); });
-        step("shader declarations", [] { Tolm_render::ShaderDeclMap::instance(); });
-        step("render name pool", [] { Tolm_render::renderNamePool(); });
-        step("shader database", [] { Tolm_render::ShaderDatabase::instance(); });
-        step("texture map", [] { Tolm_render::TextureMap::instance(); });
-    }
-    // Runs before the destroyers of everything the constructor built (it completes after
-    // them): every thread that may use those objects stops here first.
-    ~EngineStatics() {
+TOLM_STATIC_ORDER(kBackgroundLoader) Step loaderStep("background loader", [] { backgroundLoader(); });
+TOLM_STATIC_ORDER(kBackgroundLoader) Step loggerStep("logger", [] { engineLog->levelOff[4] = true; });
+// The loader's worker opens files until it is joined, so the file system outlives it.
+TOLM_STATIC_ORDER(kBackgroundLoader) Step filesStep("file system", [] { FileSystem::instance(); });
+TOLM_STATIC_ORDER(kAudio) Step audioStep("voice destructor", [] { voiceDestructor(); });
+TOLM_STATIC_ORDER(kRenderer) Step rendererStep("renderer tables", [] {
+    Tolm_render::ShaderDeclMap::instance();
+    Tolm_render::renderNamePool();
+    Tolm_render::ShaderDatabase::instance();
+});
+TOLM_STATIC_ORDER(kSceneFrame) Step textureStep("texture map", [] { Tolm_render::TextureMap::instance(); });
+
+// Built last, so its destroyer runs before every other one of the list: every thread that may
+// still use those objects stops here first. The task runners are not among them: their own
+// destroyers stop them, after the loader that may hand them work.
+struct ThreadsStop {
+    ~ThreadsStop() {
         backgroundLoader().stop();
         voiceDestructor().stop();
     }
-
-private:
-    template <class Build>
-    static void step(const char* name, Build build) {
-        build();
-        steps().push_back(name);
-    }
+    StaticNote note{"threads stop"};
 };
-
-// Before every initialiser of default priority, in whichever file it is.
-__attribute__((init_priority(101))) EngineStatics engineStatics;
+TOLM_STATIC_ORDER(kThreadsStop) ThreadsStop threadsStop;
 
 }  // namespace
+
+// The engine's own files define their objects at their entries; these references link those
+// files into every program that has this list.
+struct LinkedObjects {
+    const void* objects[4];
+    InputQueue& (*queue)();
+    void (*devices)();
+};
+extern const LinkedObjects engineObjectLinks;
+const LinkedObjects engineObjectLinks{{&frameTaskRunner, &engine, &renderParams, renderViews}, &inputQueue, &pollXInput};
 
 ZQ_BGLoader_tolm& backgroundLoader() {
     static ZQ_BGLoader_tolm loader;
@@ -62,6 +71,5 @@ ZQ_BGLoader_tolm& backgroundLoader() {
     return loader;
 }
 
-const std::vector<std::string>& staticConstructionOrder() { return steps(); }
 
 }  // namespace Tolm

@@ -1,13 +1,18 @@
-// Starts and stops the engine's statics. Prints what the entry sees, then leaves by a normal
-// return or, with "at-once", by the at-once exit (status 3).
+// Starts and stops the engine's statics. Prints what the entry sees and starts the two task
+// runners as the engine would, then leaves by a normal return, by exit() from deeper down
+// ("exit") or by the at-once exit ("at-once", status 3). After every other destroyer it prints
+// the whole order, destruction included.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "engine/core/Clock.h"
 #include "bgloading/ZQ_BGLoader_tolm.h"
 #include "engine/core/Log.h"
+#include "engine/core/StaticOrder.h"
+#include "engine/core/TaskRunner.h"
 #include "startup/EngineStatics.h"
 #include "startup/ExitAtOnce.h"
 
@@ -15,20 +20,35 @@ namespace {
 struct Noisy {
     ~Noisy() { std::puts("destructor ran"); }
 };
+
+std::string joined() {
+    std::string all;
+    for (const std::string& note : Tolm::staticNotes()) all += note + ";";
+    return all;
+}
+
+// Built before the engine's list, so destroyed after all of it.
+struct WholeOrder {
+    ~WholeOrder() { std::printf("whole order: %s\n", joined().c_str()); }
+};
+__attribute__((init_priority(101))) WholeOrder wholeOrder;
+
+[[noreturn]] void leaveFromDeeper() { std::exit(0); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool atOnce = argc > 1 && std::string(argv[1]) == "at-once";
+    const std::string mode = argc > 1 ? argv[1] : "normal";
     std::printf("clock at entry: %s\n", Tolm::clock() > 0 ? "positive" : "zero");
-    std::string order;
-    for (const std::string& step : Tolm::staticConstructionOrder()) order += step + ";";
-    std::printf("order: %s\n", order.c_str());
+    std::printf("order: %s\n", joined().c_str());
     static Noisy noisy;
     // Nothing is requested: the worker reaches its first sleep by itself.
     for (int i = 0; i < 1000 && !Tolm::backgroundLoader().sleeping(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    Tolm::frameTaskRunner.start(false);
+    Tolm::deviceTaskRunner.start(false);
     Tolm::logError(Tolm::engineLog, "last line\n");
-    if (atOnce) Tolm::exitAtOnce(3);
+    if (mode == "at-once") Tolm::exitAtOnce(3);
+    if (mode == "exit") leaveFromDeeper();
     return 0;
 }

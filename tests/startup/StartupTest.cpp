@@ -1,6 +1,6 @@
 // The engine's statics seen from a program that only starts and stops: the order they are
-// built in, the loader asleep before any request, the clock running at the entry, and the two
-// exits (under the sanitizer builds a report fails the child's status).
+// built and destroyed in, the loader asleep before any request, the clock running at the
+// entry, and the exits (under the sanitizer builds a report fails the child's status).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,17 +35,30 @@ size_t count(const std::string& text, const std::string& part) {
 
 }  // namespace
 
-TEST(EngineStatics, NormalExitBuildsInOrderAndStopsTheLoaderCleanly) {
-    const ChildRun run = runStartStop("normal");
-    EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(count(run.out, "BGLauncher thread sleeping...\n"), 1u) << run.out;
-    EXPECT_NE(run.out.find("clock at entry: positive\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("order: background loader;logger;file system;voice destructor;first clock reading;"
-                           "shader declarations;render name pool;shader database;texture map;\n"),
-              std::string::npos)
-        << run.out;
-    EXPECT_NE(run.out.find("last line\n"), std::string::npos);
-    EXPECT_NE(run.out.find("destructor ran\n"), std::string::npos);
+constexpr const char* kBuilt =
+    "background loader;logger;file system;render parameters;task runners;render views;engine and frame arenas;"
+    "input queue;voice destructor;input devices;pad recheck time;renderer tables;texture map;threads stop;";
+// The threads stop first; the task runners (stopped and joined by their destroyers) and the
+// engine go only after the loader has stopped; the loader's data goes last.
+constexpr const char* kDestroyed =
+    "~threads stop;~texture map;~renderer tables;~pad recheck time;~input devices;~voice destructor;"
+    "~input queue;~engine and frame arenas;~render views;~task runners;~render parameters;~file system;"
+    "~logger;~background loader;";
+
+// A return from main and an exit() from deeper down take the same way out.
+TEST(EngineStatics, NormalExitsBuildInOrderAndDestroyInReverse) {
+    for (const char* mode : {"normal", "exit"}) {
+        SCOPED_TRACE(mode);
+        const ChildRun run = runStartStop(mode);
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(count(run.out, "BGLauncher thread sleeping...\n"), 1u) << run.out;
+        EXPECT_NE(run.out.find("clock at entry: positive\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(std::string("order: ") + kBuilt + "\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(std::string("whole order: ") + kBuilt + kDestroyed + "\n"), std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("last line\n"), std::string::npos);
+        EXPECT_NE(run.out.find("destructor ran\n"), std::string::npos);
+    }
 }
 
 TEST(EngineStatics, AtOnceExitRunsNoDestructorButKeepsTheLastLogLine) {
@@ -53,4 +66,5 @@ TEST(EngineStatics, AtOnceExitRunsNoDestructorButKeepsTheLastLogLine) {
     EXPECT_EQ(run.status, 3) << run.out;
     EXPECT_NE(run.out.find("last line\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("destructor ran"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("whole order"), std::string::npos) << run.out;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 ZQ_BGLauncher::ZQ_BGLauncher() {
     worker_.setPriority(Tolm::kPriorityBelowNormal);
@@ -28,7 +29,7 @@ void ZQ_BGLauncher::work() {
             continue;
         }
         Task* task = queue_.begin()->second;
-        queue_.erase(queue_.begin());
+        task->spareNode_ = queue_.extract(queue_.begin());
         task->state_.store(kRunning, std::memory_order_release);
         lock.unlock();
         task->run();
@@ -46,8 +47,17 @@ void ZQ_BGLauncher::enqueueLocked(Task* task, int64_t key) {
         runHere(task);
         return;
     }
-    task->position_ = queue_.emplace(key, task);
+    insertLocked(task, key);
     if (!paused_) taskAvailable_.signal();
+}
+
+void ZQ_BGLauncher::insertLocked(Task* task, int64_t key) {
+    if (task->spareNode_.empty()) {
+        task->position_ = queue_.emplace(key, task);
+        return;
+    }
+    task->spareNode_.key() = key;
+    task->position_ = queue_.insert(std::move(task->spareNode_));
 }
 
 void ZQ_BGLauncher::runHere(Task* task) {
@@ -67,14 +77,14 @@ void ZQ_BGLauncher::enqueue(Task* task, int64_t key) {
 void ZQ_BGLauncher::requeue(Task* task, int64_t key) {
     std::lock_guard lock(mutex_);
     if (task->state() != kQueued) return;
-    queue_.erase(task->position_);
-    task->position_ = queue_.emplace(key, task);
+    task->spareNode_ = queue_.extract(task->position_);
+    insertLocked(task, key);
 }
 
 bool ZQ_BGLauncher::cancel(Task* task) {
     std::lock_guard lock(mutex_);
     if (task->state() != kQueued) return false;
-    queue_.erase(task->position_);
+    task->spareNode_ = queue_.extract(task->position_);
     task->owner_ = nullptr;
     task->state_.store(kIdle, std::memory_order_release);
     return true;
@@ -112,11 +122,12 @@ void ZQ_BGLauncher::stop() {
         std::lock_guard lock(mutex_);
         if (quitting_) return;
         quitting_ = true;
-        for (auto& [key, task] : queue_) {
+        while (!queue_.empty()) {
+            Task* task = queue_.begin()->second;
+            task->spareNode_ = queue_.extract(queue_.begin());
             task->owner_ = nullptr;
             task->state_.store(kIdle, std::memory_order_release);
         }
-        queue_.clear();
         taskAvailable_.broadcast();
     }
     worker_.join();

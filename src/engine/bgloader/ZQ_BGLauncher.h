@@ -51,7 +51,11 @@ public:
 
     private:
         friend class ZQ_BGLauncher;
-        std::multimap<int64_t, Task*>::iterator position_;  // valid while queued
+        using Queue = std::multimap<int64_t, Task*>;
+        Queue::iterator position_;  // valid while queued
+        // The queue node taken out when the task left the queue, kept for its next entry: the
+        // node is then made and freed by the thread that owns the task, never by the worker.
+        Queue::node_type spareNode_;
         ZQ_BGLauncher* owner_ = nullptr;
         std::atomic<int> state_{kIdle};
         std::string name_;
@@ -99,6 +103,8 @@ private:
     void work();
     // The caller holds mutex_.
     void enqueueLocked(Task* task, int64_t key);
+    // Puts the task into the queue under the key, in its spare node when it has one.
+    void insertLocked(Task* task, int64_t key);
     void runHere(Task* task);
 
     Tolm::Mutex mutex_;

@@ -1,6 +1,5 @@
 #include "engine/bgloader/ZQ_BGLoader_base.h"
 
-#include <memory>
 #include <mutex>
 
 #include "engine/core/Log.h"
@@ -53,9 +52,11 @@ void ZQ_BGLoader_base::deleteResources() {
     }
 }
 
-int64_t ZQ_BGLoader_base::priorityKey(const char* path, int priorityClass) {
-    std::unique_ptr<Tolm::IFile> file(path != nullptr ? Tolm::FileSystem::instance().openMode(path, "r") : nullptr);
-    return makeKey(priorityClass, file ? file->loadOrderHint() : 0);
+int64_t ZQ_BGLoader_base::priorityKey(const char* /*path*/, int priorityClass) {
+    // No kind of file the file system opens carries a load-order hint (each gives 0), and a
+    // path that does not open gives 0 as well, so the key is the class alone. Opening the file
+    // here only to read that 0 would cost every request a second open of its file.
+    return makeKey(priorityClass, 0);
 }
 
 ZQ_BGLoader_base::Resource* ZQ_BGLoader_base::request(const std::string& path, int64_t key,

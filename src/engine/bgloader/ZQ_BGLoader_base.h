@@ -71,7 +71,7 @@ public:
     // Resource pointer, which may already be gone by then.
     ~ZQ_BGLoader_base() override;
 
-    // (class << 32) + the file's load-order hint when the path opens ("r"), else class << 32.
+    // (class << 32) + the file's load-order hint, which is 0 for every kind of file.
     static int64_t priorityKey(const char* path, int priorityClass);
 
     // The path's resource with one reference more, made by the factory and queued under the key

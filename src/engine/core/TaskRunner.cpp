@@ -3,10 +3,16 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/core/StaticOrder.h"
+
 namespace Tolm {
 
-TaskRunner frameTaskRunner(3);
-TaskRunner deviceTaskRunner(5);
+// Built after the loader and destroyed before it stops; each is stopped and joined as it goes.
+TOLM_STATIC_ORDER(kTaskRunners) TaskRunner frameTaskRunner(3);
+TOLM_STATIC_ORDER(kTaskRunners) TaskRunner deviceTaskRunner(5);
+namespace {
+TOLM_STATIC_ORDER(kTaskRunners) StaticNote runnersNote("task runners");
+}  // namespace
 
 TaskRunner::TaskRunner(int id) : Thread("tasks"), id_(id) {}
 

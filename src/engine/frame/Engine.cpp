@@ -4,6 +4,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "engine/core/StaticOrder.h"
 #include "engine/core/TaskRunner.h"
 #include "engine/frame/RenderView.h"
 #include "render/CreateRender.h"
@@ -18,7 +19,7 @@
 
 namespace Tolm {
 
-Engine engine;
+TOLM_STATIC_ORDER(kEngine) Engine engine;
 
 namespace {
 
@@ -26,7 +27,8 @@ using Tolm_render::IRender;
 using Tolm_render::IRenderQueue;
 
 Engine::RenderFactory renderFactory = nullptr;
-SceneArena frameArenas[2];
+TOLM_STATIC_ORDER(kEngine) SceneArena frameArenas[2];
+TOLM_STATIC_ORDER(kEngine) StaticNote engineNote("engine and frame arenas");
 
 enum TaskFlags : int { kTaskRender = 2, kTaskOther = 4 };
 

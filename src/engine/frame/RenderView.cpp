@@ -2,11 +2,15 @@
 
 #include <cmath>
 
+#include "engine/core/StaticOrder.h"
 #include "render/RenderWindow.h"
 
 namespace Tolm {
 
-RenderView renderViews[2];
+TOLM_STATIC_ORDER(kRenderViews) RenderView renderViews[2];
+namespace {
+TOLM_STATIC_ORDER(kRenderViews) StaticNote viewsNote("render views");
+}  // namespace
 
 namespace {
 int roundHalfUp(float value) { return static_cast<int>(std::floor(value + 0.5f)); }

@@ -9,6 +9,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mutex.h"
+#include "engine/core/StaticOrder.h"
 #include "engine/input/Input.h"
 
 namespace Tolm {
@@ -63,12 +64,19 @@ constexpr PadButton kPadButtons[] = {
 };
 
 // Guards the slot mask, the pads and the joystick map.
-Mutex deviceMutex;
+TOLM_STATIC_ORDER(kInputDevices) Mutex deviceMutex;
 uint32_t slotMask = 0;
-XInputPad pads[kPads];
-std::map<SDL_JoystickID, JoystickDevice> joysticks;
-// The last look for pads while nothing was connected; the first pump looks at once.
-uint64_t recheckTime = clock() - kRecheckMicros;
+TOLM_STATIC_ORDER(kInputDevices) XInputPad pads[kPads];
+TOLM_STATIC_ORDER(kInputDevices) std::map<SDL_JoystickID, JoystickDevice> joysticks;
+TOLM_STATIC_ORDER(kInputDevices) StaticNote devicesNote("input devices");
+// The last look for pads while nothing was connected; the first pump looks at once. It is set
+// at its place in the start-up order, and its reading is the clock's first: time zero.
+uint64_t recheckTime = 0;
+struct RecheckTimeStart {
+    RecheckTimeStart() { recheckTime = clock() - kRecheckMicros; }
+};
+TOLM_STATIC_ORDER(kPadRecheckTime) RecheckTimeStart recheckTimeStart;
+TOLM_STATIC_ORDER(kPadRecheckTime) StaticNote recheckNote("pad recheck time");
 
 int takeSlot(int lowest) {
     for (int slot = std::max(lowest, 0); slot < kInputSlots; ++slot) {

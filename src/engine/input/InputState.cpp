@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Clock.h"
+#include "engine/core/StaticOrder.h"
 #include "engine/frame/RenderView.h"
 #include "engine/input/Input.h"
 
@@ -47,7 +48,8 @@ struct CharacterRing {
     int count;
 };
 
-InputQueue queue;
+TOLM_STATIC_ORDER(kInputQueue) InputQueue queue;
+TOLM_STATIC_ORDER(kInputQueue) StaticNote queueNote("input queue");
 uint64_t (*testClock)() = nullptr;
 
 uint8_t keys[256];
