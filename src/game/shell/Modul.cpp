@@ -6,6 +6,7 @@
 #include "audio/manager/SoundCategory.h"
 #include "audio/manager/SoundManager.h"
 #include "bgloading/ZQ_BGLoader_tolm.h"
+#include "draw2d/Image.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/RenderView.h"
 #include "engine/input/Input.h"
@@ -102,6 +103,7 @@ void Modul::load() {
 void Modul::unload() {
     beginShellFrame();
     Tolm::endShellFrame(Tolm::kFramePresent);
+    images.releaseAll(Tolm::backgroundLoader(), [](const std::string&) {});
     objects.releaseAll(Tolm::backgroundLoader(),
                        [](const std::string& path) { std::printf("UNLOADING : %s\n", path.c_str()); });
     loaded = false;
@@ -109,8 +111,21 @@ void Modul::unload() {
 
 bool Modul::isLoaded() {
     if (!loaded) return false;
+    if (!images.allSettled(Tolm::backgroundLoader(), [](Tolm::Image& image) { return image.isReady(); }))
+        return false;
     return objects.allSettled(Tolm::backgroundLoader(),
                               [](Tolm::Object& object) { return object.scene() != nullptr || object.isReady(); });
+}
+
+Tolm::Image* Modul::loadImage(const std::string& path, bool mipmapped) {
+    pumpIfDue();
+    Tolm::Image* image = images.get(path, [&] {
+        ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
+        const int64_t key = ZQ_BGLoader_base::priorityKey(path.c_str(), ZQ_BGLoader_tolm::kImageClass);
+        return mipmapped ? loader.loadMipmapImageAs<Tolm::Image>(path, key) : loader.loadImageAs<Tolm::Image>(path, key);
+    });
+    pumpIfDue();
+    return image;
 }
 
 Tolm::Object* Modul::loadObject(const std::string& path) {

@@ -14,6 +14,7 @@
 #include "game/shell/ModulRequests.h"
 
 namespace Tolm {
+class Image;
 class Object;
 }
 
@@ -40,7 +41,7 @@ public:
     // Presents a frame, so that no queued frame still draws what is released, gives every
     // request back to the background loader and clears the loaded flag.
     virtual void unload();
-    // Loaded, and every requested object ready or failed for good.
+    // Loaded, and every requested image and object ready or failed for good.
     virtual bool isLoaded();
     // Refreshes the hints that depend on the main player's controller.
     virtual void refreshHints() = 0;
@@ -55,6 +56,10 @@ public:
     // the deadline by one tick when it is. A backlog of more than 2.5 s is dropped.
     bool tickDue();
     void setSlowMotion(bool on) { slowMotion = on; }
+    // The image of the path, requested from the background loader the first time (class 8,
+    // with its full mip chain when mipmapped); messages are pumped before and after when more
+    // than 33 ms have passed since the last pump.
+    Tolm::Image* loadImage(const std::string& path, bool mipmapped);
     // The 3D object of the path, requested from the background loader the first time (class
     // 7, which the loader takes before images); messages are pumped before and after when more
     // than 33 ms have passed since the last pump.
@@ -74,6 +79,7 @@ public:
     bool updateParent = false;
     bool loaded = false;
     std::string name = "defaultName";
+    ModulRequests<Tolm::Image> images;
     ModulRequests<Tolm::Object> objects;
 };
 

@@ -10,6 +10,7 @@
 #include "audio/manager/SoundCategory.h"
 #include "audio/manager/SoundManager.h"
 #include "bgloading/ZQ_BGLoader_tolm.h"
+#include "draw2d/Image.h"
 #include "engine/core/Eventually.h"
 #include "engine/frame/Engine.h"
 #include "engine/frame/FakeRender.h"
@@ -307,6 +308,37 @@ TEST_F(RunLoop, ObjectRequestsAreSharedReleasedOnceAndAMissingFileSettles) {
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("UNLOADING : data/none.3DN\n"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("UNLOADING"), printed.rfind("UNLOADING"));
+    EXPECT_EQ(loader.resourceCount(), before);
+    EXPECT_FALSE(screen.isLoaded());
+}
+
+TEST_F(RunLoop, ImageRequestsAreSharedReleasedSilentlyAndAMissingImageSettles) {
+    ShellFolder here;
+    ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
+    const size_t before = loader.resourceCount();
+    Screen screen;
+    screen.load();
+    Tolm::Image* image = screen.loadImage("data/none.png", false);
+    ASSERT_NE(image, nullptr);
+    // The first request decides the mip chain; asking again, either way, is the same image.
+    EXPECT_EQ(screen.loadImage("data/none.png", true), image);
+    EXPECT_EQ(screen.loadImage("data/none.png", false), image);
+    Tolm::Image* mipmapped = screen.loadImage("data/other.dds", true);
+    ASSERT_NE(mipmapped, nullptr);
+    EXPECT_NE(mipmapped, image);
+    EXPECT_EQ(loader.resourceCount(), before + 2);
+    EXPECT_FALSE(screen.isLoaded());  // queued behind the paused loader
+    screen.loadObject("data/none.3DN");
+
+    loader.setPaused(false);
+    EXPECT_TRUE(Tolm::Test::eventually([&] { return screen.isLoaded(); }));
+    loader.setPaused(true);
+    ASSERT_TRUE(Tolm::Test::eventually([&] { return loader.sleeping(); }));
+
+    testing::internal::CaptureStdout();
+    screen.unload();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "UNLOADING : data/none.3DN\n");
     EXPECT_EQ(loader.resourceCount(), before);
     EXPECT_FALSE(screen.isLoaded());
 }
