@@ -8,6 +8,7 @@
 #include "engine/files/LineFiles.h"
 #include "engine/strings/TextTokens.h"
 #include "engine/strings/WideNarrow.h"
+#include "game/state/Fonts.h"
 
 namespace Tolm {
 
@@ -40,7 +41,10 @@ TextLine readTextLine(WString line, WString& key, WString& text) {
 
 void Localisation::load(const std::string& code) {
     const bool japanese = code == "jp";
-    if (japanese != isJapaneseLanguage()) setJapaneseLanguage(japanese);
+    if (japanese != isJapaneseLanguage()) {
+        setJapaneseLanguage(japanese);
+        loadFonts(kUiScale);  // the Japanese fonts have their own files
+    }
     texts_.clear();
     code_ = code;
 

@@ -4,6 +4,7 @@
 
 #include "audio/manager/LanguageFlag.h"
 #include "game/shell/ShellFiles.h"
+#include "game/state/Fonts.h"
 #include "game/state/Localisation.h"
 
 namespace {
@@ -75,14 +76,26 @@ TEST_F(LocalisationLoad, TextsAndLettersOfTheLanguage) {
     EXPECT_EQ(texts.letters(), u"");
 }
 
-TEST_F(LocalisationLoad, JapaneseModeFollowsTheLanguage) {
+TEST_F(LocalisationLoad, JapaneseModeFollowsTheLanguageAndRebuildsTheFontsOnEachChange) {
+    // A marker in the font table shows whether the table was rebuilt.
+    const auto markFonts = [] { Tolm::fontTable[u"marker"] = {}; };
+    const auto fontsRebuilt = [] { return Tolm::fontTable.count(u"marker") == 0; };
     Tolm::Localisation texts;
+    markFonts();
     texts.load("jp");
     EXPECT_TRUE(isJapaneseLanguage());
+    EXPECT_TRUE(fontsRebuilt());
+    markFonts();
     texts.load("jp");
     EXPECT_TRUE(isJapaneseLanguage());
+    EXPECT_FALSE(fontsRebuilt());
     texts.load("en");
     EXPECT_FALSE(isJapaneseLanguage());
+    EXPECT_TRUE(fontsRebuilt());
+    markFonts();
+    texts.load("de");
+    EXPECT_FALSE(fontsRebuilt());
+    Tolm::fontTable.clear();
 }
 
 TEST(LocalisationDeathTest, MalformedLineStopsTheProgramNamingIt) {

@@ -1,0 +1,91 @@
+#include "game/state/Fonts.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/manager/LanguageFlag.h"
+#include "draw2d/BitmapFont.h"
+#include "engine/files/LineFiles.h"
+#include "engine/files/PathLookup.h"
+#include "engine/strings/TextTokens.h"
+#include "engine/strings/WideNarrow.h"
+#include "game/state/TextLayout.h"
+
+namespace Tolm {
+
+std::map<WString, FontRecord> fontTable;
+bool menuFonts = true;
+
+namespace {
+
+std::map<std::string, std::unique_ptr<BitmapFont>> fontCache;
+// Fonts of earlier rebuilds, cleared, kept so that a record copied before a rebuild stays
+// safe to draw with (it draws nothing).
+std::vector<std::unique_ptr<BitmapFont>> retiredFonts;
+
+float readFloat(const WString& token) {
+    float value = 0.0f;
+    std::sscanf(narrow(token).c_str(), "%f", &value);
+    return value;
+}
+
+BitmapFont* cachedFont(const std::string& path) {
+    auto found = fontCache.find(path);
+    if (found != fontCache.end()) return found->second.get();
+    auto font = std::make_unique<BitmapFont>();
+    const std::string description = path.substr(0, path.size() >= 3 ? path.size() - 3 : 0) + "data";
+    font->load(path.c_str(), description.c_str());
+    return fontCache.emplace(path, std::move(font)).first->second.get();
+}
+
+}  // namespace
+
+void loadFonts(float uiScale) {
+    fontTable.clear();
+    for (auto& [path, font] : fontCache) {
+        font->clear();
+        retiredFonts.push_back(std::move(font));
+    }
+    fontCache.clear();
+
+    const bool japanese = isJapaneseLanguage();
+    std::vector<WString> lines;
+    readLines(lines, "data/fonts.dat");
+    for (const WString& line : lines) {
+        std::vector<WString> tokens;
+        split(line, tokens, u"\" ", false);
+        const size_t fileToken = japanese ? 4 : 3;
+        if (tokens.size() <= fileToken) continue;
+        const std::string file = narrow(tokens[fileToken]);
+        // The file name comes from a data file: it must not leave the data folders.
+        if (!acceptDataPath(file)) continue;
+        std::string path = "data/localisation/";
+        if (japanese) path += menuFonts ? "jp/menu/" : "jp/game/";
+        path += file;
+        fontTable[tokens[0]] = {readFloat(tokens[2]), readFloat(tokens[1]) / uiScale, cachedFont(path)};
+    }
+}
+
+void drawText(const WString& text, const FontRecord& font, const Rect& rect, int hAlign, bool vCentre, float alpha,
+              int, float r, float g, float b) {
+    if (font.font == nullptr) return;
+    const float lineHeight = 2.0f * font.size * (screenAspect * 9.0f / 16.0f);
+    const auto measure = [&](const WString& line) {
+        float extent[2] = {0.0f, 0.0f};
+        font.font->drawTextW(extent, line.c_str(), 0.0f, 0.0f, 0.0f, lineHeight, font.widthFactor, r, g, b, alpha,
+                             BitmapFont::kMeasureOnly);
+        return extent[0];
+    };
+    for (const PlacedLine& line : layoutText(text, rect, hAlign, vCentre, lineHeight, measure))
+        font.font->drawTextW(nullptr, line.text.c_str(), line.x, line.y, 0.0f, lineHeight, font.widthFactor, r, g, b,
+                             alpha, 0);
+}
+
+void drawTextByFontName(const WString& text, const WString& fontName, const Rect& rect, int hAlign, bool vCentre,
+                        float alpha, int ignored, float r, float g, float b) {
+    drawText(text, fontTable[fontName], rect, hAlign, vCentre, alpha, ignored, r, g, b);
+}
+
+}  // namespace Tolm

@@ -1,0 +1,41 @@
+#pragma once
+// The named fonts every screen draws its texts with, read from "data/fonts.dat": one font a
+// line, `name size widthFactor file japaneseFile` separated by quotes and spaces. Files lie
+// under "data/localisation/" (in Japanese mode under its "jp/menu/" or "jp/game/" folder);
+// each page image "x.png" has its description "x.data" beside it.
+//
+// Main thread only.
+#include <map>
+
+#include "engine/core/WideString.h"
+#include "engine/math/Screen.h"
+
+namespace Tolm {
+
+class BitmapFont;
+
+// Screen sizes in fonts.dat are given for a 16:9 layout.
+constexpr float kUiScale = 16.0f / 9.0f;
+
+struct FontRecord {
+    float widthFactor = 0.0f;
+    float size = 0.0f;
+    BitmapFont* font = nullptr;  // null draws nothing
+};
+
+extern std::map<WString, FontRecord> fontTable;
+// In Japanese mode, picks the menu fonts (true) or the in-game fonts.
+extern bool menuFonts;
+
+// Rebuilds the font table; a file read by several lines loads once.
+void loadFonts(float uiScale);
+
+// The text word-wrapped in the rectangle (see TextLayout.h), lines twice the font's size high
+// at 16:9; hAlign 1 left, 0 centred, -1 right.
+void drawText(const WString& text, const FontRecord& font, const Rect& rect, int hAlign, bool vCentre, float alpha,
+              int ignored, float r, float g, float b);
+// Drawn with the font of that name; a name the table lacks gets an empty record.
+void drawTextByFontName(const WString& text, const WString& fontName, const Rect& rect, int hAlign, bool vCentre,
+                        float alpha, int ignored, float r, float g, float b);
+
+}  // namespace Tolm
