@@ -286,6 +286,19 @@ TEST_F(RunLoop, MinimisingPausesEverySoundCategoryUntilRestored) {
     EXPECT_FALSE(Tolm::isMinimized());
 }
 
+// Lets the paused background loader run until the screen's requests settle, pauses it again
+// and unloads the screen; returns what the unload printed.
+std::string settleAndUnload(Screen& screen) {
+    ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
+    loader.setPaused(false);
+    EXPECT_TRUE(Tolm::Test::eventually([&] { return screen.isLoaded(); }));
+    loader.setPaused(true);
+    EXPECT_TRUE(Tolm::Test::eventually([&] { return loader.sleeping(); }));
+    testing::internal::CaptureStdout();
+    screen.unload();
+    return testing::internal::GetCapturedStdout();
+}
+
 TEST_F(RunLoop, ObjectRequestsAreSharedReleasedOnceAndAMissingFileSettles) {
     ShellFolder here;
     ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
@@ -298,14 +311,7 @@ TEST_F(RunLoop, ObjectRequestsAreSharedReleasedOnceAndAMissingFileSettles) {
     EXPECT_EQ(loader.resourceCount(), before + 1);
     EXPECT_FALSE(screen.isLoaded());  // queued behind the paused loader
 
-    loader.setPaused(false);
-    EXPECT_TRUE(Tolm::Test::eventually([&] { return screen.isLoaded(); }));
-    loader.setPaused(true);
-    ASSERT_TRUE(Tolm::Test::eventually([&] { return loader.sleeping(); }));
-
-    testing::internal::CaptureStdout();
-    screen.unload();
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = settleAndUnload(screen);
     EXPECT_NE(printed.find("UNLOADING : data/none.3DN\n"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("UNLOADING"), printed.rfind("UNLOADING"));
     EXPECT_EQ(loader.resourceCount(), before);
@@ -330,14 +336,7 @@ TEST_F(RunLoop, ImageRequestsAreSharedReleasedSilentlyAndAMissingImageSettles) {
     EXPECT_FALSE(screen.isLoaded());  // queued behind the paused loader
     screen.loadObject("data/none.3DN");
 
-    loader.setPaused(false);
-    EXPECT_TRUE(Tolm::Test::eventually([&] { return screen.isLoaded(); }));
-    loader.setPaused(true);
-    ASSERT_TRUE(Tolm::Test::eventually([&] { return loader.sleeping(); }));
-
-    testing::internal::CaptureStdout();
-    screen.unload();
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = settleAndUnload(screen);
     EXPECT_EQ(printed, "UNLOADING : data/none.3DN\n");
     EXPECT_EQ(loader.resourceCount(), before);
     EXPECT_FALSE(screen.isLoaded());
