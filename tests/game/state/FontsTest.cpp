@@ -44,7 +44,11 @@ protected:
     }
     void TearDown() override {
         setJapaneseLanguage(false);
-        fontTable.clear();
+        // A rebuild without fonts.dat clears every font, giving its pages back while the
+        // test's renderer still exists.
+        std::filesystem::remove("data/fonts.dat");
+        loadFonts(kUiScale);
+        EXPECT_TRUE(fontTable.empty());
         EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
         Draw2DTest::TearDown();
     }
