@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "render/effects/Blur.h"
 #include "render/effects/ColorCorrection.h"
+#include "render/effects/FXSSAO.h"
 #include "render/effects/FogEffects.h"
 #include "render/effects/Glow.h"
 #include "render/effects/RenderEffect.h"
@@ -26,7 +27,7 @@ struct EffectEntry {
 constexpr EffectEntry kEffects[] = {
     {"Fog", make<FXFog>},
     {"Ambient", make<FXAmbient>},
-    {"SSAO", nullptr},
+    {"SSAO", make<FXSSAO>},
     {"Glow", make<FXGlow>},
     {"Blur", make<FXBlur>},
     {"MotionBlur", nullptr},
