@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "render/effects/Blur.h"
 #include "render/effects/ColorCorrection.h"
+#include "render/effects/FXMotionBlurs.h"
 #include "render/effects/FXSSAO.h"
 #include "render/effects/FogEffects.h"
 #include "render/effects/Glow.h"
@@ -30,8 +31,8 @@ constexpr EffectEntry kEffects[] = {
     {"SSAO", make<FXSSAO>},
     {"Glow", make<FXGlow>},
     {"Blur", make<FXBlur>},
-    {"MotionBlur", nullptr},
-    {"MotionBlur2", nullptr},
+    {"MotionBlur", make<FXMotionBlur>},
+    {"MotionBlur2", make<FXMotionBlur2>},
     {"ColorCorrection", make<FXColorCorrection>},
     {"DepthOfField", nullptr},
 };
