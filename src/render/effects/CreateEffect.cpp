@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "render/effects/Blur.h"
 #include "render/effects/ColorCorrection.h"
+#include "render/effects/FXDepthOfField.h"
 #include "render/effects/FXMotionBlurs.h"
 #include "render/effects/FXSSAO.h"
 #include "render/effects/FogEffects.h"
@@ -34,7 +35,7 @@ constexpr EffectEntry kEffects[] = {
     {"MotionBlur", make<FXMotionBlur>},
     {"MotionBlur2", make<FXMotionBlur2>},
     {"ColorCorrection", make<FXColorCorrection>},
-    {"DepthOfField", nullptr},
+    {"DepthOfField", make<FXDepthOfField>},
 };
 constexpr int kEffectCount = sizeof(kEffects) / sizeof(kEffects[0]);
 

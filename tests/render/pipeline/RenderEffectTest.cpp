@@ -82,11 +82,11 @@ TEST(RenderEffect, FactoryKnowsOnlyTheExactNames) {
     EXPECT_EQ(createEffect(nullptr), nullptr);
     // A known name whose class is not part of this build gives null, logged once.
     LogCapture log;
-    EXPECT_EQ(createEffect("DepthOfField"), nullptr);
-    EXPECT_EQ(createEffect("DepthOfField"), nullptr);
+    EXPECT_EQ(createEffect("Glow"), nullptr);
+    EXPECT_EQ(createEffect("Glow"), nullptr);
     const std::string text = log.text();
-    EXPECT_EQ(text.find("DepthOfField"), text.rfind("DepthOfField")) << text;
-    EXPECT_NE(text.find("DepthOfField"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Glow"), text.rfind("Glow")) << text;
+    EXPECT_NE(text.find("Glow"), std::string::npos) << text;
 }
 
 }  // namespace
