@@ -100,10 +100,10 @@ void FXSSAO::beginFrame(RenderQueue& queue, FrameTargets& targets) {
 }
 
 void FXSSAO::render(RenderQueue& queue, FrameTargets& targets) {
-    if (!(power > 0.0f) || dx9Context == nullptr || framePipeline == nullptr) return;
-    const int32_t w = framePipeline->width() > 0 ? static_cast<int32_t>(framePipeline->width()) : targets.width;
-    const int32_t h = framePipeline->height() > 0 ? static_cast<int32_t>(framePipeline->height()) : targets.height;
+    if (!(power > 0.0f) || dx9Context == nullptr || targets.width <= 0 || targets.height <= 0) return;
+    const int32_t w = targets.width, h = targets.height;
     const int32_t halfW = std::max(w >> 1, 1), halfH = std::max(h >> 1, 1);
+    const bool inFrame = framePipeline != nullptr && framePipeline->targets() == &targets;
     float history = blend;
     if (occlusion_ == nullptr || !targetHasSize(occlusion_, halfW, halfH)) {
         remakeTargets(halfW, halfH);
@@ -125,7 +125,7 @@ void FXSSAO::render(RenderQueue& queue, FrameTargets& targets) {
     const float* aoInfo = queue.settings().ambientOcclusion;
     const float screen[4] = {static_cast<float>(halfW), static_cast<float>(halfH), 2.0f / static_cast<float>(w),
                              2.0f / static_cast<float>(h)};
-    const ViewRect& half = framePipeline->halfViewport();
+    const ViewRect half = inFrame ? framePipeline->halfViewport() : ViewRect{0, 0, halfW, halfH};
 
     // Occlusion.
     dx9Context->setAlphaTest(AlphaTestState{});
@@ -171,7 +171,7 @@ void FXSSAO::render(RenderQueue& queue, FrameTargets& targets) {
                         static_cast<float>(halfH), a, b);
         drawFullScreenQuad(0.5f, a, b);
     }
-    (void)framePipeline->debugShowTarget(4, occlusion_, 1.0f, "AO raw");
+    if (inFrame) (void)framePipeline->debugShowTarget(4, occlusion_, 1.0f, "AO raw");
 
     // Blur, multiplied into "Ambient".
     if (targets.ambient != nullptr) {
@@ -189,7 +189,7 @@ void FXSSAO::render(RenderQueue& queue, FrameTargets& targets) {
             drawFullScreenDepthQuad(0.0f);
             dx9Context->setBlend(BlendState{});
         }
-        (void)framePipeline->debugShowTarget(5, targets.ambient, 1.0f, "AO blurred");
+        if (inFrame) (void)framePipeline->debugShowTarget(5, targets.ambient, 1.0f, "AO blurred");
     }
 
     std::swap(occlusion_, previousOcclusion_);
