@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AmbientHook.h"
 #include "FrameFixture.h"
 #include "render/RenderTarget.h"
 #include "render/effects/FXDepthOfField.h"
@@ -60,10 +61,7 @@ protected:
 
     HookEffect ambient_ = [] {
         HookEffect e;
-        e.onBegin = [](RenderQueue& q, FrameTargets&) {
-            q.settings().ambientPass = 1;
-            q.settings().ambient[0] = q.settings().ambient[1] = q.settings().ambient[2] = 1.0f;
-        };
+        useWhiteAmbient(e);
         return e;
     }();
     Material* material_ = nullptr;

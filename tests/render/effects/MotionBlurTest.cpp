@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AmbientHook.h"
 #include "FrameFixture.h"
 #include "render/RenderTarget.h"
 #include "render/effects/FXMotionBlurs.h"
@@ -134,10 +135,7 @@ protected:
 
     HookEffect ambient_ = [] {
         HookEffect e;
-        e.onBegin = [](RenderQueue& q, FrameTargets&) {
-            q.settings().ambientPass = 1;
-            q.settings().ambient[0] = q.settings().ambient[1] = q.settings().ambient[2] = 1.0f;
-        };
+        useWhiteAmbient(e);
         return e;
     }();
     FXMotionBlur2 blur_{&fakeClock};

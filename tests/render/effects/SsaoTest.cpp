@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DefaultTextures.h"
+#include "AmbientHook.h"
 #include "FrameFixture.h"
 #include "engine/math/Random.h"
 #include "render/image/DdsFile.h"
@@ -157,10 +158,7 @@ protected:
 
     HookEffect ambient_ = [] {
         HookEffect e;
-        e.onBegin = [](RenderQueue& q, FrameTargets&) {
-            q.settings().ambientPass = 1;
-            q.settings().ambient[0] = q.settings().ambient[1] = q.settings().ambient[2] = 1.0f;
-        };
+        useWhiteAmbient(e);
         return e;
     }();
     Material* material_ = nullptr;
