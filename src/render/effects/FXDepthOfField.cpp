@@ -111,14 +111,16 @@ void FXDepthOfField::fitTargets(int32_t w, int32_t h, Gpu::Format hdrFormat) {
     static constexpr Spec kSpecs[kTargetCount] = {{"CoC", 4, false},          {"CoC_Blur", 4, true},
                                                   {"Src_Blur", 1, true},      {"Src_Half_Blur", 2, true},
                                                   {"Src_Quarter_Blur", 4, true}, {"Z_Quarter_Blur", 4, false}};
-    bool fits = true;
-    for (int i = 0; i < kTargetCount; ++i) {
-        fits = fits && targets_[i] != nullptr &&
+    auto fits = [&](int i) {
+        return targets_[i] != nullptr &&
                targetHasSize(targets_[i], atLeastOne(w / kSpecs[i].divisor), atLeastOne(h / kSpecs[i].divisor));
-    }
-    if (fits) return;
-    releaseTargets();
+    };
+    // A new quarter size makes the whole set again; otherwise only a target whose own size
+    // changed (the full and half sizes can change while the quarter size stays).
+    if (!fits(kCoC)) releaseTargets();
     for (int i = 0; i < kTargetCount; ++i) {
+        if (fits(i)) continue;
+        delete targets_[i];
         targets_[i] = new RenderTarget(atLeastOne(w / kSpecs[i].divisor), atLeastOne(h / kSpecs[i].divisor),
                                        kSpecs[i].hdr ? hdrFormat : Gpu::Format::R32F, kSpecs[i].name, 0);
     }

@@ -24,7 +24,8 @@ public:
     float dofSize = 1.0f;
 
 private:
-    // Makes all six targets again when any of them no longer has its size for w x h.
+    // Makes all six targets again when the quarter size changed, else each target whose own
+    // size no longer fits w x h.
     void fitTargets(int32_t w, int32_t h, Tolm::Gpu::Format hdrFormat);
     void releaseTargets();
 

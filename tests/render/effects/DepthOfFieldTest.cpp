@@ -116,7 +116,8 @@ TEST_F(DepthOfFieldTest, TargetsFollowTheQuarterSizeAndEachOwnSize) {
     EXPECT_TRUE(targetHasSize(before[FXDepthOfField::kSrcHalfBlur], 100, 50));
     EXPECT_TRUE(targetHasSize(before[FXDepthOfField::kCoC], 50, 25));
 
-    // 202 x 102 keeps w/4 and h/4 but not the full and half sizes: those must not stay stale.
+    // 203 x 103 keeps w/4 and h/4 but not the full and half sizes: the quarter targets stay,
+    // the others must not keep a stale size.
     auto resize = [&](int32_t w, int32_t h) {
         targets.release();
         targets.width = w;
@@ -126,10 +127,18 @@ TEST_F(DepthOfFieldTest, TargetsFollowTheQuarterSizeAndEachOwnSize) {
         targets.floatDepth = new RenderTarget(w, h, Tolm::Gpu::Format::R32F, "FloatDepth", 0);
         dof.postProcess(*queue_, targets);
     };
-    resize(203, 103);  // w/2 = 101: the half target changes too
+    resize(203, 103);
     EXPECT_TRUE(targetHasSize(dof.target(FXDepthOfField::kSrcBlur), 203, 103));
     EXPECT_TRUE(targetHasSize(dof.target(FXDepthOfField::kSrcHalfBlur), 101, 51));
-    EXPECT_TRUE(targetHasSize(dof.target(FXDepthOfField::kCoC), 50, 25));
+    for (auto quarter : {FXDepthOfField::kCoC, FXDepthOfField::kCoCBlur, FXDepthOfField::kSrcQuarterBlur,
+                         FXDepthOfField::kZQuarterBlur})
+        EXPECT_EQ(dof.target(quarter), before[quarter]);
+
+    resize(240, 120);  // a new quarter size remakes all six
+    EXPECT_TRUE(targetHasSize(dof.target(FXDepthOfField::kCoC), 60, 30));
+    EXPECT_TRUE(targetHasSize(dof.target(FXDepthOfField::kZQuarterBlur), 60, 30));
+    EXPECT_TRUE(targetHasSize(dof.target(FXDepthOfField::kSrcHalfBlur), 120, 60));
+    EXPECT_TRUE(targetHasSize(dof.target(FXDepthOfField::kSrcBlur), 240, 120));
 
     RenderTarget* kept[FXDepthOfField::kTargetCount];
     for (int i = 0; i < FXDepthOfField::kTargetCount; ++i) kept[i] = dof.target(static_cast<FXDepthOfField::Target>(i));
