@@ -36,7 +36,8 @@ bool deviceFromRunFolder() {
     return TolmBench::ensureDeviceContext();
 }
 
-// Waits for the device by reading one pixel of the target back.
+// A system-memory surface that each iteration reads one pixel into, so that it waits for its
+// own drawing.
 struct PixelReader {
     Gpu::Surface* readBack = nullptr;
     explicit PixelReader(int w, int h) {
@@ -45,17 +46,7 @@ struct PixelReader {
     ~PixelReader() {
         if (readBack != nullptr) readBack->release();
     }
-    uint32_t read(Gpu::Surface* surface) const {
-        uint32_t pixel = 0;
-        if (readBack != nullptr && dx9Context->device()->getRenderTargetData(surface, readBack) == Gpu::Result::Ok) {
-            Gpu::LockedRect locked{};
-            if (readBack->lockRect(locked, nullptr, Gpu::Lock::ReadOnly) == Gpu::Result::Ok) {
-                pixel = *static_cast<const uint32_t*>(locked.bits);
-                readBack->unlockRect();
-            }
-        }
-        return pixel;
-    }
+    uint32_t read(Gpu::Surface* surface) const { return TolmBench::readFirstPixel(surface, readBack); }
 };
 
 // A G-buffer seen straight down from 20 units: a floor with a grid of 2-unit-high boxes.

@@ -1,7 +1,5 @@
-#include <atomic>
 #include <cstring>
 
-#include "engine/core/Log.h"
 #include "render/effects/Blur.h"
 #include "render/effects/ColorCorrection.h"
 #include "render/effects/FXDepthOfField.h"
@@ -22,7 +20,7 @@ RenderEffect* make() {
 
 struct EffectEntry {
     const char* name;
-    RenderEffect* (*create)();  // null while this build lacks the effect
+    RenderEffect* (*create)();
 };
 
 // The effect names in factory order.
@@ -39,18 +37,12 @@ constexpr EffectEntry kEffects[] = {
 };
 constexpr int kEffectCount = sizeof(kEffects) / sizeof(kEffects[0]);
 
-std::atomic<bool> loggedMissing[kEffectCount];
-
 }  // namespace
 
 RenderEffect* createEffect(const char* name) {
     if (name == nullptr) return nullptr;
     for (int i = 0; i < kEffectCount; ++i) {
-        if (std::strcmp(name, kEffects[i].name) != 0) continue;
-        if (kEffects[i].create != nullptr) return kEffects[i].create();
-        if (!loggedMissing[i].exchange(true))
-            Tolm::logWarning(Tolm::engineLog, "Effect %s is not available in this build\n", kEffects[i].name);
-        return nullptr;
+        if (std::strcmp(name, kEffects[i].name) == 0) return kEffects[i].create();
     }
     return nullptr;
 }

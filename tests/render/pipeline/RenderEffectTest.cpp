@@ -80,13 +80,6 @@ TEST(RenderEffect, TableHoldsSixteenAndLogsTheSeventeenth) {
 TEST(RenderEffect, FactoryKnowsOnlyTheExactNames) {
     for (const char* name : {"Ambient ", "fog", "", "Bloom"}) EXPECT_EQ(createEffect(name), nullptr) << name;
     EXPECT_EQ(createEffect(nullptr), nullptr);
-    // A known name whose class is not part of this build gives null, logged once.
-    LogCapture log;
-    EXPECT_EQ(createEffect("Glow"), nullptr);
-    EXPECT_EQ(createEffect("Glow"), nullptr);
-    const std::string text = log.text();
-    EXPECT_EQ(text.find("Glow"), text.rfind("Glow")) << text;
-    EXPECT_NE(text.find("Glow"), std::string::npos) << text;
 }
 
 }  // namespace
