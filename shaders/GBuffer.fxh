@@ -46,6 +46,27 @@ vec3 encodeNormal(vec3 n) {
 vec3 decodeNormal(vec4 stored) { return normalize(stored.rgb * 2.0 - 1.0); }
 
 float readViewDepth(sampler2D floatDepth, vec2 uv) { return texture(floatDepth, uv).r; }
+
+// The half-size depth and normal the occlusion passes read ("Downsampled2x Z", 8 bits a
+// channel). AOInfo = {range, range / 255, 1 / range, 0}.
+//   r, g  view depth over the range in 16 bits: d = r range + g range / 255. White decodes
+//         just past the range (nothing there occludes), black as 0.
+//   b, a  the view-space normal, octahedral over the hemisphere that faces the camera.
+vec4 packAODepth(float viewDepth, vec3 viewNormal, vec4 aoInfo) {
+    float steps = clamp(viewDepth * aoInfo.z, 0.0, 1.0) * 255.0;
+    float hi = floor(steps);
+    vec3 n = normalize(vec3(viewNormal.xy, max(viewNormal.z, 0.0) + 1e-6));
+    vec2 p = n.xy / (abs(n.x) + abs(n.y) + n.z);
+    return vec4(hi / 255.0, steps - hi, vec2(p.x + p.y, p.x - p.y) * 0.5 + 0.5);
+}
+
+float unpackAODepth(vec4 texel, vec4 aoInfo) { return texel.r * aoInfo.x + texel.g * aoInfo.y; }
+
+vec3 unpackAONormal(vec4 texel) {
+    vec2 q = texel.ba * 2.0 - 1.0;
+    vec2 p = vec2(q.x + q.y, q.x - q.y) * 0.5;
+    return normalize(vec3(p, max(1.0 - abs(p.x) - abs(p.y), 0.0)));
+}
 #endif
 
 // Light passes rebuild each pixel's position from "FloatDepth": the view ray through the pixel

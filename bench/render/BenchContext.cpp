@@ -21,9 +21,8 @@ bool ensureDeviceContext() {
     return dx9Context->create(params);
 }
 
-uint32_t readFirstPixel(Tolm_render::RenderTexture* texture, Tolm::Gpu::Surface* readBack) {
+uint32_t readFirstPixel(Tolm::Gpu::Surface* surface, Tolm::Gpu::Surface* readBack) {
     namespace Gpu = Tolm::Gpu;
-    Gpu::Surface* surface = static_cast<Gpu::Texture*>(texture->deviceTexture())->surfaceLevel(0);
     uint32_t pixel = 0;
     if (Tolm_render::dx9Context->device()->getRenderTargetData(surface, readBack) == Gpu::Result::Ok) {
         Gpu::LockedRect locked{};
@@ -32,6 +31,12 @@ uint32_t readFirstPixel(Tolm_render::RenderTexture* texture, Tolm::Gpu::Surface*
             readBack->unlockRect();
         }
     }
+    return pixel;
+}
+
+uint32_t readFirstPixel(Tolm_render::RenderTexture* texture, Tolm::Gpu::Surface* readBack) {
+    Tolm::Gpu::Surface* surface = static_cast<Tolm::Gpu::Texture*>(texture->deviceTexture())->surfaceLevel(0);
+    const uint32_t pixel = readFirstPixel(surface, readBack);
     surface->release();
     return pixel;
 }

@@ -18,5 +18,7 @@ bool ensureDeviceContext();
 // The first pixel of a render-target texture, read through a system-memory surface of its size
 // and format: ends a benchmarked frame the way a presented one waits for the device.
 uint32_t readFirstPixel(Tolm_render::RenderTexture* texture, Tolm::Gpu::Surface* readBack);
+// The same for a render-target surface.
+uint32_t readFirstPixel(Tolm::Gpu::Surface* surface, Tolm::Gpu::Surface* readBack);
 
 }  // namespace TolmBench

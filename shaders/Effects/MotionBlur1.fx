@@ -1,4 +1,5 @@
-// Blur over time: the new picture blended over the previous one by Color's alpha.
+// Blur over time: the accumulation of the previous frames, drawn over the new frame with
+// alpha blending at the weight in Color.a (k, which halves every half time).
 #include "Common.fxh"
 #include "Screen.fxh"
 //@param tex2d TexSrc
@@ -7,9 +8,5 @@
 #ifdef TOLM_VERTEX
 void VShader() { ScreenVertex(); }
 #else
-void PShader() {
-    vec4 current = texture(TexSrc, screenUv);
-    vec4 previous = texture(TexDst, screenUv);
-    outColor0 = vec4(mix(current.rgb, previous.rgb, Color.a) * Color.rgb, 1.0);
-}
+void PShader() { outColor0 = vec4(texture(TexSrc, screenUv).rgb, Color.a); }
 #endif

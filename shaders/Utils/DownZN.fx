@@ -1,7 +1,7 @@
 // Half-resolution depth and normal: of each 2 x 2 block of "FloatDepth", the nearest view
-// depth with its normal into the colour target (view normal in rgb, view depth in alpha), and
-// that depth as a depth-buffer value, so that the half-size depth surface holds it too.
-// ZInfo is the depth range {near, far, near x far, near - far}.
+// depth with its view-space normal, packed for the occlusion passes (packAODepth) into the
+// colour target, and that depth as a depth-buffer value, so that the half-size depth surface
+// holds it too. ZInfo is the depth range {near, far, near x far, near - far}.
 #include "Common.fxh"
 #include "Screen.fxh"
 #include "GBuffer.fxh"
@@ -14,20 +14,21 @@
 void VShader() { ScreenVertex(); }
 #else
 void PShader() {
-    // screenUv lies on the shared corner of the block's four full-size pixels.
-    vec2 texel = ScreenSize.zw;
-    vec2 base = screenUv - 0.5 * texel;
+    // The block of full-size pixels under this half-size pixel, each read at its texel
+    // centre (ScreenSize is the full size), so that even a filtered read gives that texel.
+    vec2 block = floor(tolmPixelPos()) * 2.0;
     float best = 1e30;
-    vec3 normal = vec3(0.0, 0.0, 1.0);
+    vec2 bestUv = (block + 0.5) * ScreenSize.zw;
     for (int i = 0; i < 4; ++i) {
-        vec2 uv = base + vec2(float(i & 1), float(i >> 1)) * texel;
+        vec2 uv = (block + vec2(float(i & 1), float(i >> 1)) + 0.5) * ScreenSize.zw;
         float depth = readViewDepth(TexZ, uv);
         if (depth < best) {
             best = depth;
-            normal = decodeNormal(texture(TexN, uv));
+            bestUv = uv;
         }
     }
-    outColor0 = vec4(normal * 0.5 + 0.5, best);
+    vec3 normal = decodeNormal(texture(TexN, bestUv));
+    outColor0 = packAODepth(best, normal, AOInfo);
     gl_FragDepth = clamp(depthBufferValue(max(best, ZInfo.x), ZInfo), 0.0, 1.0);
 }
 #endif

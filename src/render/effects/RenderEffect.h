@@ -73,8 +73,7 @@ private:
 
 // The effect of that exact name (case and blanks count), or null. The names are, in order:
 // "Fog", "Ambient", "SSAO", "Glow", "Blur", "MotionBlur", "MotionBlur2", "ColorCorrection",
-// "DepthOfField". A known name whose effect this build does not have gives null as well,
-// logged once per name.
+// "DepthOfField". The caller owns the effect.
 RenderEffect* createEffect(const char* name);
 
 }  // namespace Tolm_render

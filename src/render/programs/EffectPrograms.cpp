@@ -12,6 +12,7 @@ ShaderVariantDesc CascadedSunLightProgramSet(cascadedSunLightProgram());
 ShaderVariantDesc ColorCorrectionProgramSet(effectProgram(EffectProgram::ColorCorrection));
 ShaderVariantDesc BlurOpsProgramSet(effectProgram(EffectProgram::BlurOps));
 ShaderVariantDesc LightShaftsProgramSet(effectProgram(EffectProgram::LightShafts));
+ShaderVariantDesc AOProgramSet(effectProgram(EffectProgram::AO));
 
 ShaderProgramDesc LogLuminanceProgram(effectProgram(EffectProgram::LogLuminance));
 ShaderProgramDesc DownsampleLuminanceProgram(effectProgram(EffectProgram::DownsampleLuminance));
@@ -25,6 +26,7 @@ ShaderProgramDesc CompositeBlurProgram(effectProgram(EffectProgram::CompositeBlu
 ShaderProgramDesc AddColorProgram(effectProgram(EffectProgram::AddColor));
 ShaderProgramDesc ApplyGlowProgram(effectProgram(EffectProgram::ApplyGlow));
 ShaderProgramDesc VolumetricFogProgram(effectProgram(EffectProgram::VolumetricFog));
+ShaderProgramDesc AOBlurProgram(effectProgram(EffectProgram::AOBlur));
 
 namespace {
 

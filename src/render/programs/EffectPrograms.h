@@ -24,6 +24,7 @@ extern ShaderVariantDesc CascadedSunLightProgramSet;
 extern ShaderVariantDesc ColorCorrectionProgramSet;
 extern ShaderVariantDesc BlurOpsProgramSet;
 extern ShaderVariantDesc LightShaftsProgramSet;
+extern ShaderVariantDesc AOProgramSet;
 
 extern ShaderProgramDesc LogLuminanceProgram;
 extern ShaderProgramDesc DownsampleLuminanceProgram;
@@ -37,6 +38,7 @@ extern ShaderProgramDesc CompositeBlurProgram;
 extern ShaderProgramDesc AddColorProgram;
 extern ShaderProgramDesc ApplyGlowProgram;
 extern ShaderProgramDesc VolumetricFogProgram;
+extern ShaderProgramDesc AOBlurProgram;
 
 // The fetched program of a variant, applied; null (nothing applied) when it is not ready or
 // the variant is outside the set.

@@ -26,7 +26,8 @@ struct QueueFrameSettings {
     float distanceFogMaximum = 0.0f;
     float ambient[4] = {0, 0, 0, 1};  // colour and intensity
     uint8_t ambientPass = 0;
-    float ambientOcclusion[4] = {0, 0, 0, 0};
+    uint8_t ambientOcclusionOn = 0;
+    float ambientOcclusion[4] = {0, 0, 0, 0};  // AO information: range, range / 255, 1 / range, 0
     float stereoConvergence = 0.5f;
     float stereoSeparation = 0.0f;  // 0: a single view
     uint32_t clearColor = 0;        // ARGB

@@ -79,6 +79,14 @@ constexpr const char* kAddColorParams[] = {"TexIn", "TexHDRConfig", "LuminancePa
 constexpr const char* kApplyGlowParams[] = {"TexIn", "TexDst", "Color", "TexHDRConfig"};
 constexpr const char* kVolumetricFogParams[] = {"CameraPos",  "ViewMatrix", "ProjMatrix", "NearFarZRange",
                                                 "TexDepth",   "ScreenSize", "FogParams"};
+constexpr const char* kAOParams[] = {"CameraPos",     "ViewMatrix", "ProjMatrix", "OldViewProj",      "CacheSequence",
+                                     "AOParams",      "NearFarZRange", "TexDepth", "TexNormal",       "TexOldAO",
+                                     "TexOldDepth",   "ScreenSize", "TexRandomVectors", "Viewport", "AOInfo"};
+constexpr const char* kAOBlurParams[] = {"ScreenSize", "TexIn", "TexDepth", "NearFarZRange", "AOInfo"};
+
+void aoDefines(unsigned variant, ShaderDefineList& defines) {
+    defines.emplace_back("BASE_NUM_SAMPLES", std::to_string(aoBaseSamples(static_cast<int>(variant))));
+}
 
 // Variant v: (v & 7) + 1 samples, and the first sample blended in when v & 8.
 void lightShaftsDefines(unsigned variant, ShaderDefineList& defines) {
@@ -121,6 +129,9 @@ constexpr BuiltinProgram kEffectPrograms[] = {
     single("Effects/GlowOps.fx", "VSAddColor", "PSAddColor", kAddColorParams),
     single("Effects/GlowOps.fx", "VSApplyGlow", "PSApplyGlow", kApplyGlowParams),
     single("Effects/VolumetricFog.fx", "VShader", "PShader", kVolumetricFogParams),
+    {"Effects/AO.fx", "VShader", "PShader", nullptr, nullptr, 0, none, kAOParams, nullptr, nullptr, kAOVariantCount,
+     aoDefines},
+    single("Effects/AOBlur.fx", "VShader", "PShader", kAOBlurParams),
 };
 static_assert(std::size(kEffectPrograms) == static_cast<std::size_t>(EffectProgram::Count));
 

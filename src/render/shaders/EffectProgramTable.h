@@ -33,6 +33,8 @@ enum class EffectProgram : int {
     AddColor,
     ApplyGlow,
     VolumetricFog,
+    AO,
+    AOBlur,
     Count
 };
 
@@ -43,5 +45,10 @@ enum class EffectProgram : int {
 // The cascaded sun set is declared with 64 variants and its 32 parameter names but names no
 // file: it is never requested.
 [[nodiscard]] const BuiltinProgram& cascadedSunLightProgram();
+
+// The occlusion set's variant count and the base sample count of a variant: (2 + (v & 1))
+// shifted left by (v >> 1), 2 to 48.
+inline constexpr int kAOVariantCount = 10;
+[[nodiscard]] constexpr int aoBaseSamples(int variant) { return (2 + (variant & 1)) << (variant >> 1); }
 
 }  // namespace Tolm_render

@@ -117,7 +117,7 @@ TEST_F(EffectProgramsTest, EveryVariantIsInTheDatabaseAndLinks) {
             pairs.emplace(dx9Context->currentVertexShader(), dx9Context->currentPixelShader());
         }
     }
-    EXPECT_EQ(keys.size(), 243u);
+    EXPECT_EQ(keys.size(), 254u);
     const std::vector<std::string> missed = ShaderDatabase::instance().missedKeys();
     EXPECT_TRUE(missed.empty()) << missed.size() << " keys missing, first: " << missed.front();
 

@@ -80,13 +80,6 @@ TEST(RenderEffect, TableHoldsSixteenAndLogsTheSeventeenth) {
 TEST(RenderEffect, FactoryKnowsOnlyTheExactNames) {
     for (const char* name : {"Ambient ", "fog", "", "Bloom"}) EXPECT_EQ(createEffect(name), nullptr) << name;
     EXPECT_EQ(createEffect(nullptr), nullptr);
-    // No effect class is part of this build yet: a known name gives null, logged once.
-    LogCapture log;
-    EXPECT_EQ(createEffect("MotionBlur2"), nullptr);
-    EXPECT_EQ(createEffect("MotionBlur2"), nullptr);
-    const std::string text = log.text();
-    EXPECT_EQ(text.find("MotionBlur2"), text.rfind("MotionBlur2")) << text;
-    EXPECT_NE(text.find("MotionBlur2"), std::string::npos) << text;
 }
 
 }  // namespace

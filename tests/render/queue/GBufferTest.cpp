@@ -212,16 +212,20 @@ TEST_F(GBufferTest, DownsampleKeepsTheNearestDepthOfEachBlock) {
     dx9Context->clear(true, true, true, 0, 1.0f, 0);
     dx9Context->setDepthTest(true, Gpu::Cmp::LessEqual);
     dx9Context->setDepthWrite(true);
-    const float ao[4] = {1, 1.0f / 255, 1, 0};
+    // The colour holds the depth packed over this range (hi + lo / 255 of it, in red and green).
+    constexpr float kRange = 250.0f;
+    const float ao[4] = {kRange, kRange / 255, 1 / kRange, 0};
     ASSERT_TRUE(applyDownsampleProgram(frame_, floatDepth_, normal_, ao, kSize, kSize));
-    // Each half-size pixel centre samples the corner its four full-size pixels share.
+    // The program finds each block by its pixel position, whatever the coordinates.
     const float shift = 0.5f / kHalf;
     const float uv[4] = {shift, shift, 1 + shift, 1 + shift};
     drawClipRect(-1, -1, 1, 1, 0.0f, uv);
 
     const std::vector<float> down = readFloats(downSurface);
     ASSERT_EQ(down.size(), static_cast<size_t>(kHalf * kHalf * 4));
-    saveFloatPicture("downsampled_view_depth", std::vector<float>(down.begin() + 3, down.end()), 4, 12.0f, kHalf, kHalf);
+    std::vector<float> unpacked(static_cast<size_t>(kHalf * kHalf));
+    for (size_t i = 0; i < unpacked.size(); ++i) unpacked[i] = down[i * 4] * kRange + down[i * 4 + 1] * kRange / 255;
+    saveFloatPicture("downsampled_view_depth", unpacked, 1, 12.0f, kHalf, kHalf);
     std::vector<float> expectedBuffer(static_cast<size_t>(kHalf * kHalf));
     for (int by = 0; by < kHalf; ++by) {
         for (int bx = 0; bx < kHalf; ++bx) {
@@ -229,7 +233,7 @@ TEST_F(GBufferTest, DownsampleKeepsTheNearestDepthOfEachBlock) {
             for (int j = 0; j < 4; ++j)
                 nearest = std::min(nearest, full[static_cast<size_t>((2 * by + j / 2) * kSize + 2 * bx + j % 2)]);
             const size_t i = static_cast<size_t>(by * kHalf + bx);
-            ASSERT_EQ(down[i * 4 + 3], nearest) << "block " << bx << ", " << by;
+            ASSERT_NEAR(unpacked[i], nearest, nearest * 1e-5f) << "block " << bx << ", " << by;
             expectedBuffer[i] = static_cast<float>((double(kNear) * kFar / nearest - kFar) / (double(kNear) - kFar));
         }
     }

@@ -1,0 +1,384 @@
+// Ambient occlusion: the packing of half-size depth and normal, the occlusion of a box on a
+// plane through the whole frame pipeline, the history kept from frame to frame, and the
+// settings that must not break it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "DefaultTextures.h"
+#include "AmbientHook.h"
+#include "FrameFixture.h"
+#include "engine/math/Random.h"
+#include "render/image/DdsFile.h"
+#include "render/DeferredRelease.h"
+#include "render/RenderTexture.h"
+#include "render/effects/FXSSAO.h"
+#include "render/pipeline/FrameTargets.h"
+#include "render/pipeline/ScreenQuads.h"
+#include "render/programs/ScreenPrograms.h"
+#include "render/shaders/EffectProgramTable.h"
+
+namespace Tolm_render::Test {
+namespace {
+
+namespace Gpu = Tolm::Gpu;
+using Tolm::Vec3;
+
+int fixedRandom() { return 12345; }
+
+// What the shaders decode from a packed texel (ARGB word).
+float packedDepth(uint32_t argb, float range) {
+    const float r = static_cast<float>(argb >> 16 & 0xFF) / 255.0f, g = static_cast<float>(argb >> 8 & 0xFF) / 255.0f;
+    return r * range + g * range / 255.0f;
+}
+
+Vec3 packedNormal(uint32_t argb) {
+    const float b = static_cast<float>(argb & 0xFF) / 255.0f, a = static_cast<float>(argb >> 24) / 255.0f;
+    const float qx = b * 2 - 1, qy = a * 2 - 1;
+    const float px = (qx + qy) * 0.5f, py = (qx - qy) * 0.5f;
+    Vec3 n{px, py, std::max(1.0f - std::fabs(px) - std::fabs(py), 0.0f)};
+    n.normalize();
+    return n;
+}
+
+float visibilityOf(uint32_t argb) { return static_cast<float>(argb >> 16 & 0xFF) / 255.0f; }
+
+TEST(SsaoSettings, QualityAndRangeStayWithinTheirUse) {
+    struct Case {
+        int32_t quality;
+        const char* samples;
+    };
+    for (const Case& c : {Case{9, "48"}, Case{0, "2"}, Case{12, "48"}, Case{-1, "2"}, Case{4, "8"}}) {
+        SCOPED_TRACE(c.quality);
+        const BuiltinVariantRequest request =
+            builtinVariantRequest(effectProgram(EffectProgram::AO), static_cast<unsigned>(FXSSAO::variantOf(c.quality)));
+        ASSERT_EQ(request.defines.size(), 1u);
+        EXPECT_EQ(request.defines[0].name, "BASE_NUM_SAMPLES");
+        EXPECT_EQ(request.defines[0].value, c.samples);
+    }
+    float info[4];
+    FXSSAO::aoInformation(250.0f, info);
+    EXPECT_FLOAT_EQ(info[0], 250.0f);
+    EXPECT_NEAR(info[1], 0.98039f, 1e-5f);
+    EXPECT_FLOAT_EQ(info[2], 0.004f);
+    EXPECT_EQ(info[3], 0.0f);
+    for (float range : {0.0f, -5.0f, NAN}) {
+        FXSSAO::aoInformation(range, info);
+        EXPECT_EQ(info[0], 1.0f);
+        EXPECT_TRUE(std::isfinite(info[2]));
+    }
+}
+
+class SsaoTest : public FrameTest {
+protected:
+    // The samples turn from pixel to pixel by the engine's random-vector texture.
+    void prepareEngineFolder() override {
+        FrameTest::prepareEngineFolder();
+        writeTextureFile("ao_randomvectors.dds", writeDds(TolmTex::makeRandomVectors(64, 2)));
+    }
+    void TearDown() override {
+        for (RenderTexture* t : extraDestinations_) deferredRelease(t);
+        FrameTest::TearDown();
+    }
+
+    // A floor (z = 0, facing up) of 40 x 40 with a cube of edge 2 standing on it at the origin,
+    // seen from above and in front.
+    void boxScene(RenderQueue& queue) {
+        const Tolm::Matrix34 view = Tolm::lookAtMatrix34(eye_, {0, 0, 0}, {0, 0, 1});
+        const Tolm::Matrix44 projection =
+            Tolm::Matrix44::perspective(1.0f, static_cast<float>(width_) / static_cast<float>(height_), 1.0f, 100.0f);
+        queue.setCamera(&view, &projection, nullptr);
+        if (material_ == nullptr) material_ = makeMaterial(texture({0xFFFFFFFFu}, 1, 1));
+        addPlane(-20, -20, 20, 20, 0, material_);
+        if (withBox_) addCube(0, 0, 1, material_);
+    }
+
+    // A plane through the origin turned 60 degrees about x, seen square on from above.
+    void tiltedScene(RenderQueue& queue) {
+        const Tolm::Matrix34 view = Tolm::lookAtMatrix34({0, -8, 14}, {0, 0, 0}, {0, 0, 1});
+        const Tolm::Matrix44 projection =
+            Tolm::Matrix44::perspective(1.0f, static_cast<float>(width_) / static_cast<float>(height_), 1.0f, 100.0f);
+        queue.setCamera(&view, &projection, nullptr);
+        if (material_ == nullptr) material_ = makeMaterial(texture({0xFFFFFFFFu}, 1, 1));
+        const float s = 40.0f, c60 = 0.5f, s60 = 0.8660254f;
+        // Columns: the plane's two edges and its normal.
+        worlds_.emplace_back(s, 0, 0, -20, 0, s * c60, -s60, -10, 0, s * s60, c60, -17.32f);
+        queue.addMesh(&worlds_.back(), plane_.get(), 0, material_, nullptr, 1, 1, 1, 1, nullptr, 0);
+    }
+
+    // One frame with the effects (last added first), an ambient pass under them.
+    void frame(std::initializer_list<FXSSAO*> effects, bool tilted = false) {
+        queue_->reset();
+        worlds_.clear();
+        queue_->lockBuffers();
+        if (tilted) {
+            tiltedScene(*queue_);
+        } else {
+            boxScene(*queue_);
+        }
+        queue_->addEffect(&ambient_);
+        for (FXSSAO* effect : effects) queue_->addEffect(effect);
+        if (queue_->locked()) queue_->unlockBuffers();
+        framePipeline->setTargetTexture(destination(), -1);
+        framePipeline->sortQueue(queue_);
+        const ViewRect whole{0, 0, width_, height_};
+        framePipeline->renderFrame(whole, whole);
+        framePipeline->endFrame();
+    }
+
+    RenderTexture* destination() {
+        if (width_ == kWidth && height_ == kHeight) return destination_;
+        for (RenderTexture* t : extraDestinations_) {
+            if (t->getWidth() == width_ && t->getHeight() == height_) return t;
+        }
+        RenderTexture* t = dx9Context->createTexture(kTexture2D, 1, kTextureRenderTarget, width_, height_, "frame");
+        extraDestinations_.push_back(t);
+        return t;
+    }
+
+    // The half-size pixel a world point falls on.
+    std::pair<int, int> halfPixel(const Vec3& world) const {
+        RenderCamera camera;
+        camera.set(Tolm::lookAtMatrix34(eye_, {0, 0, 0}, {0, 0, 1}),
+                   Tolm::Matrix44::perspective(1.0f, static_cast<float>(width_) / static_cast<float>(height_), 1.0f,
+                                               100.0f));
+        const Vec3 ndc = camera.depthViewProjection.project(world);
+        return {static_cast<int>((ndc.x + 1) * 0.5f * static_cast<float>(width_ / 2)),
+                static_cast<int>((1 - ndc.y) * 0.5f * static_cast<float>(height_ / 2))};
+    }
+
+    std::vector<uint32_t> raw(const FXSSAO& effect, const std::string& name) {
+        // After the swap the frame's raw occlusion is the history of the next.
+        std::vector<uint32_t> pixels = readTarget(effect.previousOcclusion());
+        savePicture(name, pixels, width_ / 2, height_ / 2);
+        return pixels;
+    }
+
+    HookEffect ambient_ = [] {
+        HookEffect e;
+        useWhiteAmbient(e);
+        return e;
+    }();
+    Material* material_ = nullptr;
+    Vec3 eye_{0, -9, 6};
+    bool withBox_ = true;
+    int32_t width_ = kWidth, height_ = kHeight;
+    std::vector<RenderTexture*> extraDestinations_;
+};
+
+TEST_F(SsaoTest, PackedDepthAndNormalSurviveTheHalfSizePass) {
+    constexpr int kW = 64, kH = 64;
+    constexpr float kRange = 250.0f;
+    // A depth ramp over the whole range, and normals over the hemisphere facing the camera.
+    Gpu::Texture* floatDepth = device_->createTexture(kW, kH, 1, 0, Gpu::Format::R32F, Gpu::Pool::Managed);
+    Gpu::Texture* normals = device_->createTexture(kW, kH, 1, 0, Gpu::Format::A8R8G8B8, Gpu::Pool::Managed);
+    std::vector<float> depths(kW * kH);
+    std::vector<uint32_t> stored(kW * kH);
+    Gpu::LockedRect d{}, n{};
+    ASSERT_EQ(floatDepth->lockRect(0, d, nullptr, 0), Gpu::Result::Ok);
+    ASSERT_EQ(normals->lockRect(0, n, nullptr, 0), Gpu::Result::Ok);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y * kW + x);
+            depths[i] = kRange * static_cast<float>(i) / (kW * kH - 1);
+            reinterpret_cast<float*>(static_cast<uint8_t*>(d.bits) + y * d.pitch)[x] = depths[i];
+            const float theta = 1.5f * static_cast<float>(y) / kH, phi = 6.2831853f * static_cast<float>(x) / kW;
+            Vec3 normal{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
+            const float major = std::max({std::fabs(normal.x), std::fabs(normal.y), std::fabs(normal.z)});
+            auto channel = [&](float v) { return static_cast<uint32_t>(std::lround((v / major * 0.5f + 0.5f) * 255.0f)); };
+            stored[i] = 0xFF000000u | channel(normal.x) << 16 | channel(normal.y) << 8 | channel(normal.z);
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(n.bits) + y * n.pitch)[x] = stored[i];
+        }
+    }
+    floatDepth->unlockRect(0);
+    normals->unlockRect(0);
+
+    Gpu::Texture* packed = renderTarget(Gpu::Format::A8R8G8B8, kW / 2, kH / 2);
+    Gpu::Surface* packedSurface = packed->surfaceLevel(0);
+    Gpu::Surface* depthSurface = device_->createDepthStencilSurface(kW / 2, kH / 2, Gpu::Format::D24S8);
+    dx9Context->setRenderTargets(depthSurface, packedSurface, nullptr, nullptr, nullptr, false);
+    dx9Context->setViewport({0, 0, kW / 2, kH / 2}, 0.0f, 1.0f);
+    dx9Context->clear(true, true, true, 0, 1.0f, 0);
+    dx9Context->setDepthTest(false, Gpu::Cmp::Always);
+    MaterialFrame frame;
+    frame.nearZ = 0.5f;
+    frame.farZ = 1000.0f;
+    float info[4];
+    FXSSAO::aoInformation(kRange, info);
+    ASSERT_TRUE(applyDownsampleProgram(frame, floatDepth, normals, info, kW, kH));
+    const float a[2] = {0, 0}, b[2] = {1, 1};
+    drawFullScreenQuad(0.0f, a, b);
+    const std::vector<uint32_t> result = readSurface(packedSurface);
+    savePicture("packed_depth_normal", result, kW / 2, kH / 2);
+
+    float worstDepth = 0.0f, worstAngle = 0.0f;
+    for (int y = 0; y < kH / 2; ++y) {
+        for (int x = 0; x < kW / 2; ++x) {
+            // The ramp rises along rows and down: the block's top-left pixel is its nearest.
+            const std::size_t source = static_cast<std::size_t>(2 * y * kW + 2 * x);
+            const uint32_t got = result[static_cast<std::size_t>(y * (kW / 2) + x)];
+            worstDepth = std::max(worstDepth, std::fabs(packedDepth(got, kRange) - depths[source]));
+            const uint32_t s = stored[source];
+            Vec3 expected{static_cast<float>(s >> 16 & 0xFF) / 127.5f - 1, static_cast<float>(s >> 8 & 0xFF) / 127.5f - 1,
+                          static_cast<float>(s & 0xFF) / 127.5f - 1};
+            expected.normalize();
+            const Vec3 decoded = packedNormal(got);
+            const float cosine = std::clamp(expected.x * decoded.x + expected.y * decoded.y + expected.z * decoded.z, -1.0f, 1.0f);
+            worstAngle = std::max(worstAngle, std::acos(cosine) * 57.29578f);
+        }
+    }
+    EXPECT_LE(worstDepth, kRange / 65025.0f * 1.01f);
+    EXPECT_LT(worstAngle, 1.0f);
+    dx9Context->unbindAll();
+    depthSurface->release();
+    packedSurface->release();
+    packed->release();
+    normals->release();
+    floatDepth->release();
+}
+
+TEST_F(SsaoTest, ABoxOnAPlaneDarkensTheCreaseAndLeavesOpenPlanesLit) {
+    FXSSAO ssao(&fixedRandom);
+    for (int i = 0; i < 3; ++i) frame({&ssao});
+    const std::vector<uint32_t> box = raw(ssao, "ssao_box");
+    const int w = width_ / 2;
+    auto at = [&](const std::vector<uint32_t>& p, std::pair<int, int> xy) {
+        return visibilityOf(p[static_cast<std::size_t>(xy.second * w + xy.first)]);
+    };
+    // Along the crease in front of the box: in each column the darkest pixel within two
+    // rows of the foot of the box (which of the two surfaces a half-size pixel keeps depends
+    // on the nearest depth of its block).
+    float crease = 0.0f;
+    for (int i = 0; i < 9; ++i) {
+        const auto [x, y] = halfPixel({-0.8f + 0.2f * static_cast<float>(i), -1.0f, 0});
+        float darkest = 1.0f;
+        for (int dy = -2; dy <= 2; ++dy) darkest = std::min(darkest, at(box, {x, y + dy}));
+        crease += darkest / 9.0f;
+    }
+    EXPECT_LT(crease, 0.7f);
+    EXPECT_GT(at(box, halfPixel({-6, -3, 0})), 0.95f) << "open floor";
+    EXPECT_GT(at(box, halfPixel({5, 4, 0})), 0.95f) << "open floor behind";
+    const std::vector<uint32_t> ambient = readTarget(framePipeline->targets()->ambient);
+    savePicture("ssao_ambient", ambient, w, height_ / 2);
+
+    FXSSAO tilted(&fixedRandom);
+    for (int i = 0; i < 3; ++i) frame({&tilted}, true);
+    const std::vector<uint32_t> plane = raw(tilted, "ssao_tilted_plane");
+    const std::vector<uint32_t> depths = readTarget(tilted.previousDepth());
+    int counted = 0;
+    float lowest = 1.0f;
+    for (std::size_t i = 0; i < plane.size(); ++i) {
+        if (packedDepth(depths[i], 250.0f) >= 99.0f) continue;  // nothing there: the far distance
+        ++counted;
+        lowest = std::min(lowest, visibilityOf(plane[i]));
+    }
+    EXPECT_GT(counted, w * (height_ / 2) / 2) << "the plane fills most of the view";
+    EXPECT_GT(lowest, 0.95f);
+}
+
+// The samples turn every frame, so each frame's fresh occlusion flickers; the history mixed
+// in through the still camera settles it. Frame 1 has no packed depth yet and frame 2 no
+// history, so the settling is measured against the same frames drawn without history.
+TEST_F(SsaoTest, HistorySettlesOverAStillCamera) {
+    auto frames = [&](float blend) {
+        Tolm::seedRandom(7);
+        FXSSAO ssao;  // the engine's generator turns the samples
+        ssao.blend = blend;
+        std::vector<std::vector<uint32_t>> pictures;
+        for (int i = 0; i < 10; ++i) {
+            frame({&ssao});
+            pictures.push_back(readTarget(ssao.previousOcclusion()));
+        }
+        savePicture(blend > 0 ? "ssao_frame10" : "ssao_frame10_no_history", pictures[9], width_ / 2, height_ / 2);
+        return pictures;
+    };
+    auto change = [](const std::vector<std::vector<uint32_t>>& pictures, int a, int b) {
+        double sum = 0;
+        for (std::size_t i = 0; i < pictures[a].size(); ++i)
+            sum += std::fabs(visibilityOf(pictures[a][i]) - visibilityOf(pictures[b][i]));
+        return sum / static_cast<double>(pictures[a].size());
+    };
+    const auto settled = frames(0.85f);
+    const auto fresh = frames(0.0f);
+    EXPECT_GT(change(fresh, 8, 9), 0.0) << "the samples turn from frame to frame";
+    EXPECT_LT(change(settled, 8, 9), 0.5 * change(fresh, 8, 9));
+    EXPECT_LT(change(settled, 8, 9), change(settled, 2, 3));
+}
+
+TEST_F(SsaoTest, HistoryIsThePreviousRawResultAndStartsEmpty) {
+    FXSSAO ssao(&fixedRandom);
+    frame({&ssao});
+    EXPECT_EQ(ssao.lastHistoryWeight(), 0.0f) << "an instance's first frame";
+    frame({&ssao});
+    EXPECT_FLOAT_EQ(ssao.lastHistoryWeight(), 0.85f);
+    RenderTarget* firstRaw = ssao.previousOcclusion();
+    const std::vector<uint32_t> first = readTarget(firstRaw);
+    frame({&ssao});
+    // Read as history by the third frame, untouched by it.
+    EXPECT_EQ(ssao.occlusion(), firstRaw);
+    EXPECT_EQ(readTarget(ssao.occlusion()), first);
+
+    // A resize that changes the half size starts again without history, then keeps it.
+    width_ = 200;
+    height_ = 100;
+    frame({&ssao});
+    EXPECT_EQ(ssao.lastHistoryWeight(), 0.0f);
+    EXPECT_TRUE(targetHasSize(ssao.occlusion(), 100, 50));
+    frame({&ssao});
+    EXPECT_FLOAT_EQ(ssao.lastHistoryWeight(), 0.85f);
+}
+
+TEST_F(SsaoTest, AnotherInstanceWithAnotherCameraLeavesTheFirstAlone) {
+    auto run = [&](bool withOther) {
+        FXSSAO first(&fixedRandom), other(&fixedRandom);
+        eye_ = {0, -9, 6};
+        frame({&first});
+        frame({&first});
+        if (withOther) {
+            eye_ = {7, 5, 3};
+            frame({&other});
+            eye_ = {0, -9, 6};
+        }
+        frame({&first});
+        return readTarget(first.previousOcclusion());
+    };
+    const std::vector<uint32_t> alone = run(false);
+    const std::vector<uint32_t> beside = run(true);
+    EXPECT_EQ(alone, beside);
+}
+
+TEST_F(SsaoTest, PowerZeroMakesNoTargetsAndLeavesTheFlag) {
+    FXSSAO ssao;
+    ssao.setValue("power", 0, 0, 0, 0);
+    bool flagSeen = true;
+    RenderTarget* published = reinterpret_cast<RenderTarget*>(1);
+    HookEffect probe;
+    probe.onPostProcess = [&](RenderQueue& q, FrameTargets& t) {
+        flagSeen = q.settings().ambientOcclusionOn != 0;
+        published = t.downsampled;
+    };
+    queue_->addEffect(&probe);
+    queue_->addEffect(&ssao);
+    perspectiveCamera();
+    (void)drawFrame();
+    EXPECT_FALSE(flagSeen);
+    EXPECT_EQ(published, nullptr);
+    EXPECT_EQ(ssao.occlusion(), nullptr);
+    EXPECT_EQ(ssao.depth(), nullptr);
+}
+
+TEST_F(SsaoTest, FactoryMakesTheEffectWithItsDefaults) {
+    RenderEffect* effect = createEffect("SSAO");
+    ASSERT_NE(effect, nullptr);
+    const char* names[] = {"power", "scale", "blend", "quality", "range"};
+    for (int i = 0; i < 5; ++i) EXPECT_STREQ(effect->params()[i].name, names[i]);
+    auto* ssao = static_cast<FXSSAO*>(effect);
+    EXPECT_EQ(ssao->quality, 4);
+    EXPECT_EQ(ssao->range, 250.0f);
+    delete effect;
+}
+
+}  // namespace
+}  // namespace Tolm_render::Test
