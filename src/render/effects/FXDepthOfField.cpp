@@ -103,17 +103,17 @@ void FXDepthOfField::releaseTargets() {
 }
 
 void FXDepthOfField::fitTargets(int32_t w, int32_t h, Gpu::Format hdrFormat) {
-    struct Spec {
+    struct TargetShape {
         const char* name;
         int32_t divisor;
         bool hdr;
     };
-    static constexpr Spec kSpecs[kTargetCount] = {{"CoC", 4, false},          {"CoC_Blur", 4, true},
+    static constexpr TargetShape kTargetShapes[kTargetCount] = {{"CoC", 4, false},          {"CoC_Blur", 4, true},
                                                   {"Src_Blur", 1, true},      {"Src_Half_Blur", 2, true},
                                                   {"Src_Quarter_Blur", 4, true}, {"Z_Quarter_Blur", 4, false}};
     auto fits = [&](int i) {
         return targets_[i] != nullptr &&
-               targetHasSize(targets_[i], atLeastOne(w / kSpecs[i].divisor), atLeastOne(h / kSpecs[i].divisor));
+               targetHasSize(targets_[i], atLeastOne(w / kTargetShapes[i].divisor), atLeastOne(h / kTargetShapes[i].divisor));
     };
     // A new quarter size makes the whole set again; otherwise only a target whose own size
     // changed (the full and half sizes can change while the quarter size stays).
@@ -121,8 +121,8 @@ void FXDepthOfField::fitTargets(int32_t w, int32_t h, Gpu::Format hdrFormat) {
     for (int i = 0; i < kTargetCount; ++i) {
         if (fits(i)) continue;
         delete targets_[i];
-        targets_[i] = new RenderTarget(atLeastOne(w / kSpecs[i].divisor), atLeastOne(h / kSpecs[i].divisor),
-                                       kSpecs[i].hdr ? hdrFormat : Gpu::Format::R32F, kSpecs[i].name, 0);
+        targets_[i] = new RenderTarget(atLeastOne(w / kTargetShapes[i].divisor), atLeastOne(h / kTargetShapes[i].divisor),
+                                       kTargetShapes[i].hdr ? hdrFormat : Gpu::Format::R32F, kTargetShapes[i].name, 0);
     }
 }
 
