@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "engine/IdleRender.h"
-#include "engine/frame/Engine.h"
-#include "engine/frame/RenderView.h"
+#include "frame/Engine.h"
+#include "frame/RenderView.h"
 
 // What the engine's frame hand-off costs the main thread: each frame waits for the device
 // runner to finish the previous frame's two tasks, then queues the next two. The reference is

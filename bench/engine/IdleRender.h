@@ -1,7 +1,7 @@
 #pragma once
 // A renderer that does nothing on the device thread, for benchmarks of what the main thread
 // pays per frame.
-#include "engine/frame/Engine.h"
+#include "frame/Engine.h"
 #include "render/IRender.h"
 #include "render/RenderWindow.h"
 #include "render/queue/RenderQueue.h"

@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
-#include "engine/input/Devices.h"
-#include "engine/input/Input.h"
+#include "input/Devices.h"
+#include "input/Input.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "audio/manager/SoundManager.h"
 #include "engine/IdleRender.h"
-#include "engine/frame/Engine.h"
+#include "frame/Engine.h"
 #include "game/shell/Modul.h"
 #include "game/shell/ShellClock.h"
 

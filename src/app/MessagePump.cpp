@@ -1,5 +1,5 @@
 #include "app/Program.h"
-#include "engine/input/Input.h"
+#include "input/Input.h"
 
 namespace Tolm {
 

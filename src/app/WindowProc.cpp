@@ -1,8 +1,8 @@
 #include <SDL.h>
 
 #include "app/Program.h"
-#include "engine/frame/Engine.h"
-#include "engine/frame/RenderView.h"
+#include "frame/Engine.h"
+#include "frame/RenderView.h"
 #include "render/RenderWindow.h"
 
 namespace Tolm {

@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/files/FileSystem.h"
-#include "engine/frame/Engine.h"
+#include "frame/Engine.h"
 #include "engine/files/IFile.h"
 #include "render/DeferredRelease.h"
 #include "render/IRender.h"

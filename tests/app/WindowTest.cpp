@@ -12,8 +12,8 @@
 
 #include "app/Program.h"
 #include "engine/core/FatalAssert.h"
-#include "engine/frame/Engine.h"
-#include "engine/frame/RenderView.h"
+#include "frame/Engine.h"
+#include "frame/RenderView.h"
 #include "engine/core/TaskRunner.h"
 #include "render/CreateRender.h"
 #include "render/DX9Context.h"

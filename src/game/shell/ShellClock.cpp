@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "engine/core/Clock.h"
-#include "engine/frame/Engine.h"
+#include "frame/Engine.h"
 
 namespace Tolm {
 

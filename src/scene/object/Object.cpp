@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/files/FileSystem.h"
-#include "engine/frame/RenderView.h"
+#include "frame/RenderView.h"
 #include "engine/math/Matrix33.h"
 #include "loader/ChooseLoader.h"
 #include "render/materials/TextureMap.h"

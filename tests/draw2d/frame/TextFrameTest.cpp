@@ -11,7 +11,7 @@
 
 #include "FrameFixture.h"
 #include "draw2d/BitmapFont.h"
-#include "engine/frame/RenderView.h"
+#include "frame/RenderView.h"
 #include "render/DeferredRelease.h"
 #include "render/RenderWindow.h"
 #include "render/Render_DX9.h"

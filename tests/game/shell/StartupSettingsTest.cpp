@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ShellFiles.h"
-#include "engine/frame/Engine.h"
-#include "engine/frame/RenderView.h"
+#include "frame/Engine.h"
+#include "frame/RenderView.h"
 #include "game/shell/RunMode.h"
 #include "game/shell/StartupSettings.h"
 

@@ -2,7 +2,7 @@
 // A clock the input tests move by hand, and the held mouse buttons they pretend.
 #include <cstdint>
 
-#include "engine/input/Input.h"
+#include "input/Input.h"
 
 namespace InputTest {
 

@@ -4,7 +4,7 @@
 // device slots, each with the previous pump's copy so that presses can be told.
 #include <cstdint>
 
-#include "engine/input/InputEvent.h"
+#include "input/InputEvent.h"
 #include "engine/math/Matrix34.h"
 #include "engine/math/Vector.h"
 #include "platform/window/WindowMessages.h"

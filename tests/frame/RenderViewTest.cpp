@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/frame/RenderView.h"
+#include "frame/RenderView.h"
 #include "render/RenderWindow.h"
 
 namespace {

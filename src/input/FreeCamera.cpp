@@ -1,9 +1,9 @@
-#include "engine/input/FreeCamera.h"
+#include "input/FreeCamera.h"
 
 #include <cmath>
 
-#include "engine/frame/Engine.h"
-#include "engine/input/Input.h"
+#include "frame/Engine.h"
+#include "input/Input.h"
 
 namespace Tolm {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/frame/Engine.h"
-#include "engine/frame/RenderView.h"
-#include "engine/input/FreeCamera.h"
-#include "engine/input/InputEvents.h"
+#include "frame/Engine.h"
+#include "frame/RenderView.h"
+#include "input/FreeCamera.h"
+#include "input/InputEvents.h"
 #include "engine/math/Matrix34.h"
 #include "render/RenderWindow.h"
 

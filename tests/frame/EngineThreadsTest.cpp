@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "FakeRender.h"
-#include "engine/frame/Engine.h"
-#include "engine/frame/RenderView.h"
+#include "frame/Engine.h"
+#include "frame/RenderView.h"
 #include "render/IRender.h"
 #include "render/RenderWindow.h"
 #include "render/queue/RenderQueue.h"

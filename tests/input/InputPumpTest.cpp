@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/Program.h"
-#include "engine/frame/RenderView.h"
-#include "engine/input/Input.h"
-#include "engine/input/InputEvents.h"
-#include "engine/input/InputTestClock.h"
+#include "frame/RenderView.h"
+#include "input/Input.h"
+#include "input/InputEvents.h"
+#include "input/InputTestClock.h"
 #include "render/RenderWindow.h"
 
 namespace {

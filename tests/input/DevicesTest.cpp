@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "engine/input/Devices.h"
-#include "engine/input/Input.h"
-#include "engine/input/InputTestClock.h"
+#include "input/Devices.h"
+#include "input/Input.h"
+#include "input/InputTestClock.h"
 
 namespace {
 

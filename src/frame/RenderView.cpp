@@ -1,4 +1,4 @@
-#include "engine/frame/RenderView.h"
+#include "frame/RenderView.h"
 
 #include <cmath>
 

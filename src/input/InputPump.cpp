@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "engine/input/Devices.h"
-#include "engine/input/Input.h"
-#include "engine/input/Mouse.h"
+#include "input/Devices.h"
+#include "input/Input.h"
+#include "input/Mouse.h"
 #include "platform/window/SdlMessages.h"
 
 namespace Tolm {

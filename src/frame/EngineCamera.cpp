@@ -1,6 +1,6 @@
-#include "engine/frame/EngineCamera.h"
+#include "frame/EngineCamera.h"
 
-#include "engine/frame/Engine.h"
+#include "frame/Engine.h"
 
 namespace Tolm {
 

@@ -1,4 +1,4 @@
-#include "engine/input/Devices.h"
+#include "input/Devices.h"
 
 #include <SDL.h>
 
@@ -10,7 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Mutex.h"
 #include "engine/core/StaticOrder.h"
-#include "engine/input/Input.h"
+#include "input/Input.h"
 
 namespace Tolm {
 

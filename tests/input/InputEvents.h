@@ -2,8 +2,8 @@
 // Input events made by hand, for the drain.
 #include <initializer_list>
 
-#include "engine/frame/RenderView.h"
-#include "engine/input/Input.h"
+#include "frame/RenderView.h"
+#include "input/Input.h"
 #include "render/RenderWindow.h"
 
 namespace InputTest {

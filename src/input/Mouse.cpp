@@ -1,11 +1,11 @@
-#include "engine/input/Mouse.h"
+#include "input/Mouse.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 
-#include "engine/frame/RenderView.h"
-#include "engine/input/Input.h"
+#include "frame/RenderView.h"
+#include "input/Input.h"
 
 namespace Tolm {
 

@@ -4,8 +4,8 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/StaticOrder.h"
-#include "engine/frame/RenderView.h"
-#include "engine/input/Input.h"
+#include "frame/RenderView.h"
+#include "input/Input.h"
 
 namespace Tolm {
 

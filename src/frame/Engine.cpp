@@ -1,4 +1,4 @@
-#include "engine/frame/Engine.h"
+#include "frame/Engine.h"
 
 #include <utility>
 
@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StaticOrder.h"
 #include "engine/core/TaskRunner.h"
-#include "engine/frame/RenderView.h"
+#include "frame/RenderView.h"
 #include "render/CreateRender.h"
 #include "render/DeferredRelease.h"
 #include "render/IRender.h"

@@ -7,9 +7,9 @@
 
 #include "FakeRender.h"
 #include "engine/core/TaskRunner.h"
-#include "engine/frame/Engine.h"
-#include "engine/frame/EngineCamera.h"
-#include "engine/frame/RenderView.h"
+#include "frame/Engine.h"
+#include "frame/EngineCamera.h"
+#include "frame/RenderView.h"
 #include "scene/SceneCamera.h"
 
 namespace {

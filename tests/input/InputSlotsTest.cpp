@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/frame/RenderView.h"
-#include "engine/input/Input.h"
-#include "engine/input/InputEvents.h"
+#include "frame/RenderView.h"
+#include "input/Input.h"
+#include "input/InputEvents.h"
 #include "render/RenderWindow.h"
 
 namespace {
