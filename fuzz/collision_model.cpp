@@ -3,19 +3,20 @@
 // non-finite triangles must never crash, hang or read outside the arrays; on finite meshes the
 // split tree must answer as testing every triangle does.
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "CollisionChecks.h"
 #include "engine/core/Log.h"
 #include "scene/collision/CollisionInstance.h"
 #include "scene/collision/CollisionModel.h"
 #include "scene/collision/OctreeNode.h"
-#include "scene/collision/SimpleMesh.h"
 
 namespace {
+
+using namespace FuzzCollision;
 
 class Reader {
 public:
@@ -62,42 +63,6 @@ public:
     std::vector<Node> nodes;
 };
 
-const Tolm::Collider::Ray kRays[] = {
-    {{0, 0, 50}, {0, 0, -1}, 1000000},        {{-60, -40, 10}, {0.8f, 0.6f, -0.1f}, 1000000},
-    {{30, 30, -50}, {-0.2f, -0.3f, 0.9f}, 1000000}, {{5, 5, 5}, {1, 0, 0}, 20},
-    {{0.5f, 0.25f, 0}, {0, 1, 0}, 1000000},   {{1e4f, 0, 0}, {-1, 0, 0}, 1000000},
-};
-const Tolm::Sphere kSpheres[] = {{{0, 0, 0}, 5}, {{10, -10, 3}, 20}, {{0.5f, 0.5f, 0.5f}, 0.5f}, {{50, 50, 50}, 1000}};
-
-bool finite(const std::vector<Tolm::Vec3>& vertices) {
-    for (const Tolm::Vec3& v : vertices)
-        if (!(std::fabs(v.x) < 1e4f && std::fabs(v.y) < 1e4f && std::fabs(v.z) < 1e4f)) return false;
-    return true;
-}
-
-// The split tree's answers against a brute-force collider over the same triangles.
-void checkAgainstBruteForce(const Tolm::Collider::Geometry& collider) {
-    std::vector<int32_t> indices;
-    if (const auto* narrow = dynamic_cast<const Tolm::Collider::SimpleMesh_<unsigned short>*>(&collider))
-        indices.assign(narrow->indices.begin(), narrow->indices.end());
-    else if (const auto* wide = dynamic_cast<const Tolm::Collider::SimpleMesh_<int>*>(&collider))
-        indices.assign(wide->indices.begin(), wide->indices.end());
-    const Tolm::Collider::SimpleMesh_<int> brute(collider.vertices, indices);
-    if (brute.triangleCount() != collider.triangleCount()) __builtin_trap();
-    for (const Tolm::Collider::Ray& ray : kRays) {
-        Tolm::Collider::Hit expected, actual;
-        const bool hits = brute.raycast(ray, expected);
-        if (collider.raycast(ray, actual) != hits) __builtin_trap();
-        if (hits && (actual.distance != expected.distance || !(actual.point == expected.point))) __builtin_trap();
-    }
-    for (const Tolm::Sphere& sphere : kSpheres) {
-        Tolm::Collider::Hit expected, actual;
-        const bool touches = brute.sphereContact(sphere, expected);
-        if (collider.sphereContact(sphere, actual) != touches) __builtin_trap();
-        if (touches && actual.distance != expected.distance) __builtin_trap();
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -137,9 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         models.push_back(std::make_unique<Tolm::CollisionModel>(&root, &source, n));
         for (const Tolm::CollisionModel::Item& item : models.back()->colliders) {
             if (finite(source.nodes[n].vertices)) checkAgainstBruteForce(*item.geometry);
-            Tolm::Vec3 a, b, c;
             Tolm::Collider::Hit hit;
-            if (item.geometry->raycast(kRays[0], hit)) item.geometry->getTriangle(hit.triangle, a, b, c);
+            if (item.geometry->raycast(kRays[0], hit)) checkTriangle(*item.geometry, hit.triangle);
         }
     }
 
@@ -150,13 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         instances.back()->update();
     }
     for (int round = 0; round < 3; ++round) {
-        for (const Tolm::Collider::Ray& ray : kRays) {
-            Tolm::Collider::Hit hit;
-            if (root.raycast(ray.origin, ray.direction, ray.maxDistance, &hit)) {
-                Tolm::Vec3 a, b, c;
-                hit.entry->geometry->getTriangle(hit.triangle, a, b, c);
-            }
-        }
+        sendRays(root);
         for (auto& instance : instances) {
             instance->time = in.raw();
             instance->update();

@@ -1,22 +1,76 @@
 // Model bytes (3DN, XDN or compressed XDN, with or without a material head) loaded into a 3D
 // object on the null renderer with query geometry kept; then every query runs on every node
 // (and on the indices just outside), every node is sampled and every palette computed at a
-// few times, and the object is drawn into a frame, as the game's objects and collision set-up
-// would.
+// few times, and the object is drawn into a frame, as the game's objects would. Every mesh node
+// also becomes a collision model placed in a world octree, moved at those times and probed with
+// fixed rays and spheres, as the collision set-up would.
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <span>
 #include <vector>
 
+#include "CollisionChecks.h"
+#include "engine/core/Log.h"
 #include "engine/files/MemFile.h"
 #include "engine/math/Matrix44.h"
 #include "nullrender/NullRender.h"
 #include "scene/SceneArena.h"
 #include "scene/SceneFrame.h"
 #include "scene/SimpleScene.h"
+#include "scene/collision/CollisionInstance.h"
+#include "scene/collision/CollisionModel.h"
 #include "scene/object/Object.h"
 
+namespace {
+
+using namespace FuzzCollision;
+
+void collide(Tolm::Object& object, int nodeCount, std::span<const float> times) {
+    const Tolm::ObjectCollisionSource source(object);
+    Tolm::OctreeNode root({-1000, -1000, -100}, {1000, 1000, 100});
+    std::vector<std::unique_ptr<Tolm::CollisionModel>> models;
+    for (int node = 0; node < nodeCount; ++node) {
+        auto model = std::make_unique<Tolm::CollisionModel>(&root, &source, node);
+        if (model->colliders.empty()) continue;  // no triangles: not a mesh node
+        const bool checkable = finite(object.getNodeVertices(node));
+        for (const Tolm::CollisionModel::Item& item : model->colliders) {
+            if (checkable) checkAgainstBruteForce(*item.geometry);
+            for (const Tolm::Sphere& sphere : kSpheres) {
+                Tolm::Collider::Hit hit;
+                if (item.geometry->sphereContact(sphere, hit)) checkTriangle(*item.geometry, hit.triangle);
+            }
+        }
+        models.push_back(std::move(model));
+    }
+
+    // Each model placed twice: at the origin and moved across the root's middle.
+    std::vector<std::unique_ptr<Tolm::CollisionInstance>> instances;
+    for (size_t i = 0; i < 2 * models.size(); ++i) {
+        instances.push_back(std::make_unique<Tolm::CollisionInstance>(&root, models[i / 2].get()));
+        if (i % 2 == 1) instances.back()->world.setTranslation({40.0f, -25.0f, 5.0f});
+        instances.back()->update();
+    }
+    for (float t : times) {
+        for (auto& instance : instances) {
+            instance->time = t;
+            instance->update();
+        }
+        sendRays(root);
+        for (const auto& instance : instances)
+            for (const Tolm::CollisionInstance::Item& item : instance->entries) aimRays(root, *item.entry);
+    }
+    while (!instances.empty()) {
+        instances.pop_back();
+        sendRays(root);
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Tolm::engineLog->levelOff[3] = true;  // triangles dropped from collision models are common here
     static Tolm_render::NullRender* render = new Tolm_render::NullRender();
     (void)render;
     std::vector<std::uint8_t> bytes(data, data + size);
@@ -68,6 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const Tolm::Matrix34& m : palette) sum += m.m[2][3];
         }
     }
+
+    collide(object, nodeCount, times);
 
     static Tolm::SceneArena arena;
     Tolm::SimpleScene_Internal::SimpleFrame::begin(&arena, nullptr);
