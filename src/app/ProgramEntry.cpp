@@ -7,6 +7,7 @@
 #include "audio/AudioDevice.h"
 #include "engine/core/FatalAssert.h"
 #include "engine/core/Log.h"
+#include "engine/core/StaticOrder.h"
 #include "frame/Engine.h"
 #include "frame/RenderView.h"
 #include "input/Devices.h"
@@ -22,14 +23,20 @@ namespace {
 std::string commandLineText;
 SDL_Window* window = nullptr;
 
+// The window's caption. Nothing assigns it, so the window has none.
+TOLM_STATIC_ORDER(kWindowTitle) WString windowTitle;
+TOLM_STATIC_ORDER(kWindowTitle) StaticNote titleNote("window title");
+
 }  // namespace
 
 const char* commandLine() { return commandLineText.c_str(); }
 SDL_Window* mainWindow() { return window; }
 
 SDL_Window* createMainWindow(uint32_t engineFlags, int clientWidth, int clientHeight) {
+    char* caption = SDL_iconv_string("UTF-8", "UTF-16LE", reinterpret_cast<const char*>(windowTitle.c_str()),
+                                     (windowTitle.size() + 1) * sizeof(WChar));
     Gpu::WindowOptions options;
-    options.title = "";
+    options.title = caption != nullptr ? caption : "";
     options.positioned = true;
     options.x = options.y = 50;
     options.borderless = (engineFlags & kEngineFullScreen) != 0;
@@ -37,7 +44,9 @@ SDL_Window* createMainWindow(uint32_t engineFlags, int clientWidth, int clientHe
     if (options.resizable) renderViews[0].fitSize(clientWidth, clientHeight, 1.0f, 0);
     options.width = static_cast<uint32_t>(clientWidth);
     options.height = static_cast<uint32_t>(clientHeight);
-    return Gpu::createWindow(options);
+    SDL_Window* made = Gpu::createWindow(options);
+    SDL_free(caption);
+    return made;
 }
 
 int runProgram(int argc, char** argv, const ProgramShell& shell) {

@@ -2,6 +2,7 @@
 
 #include "audio/VoiceDestructor.h"
 #include "bgloading/ZQ_BGLoader_tolm.h"
+#include "draw2d/Image.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticOrder.h"
 #include "engine/core/TaskRunner.h"
@@ -32,6 +33,7 @@ TOLM_STATIC_ORDER(kBackgroundLoader) Step loaderStep("background loader", [] { b
 TOLM_STATIC_ORDER(kBackgroundLoader) Step loggerStep("logger", [] { engineLog->levelOff[4] = true; });
 // The loader's worker opens files until it is joined, so the file system outlives it.
 TOLM_STATIC_ORDER(kBackgroundLoader) Step filesStep("file system", [] { FileSystem::instance(); });
+TOLM_STATIC_ORDER(kImageManager) Step imagesStep("image manager", [] { ImageManager::instance(); });
 TOLM_STATIC_ORDER(kAudio) Step audioStep("voice destructor", [] { voiceDestructor(); });
 TOLM_STATIC_ORDER(kRenderer) Step rendererStep("renderer tables", [] {
     Tolm_render::ShaderDeclMap::instance();

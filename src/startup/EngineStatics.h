@@ -5,10 +5,11 @@
 // entries, and this list builds the lazily made singletons at theirs:
 //
 //   the background loader (its worker started, paused, asleep), the logger (information level
-//   off), the file system; the render parameters, the task runners, the render views, the
-//   engine and its frame arenas, the input queue; the audio voice-destruction thread object
-//   (not started); the input devices and the pad recheck time (the first clock reading: time
-//   zero, so the clock is positive by the time main runs); the renderer's shader
+//   off), the file system; the image manager; the render parameters, the task runners, the
+//   render views, the engine and its frame arenas, the input queue; the audio
+//   voice-destruction thread object (not started); the input devices and the pad recheck time
+//   (the first clock reading: time zero, so the clock is positive by the time main runs); the
+//   window title (the program entry's, in programs that have it); the renderer's shader
 //   declarations, name pool and shader database; the texture map.
 //
 // At a normal exit the threads stop before any data goes: the loader's worker finishes its

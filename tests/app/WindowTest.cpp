@@ -84,6 +84,7 @@ TEST_F(MainWindow, OpensAtItsPlaceWithTheClientSizeAndStyle) {
         EXPECT_EQ((windowFlags & SDL_WINDOW_BORDERLESS) != 0, c.borderless);
         EXPECT_EQ((windowFlags & SDL_WINDOW_RESIZABLE) != 0, c.resizable);
         EXPECT_NE(windowFlags & SDL_WINDOW_OPENGL, 0u);
+        EXPECT_STREQ(SDL_GetWindowTitle(window_), "") << "the window title is empty";
         SDL_DestroyWindow(window_);
         window_ = nullptr;
     }

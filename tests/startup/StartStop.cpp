@@ -12,6 +12,7 @@
 #include "bgloading/ZQ_BGLoader_tolm.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticOrder.h"
+#include "app/Program.h"
 #include "engine/core/TaskRunner.h"
 #include "startup/EngineStatics.h"
 #include "startup/ExitAtOnce.h"
@@ -38,6 +39,8 @@ __attribute__((init_priority(101))) WholeOrder wholeOrder;
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "normal";
+    // Links the program entry, which holds the window title, as the game program does.
+    std::printf("command line: \"%s\"\n", Tolm::commandLine());
     std::printf("clock at entry: %s\n", Tolm::clock() > 0 ? "positive" : "zero");
     std::printf("order: %s\n", joined().c_str());
     static Noisy noisy;

@@ -36,14 +36,15 @@ size_t count(const std::string& text, const std::string& part) {
 }  // namespace
 
 constexpr const char* kBuilt =
-    "background loader;logger;file system;render parameters;task runners;render views;engine and frame arenas;"
-    "input queue;voice destructor;input devices;pad recheck time;renderer tables;texture map;threads stop;";
+    "background loader;logger;file system;image manager;render parameters;task runners;render views;"
+    "engine and frame arenas;input queue;voice destructor;input devices;pad recheck time;window title;"
+    "renderer tables;texture map;threads stop;";
 // The threads stop first; the task runners (stopped and joined by their destroyers) and the
 // engine go only after the loader has stopped; the loader's data goes last.
 constexpr const char* kDestroyed =
-    "~threads stop;~texture map;~renderer tables;~pad recheck time;~input devices;~voice destructor;"
-    "~input queue;~engine and frame arenas;~render views;~task runners;~render parameters;~file system;"
-    "~logger;~background loader;";
+    "~threads stop;~texture map;~renderer tables;~window title;~pad recheck time;~input devices;"
+    "~voice destructor;~input queue;~engine and frame arenas;~render views;~task runners;~render parameters;"
+    "~image manager;~file system;~logger;~background loader;";
 
 // A return from main and an exit() from deeper down take the same way out.
 TEST(EngineStatics, NormalExitsBuildInOrderAndDestroyInReverse) {

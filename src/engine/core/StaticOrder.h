@@ -18,6 +18,7 @@ namespace StaticOrder {
 enum : int {
     // 101 is left to a program that wants to see the whole order: its destroyer runs last.
     kBackgroundLoader = 102,  // the loader, the logger, the file system
+    kImageManager,
     kRenderParams,
     kTaskRunners,             // the frame runner, then the device runner
     kRenderViews,
@@ -26,6 +27,7 @@ enum : int {
     kAudio,                   // the voice-destruction thread object
     kInputDevices,            // the device mutex, the pad records, the joystick map
     kPadRecheckTime,          // the first clock reading: time zero
+    kWindowTitle,
     kRenderer,                // shader declarations, name pool, shader database
     kSceneFrame,              // the texture map
     // Last built, so first destroyed: stops every thread the objects above serve.
