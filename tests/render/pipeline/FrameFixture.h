@@ -21,12 +21,15 @@ namespace Tolm_render::Test {
 class HookEffect : public RenderEffect {
 public:
     HookEffect() : RenderEffect("Hook") {}
-    std::function<void(RenderQueue&, FrameTargets&)> onBegin, onPostProcess;
+    std::function<void(RenderQueue&, FrameTargets&)> onBegin, onPostProcess, onEnd;
     void beginFrame(RenderQueue& q, FrameTargets& t) override {
         if (onBegin) onBegin(q, t);
     }
     void postProcess(RenderQueue& q, FrameTargets& t) override {
         if (onPostProcess) onPostProcess(q, t);
+    }
+    void endFrame(RenderQueue& q, FrameTargets& t) override {
+        if (onEnd) onEnd(q, t);
     }
 };
 

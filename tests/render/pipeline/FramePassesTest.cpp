@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
@@ -14,6 +15,7 @@
 #include "LogCapture.h"
 #include "render/ColorPacking.h"
 #include "render/DrawStats.h"
+#include "render/RenderTarget.h"
 #include "render/RenderTexture.h"
 #include "render/RenderWindow.h"
 #include "render/Render_DX9.h"
@@ -268,6 +270,76 @@ TEST(DebugText, CharactersOutsideTheFontDrawNothingAndAdvance) {
     // 'A' (33 after 32) is cell column 1, row 4: u from 0.125.
     EXPECT_FLOAT_EQ(vertices[0].u, 0.125f);
     EXPECT_FLOAT_EQ(vertices[1].v, 4.0f / 12.0f);
+}
+
+// With the debug text atlas of the build in the engine folder.
+class DebugTargetTest : public FramePassesTest {
+protected:
+    void prepareEngineFolder() override {
+        FramePassesTest::prepareEngineFolder();
+        std::filesystem::copy_file(std::filesystem::path(TOLM_RUN_DIR) / "Engine" / "Textures" / "devfont.png",
+                                   engineFolder_ + "/Textures/devfont.png");
+    }
+};
+
+// The debug target view, asked for at the end of a frame as an effect would: with another index,
+// or none chosen, nothing is drawn; with its index the target covers the screen scaled, its
+// centre is magnified, the caption is written in the corner where the text starts (0, 0 of the
+// 0..1 screen units: bottom left), and drawing goes on into the final target.
+TEST_F(DebugTargetTest, ViewDrawsOnlyTheChosenIndex) {
+    perspectiveCamera();
+    queue_->setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    // 64 x 32: left half red, right half blue, the four centre texels green.
+    RenderTarget source(64, 32, Gpu::Format::A8R8G8B8, "debug source", 0);
+    fillTargetRect(&source, {0, 0, 32, 32}, 1.0f, 0.0f, 0.0f);
+    fillTargetRect(&source, {32, 0, 64, 32}, 0.0f, 0.0f, 1.0f);
+    fillTargetRect(&source, {31, 15, 33, 17}, 0.0f, 1.0f, 0.0f);
+    const char* const label = "source";
+    const char* returned = nullptr;
+    bool finalBound = false;
+    HookEffect viewer;
+    viewer.onEnd = [&](RenderQueue&, FrameTargets& targets) {
+        returned = framePipeline->debugShowTarget(3, &source, 0.5f, label);
+        finalBound = dx9Context->currentColorTarget(0) == targets.finalColor->surface();
+    };
+    queue_->addEffect(&viewer);
+
+    struct Case {
+        int32_t chosen;
+        bool drawn;
+    };
+    const std::vector<uint32_t> plain = drawFrame();
+    for (const Case c : {Case{0, false}, Case{2, false}, Case{3, true}}) {
+        SCOPED_TRACE(c.chosen);
+        FramePipeline::debugTargetIndex = c.chosen;
+        returned = nullptr;
+        const std::vector<uint32_t> pixels = drawFrame();
+        FramePipeline::debugTargetIndex = 0;
+        EXPECT_EQ(returned, label);
+        EXPECT_TRUE(finalBound);
+        if (!c.drawn) {
+            EXPECT_EQ(pixels, plain) << "nothing drawn";
+            continue;
+        }
+        (void)savePicture("FramePasses_debugTarget", pixels, kWidth, kHeight);
+        // Whole screen, colour x 0.5: red on the left, blue on the right.
+        EXPECT_NEAR(static_cast<int>(at(pixels, kWidth, 40, 100) >> 16), 128, 1);
+        EXPECT_EQ(at(pixels, kWidth, 40, 100) & 0xFFFF, 0u);
+        EXPECT_NEAR(static_cast<int>(at(pixels, kWidth, 216, 100) & 0xFF), 128, 1);
+        EXPECT_EQ(at(pixels, kWidth, 216, 100) >> 8, 0u);
+        // 0.4 to 0.6 of the screen shows only the green centre texels.
+        for (const auto [x, y] : {std::pair{106, 60}, std::pair{150, 84}, std::pair{128, 72}}) {
+            EXPECT_NEAR(static_cast<int>(at(pixels, kWidth, x, y) >> 8 & 0xFF), 128, 1) << x << ", " << y;
+            EXPECT_EQ(at(pixels, kWidth, x, y) & 0xFF00FF, 0u) << x << ", " << y;
+        }
+        // "RT 3 (64x32): source", 20 glyphs 3.5 pixels apart in the bottom 3.6 rows: white
+        // strokes over the red, nothing to its right.
+        int lit = 0;
+        for (int y = kHeight - 4; y < kHeight; ++y)
+            for (int x = 0; x < 72; ++x) lit += (at(pixels, kWidth, x, y) & 0xFFFF) != 0;
+        EXPECT_GT(lit, 20) << "caption";
+        for (int y = kHeight - 4; y < kHeight; ++y) EXPECT_EQ(at(pixels, kWidth, 200, y), 0x000080u) << "row " << y;
+    }
 }
 
 TEST_F(FramePassesTest, FrameBeforeAnyTargetIsSkipped) {
