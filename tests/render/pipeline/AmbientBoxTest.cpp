@@ -48,12 +48,7 @@ protected:
         for (int c = 0; c < 3; ++c) color.vector[c] = kBox[c];
         color.vector[3] = 1.0f;
         desc.params = {color};
-        auto* material = new Material;
-        EXPECT_TRUE(material->readDesc(desc));
-        material->requestPrograms();
-        material->resolvePrograms();
-        materials_.push_back(material);
-        return material;
+        return makeMaterial(desc);
     }
 
     // The queue's ambient colour (the box turns the ambient pass on by itself) and a white cube

@@ -141,6 +141,10 @@ Material* FrameTest::makeMaterial(RenderTexture* diffuse,
     texture.texture.texture = diffuse;
     texture.texture.flags = 0;  // point filtered, wrapped: texels stay crisp
     desc.params = {texture};
+    return makeMaterial(desc);
+}
+
+Material* FrameTest::makeMaterial(const MaterialDesc& desc) {
     auto* material = new Material;
     EXPECT_TRUE(material->readDesc(desc));
     material->requestPrograms();

@@ -54,6 +54,8 @@ protected:
     void identityCamera();
     // A mat_Common material over a texture; extra description lines such as "alphatest".
     Material* makeMaterial(RenderTexture* diffuse, const std::vector<std::pair<std::string, std::string>>& extra = {});
+    // A material of any description, its programs fetched; deleted by the fixture.
+    Material* makeMaterial(const MaterialDesc& desc);
     // A 2D texture from ARGB pixels (width x height).
     RenderTexture* texture(const std::vector<uint32_t>& argb, int32_t width, int32_t height);
     // Adds the cube of edge 2 at the position with the material.
