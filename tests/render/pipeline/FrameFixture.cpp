@@ -125,7 +125,9 @@ void FrameTest::identityCamera() {
 RenderTexture* FrameTest::texture(const std::vector<uint32_t>& argb, int32_t width, int32_t height) {
     RenderTexture* t = dx9Context->createTexture(kTexture2D, 1, kTextureCpuWritable, width, height, "test");
     EXPECT_NE(t, nullptr);
-    if (t != nullptr) EXPECT_TRUE(t->writePixels(argb.data()));
+    if (t != nullptr) {
+        EXPECT_TRUE(t->writePixels(argb.data()));
+    }
     textures_.push_back(t);
     return t;
 }

@@ -82,7 +82,9 @@ std::vector<float> PipelineTest::readFloats(Gpu::Surface* surface) {
 RenderTexture* PipelineTest::solidTexture(uint32_t argb) {
     RenderTexture* texture = dx9Context->createTexture(kTexture2D, 1, kTextureCpuWritable, 1, 1, "solid");
     EXPECT_NE(texture, nullptr);
-    if (texture != nullptr) EXPECT_TRUE(texture->writePixels(&argb));
+    if (texture != nullptr) {
+        EXPECT_TRUE(texture->writePixels(&argb));
+    }
     return texture;
 }
 
