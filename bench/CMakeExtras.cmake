@@ -5,3 +5,6 @@ target_link_libraries(tolm-bench PRIVATE OpenSSL::Crypto)
 # Embree is the reference for the collider's ray queries (BM_EmbreeRaycast beside BM_ColliderRaycast).
 find_package(embree 3 REQUIRED)
 target_link_libraries(tolm-bench PRIVATE embree)
+# GMP is the reference for the score code's big integers (BM_GmpScoreCode beside BM_ScoreCode).
+find_library(TOLM_GMP_LIBRARY gmp REQUIRED)
+target_link_libraries(tolm-bench PRIVATE ${TOLM_GMP_LIBRARY})
