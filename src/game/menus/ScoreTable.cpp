@@ -1,0 +1,101 @@
+#include "game/menus/ScoreTable.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "engine/files/LineFiles.h"
+#include "engine/strings/WideNarrow.h"
+#include "game/menus/ScoreCode.h"
+
+namespace {
+
+constexpr size_t kFileLines = 2 * ScoreTable::kRows;
+
+// The low byte of each character, at most 5 of them. A line break would split the name's
+// line when the table is written back and shift every line after it, so one becomes a blank.
+void setName(ScoreTable::Row& row, const Tolm::WString& text) {
+    row.name.fill(0);
+    for (size_t i = 0; i < text.size() && i < ScoreTable::kNameLength; ++i) {
+        const char byte = static_cast<char>(text[i] & 0xFF);
+        row.name[i] = byte == '\n' || byte == '\r' ? ' ' : byte;
+    }
+}
+
+// Leading blanks and a sign, then digits up to the first other character; 0 without a
+// digit; values beyond an int stop at its limits.
+int readScore(const Tolm::WString& text) {
+    const std::string narrow = Tolm::narrow(text);
+    const long long value = std::strtoll(narrow.c_str(), nullptr, 10);
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
+
+}  // namespace
+
+ScoreTable::ScoreTable(std::string savedPath, std::string shippedPath, TextLookup texts)
+    : savedPath_(std::move(savedPath)), shippedPath_(std::move(shippedPath)), texts_(std::move(texts)) {}
+
+std::string ScoreTable::readPath() const {
+    std::error_code error;
+    return !savedPath_.empty() && std::filesystem::exists(savedPath_, error) ? savedPath_ : shippedPath_;
+}
+
+void ScoreTable::loadScores() {
+    std::vector<Tolm::WString> lines;
+    Tolm::readLines(lines, readPath());
+    if (lines.size() < kFileLines) {
+        resetScores();
+        return;
+    }
+    for (int r = 0; r < kRows; ++r) {
+        Row& row = rows_[static_cast<size_t>(r)];
+        setName(row, lines[static_cast<size_t>(2 * r)]);
+        row.score = readScore(lines[static_cast<size_t>(2 * r + 1)]);
+        row.medal = 0;
+    }
+}
+
+bool ScoreTable::saveScores() const {
+    std::vector<Tolm::WString> lines;
+    for (const Row& row : rows_) {
+        lines.push_back(Tolm::widen(row.name.data()));
+        lines.push_back(Tolm::widen(std::to_string(row.score)));
+    }
+    return Tolm::writeLines(writePath(), std::move(lines), false);
+}
+
+void ScoreTable::resetScores() {
+    for (int r = 0; r < kRows; ++r) {
+        Row& row = rows_[static_cast<size_t>(r)];
+        Tolm::WString text = texts_(u"HS Default Name " + Tolm::widen(std::to_string(r + 1)));
+        text.resize(kNameLength, u' ');
+        setName(row, text);
+        row.score = 0;
+        row.medal = 0;
+        row.code.fill(0);
+    }
+}
+
+int ScoreTable::placeScore(int score) {
+    int k = kRows;
+    while (k > 0 && rows_[static_cast<size_t>(k - 1)].score < score) --k;
+    if (k == kRows) return -1;
+    for (int r = kRows - 1; r > k; --r) rows_[static_cast<size_t>(r)] = rows_[static_cast<size_t>(r - 1)];
+    Row& placed = rows_[static_cast<size_t>(k)];
+    placed.score = score;
+    std::memcpy(placed.name.data(), "     ", kNameLength + 1);
+    const std::string code = makeScoreCode(placed.score, placed.medal);
+    placed.code.fill(0);
+    std::memcpy(placed.code.data(), code.data(), std::min(code.size(), placed.code.size()));
+    return k;
+}
+
+Tolm::WString ScoreTable::name(int index) const { return Tolm::widen(row(index).name.data()); }
+
+std::string ScoreTable::code(int index) const {
+    const Row& r = row(index);
+    return std::string(r.code.data(), strnlen(r.code.data(), r.code.size()));
+}

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PythonScript.h"
+#include "engine/files/TempFolder.h"
+#include "engine/strings/WideNarrow.h"
+#include "game/menus/ScoreTable.h"
+
+namespace {
+
+// Default names as the localisation gives them: "NULL" for a key without a text.
+Tolm::WString defaultNames(const Tolm::WString& key) {
+    if (key == u"HS Default Name 1") return u"Ace";
+    if (key == u"HS Default Name 2") return u"Longname";
+    if (key == u"HS Default Name 3") return u"Mia";
+    return u"NULL";
+}
+
+std::string lines(const std::vector<std::string>& list, bool lastLineFeed = false) {
+    std::string text;
+    for (size_t i = 0; i < list.size(); ++i) text += list[i] + (i + 1 < list.size() || lastLineFeed ? "\n" : "");
+    return text;
+}
+
+// Twenty lines: names "P1" to "P10", scores 100, 90, ..., 10.
+std::vector<std::string> fullFile() {
+    std::vector<std::string> list;
+    for (int r = 1; r <= 10; ++r) {
+        list.push_back("P" + std::to_string(r));
+        list.push_back(std::to_string(110 - 10 * r));
+    }
+    return list;
+}
+
+class ScoreTableFile : public testing::Test {
+protected:
+    ScoreTable shippedOnly() { return ScoreTable("", dir.file("data/hs_save"), defaultNames); }
+    ScoreTable withSavedCopy() { return ScoreTable(dir.file("saved/hs_save"), dir.file("data/hs_save"), defaultNames); }
+    std::string name(const ScoreTable& table, int row) { return table.row(row).name.data(); }
+
+    TempFolder dir;
+};
+
+}  // namespace
+
+TEST_F(ScoreTableFile, ShortOrMissingFilesGiveTheDefaults) {
+    ScoreTable table = shippedOnly();
+    table.loadScores();
+    EXPECT_EQ(name(table, 0), "Ace  ") << "padded to 5";
+    EXPECT_EQ(name(table, 1), "Longn") << "cut to 5";
+    EXPECT_EQ(name(table, 3), "NULL ") << "a missing key";
+    EXPECT_EQ(table.row(9).score, 0);
+
+    std::vector<std::string> nineteen = fullFile();
+    nineteen.pop_back();
+    dir.write("data/hs_save", lines(nineteen));
+    table.loadScores();
+    EXPECT_EQ(name(table, 0), "Ace  ") << "19 lines are ignored as a whole";
+    EXPECT_EQ(table.row(0).score, 0);
+}
+
+TEST_F(ScoreTableFile, LinesAreReadAsNamesAndScores) {
+    std::vector<std::string> list = fullFile();
+    list[0] = "Maximus";  // cut after 5
+    list[1] = "-5";
+    list[2] = "";         // an empty name
+    list[3] = "  +42abc"; // blanks and a sign, up to the first other character
+    list[5] = "abc";      // no digit
+    list[7] = "99999999999";
+    list.push_back("EXTRA");
+    list.push_back("1000");
+    dir.write("data/hs_save", "\xEF\xBB\xBF" + lines(list, true));
+    ScoreTable table = shippedOnly();
+    table.row(4).medal = 3;
+    table.loadScores();
+    EXPECT_EQ(name(table, 0), "Maxim");
+    EXPECT_EQ(table.row(0).score, -5);
+    EXPECT_EQ(name(table, 1), "");
+    EXPECT_EQ(table.row(1).score, 42);
+    EXPECT_EQ(table.row(2).score, 0);
+    EXPECT_EQ(table.row(3).score, 2147483647);
+    EXPECT_EQ(name(table, 9), "P10") << "lines after the 20th are ignored";
+    EXPECT_EQ(table.row(9).score, 10);
+    EXPECT_EQ(table.row(4).medal, 0);
+}
+
+TEST_F(ScoreTableFile, NegativeScoresAndHighBytesSurviveAWriteAndARead) {
+    std::vector<std::string> list = fullFile();
+    list[1] = "-5";
+    list[2] = "J\xC3\xB6rg";  // U+00F6 narrows to the byte F6
+    dir.write("data/hs_save", lines(list));
+    ScoreTable table = shippedOnly();
+    table.loadScores();
+    ASSERT_TRUE(table.saveScores());
+    const std::string written = dir.read("data/hs_save");
+    EXPECT_EQ(written.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(written.find("\n-5\n"), std::string::npos);
+    ScoreTable again = shippedOnly();
+    again.loadScores();
+    for (int r = 0; r < ScoreTable::kRows; ++r) {
+        EXPECT_EQ(name(again, r), name(table, r)) << r;
+        EXPECT_EQ(again.row(r).score, table.row(r).score) << r;
+    }
+}
+
+TEST_F(ScoreTableFile, TheSavedCopyWinsAndTakesEveryWrite) {
+    dir.write("data/hs_save", lines(fullFile()));
+    ScoreTable table = withSavedCopy();
+    table.loadScores();
+    EXPECT_EQ(name(table, 0), "P1") << "no saved copy yet: the shipped file";
+    table.row(0).score = 555;
+    dir.write("saved/.keep", "");
+    ASSERT_TRUE(table.saveScores());
+    EXPECT_EQ(dir.read("data/hs_save"), lines(fullFile())) << "the shipped file is never written";
+    ScoreTable again = withSavedCopy();
+    again.loadScores();
+    EXPECT_EQ(again.row(0).score, 555);
+}
+
+TEST_F(ScoreTableFile, AFileThatCannotBeWrittenKeepsTheTableInMemory) {
+    ScoreTable table(dir.file("missing/folder/hs_save"), dir.file("data/hs_save"), defaultNames);
+    table.resetScores();
+    table.row(0).score = 7;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(table.saveScores());
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Could not open "), std::string::npos);
+    EXPECT_EQ(table.row(0).score, 7);
+}
+
+TEST_F(ScoreTableFile, LineBreaksInANameCannotSplitItsLine) {
+    // U+010A narrows to a line feed; written back it would shift every later line.
+    std::vector<std::string> list = fullFile();
+    list[0] = "A\xC4\x8A" "B";
+    dir.write("data/hs_save", lines(list));
+    ScoreTable table = shippedOnly();
+    table.loadScores();
+    EXPECT_EQ(name(table, 0), "A B");
+    ASSERT_TRUE(table.saveScores());
+    ScoreTable again = shippedOnly();
+    again.loadScores();
+    EXPECT_EQ(again.row(9).score, 10);
+}
+
+struct PlaceCase {
+    const char* name;
+    std::vector<int> scores;  // the ten rows, best first
+    int entry;
+    int row;                  // -1: not placed
+};
+
+class ScoreTablePlacement : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(ScoreTablePlacement, PlacesBelowEqualScoresAndDropsTheLastRow) {
+    const PlaceCase& c = GetParam();
+    ScoreTable table("", "/nonexistent/hs_save", defaultNames);
+    table.resetScores();
+    for (int r = 0; r < ScoreTable::kRows; ++r) {
+        table.row(r).score = c.scores[static_cast<size_t>(r)];
+        table.row(r).name = {static_cast<char>('a' + r), 0};
+        table.row(r).medal = r % 5;
+    }
+    EXPECT_EQ(table.placeScore(c.entry), c.row);
+    for (int r = 0; r < ScoreTable::kRows; ++r) {
+        SCOPED_TRACE(r);
+        if (c.row < 0 || r < c.row) {
+            EXPECT_EQ(table.row(r).score, c.scores[static_cast<size_t>(r)]);
+            EXPECT_EQ(table.row(r).name[0], 'a' + r);
+        } else if (r == c.row) {
+            EXPECT_EQ(table.row(r).score, c.entry);
+            EXPECT_STREQ(table.row(r).name.data(), "     ");
+            EXPECT_EQ(table.row(r).medal, r % 5) << "the row's medal number stays";
+            EXPECT_GE(table.code(r).size(), 8u);
+        } else {
+            EXPECT_EQ(table.row(r).score, c.scores[static_cast<size_t>(r - 1)]);
+            EXPECT_EQ(table.row(r).name[0], 'a' + r - 1);
+            EXPECT_EQ(table.row(r).medal, (r - 1) % 5);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScoreTable, ScoreTablePlacement,
+    testing::Values(PlaceCase{"Top", {90, 80, 70, 60, 50, 40, 30, 20, 10, 0}, 100, 0},
+                    PlaceCase{"TieGoesBelow", {90, 80, 70, 60, 50, 40, 30, 20, 10, 0}, 70, 3},
+                    PlaceCase{"AllTiedIsNotPlaced", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, -1},
+                    PlaceCase{"LastRowAboveIsNotPlaced", {90, 80, 70, 60, 50, 40, 30, 20, 10, 5}, 4, -1},
+                    PlaceCase{"JustAboveTheLastRow", {90, 80, 70, 60, 50, 40, 30, 20, 10, 5}, 6, 9},
+                    PlaceCase{"Negative", {0, 0, 0, 0, 0, 0, 0, 0, -5, -9}, -6, 9}),
+    [](const testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
