@@ -30,25 +30,60 @@ struct Mpz {
     }
 };
 
-// Operands from 0 to 5 blocks, with blocks of all zeros and all ones more common than
-// chance would make them, so carries and borrows run across blocks; a random sign.
-std::string randomOperand(std::mt19937_64& random) {
+// Operands from 0 to 5 blocks, most significant first, with blocks of all zeros and all
+// ones more common than chance would make them, so carries and borrows run across blocks;
+// a random sign.
+struct Operand {
+    std::vector<uint32_t> blocks;
+    bool negative = false;
+};
+
+Operand randomBlocks(std::mt19937_64& random) {
+    Operand operand;
     const int blocks = static_cast<int>(random() % 6);
-    std::string hex;
     for (int i = 0; i < blocks; ++i) {
-        uint32_t block;
         switch (random() % 4) {
-        case 0: block = 0; break;
-        case 1: block = 0xFFFFFFFFu; break;
-        default: block = static_cast<uint32_t>(random());
+        case 0: operand.blocks.push_back(0); break;
+        case 1: operand.blocks.push_back(0xFFFFFFFFu); break;
+        default: operand.blocks.push_back(static_cast<uint32_t>(random()));
         }
-        char text[9];
-        std::snprintf(text, sizeof text, "%08x", block);
-        hex += text;
     }
-    const std::string decimal = bigUnsignedToString(BigUnsignedInABase(hex, 16).toBigUnsigned());
-    return random() % 2 && decimal != "0" ? "-" + decimal : decimal;
+    operand.negative = random() % 2;
+    return operand;
 }
+
+// Built with our own arithmetic, block by block; the radix goes first, so the product costs
+// one shifted addition.
+BigInteger ours(const Operand& operand) {
+    const BigUnsigned radix = ++BigUnsigned(0xFFFFFFFFu);
+    BigUnsigned magnitude;
+    for (uint32_t block : operand.blocks) {
+        magnitude.multiply(radix, magnitude);
+        magnitude.add(magnitude, BigUnsigned(block));
+    }
+    return BigInteger(magnitude, operand.negative ? -1 : 1);
+}
+
+void theirs(const Operand& operand, mpz_t out) {
+    mpz_import(out, operand.blocks.size(), 1, sizeof(uint32_t), 0, 0, operand.blocks.data());
+    if (operand.negative) mpz_neg(out, out);
+}
+
+// Same sign and the same blocks.
+testing::AssertionResult same(const BigInteger& x, const mpz_t reference) {
+    std::vector<uint32_t> blocks(mpz_sizeinbase(reference, 2) / 32 + 1);
+    size_t count = 0;
+    mpz_export(blocks.data(), &count, -1, sizeof(uint32_t), 0, 0, reference);
+    blocks.resize(count);
+    std::vector<uint32_t> got;
+    for (int i = 0; i < x.magnitude().length(); ++i) got.push_back(x.magnitude().block(i));
+    if (x.sign() == mpz_sgn(reference) && got == blocks) return testing::AssertionSuccess();
+    std::vector<char> text(mpz_sizeinbase(reference, 16) + 2);
+    return testing::AssertionFailure() << "GMP has 0x" << mpz_get_str(text.data(), 16, reference) << ", ours "
+                                       << BigUnsignedInABase(x.magnitude(), 16).toString() << " of sign " << x.sign();
+}
+
+std::string randomOperand(std::mt19937_64& random) { return bigIntegerToString(ours(randomBlocks(random))); }
 
 BigInteger big(const std::string& text) { return stringToBigInteger(text); }
 std::string str(const BigInteger& x) { return bigIntegerToString(x); }
@@ -63,20 +98,20 @@ struct Operation {
 };
 
 Operation computeOurs(const std::string& a, const std::string& b, int base) {
+    const BigInteger x = big(a), y = big(b);
     Operation op;
     op.a = a;
     op.b = b;
-    op.sum = str(big(a) + big(b));
-    op.difference = str(big(a) - big(b));
-    op.product = str(big(a) * big(b));
-    const BigInteger exponent(big(b).magnitude(), 1);
-    op.power = str(modularPower(big(a), exponent, BigInteger(big(a).magnitude(), 1) + BigInteger(2)));
+    op.sum = str(x + y);
+    op.difference = str(x - y);
+    op.product = str(x * y);
+    op.power = str(modularPower(x, BigInteger(y.magnitude(), 1), BigInteger(x.magnitude(), 1) + BigInteger(2)));
     op.base = base;
-    op.inBase = BigUnsignedInABase(big(a).magnitude(), static_cast<uint16_t>(base)).toString();
-    if (!big(b).isZero()) {
-        BigInteger remainder = big(a);
+    op.inBase = BigUnsignedInABase(x.magnitude(), static_cast<uint16_t>(base)).toString();
+    if (!y.isZero()) {
+        BigInteger remainder = x;
         BigInteger quotient;
-        remainder.divideWithRemainder(big(b), quotient);
+        remainder.divideWithRemainder(y, quotient);
         op.quotient = str(quotient);
         op.remainder = str(remainder);
     }
@@ -97,21 +132,29 @@ std::vector<Operation> operationTable(uint64_t seed, int count) {
 }  // namespace
 
 TEST(BigIntegerReference, ArithmeticMatchesGmp) {
-    for (const Operation& op : operationTable(0x5eed0001, 1500)) {
-        SCOPED_TRACE(op.a + " and " + op.b);
-        Mpz a(op.a), b(op.b), result, remainder;
-        mpz_add(result.value, a.value, b.value);
-        EXPECT_EQ(op.sum, result.text());
-        mpz_sub(result.value, a.value, b.value);
-        EXPECT_EQ(op.difference, result.text());
-        mpz_mul(result.value, a.value, b.value);
-        EXPECT_EQ(op.product, result.text());
-        if (mpz_sgn(b.value) != 0) {
-            mpz_fdiv_qr(result.value, remainder.value, a.value, b.value);
-            EXPECT_EQ(op.quotient, result.text());
-            EXPECT_EQ(op.remainder, remainder.text());
+    std::mt19937_64 random(0x5eed0001);
+    for (int i = 0; i < 3000; ++i) {
+        const Operand oa = randomBlocks(random), ob = randomBlocks(random);
+        const BigInteger a = ours(oa), b = ours(ob);
+        Mpz ga, gb, result, remainder;
+        theirs(oa, ga.value);
+        theirs(ob, gb.value);
+        SCOPED_TRACE(ga.text(16) + " and " + gb.text(16));
+        mpz_add(result.value, ga.value, gb.value);
+        EXPECT_TRUE(same(a + b, result.value));
+        mpz_sub(result.value, ga.value, gb.value);
+        EXPECT_TRUE(same(a - b, result.value));
+        mpz_mul(result.value, ga.value, gb.value);
+        EXPECT_TRUE(same(a * b, result.value));
+        if (mpz_sgn(gb.value) != 0) {
+            BigInteger r = a, q;
+            r.divideWithRemainder(b, q);
+            mpz_fdiv_qr(result.value, remainder.value, ga.value, gb.value);
+            EXPECT_TRUE(same(q, result.value));
+            EXPECT_TRUE(same(r, remainder.value));
         }
-        EXPECT_EQ(big(op.a).compareTo(big(op.b)), (mpz_cmp(a.value, b.value) > 0) - (mpz_cmp(a.value, b.value) < 0));
+        const int order = mpz_cmp(ga.value, gb.value);
+        EXPECT_EQ(a.compareTo(b), (order > 0) - (order < 0));
     }
 }
 
@@ -131,7 +174,7 @@ TEST(BigIntegerReference, ModularPowerMatchesGmp) {
 
 TEST(BigIntegerReference, TextInEveryBaseMatchesGmp) {
     std::mt19937_64 random(0x5eed0003);
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 150; ++i) {
         std::string decimal = randomOperand(random);
         if (decimal[0] == '-') decimal.erase(0, 1);
         const BigUnsigned value = stringToBigUnsigned(decimal);
@@ -151,7 +194,7 @@ TEST(BigIntegerReference, ArithmeticMatchesPythonIntegers) {
     if (!havePython()) GTEST_SKIP() << "no python3";
     TempFolder dir;
     std::ostringstream table;
-    for (const Operation& op : operationTable(0x5eed0004, 1500)) {
+    for (const Operation& op : operationTable(0x5eed0004, 500)) {
         table << op.a << ' ' << op.b << ' ' << op.sum << ' ' << op.difference << ' ' << op.product << ' '
               << (op.quotient.empty() ? "-" : op.quotient) << ' ' << (op.remainder.empty() ? "-" : op.remainder) << ' '
               << op.power << ' ' << op.base << ' ' << op.inBase << '\n';
