@@ -1,0 +1,30 @@
+#pragma once
+// The interface of every GUI element a layout builds: a per-tick update, drawing, and a fade
+// in or out over a number of milliseconds on the 10 ms tick.
+class Modul;
+
+class ElementGUI {
+public:
+    // Fade states of canvases and labels.
+    static constexpr int kShown = 0;
+    static constexpr int kHidden = 1;
+    static constexpr int kFadingIn = 2;
+    static constexpr int kFadingOut = 3;
+
+    virtual ~ElementGUI() = default;
+    // One 10 ms tick: the fade step (buttons also take input).
+    virtual void update() = 0;
+    virtual void draw() = 0;
+    virtual void idle() {}
+    // Back to the hidden initial state.
+    virtual void reset() = 0;
+    // Requests the element's images through the screen; the texture bytes they take
+    // (width x height x 4 each).
+    virtual int loadResources(Modul* owner) = 0;
+    // Fades in over ms; 0 shows at once.
+    virtual void show(int ms) = 0;
+    virtual bool isShown() = 0;
+    virtual bool isHidden() = 0;
+    // Fades out over ms; 0 hides at once.
+    virtual void hide(int ms) = 0;
+};

@@ -1,0 +1,56 @@
+#include "game/gui/TypewriterText.h"
+
+#include <algorithm>
+
+#include "audio/manager/SoundCategory.h"
+#include "audio/manager/SoundManager.h"
+#include "engine/math/Random.h"
+#include "game/state/Fonts.h"
+
+namespace {
+constexpr float kFadeMs = 1650.0f;
+}
+
+void TypewriterText::setText(const Tolm::WString& text, float x, float y, float w, float h) {
+    text_ = text;
+    rect_ = {x, y, w, h};
+}
+
+void TypewriterText::setTiming(int intervalMs, int fadeDelayMs) {
+    interval_ = intervalMs;
+    fadeDelay_ = fadeDelayMs;
+}
+
+void TypewriterText::reset() {
+    alpha_ = 1.0f;
+    revealed_ = elapsed_ = accumulator_ = fullRevealTime_ = 0;
+    active_ = false;
+}
+
+void TypewriterText::update(int ms) {
+    if (!active_) return;
+    elapsed_ += ms;
+    accumulator_ += ms;
+    const int length = static_cast<int>(text_.size());
+    if (accumulator_ > interval_) {
+        accumulator_ -= interval_;
+        ++revealed_;
+        while (revealed_ < length) {
+            if (keySound_ != nullptr)
+                SoundManager::instance()->play(keySound_, kSoundEffect, Tolm::randomRange(0.5f, 0.8f), false, 1.0f);
+            if (text_[static_cast<size_t>(revealed_)] != u' ') break;
+            ++revealed_;
+        }
+    }
+    if (fullRevealTime_ == 0 && revealed_ >= length) fullRevealTime_ = elapsed_;
+    if (fadeDelay_ > 0 && revealed_ >= length && elapsed_ > fadeDelay_ + fullRevealTime_) {
+        alpha_ -= static_cast<float>(elapsed_ - fadeDelay_ - fullRevealTime_) / kFadeMs;
+        alpha_ = std::max(alpha_, 0.0f);
+    }
+}
+
+void TypewriterText::draw(const Tolm::FontRecord& font) {
+    revealed_ = std::min(revealed_, static_cast<int>(text_.size()));
+    Tolm::drawText(text_.substr(0, static_cast<size_t>(std::max(revealed_, 0))), font, rect_, 1, false, alpha_, 0,
+                   1.0f, 1.0f, 1.0f);
+}

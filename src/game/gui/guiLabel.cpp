@@ -1,0 +1,90 @@
+#include "game/gui/guiLabel.h"
+
+namespace {
+constexpr float kKeepOffset = -55.0f;
+// Unwrapped text gets a box this wide, centred on the label's own.
+constexpr float kUnwrappedWidth = 2.0f;
+}  // namespace
+
+guiLabel::guiLabel(const Tolm::Rect& rect, const Tolm::WString& fontName) : fontName_(fontName), rect_(rect) {}
+
+guiLabel::guiLabel(const Tolm::Rect& rect, const Tolm::FontRecord& font)
+    : rect_(rect), font_(font), hasFontRecord_(true) {}
+
+void guiLabel::update() {
+    if (fadeState == kFadingIn) {
+        alpha += fadeStep;
+        if (alpha > 1.0f) {
+            alpha = 1.0f;
+            fadeState = kShown;
+        }
+    } else if (fadeState == kFadingOut) {
+        alpha -= fadeStep;
+        if (alpha < 0.0f) {
+            alpha = 0.0f;
+            fadeState = kHidden;
+        }
+    }
+}
+
+void guiLabel::draw() {
+    Tolm::Rect box{rect_.x + dx_, rect_.y + dy_, rect_.width, rect_.height};
+    if (!wrap_) {
+        box.x -= (kUnwrappedWidth - box.width) / 2.0f;
+        box.width = kUnwrappedWidth;
+    }
+    const float drawnAlpha = alphaMultiplier * alpha;
+    if (hasFontRecord_)
+        Tolm::drawText(text_, font_, box, hAlign_, vAlign_ != 0, drawnAlpha, 0, r_, g_, b_);
+    else
+        Tolm::drawTextByFontName(text_, fontName_, box, hAlign_, vAlign_ != 0, drawnAlpha, 0, r_, g_, b_);
+}
+
+void guiLabel::reset() {
+    alpha = 0.0f;
+    dx_ = dy_ = 0.0f;
+    r_ = g_ = b_ = 1.0f;
+}
+
+void guiLabel::show(int ms) {
+    if (ms == 0) {
+        fadeState = kShown;
+        alpha = 1.0f;
+        return;
+    }
+    fadeState = kFadingIn;
+    fadeStep = 10.0f / static_cast<float>(ms);
+}
+
+void guiLabel::hide(int ms) {
+    if (ms == 0) {
+        fadeState = kHidden;
+        alpha = 0.0f;
+        return;
+    }
+    fadeState = kFadingOut;
+    fadeStep = 10.0f / static_cast<float>(ms);
+}
+
+void guiLabel::setColour(float r, float g, float b) {
+    r_ = r;
+    g_ = g;
+    b_ = b;
+}
+
+void guiLabel::setAlphaAndOffset(float alphaMultiplierValue, float dx, float dy) {
+    alphaMultiplier = alphaMultiplierValue;
+    if (dx != kKeepOffset) setOffset(dx, dy);
+}
+
+void guiLabel::setOffset(float dx, float dy) {
+    dx_ = dx;
+    dy_ = dy;
+}
+
+void guiLabel::setText(const Tolm::WString& text, int hAlign, int vAlign, bool wrap) {
+    text_ = text;
+    hAlign_ = hAlign;
+    vAlign_ = vAlign;
+    wrap_ = wrap;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// A text of a layout, drawn with a named font (or the font record it was built with) in its
+// rectangle, moved by its offset.
+#include "engine/core/WideString.h"
+#include "engine/math/Screen.h"
+#include "game/gui/ElementGUI.h"
+#include "game/state/Fonts.h"
+
+class guiLabel : public ElementGUI {
+public:
+    guiLabel(const Tolm::Rect& rect, const Tolm::WString& fontName);
+    guiLabel(const Tolm::Rect& rect, const Tolm::FontRecord& font);
+
+    // Fades; an alpha of exactly 1.0 stays fading in for one more tick.
+    void update() override;
+    // Without wrap the text box is widened to 2.0 about its centre.
+    void draw() override;
+    // Alpha 0, no offset, white; the fade state stays.
+    void reset() override;
+    int loadResources(Modul*) override { return 0; }
+    void show(int ms) override;
+    bool isShown() override { return fadeState == kShown; }
+    bool isHidden() override { return fadeState == kHidden; }
+    void hide(int ms) override;
+
+    void setColour(float r, float g, float b);
+    // dx -55 keeps the offset.
+    void setAlphaAndOffset(float alphaMultiplier, float dx, float dy);
+    void setOffset(float dx, float dy);
+    // Horizontal 1 left, 0 centred, -1 right; vertical 0 top, 1 middle.
+    void setText(const Tolm::WString& text, int hAlign, int vAlign, bool wrap);
+    const Tolm::WString& text() const { return text_; }
+    const Tolm::Rect& rect() const { return rect_; }
+    float offsetX() const { return dx_; }
+    float offsetY() const { return dy_; }
+
+    float fadeStep = 0.01f;
+    float alpha = 0.0f;
+    float alphaMultiplier = 1.0f;
+    int fadeState = kHidden;
+
+private:
+    float r_ = 1.0f, g_ = 1.0f, b_ = 1.0f;
+    Tolm::WString text_ = u"!_setText";
+    Tolm::WString fontName_;
+    Tolm::Rect rect_;
+    float dx_ = 0.0f, dy_ = 0.0f;
+    int hAlign_ = 1;
+    int vAlign_ = 1;
+    bool wrap_ = false;
+    Tolm::FontRecord font_;
+    bool hasFontRecord_ = false;
+};

@@ -1,0 +1,3 @@
+#include "game/shell/PointerFreeze.h"
+
+bool levelPointerFrozen() { return false; }

@@ -1,0 +1,52 @@
+#include "game/state/Achievements.h"
+
+#include "engine/files/LineFiles.h"
+#include "engine/files/MatchPattern.h"
+#include "engine/strings/NumberText.h"
+#include "engine/strings/WideNarrow.h"
+
+namespace {
+
+std::vector<AchievementDef> table;
+
+const AchievementDef* definition(int index) {
+    return index >= 0 && index < static_cast<int>(table.size()) ? &table[static_cast<size_t>(index)] : nullptr;
+}
+
+}  // namespace
+
+std::vector<AchievementDef> parseAchievementDefinitions(const std::vector<std::string>& lines) {
+    std::vector<AchievementDef> defs;
+    for (const std::string& line : lines) {
+        std::vector<std::string> fields;
+        if (!Tolm::matchPattern(line, "\"*\"*\"*\"*\"*\"", fields) || fields.size() < 5) continue;
+        defs.push_back({Tolm::widen(fields[0]), Tolm::widen(fields[2]), Tolm::toInt(fields[4])});
+    }
+    return defs;
+}
+
+void loadAchievementDefinitions() {
+    std::vector<std::string> lines;
+    Tolm::readNarrowLines(lines, "data/achievements");
+    const std::vector<AchievementDef> defs = parseAchievementDefinitions(lines);
+    table.insert(table.end(), defs.begin(), defs.end());
+}
+
+int achievementCount() { return static_cast<int>(table.size()); }
+
+Tolm::WString achievementName(int index) {
+    const AchievementDef* d = definition(index);
+    return d != nullptr ? d->name : Tolm::WString();
+}
+
+Tolm::WString achievementDescription(int index) {
+    const AchievementDef* d = definition(index);
+    return d != nullptr ? d->description : Tolm::WString();
+}
+
+int achievementPoints(int index) {
+    const AchievementDef* d = definition(index);
+    return d != nullptr ? d->points : 0;
+}
+
+void clearAchievementDefinitions() { table.clear(); }

@@ -1,0 +1,39 @@
+#pragma once
+// One local player: the live state of the level being played, the saved profile and the
+// counters of the mission being played. Copied member by member (the level's checkpoint
+// keeps copies).
+#include <cstdint>
+
+#include "engine/math/Vector.h"
+#include "game/state/MissionRecord.h"
+#include "game/state/PlayerProfile.h"
+
+class PlayerInfo {
+public:
+    static constexpr int kIdleSchemaNoticeMs = 10000;
+
+    // A blank profile with 2 N + 4 zeroed mission records (N: tuning id 2), damage -1.
+    PlayerInfo();
+
+    // Prints "resetujem playerinfo", clears the live state and the profile's achievement
+    // flags; damage, the mission counters and the rest of the profile stay.
+    void reset();
+
+    uint8_t active = 0;
+    int32_t schemaNoticeTimerMs = kIdleSchemaNoticeMs;
+    int32_t grenadesUsed = 0;
+    float weaponHeat = 0.0f;
+    uint8_t overheated = 0;
+    int32_t reserveAmmoUsed = 0;
+    // -1 for a player not taking part; the player is out at the profile's maximum health.
+    int32_t damage = -1;
+    uint8_t unhurt = 1;
+    uint8_t fromLevelStart = 0;
+    int32_t killChainTimerMs = 0;
+    int32_t killChainCount = 0;
+    PlayerProfile profile;
+    MissionRecord mission;
+};
+
+// The player's colour (red, green, blue, alpha) from tuning ids 5 to 8; white outside 0..3.
+Tolm::Vec4 playerColour(int player);

@@ -1,0 +1,74 @@
+#include "game/state/PlayerProfile.h"
+
+#include <algorithm>
+
+#include "game/shell/Tweaks.h"
+#include "game/state/Achievements.h"
+#include "game/state/Localisation.h"
+#include "game/state/ProfileServices.h"
+
+PlayerProfile::PlayerProfile() { reset(true); }
+
+void PlayerProfile::reset(bool blankName) {
+    profileLoaded = 1;
+    armoryScreenFlags[0] = armoryScreenFlags[1] = 1;
+    onlineName.clear();
+    slot = -1;
+    controlSchema = 0;
+    name = blankName ? Tolm::WString() : Tolm::localisation.text(u"Gosc");
+    upgrades.fill(Upgrade{});
+    upgrades[0] = {1, 1};
+    upgrades[1] = {3, 1};
+    for (int i = 0; i < kHiddenObjects; ++i) hiddenObjects[i] = {kHiddenObjectLevels[i], 0};
+    armoryPoints = 0;
+    options.setDefaults();
+    achievements.assign(static_cast<size_t>(achievementCount()), false);
+    std::fill(missions.begin(), missions.end(), MissionRecord{});
+    if (MissionRecord* first = missionRecord(kFirstMission)) first->unlocked = 1;
+}
+
+void PlayerProfile::assignSlot(int newSlot) {
+    armoryScreenFlags[0] = armoryScreenFlags[1] = 1;
+    slot = newSlot;
+    achievements.clear();
+    if (newSlot < 0) return;
+    if (newSlot < ProfileList::kSlots && profileSlots().slots[newSlot].used) name = profileSlots().slots[newSlot].name;
+    profileLoaded = 0;
+    achievementsLoaded = 0;
+    if (!queueProfileLoad(newSlot)) loadRetry = 1;
+    queueAchievementLoad(newSlot);
+}
+
+int PlayerProfile::secondaryCapacity() const {
+    int capacity = 1;
+    for (const Upgrade& u : upgrades) {
+        if (u.type != 2) continue;
+        if (u.level == 1) capacity = 3;
+        if (u.level == 2) capacity = 5;
+        if (u.level == 3) capacity = 7;
+    }
+    return capacity;
+}
+
+int PlayerProfile::maxHealth() const {
+    int health = 20;
+    for (const Upgrade& u : upgrades) {
+        if (u.type != 4) continue;
+        if (u.level == 2) health = 23;
+        if (u.level == 3) health = 26;
+    }
+    return health;
+}
+
+int PlayerProfile::ammoCapacity() const {
+    int capacity = Tolm::tuningInt(191);
+    for (const Upgrade& u : upgrades) {
+        if (u.type != 1 || u.level < 2 || u.level > 4) continue;
+        capacity = std::max(capacity, Tolm::tuningInt(190 + u.level));
+    }
+    return capacity;
+}
+
+MissionRecord* PlayerProfile::missionRecord(int level) {
+    return level >= 0 && level < static_cast<int>(missions.size()) ? &missions[static_cast<size_t>(level)] : nullptr;
+}
