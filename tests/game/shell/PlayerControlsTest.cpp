@@ -1,0 +1,327 @@
+// The player controls over pushed SDL events and SDL's virtual game controllers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "ControlsFixture.h"
+#include "engine/math/Screen.h"
+
+namespace ControlsTest {
+namespace {
+
+constexpr int kAxisFull = 32767;
+
+TEST_F(Controls, WithoutPadsOnlyPlayerZeroHasADeviceAndPlayersOneToThreeStayUp) {
+    key(SDL_SCANCODE_SPACE, true);
+    pollControls();
+    const PlayerControls& c = *PlayerControls::instance();
+    EXPECT_EQ(c.deviceType(0), kControlsMouse);
+    for (int p = 1; p < 4; ++p) {
+        EXPECT_EQ(c.deviceType(p), kControlsNone) << p;
+        EXPECT_EQ(c.deviceBinding(p).device, -1) << p;
+        EXPECT_EQ(downButtons(p), 0u) << p;
+    }
+    EXPECT_EQ(downButtons(0), bits({19}));
+    key(SDL_SCANCODE_SPACE, false);
+}
+
+// Each input alone gives exactly its logical buttons, and the next poll still remembers them.
+TEST_F(Controls, EveryKeyMouseBitAndPadControlSetsItsLogicalButtons) {
+    VirtualPad& pad = attachPad();
+    SDL_JoystickSetVirtualAxis(pad.handle, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+    SDL_JoystickSetVirtualAxis(pad.handle, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+    pollControls();
+    ASSERT_EQ(PlayerControls::instance()->deviceType(1), kControlsPad) << "a game controller is a pad";
+    ASSERT_EQ(PlayerControls::instance()->deviceBinding(1).device, 0);
+
+    struct Case {
+        const char* name;
+        std::function<void(bool)> press;
+        int player;
+        uint32_t buttons;
+    };
+    const auto keyCase = [](SDL_Scancode s) { return [s](bool down) { key(s, down); }; };
+    const auto mouseCase = [](uint8_t b) { return [b](bool down) { mouseButton(b, down); }; };
+    const auto padButton = [&pad](SDL_GameControllerButton b) {
+        return [&pad, b](bool down) { SDL_JoystickSetVirtualButton(pad.handle, b, down ? SDL_PRESSED : SDL_RELEASED); };
+    };
+    // A trigger's rest is the bottom of the raw range.
+    const auto padTrigger = [&pad](SDL_GameControllerAxis a) {
+        return [&pad, a](bool down) { SDL_JoystickSetVirtualAxis(pad.handle, a, down ? kAxisFull : -32768); };
+    };
+    const Case cases[] = {
+        {"Escape", keyCase(SDL_SCANCODE_ESCAPE), 0, bits({5})},
+        {"Enter", keyCase(SDL_SCANCODE_RETURN), 0, bits({8})},
+        {"A", keyCase(SDL_SCANCODE_A), 0, bits({15, 21})},
+        {"D", keyCase(SDL_SCANCODE_D), 0, bits({16, 23})},
+        {"S", keyCase(SDL_SCANCODE_S), 0, bits({17, 22})},
+        {"W", keyCase(SDL_SCANCODE_W), 0, bits({18})},
+        {"Space", keyCase(SDL_SCANCODE_SPACE), 0, bits({19})},
+        {"G", keyCase(SDL_SCANCODE_G), 0, bits({2})},
+        {"F1", keyCase(SDL_SCANCODE_F1), 0, bits({28})},
+        {"F2", keyCase(SDL_SCANCODE_F2), 0, bits({29})},
+        {"F3", keyCase(SDL_SCANCODE_F3), 0, bits({30})},
+        {"F4", keyCase(SDL_SCANCODE_F4), 0, bits({31})},
+        {"MouseLeft", mouseCase(SDL_BUTTON_LEFT), 0, bits({0, 6})},
+        {"MouseRight", mouseCase(SDL_BUTTON_RIGHT), 0, bits({3})},
+        {"MouseMiddle", mouseCase(SDL_BUTTON_MIDDLE), 0, bits({2})},
+        {"RightTrigger", padTrigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT), 1, bits({0, 6})},
+        {"LeftTrigger", padTrigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT), 1, bits({2})},
+        {"PadY", padButton(SDL_CONTROLLER_BUTTON_Y), 1, bits({2})},
+        {"PadB", padButton(SDL_CONTROLLER_BUTTON_B), 1, bits({3, 7})},
+        {"RightShoulder", padButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), 1, bits({3, 25})},
+        {"LeftShoulder", padButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER), 1, bits({24})},
+        {"Back", padButton(SDL_CONTROLLER_BUTTON_BACK), 1, bits({5, 26})},
+        {"Start", padButton(SDL_CONTROLLER_BUTTON_START), 1, bits({5, 27})},
+        {"PadA", padButton(SDL_CONTROLLER_BUTTON_A), 1, bits({6})},
+        {"PadX", padButton(SDL_CONTROLLER_BUTTON_X), 1, bits({8})},
+        {"RightStickPress", padButton(SDL_CONTROLLER_BUTTON_RIGHTSTICK), 1, bits({19})},
+        {"LeftStickPress", padButton(SDL_CONTROLLER_BUTTON_LEFTSTICK), 1, 0u},
+        {"DpadDown", padButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN), 1, bits({11})},
+        {"DpadUp", padButton(SDL_CONTROLLER_BUTTON_DPAD_UP), 1, bits({12})},
+        {"DpadLeft", padButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT), 1, bits({13})},
+        {"DpadRight", padButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), 1, bits({14})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.press(true);
+        pollControls();
+        EXPECT_EQ(downButtons(c.player), c.buttons);
+        EXPECT_EQ(downButtons(1 - c.player), 0u) << "the other device";
+        EXPECT_EQ(wasDownButtons(c.player), 0u);
+        c.press(false);
+        pollControls();
+        EXPECT_EQ(downButtons(c.player), 0u);
+        EXPECT_EQ(wasDownButtons(c.player), c.buttons) << "from the next poll";
+        pollControls();
+    }
+}
+
+TEST_F(Controls, KeyGAndTheMiddleButtonCancelEachOther) {
+    key(SDL_SCANCODE_G, true);
+    mouseButton(SDL_BUTTON_MIDDLE, true);
+    pollControls();
+    EXPECT_FALSE(PlayerControls::instance()->isDown(0, 2));
+    key(SDL_SCANCODE_G, false);
+    pollControls();
+    EXPECT_TRUE(PlayerControls::instance()->isDown(0, 2));
+    mouseButton(SDL_BUTTON_MIDDLE, false);
+}
+
+TEST_F(Controls, EitherStickPastNineTenthsPressesADirection) {
+    VirtualPad& pad = attachPad();
+    struct Case {
+        SDL_GameControllerAxis axis;
+        int value;
+        uint32_t buttons;
+    } cases[] = {
+        {SDL_CONTROLLER_AXIS_LEFTX, 31130, bits({14})},   // 0.95
+        {SDL_CONTROLLER_AXIS_LEFTX, 16384, 0u},           // 0.5
+        {SDL_CONTROLLER_AXIS_LEFTX, -31130, bits({13})},
+        {SDL_CONTROLLER_AXIS_LEFTY, 31130, bits({11})},
+        {SDL_CONTROLLER_AXIS_LEFTY, -31130, bits({12})},
+        {SDL_CONTROLLER_AXIS_RIGHTX, 31130, bits({14})},  // the flick is the right stick too
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.axis << " " << c.value);
+        SDL_JoystickSetVirtualAxis(pad.handle, c.axis, static_cast<Sint16>(c.value));
+        pollControls();
+        EXPECT_EQ(downButtons(1) & bits({11, 12, 13, 14}), c.buttons);
+        SDL_JoystickSetVirtualAxis(pad.handle, c.axis, 0);
+    }
+}
+
+TEST_F(Controls, AFlickNeedsLengthAbove28000AndItsComponentPast25000) {
+    VirtualPad& pad = attachPad();
+    struct Case {
+        int x, y;
+        uint32_t buttons;
+    } cases[] = {
+        {-25500, 12000, bits({15, 21})},  // length 28182
+        {-25000, 13000, 0u},              // length 28178, x not past the limit
+        {20000, 20000, 0u},               // length 28284, neither component
+        {26000, 0, 0u},                   // length too short
+        {28100, 0, bits({16, 23})},
+        {0, 28100, bits({17, 22})},
+        {0, -28100, bits({18})},
+        {27800, 0, 0u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
+        SDL_JoystickSetVirtualAxis(pad.handle, SDL_CONTROLLER_AXIS_RIGHTX, static_cast<Sint16>(c.x));
+        SDL_JoystickSetVirtualAxis(pad.handle, SDL_CONTROLLER_AXIS_RIGHTY, static_cast<Sint16>(c.y));
+        pollControls();
+        EXPECT_EQ(downButtons(1) & bits({15, 16, 17, 18, 21, 22, 23}), c.buttons);
+    }
+}
+
+TEST_F(Controls, PadPointerHasADeadZoneAndAcceleratesOverTwentyUpdates) {
+    VirtualPad& pad = attachPad();
+    pollControls();
+    PlayerControls& c = *PlayerControls::instance();
+    c.setCursorBounds(-1000.0f, -1000.0f, -1000.0f, -1000.0f);
+    c.boundLeft = c.boundTop = -1e6f;
+    c.boundRight = c.boundBottom = 1e6f;
+
+    SDL_JoystickSetVirtualAxis(pad.handle, SDL_CONTROLLER_AXIS_LEFTX, 5000);
+    SDL_JoystickSetVirtualAxis(pad.handle, SDL_CONTROLLER_AXIS_LEFTY, -5000);
+    for (int i = 0; i < 3; ++i) pollControls();
+    EXPECT_EQ(c.pointerPosition(1), (Tolm::Vec2{}));
+
+    SDL_JoystickSetVirtualAxis(pad.handle, SDL_CONTROLLER_AXIS_LEFTX, kAxisFull);
+    SDL_JoystickSetVirtualAxis(pad.handle, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    // nx at full deflection: sqrt(32767 x 32767 / 32768) / 181.
+    const float nx = std::sqrt(static_cast<float>(kAxisFull) / 32768.0f * 32767.0f) / 181.0f;
+    std::vector<float> speeds;
+    for (int i = 0; i < 24; ++i) {
+        const float before = c.pointerPosition(1).x;
+        pollControls();
+        speeds.push_back((c.pointerPosition(1).x - before) / (0.0009f * nx));
+    }
+    EXPECT_NEAR(speeds[0], 0.12f, 1e-4f) << "one step up from 0.1";
+    EXPECT_NEAR(speeds[19], 0.5f, 1e-4f) << "0.5 after 20 updates";
+    for (size_t i = 20; i < speeds.size(); ++i) EXPECT_LE(speeds[i], 0.52f + 1e-4f);
+    EXPECT_NEAR(speeds.back(), 0.5f, 1e-4f) << "held at 0.5";
+    EXPECT_EQ(c.pointerPosition(1).y, 0.0f);
+
+    SDL_JoystickSetVirtualAxis(pad.handle, SDL_CONTROLLER_AXIS_LEFTX, 16384);
+    const float before = c.pointerPosition(1).x;
+    pollControls();
+    const float half = std::sqrt(16384.0f / 32768.0f * 32767.0f) / 181.0f;
+    EXPECT_NEAR(c.pointerPosition(1).x - before, 0.0009f * 0.1f * half * half, 1e-7f)
+        << "below full deflection the speed falls back to 0.1 x the deflection";
+}
+
+TEST_F(Controls, InFocusModeTheMouseAndKeyboardGiveNothing) {
+    attachPad();
+    pollControls();
+    GameState::instance()->mainPlayerIndex = 1;
+    key(SDL_SCANCODE_ESCAPE, true);
+    mouseButton(SDL_BUTTON_LEFT, true);
+    pollControls();
+    EXPECT_EQ(guiFocusMode(-1), kGuiFocusMode) << "the main player's pad";
+    pollControls();
+    EXPECT_EQ(downButtons(0), 0u);
+    GameState::instance()->mainPlayerIndex = 0;
+    pollControls();
+    EXPECT_EQ(guiFocusMode(-1), kGuiPointerMode);
+    pollControls();
+    EXPECT_EQ(downButtons(0), bits({0, 5, 6}));
+    key(SDL_SCANCODE_ESCAPE, false);
+    mouseButton(SDL_BUTTON_LEFT, false);
+}
+
+TEST_F(Controls, MainPlayerButtonsFollowTheGameStatesMainPlayer) {
+    key(SDL_SCANCODE_RETURN, true);
+    pollControls();
+    PlayerControls& c = *PlayerControls::instance();
+    GameState& state = *GameState::instance();
+    struct Case {
+        int main;
+        bool active0;
+        bool down;
+    } cases[] = {{0, false, true}, {1, true, false}, {-1, true, false}, {-2, true, true}, {-2, false, false}, {5, true, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "main " << k.main << " active " << k.active0);
+        state.mainPlayerIndex = k.main;
+        state.players[0].active = k.active0 ? 1 : 0;
+        EXPECT_EQ(c.isDown(-2, 8), k.down);
+    }
+    EXPECT_FALSE(c.isDown(-3, 8));
+    EXPECT_FALSE(c.isDown(4, 8));
+    EXPECT_FALSE(c.isDown(0, 32));
+    EXPECT_FALSE(c.isDown(0, -1));
+    key(SDL_SCANCODE_RETURN, false);
+}
+
+TEST_F(Controls, CursorBoundsKeepDefaultEdgesForMinusThousandAndHoldTheMouse) {
+    PlayerControls& c = *PlayerControls::instance();
+    c.setCursorBounds(-1000.0f, -0.5f, -1000.0f, 0.5f);
+    EXPECT_EQ(c.boundLeft, -Tolm::screenAspect);
+    EXPECT_EQ(c.boundRight, Tolm::screenAspect);
+    EXPECT_EQ(c.boundTop, -0.5f);
+    EXPECT_EQ(c.boundBottom, 0.5f);
+    c.setCursorBounds(0.3f, 0.2f, -0.3f, -0.2f);
+    EXPECT_EQ(c.boundLeft, -0.3f);
+    EXPECT_EQ(c.boundBottom, 0.2f);
+
+    c.setCursorBounds(-1000.0f, -0.5f, -1000.0f, 0.5f);
+    c.setMouseSensitivity(0, 10);  // 0 without a tuning file: nothing moves
+    c.mouseSpeed[0] = 100.0f;
+    mouseMove(10, 10);
+    pollControls();
+    mouseMove(190, 95);
+    pollControls();
+    EXPECT_EQ(c.pointerPosition(0).y, 0.5f);
+    EXPECT_EQ(c.pointerPosition(0).x, Tolm::screenAspect);
+    c.resetCursorBounds();
+    EXPECT_EQ(c.boundTop, -1.0f);
+}
+
+TEST_F(Controls, RumbleReachesThePadUnlessVibrationIsOffOrThePlayerUsesTheMouse) {
+    VirtualPad& pad = attachPad();
+    pollControls();
+    PlayerControls& c = *PlayerControls::instance();
+    c.rumble(0);
+    pollControls();
+    EXPECT_TRUE(pad.rumbles.empty() || pad.rumbles.back().first == 0) << "player 0 is the mouse";
+    c.setVibration(1, false);
+    c.rumble(1);
+    pollControls();
+    EXPECT_TRUE(pad.rumbles.empty() || pad.rumbles.back().first == 0) << "vibration off";
+    c.setVibration(1, true);
+    c.rumble(1);
+    ASSERT_FALSE(pad.rumbles.empty());
+    EXPECT_EQ(pad.rumbles.back(), (std::pair<uint16_t, uint16_t>{65535, 0}));
+}
+
+TEST_F(Controls, CalibrationRecoversAffineMapsAndRefusesShotsOnALine) {
+    PlayerControls& c = *PlayerControls::instance();
+    struct Case {
+        const char* name;
+        Tolm::Vec2 targets[3];
+        Tolm::Vec2 shots[3];
+        float mapping[6];  // solved with exact fractions outside this program
+    } cases[] = {
+        {"general", {{-1.2f, 0.3f}, {0.9f, -0.6f}, {0.1f, 0.95f}}, {{100, 200}, {300, 220}, {150, 500}},
+         {0.01023728813559322f, 0.002627118644067797f, -2.7491525423728813f, -0.004796610169491526f,
+          0.0029661016949152543f, 0.1864406779661017f}},
+        {"the first mapping", {{0.5f, 0.0f}, {1.0f, 0.0f}, {0.5f, -0.5f}}, {{0, 0}, {100, 0}, {0, 100}},
+         {0.005f, 0.0f, 0.5f, 0.0f, -0.005f, 0.0f}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.calibrated = false;
+        ::testing::internal::CaptureStdout();
+        EXPECT_TRUE(c.calibrateFromPoints(k.targets, k.shots));
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed.rfind("CALIBRATION DATA :\npoints : ", 0), 0u) << printed;
+        EXPECT_TRUE(c.calibrated);
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(c.mapping[i], k.mapping[i], 1e-5f * (1.0f + std::fabs(k.mapping[i]))) << i;
+    }
+
+    const float kept[6] = {c.mapping[0], c.mapping[1], c.mapping[2], c.mapping[3], c.mapping[4], c.mapping[5]};
+    const Tolm::Vec2 targets[3] = {{0, 0}, {1, 0}, {0, 1}};
+    const Tolm::Vec2 onALine[][3] = {{{0, 0}, {50, 50}, {100, 100}}, {{10, 10}, {10, 10}, {40, 70}}, {{5, 5}, {5, 5}, {5, 5}}};
+    c.calibrated = false;
+    for (const auto& shots : onALine) {
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(c.calibrateFromPoints(targets, shots));
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(c.calibrate(CalibrationRecord{{targets[0], targets[1], targets[2]}, {shots[0], shots[1], shots[2]}}));
+    }
+    EXPECT_FALSE(c.calibrated);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(c.mapping[i], kept[i]) << i;
+}
+
+TEST(ControllerIds, IdsAboveSixArePrintedAndRefused) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(isValidControllerId(6));
+    EXPECT_FALSE(isValidControllerId(7));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Wyrzucilo za duzy controllerID : 7\n");
+}
+
+}  // namespace
+}  // namespace ControlsTest
