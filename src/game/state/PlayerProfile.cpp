@@ -39,24 +39,19 @@ void PlayerProfile::assignSlot(int newSlot) {
     queueAchievementLoad(newSlot);
 }
 
+// One assignment per matching pair: GCC 12 vectorises a chain of separate "if (level == n)"
+// assignments wrongly at -O2 (the first match wins instead of the last).
 int PlayerProfile::secondaryCapacity() const {
     int capacity = 1;
-    for (const Upgrade& u : upgrades) {
-        if (u.type != 2) continue;
-        if (u.level == 1) capacity = 3;
-        if (u.level == 2) capacity = 5;
-        if (u.level == 3) capacity = 7;
-    }
+    for (const Upgrade& u : upgrades)
+        if (u.type == 2 && u.level >= 1 && u.level <= 3) capacity = 2 * u.level + 1;
     return capacity;
 }
 
 int PlayerProfile::maxHealth() const {
     int health = 20;
-    for (const Upgrade& u : upgrades) {
-        if (u.type != 4) continue;
-        if (u.level == 2) health = 23;
-        if (u.level == 3) health = 26;
-    }
+    for (const Upgrade& u : upgrades)
+        if (u.type == 4 && (u.level == 2 || u.level == 3)) health = u.level == 2 ? 23 : 26;
     return health;
 }
 
