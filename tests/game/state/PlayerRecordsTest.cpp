@@ -81,6 +81,7 @@ TEST(MissionRecordText, FlagsReadWordsInAnyCaseOrNumbersAndShortListsReadZero) {
 }
 
 TEST_F(PlayerRecords, ANewProfileHoldsTwoCampaignsAndFourRecordsAndAResetUnlocksTheFirstMission) {
+    useSampleData();
     ::testing::internal::CaptureStdout();
     PlayerInfo info;
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "resetujem playerinfo\n");
@@ -88,7 +89,8 @@ TEST_F(PlayerRecords, ANewProfileHoldsTwoCampaignsAndFourRecordsAndAResetUnlocks
     ASSERT_EQ(profile.missions.size(), 28u);
     for (const MissionRecord& r : profile.missions) EXPECT_EQ(r.unlocked, 0) << "nothing unlocked yet";
     EXPECT_EQ(info.damage, -1);
-    EXPECT_EQ(profile.achievements.size(), 2u);
+    EXPECT_EQ(profile.achievements.size(), static_cast<size_t>(achievementCount()));
+    EXPECT_GT(achievementCount(), 0) << "the sample definitions";
     EXPECT_EQ(profile.name, u"");
 
     profile.missions[4].kills = 3;
@@ -102,7 +104,7 @@ TEST_F(PlayerRecords, ANewProfileHoldsTwoCampaignsAndFourRecordsAndAResetUnlocks
     EXPECT_EQ(profile.missions[4], MissionRecord{});
     EXPECT_EQ(profile.missions[22].unlocked, 1);
     EXPECT_EQ(profile.options, PlayerOptions{});
-    EXPECT_EQ(profile.achievements, std::vector<bool>(2, false));
+    EXPECT_EQ(profile.achievements, std::vector<bool>(static_cast<size_t>(achievementCount()), false));
     EXPECT_EQ(profile.upgrades[0], (Upgrade{1, 1}));
     EXPECT_EQ(profile.upgrades[1], (Upgrade{3, 1}));
     EXPECT_EQ(profile.upgrades[7], Upgrade{});

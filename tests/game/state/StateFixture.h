@@ -3,6 +3,8 @@
 // definitions; every singleton it touches is gone again afterwards.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "audio/manager/SoundManager.h"
@@ -37,6 +39,16 @@ protected:
         clearAchievementDefinitions();
         resetGuiState();
         writeTuning("0", {"8", "8", "8", "8"});
+    }
+    // The sample data's tuning file and achievement definitions in place of the test's own.
+    void useSampleData() {
+        const std::string content = std::string(std::getenv("TOLM_TEST_DATA")) + "/../../content/data/";
+        for (const char* name : {"game.twk", "achievements"})
+            std::filesystem::copy_file(content + name, std::string("data/") + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        Tolm::loadTweaks();
+        clearAchievementDefinitions();
+        loadAchievementDefinitions();
     }
     void writeTuning(const std::string& perCampaign, const std::vector<std::string>& ammo) {
         std::string text = "header\n2:" + perCampaign + "\n";
