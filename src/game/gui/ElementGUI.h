@@ -27,4 +27,17 @@ public:
     virtual bool isHidden() = 0;
     // Fades out over ms; 0 hides at once.
     virtual void hide(int ms) = 0;
+
+protected:
+    // The fade of canvases and labels: with 0 ms the element is there (or gone) at once,
+    // otherwise it steps by 10 / ms per tick.
+    static void startFade(bool fadeIn, int ms, int& state, float& alpha, float& step) {
+        if (ms == 0) {
+            state = fadeIn ? kShown : kHidden;
+            alpha = fadeIn ? 1.0f : 0.0f;
+            return;
+        }
+        state = fadeIn ? kFadingIn : kFadingOut;
+        step = 10.0f / static_cast<float>(ms);
+    }
 };

@@ -45,25 +45,9 @@ int guiCanvas::loadResources(Modul* owner) {
     return image_ != nullptr ? image_->width() * image_->height() * 4 : 0;
 }
 
-void guiCanvas::show(int ms) {
-    if (ms == 0) {
-        fadeState = kShown;
-        alpha = 1.0f;
-        return;
-    }
-    fadeState = kFadingIn;
-    fadeStep = 10.0f / static_cast<float>(ms);
-}
+void guiCanvas::show(int ms) { startFade(true, ms, fadeState, alpha, fadeStep); }
 
-void guiCanvas::hide(int ms) {
-    if (ms == 0) {
-        fadeState = kHidden;
-        alpha = 0.0f;
-        return;
-    }
-    fadeState = kFadingOut;
-    fadeStep = 10.0f / static_cast<float>(ms);
-}
+void guiCanvas::hide(int ms) { startFade(false, ms, fadeState, alpha, fadeStep); }
 
 bool guiCanvas::isPointerOver() const { return isPointerInRect(0, image_, rect_, nullptr, 0.0f); }
 

@@ -46,25 +46,9 @@ void guiLabel::reset() {
     r_ = g_ = b_ = 1.0f;
 }
 
-void guiLabel::show(int ms) {
-    if (ms == 0) {
-        fadeState = kShown;
-        alpha = 1.0f;
-        return;
-    }
-    fadeState = kFadingIn;
-    fadeStep = 10.0f / static_cast<float>(ms);
-}
+void guiLabel::show(int ms) { startFade(true, ms, fadeState, alpha, fadeStep); }
 
-void guiLabel::hide(int ms) {
-    if (ms == 0) {
-        fadeState = kHidden;
-        alpha = 0.0f;
-        return;
-    }
-    fadeState = kFadingOut;
-    fadeStep = 10.0f / static_cast<float>(ms);
-}
+void guiLabel::hide(int ms) { startFade(false, ms, fadeState, alpha, fadeStep); }
 
 void guiLabel::setColour(float r, float g, float b) {
     r_ = r;

@@ -116,7 +116,10 @@ protected:
         SoundManager& sound = *SoundManager::instance();
         int count = 0;
         for (int i = 0; i < sound.slotCount(); ++i)
-            if (!sound.slot(i).isFree() && sound.slot(i).buffer == click) ++count;
+            if (!sound.slot(i).isFree() && sound.slot(i).buffer == click) {
+                EXPECT_EQ(sound.slot(i).volume, 1.0f) << "interface sounds play at full volume";
+                ++count;
+            }
         return count;
     }
 
