@@ -48,7 +48,9 @@ TEST_F(GuiButtons, AButtonFadingInIgnoresClicks) {
     std::vector<int> clickTicks;
     runTicks(screen, 40, [&](int tick) {
         if (button->wasClicked()) clickTicks.push_back(tick);
-        if (tick < 25) EXPECT_EQ(button->state, guiButton::kNormal) << tick;
+        if (tick < 25) {
+            EXPECT_EQ(button->state, guiButton::kNormal) << tick;
+        }
     });
     ASSERT_EQ(clickTicks.size(), 1u);
     EXPECT_GT(clickTicks[0], 30);
@@ -70,9 +72,15 @@ TEST_F(GuiButtons, InPointerModeOnlyTheMainPlayersPointerHoversAndClicks) {
     runTicks(screen, 40, [&](int tick) {
         sounds += clicksThisTick();
         if (button->wasClicked()) ++clicks;
-        if (tick == 18) EXPECT_EQ(button->state, guiButton::kNormal) << "player 1's pointer is not the main one";
-        if (tick == 25) EXPECT_TRUE(button->isHighlighted());
-        if (tick == 38) EXPECT_EQ(button->state, guiButton::kClick);
+        if (tick == 18) {
+            EXPECT_EQ(button->state, guiButton::kNormal) << "player 1's pointer is not the main one";
+        }
+        if (tick == 25) {
+            EXPECT_TRUE(button->isHighlighted());
+        }
+        if (tick == 38) {
+            EXPECT_EQ(button->state, guiButton::kClick);
+        }
     });
     EXPECT_EQ(guiFocusMode(-1), kGuiPointerMode);
     EXPECT_EQ(clicks, 1);
@@ -96,7 +104,9 @@ TEST_F(GuiButtons, APressSlidOntoAnotherButtonDoesNotClickIt) {
     runTicks(screen, 32, [&](int tick) {
         if (a->wasClicked()) aClicks.push_back(tick);
         if (b->wasClicked()) bClicks.push_back(tick);
-        if (tick == 15) EXPECT_TRUE(b->isHighlighted()) << "hovered, not pressed";
+        if (tick == 15) {
+            EXPECT_TRUE(b->isHighlighted()) << "hovered, not pressed";
+        }
     });
     EXPECT_EQ(aClicks.size(), 1u);
     ASSERT_EQ(bClicks.size(), 1u);
@@ -225,7 +235,9 @@ TEST_F(GuiButtons, SelectHeldOnTheFocusedButtonClicksAndSoundsOncePerPress) {
         sounds += clicksThisTick();
         if (button->wasClicked()) clicks.push_back(tick);
         EXPECT_FALSE(other->wasClicked());
-        if (tick == 10) EXPECT_TRUE(button->isPressed());
+        if (tick == 10) {
+            EXPECT_TRUE(button->isPressed());
+        }
     });
     EXPECT_EQ(clicks.size(), 2u);
     EXPECT_EQ(sounds, 2);
