@@ -13,6 +13,7 @@
 #include "game/shell/PlayerControls.h"
 #include "game/shell/ShellClock.h"
 #include "game/shell/StartupSettings.h"
+#include "game/state/Fonts.h"
 #include "game/state/GameState.h"
 #include "scene/object/Object.h"
 #include "startup/EngineStatics.h"
@@ -235,6 +236,8 @@ void loadingKeepAlive(int mode) {
     if (loop.dots == 0) loop.dots = 1;
     loop.lastDots = now;
     beginShellFrame();
+    Tolm::drawTextByFontName(Tolm::WString(static_cast<size_t>(loop.dots), u'.'), u"WhiteStd", {-1.0f, -1.0f, 2.0f, 2.0f},
+                             0, true, 1.0f, 0, 1.0f, 1.0f, 1.0f);
     if (mode == 2) GameState::instance()->drawBubble();
     Tolm::endShellFrame(Tolm::kFramePresent);
 }

@@ -15,6 +15,7 @@
 #include "game/shell/Modul.h"
 #include "game/shell/ShellClock.h"
 #include "game/shell/StartupSettings.h"
+#include "game/state/Fonts.h"
 
 namespace Tolm {
 
@@ -85,6 +86,7 @@ std::string dataRootForQuality(int textureQuality) {
 void runSelectedMode() {
     renderViews[0].renderSize(screenWidth, screenHeight);
     screenAspect = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
+    loadFonts(kUiScale);
     for (int i = 0; i < 20; ++i) loadingKeepAlive(0);
     seedRandom(static_cast<uint32_t>(clock()));
     setDataRoot(dataRootForQuality(startupSettings.textureQuality));
@@ -93,9 +95,10 @@ void runSelectedMode() {
     for (const RunModeRow& row : kRunModes) {
         if (name == row.name) {
             row.run();
-            return;
+            break;
         }
     }
+    releaseFonts();
 }
 
 }  // namespace Tolm

@@ -22,8 +22,9 @@ std::string getRunModeName();
 // The data folder of a texture quality: "data", "data/_QUALITY_Medium", "data/_QUALITY_low";
 // "data" for any other value.
 std::string dataRootForQuality(int textureQuality);
-// Prepares what every mode needs (screen size and aspect, keep-alive frames, the random
-// seed, the data root, the console) and runs the mode of that name; a name no mode has runs nothing.
+// Prepares what every mode needs (screen size and aspect, the fonts, keep-alive frames, the
+// random seed, the data root, the console) and runs the mode of that name; a name no mode has
+// runs nothing. The fonts are freed again before it returns.
 void runSelectedMode();
 
 }  // namespace Tolm

@@ -20,6 +20,9 @@ bool menuFonts = true;
 
 namespace {
 
+// The 2D blend mode of alpha blending.
+constexpr int kTextBlendAlpha = 1;
+
 std::map<std::string, std::unique_ptr<BitmapFont>> fontCache;
 // Fonts of earlier rebuilds, cleared, kept so that a record copied before a rebuild stays
 // safe to draw with (it draws nothing).
@@ -42,6 +45,24 @@ BitmapFont* cachedFont(const std::string& path) {
 
 }  // namespace
 
+bool readFontLine(const WString& line, bool japanese, bool menu, FontLine& out) {
+    std::vector<WString> tokens;
+    split(line, tokens, u"\" ", false);
+    const size_t fileToken = japanese ? 4 : 3;
+    if (tokens.size() <= fileToken) return false;
+    // The file name comes from a data file: it must not leave the data folders. The check sees
+    // the name as the font loader will open it, up to a first zero.
+    const std::string file = narrow(tokens[fileToken]).c_str();
+    if (!acceptDataPath(file)) return false;
+    out.path = "data/localisation/";
+    if (japanese) out.path += menu ? "jp/menu/" : "jp/game/";
+    out.path += file;
+    out.name = tokens[0];
+    out.size = readFloat(tokens[1]);
+    out.widthFactor = readFloat(tokens[2]);
+    return true;
+}
+
 void loadFonts(float uiScale) {
     fontTable.clear();
     for (auto& [path, font] : fontCache) {
@@ -54,18 +75,16 @@ void loadFonts(float uiScale) {
     std::vector<WString> lines;
     readLines(lines, "data/fonts.dat");
     for (const WString& line : lines) {
-        std::vector<WString> tokens;
-        split(line, tokens, u"\" ", false);
-        const size_t fileToken = japanese ? 4 : 3;
-        if (tokens.size() <= fileToken) continue;
-        const std::string file = narrow(tokens[fileToken]);
-        // The file name comes from a data file: it must not leave the data folders.
-        if (!acceptDataPath(file)) continue;
-        std::string path = "data/localisation/";
-        if (japanese) path += menuFonts ? "jp/menu/" : "jp/game/";
-        path += file;
-        fontTable[tokens[0]] = {readFloat(tokens[2]), readFloat(tokens[1]) / uiScale, cachedFont(path)};
+        FontLine font;
+        if (readFontLine(line, japanese, menuFonts, font))
+            fontTable[font.name] = {font.widthFactor, font.size / uiScale, cachedFont(font.path)};
     }
+}
+
+void releaseFonts() {
+    fontTable.clear();
+    fontCache.clear();
+    retiredFonts.clear();
 }
 
 void drawText(const WString& text, const FontRecord& font, const Rect& rect, int hAlign, bool vCentre, float alpha,
@@ -78,9 +97,10 @@ void drawText(const WString& text, const FontRecord& font, const Rect& rect, int
                              BitmapFont::kMeasureOnly);
         return extent[0];
     };
+    // Glyphs are shapes in their page's alpha: drawn blended, or each would show as a box.
     for (const PlacedLine& line : layoutText(text, rect, hAlign, vCentre, lineHeight, measure))
         font.font->drawTextW(nullptr, line.text.c_str(), line.x, line.y, 0.0f, lineHeight, font.widthFactor, r, g, b,
-                             alpha, 0);
+                             alpha, kTextBlendAlpha);
 }
 
 void drawTextByFontName(const WString& text, const WString& fontName, const Rect& rect, int hAlign, bool vCentre,

@@ -6,6 +6,7 @@
 //
 // Main thread only.
 #include <map>
+#include <string>
 
 #include "engine/core/WideString.h"
 #include "engine/math/Screen.h"
@@ -27,8 +28,21 @@ extern std::map<WString, FontRecord> fontTable;
 // In Japanese mode, picks the menu fonts (true) or the in-game fonts.
 extern bool menuFonts;
 
+// What one fonts.dat line names: the font, its two numbers as written and the page image's
+// path. False for a line with too few tokens or a file name that would leave the data folders.
+struct FontLine {
+    WString name;
+    float size = 0.0f;
+    float widthFactor = 0.0f;
+    std::string path;
+};
+bool readFontLine(const WString& line, bool japanese, bool menu, FontLine& out);
+
 // Rebuilds the font table; a file read by several lines loads once.
 void loadFonts(float uiScale);
+// Frees every font, those of earlier rebuilds too, and empties the table, so that the page
+// textures go back while the renderer that made them still runs.
+void releaseFonts();
 
 // The text word-wrapped in the rectangle (see TextLayout.h), lines twice the font's size high
 // at 16:9; hAlign 1 left, 0 centred, -1 right.

@@ -108,6 +108,7 @@ TEST_F(FontsTest, TextIsAlignedAndBrokenAtBarsInLinesTwiceTheSize) {
         queue_.reset();
         drawTextByFontName(u"AB", u"Bonus", rect, c.hAlign, false, 1, 0, 1, 1, 1);
         ASSERT_EQ(queue_.quads2D.size(), 2u);
+        EXPECT_EQ(queue_.quads2D[0].flags, 1) << "glyphs blend by their alpha";
         if (c.hAlign == 1) leftAligned = quadLeft(0);
         EXPECT_NEAR(quadLeft(0) - leftAligned, c.shift, 1e-3f);
     }
