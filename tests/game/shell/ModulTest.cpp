@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "frame/Engine.h"
 #include "frame/FakeRender.h"
 #include "input/Input.h"
+#include "nullrender/NullRender.h"
 #include "game/shell/Modul.h"
 #include "game/shell/ShellClock.h"
 #include "game/shell/Singleton.h"
@@ -338,6 +341,30 @@ TEST_F(RunLoop, ImageRequestsAreSharedReleasedSilentlyAndAMissingImageSettles) {
 
     const std::string printed = settleAndUnload(screen);
     EXPECT_EQ(printed, "UNLOADING : data/none.3DN\n");
+    EXPECT_EQ(loader.resourceCount(), before);
+    EXPECT_FALSE(screen.isLoaded());
+}
+
+TEST_F(RunLoop, ARequestedImageThatLoadsIsReadyAndGoesBackOnUnload) {
+    ShellFolder here;
+    Tolm_render::NullRender render;  // makes a texture of any file it is given
+    std::filesystem::create_directories("data");
+    std::ofstream("data/ready.png") << "picture";
+    ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
+    const size_t before = loader.resourceCount();
+    Screen screen;
+    screen.load();
+    Tolm::Image* image = screen.loadImage("data/ready.png", true);
+    EXPECT_FALSE(screen.isLoaded());  // queued behind the paused loader
+    EXPECT_EQ(image->texture(), nullptr);
+
+    loader.setPaused(false);
+    EXPECT_TRUE(Tolm::Test::eventually([&] { return screen.isLoaded(); }));
+    EXPECT_TRUE(image->isReady());
+    EXPECT_NE(image->texture(), nullptr);
+    loader.setPaused(true);
+    EXPECT_TRUE(Tolm::Test::eventually([&] { return loader.sleeping(); }));
+    screen.unload();
     EXPECT_EQ(loader.resourceCount(), before);
     EXPECT_FALSE(screen.isLoaded());
 }
