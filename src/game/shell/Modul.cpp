@@ -7,6 +7,8 @@
 #include "audio/manager/SoundManager.h"
 #include "bgloading/ZQ_BGLoader_tolm.h"
 #include "draw2d/Image.h"
+#include "engine/math/Screen.h"
+#include "engine/strings/NumberText.h"
 #include "frame/Engine.h"
 #include "frame/RenderView.h"
 #include "input/Input.h"
@@ -75,6 +77,29 @@ void pumpIfDue() {
     if (now - loop.lastPump <= kPumpMicros) return;
     Tolm::pumpMessages();
     loop.lastPump = now;
+}
+
+// The two compressors' meters in "Bonus" at 0.8 of its size, each line centred on its point.
+void drawCompressorReadout() {
+    using Meter = void (SoundManager::*)(float*, float*, float*) const;
+    const struct {
+        const char16_t* label;
+        Meter meter;
+        float x;  // of the point, before the shift to the screen's left edge
+    } lines[] = {{u"comp: IN:", &SoundManager::effectsCompressorMeter, 0.25f},
+                 {u"lim: IN:", &SoundManager::masterCompressorMeter, 0.7f}};
+    Tolm::FontRecord font = Tolm::fontTable[u"Bonus"];
+    font.size *= 0.8f;
+    const SoundManager* sound = SoundManager::instance();
+    for (const auto& line : lines) {
+        float level = 0.0f, gain = 0.0f, output = 0.0f;
+        (sound->*line.meter)(&level, &gain, &output);
+        const Tolm::WString text = line.label + Tolm::toWStringFloat(level) + u" gain:" + Tolm::toWStringFloat(gain) +
+                                   u" out:" + Tolm::toWStringFloat(output);
+        // A rectangle of no height, wider than any line, centred on the point.
+        const float x = line.x - Tolm::screenAspect;
+        Tolm::drawText(text, font, {x - 4.0f, -0.8f, 8.0f, 0.0f}, 0, true, 1.0f, 0, 1.0f, 1.0f, 1.0f);
+    }
 }
 
 void followMinimizedWindow() {
@@ -216,6 +241,7 @@ void Modul::renderChain() {
     render();
     GameState::instance()->drawBubble();
     SoundManager::instance()->updateListener(listenerMatrix);
+    if (Tolm::startupSettings.compressorReadout) drawCompressorReadout();
 }
 
 void loadingKeepAlive(int mode) {

@@ -20,6 +20,7 @@
 #include "frame/RenderView.h"
 #include "game/shell/Modul.h"
 #include "game/shell/ShellClock.h"
+#include "game/shell/StartupSettings.h"
 #include "game/state/Fonts.h"
 #include "render/DeferredRelease.h"
 #include "render/RenderWindow.h"
@@ -278,6 +279,51 @@ TEST_F(ShellTextFrameTest, DrawTextWrapsAtBarsAndAlignsInItsRectangle) {
     EXPECT_LE(leftInk.right, toPixelX(right.x + right.width)) << path;
     EXPECT_NEAR(leftInk.right, toPixelX(right.x + right.width), 6.0) << path;
     EXPECT_NEAR(leftInk.top, first.top + (toPixelY(left.y) - blockTop), 1.0) << "top of the rectangle: " << path;
+}
+
+// A screen that draws nothing of its own.
+class EmptyScreen : public Modul {
+public:
+    void update() override {}
+    void render() override {}
+    void start() override {}
+    void loadResources() override {}
+    void refreshHints() override {}
+};
+
+TEST_F(ShellTextFrameTest, CompressorReadoutFollowsItsSettingInBonus) {
+    EmptyScreen screen;
+    std::string path;
+    for (const bool readout : {false, true}) {
+        SCOPED_TRACE(readout);
+        Tolm::startupSettings.compressorReadout = readout;
+        queue_->reset();
+        queue_->setClearColor(0, 0, 0, 1);
+        Tolm::beginSceneFrame(nullptr, queue_);
+        screen.renderChain();
+        Tolm::endSceneFrame();
+        Tolm::startupSettings.compressorReadout = false;
+        const std::vector<uint32_t> pixels = renderScreen("CompressorReadout", path);
+        const Ink ink = inkIn(pixels);
+        if (!readout) {
+            EXPECT_EQ(ink.right, -1) << path;
+            continue;
+        }
+        // Both lines at 0.8 of Bonus's size, centred on the row of y = -0.8; the first line's
+        // point lies near the left edge, so it runs off the screen there.
+        const Tolm::FontRecord& bonus = Tolm::fontTable.at(u"Bonus");
+        const double line = 0.8 * lineHeightPixels(bonus);
+        const double row = (1.0 - 0.8) * kPixelsPerUnit;
+        EXPECT_GE(ink.top, row - line / 2) << path;
+        EXPECT_LE(ink.bottom, row + line / 2) << path;
+        EXPECT_EQ(ink.left, 0) << path;
+        // The second line, centred on x = 0.7 - aspect, ends half its width right of that point.
+        float extent[2] = {};
+        bonus.font->drawTextW(extent, u" lim: IN:0.000000 gain:0.000000 out:0.000000", 0, 0, 0,
+                              static_cast<float>(line / kPixelsPerUnit), bonus.widthFactor, 1, 1, 1, 1,
+                              Tolm::BitmapFont::kMeasureOnly);
+        EXPECT_NEAR(ink.right, 0.7 * kPixelsPerUnit + extent[0] * kPixelsPerUnit / 2, 6.0) << path;
+    }
 }
 
 }  // namespace
