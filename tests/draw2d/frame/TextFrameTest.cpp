@@ -52,19 +52,6 @@ protected:
         setRender(nullptr);
         FrameTest::TearDown();
     }
-    std::vector<uint32_t> drawTextFrame() {
-        if (queue_->locked()) queue_->unlockBuffers();
-        framePipeline->setTargetTexture(destination_, -1);
-        framePipeline->sortQueue(queue_);
-        const ViewRect whole{0, 0, kTextWidth, kTextHeight};
-        framePipeline->renderFrame(whole, whole);
-        Tolm::Gpu::Surface* surface = static_cast<Tolm::Gpu::Texture*>(destination_->deviceTexture())->surfaceLevel(0);
-        std::vector<uint32_t> pixels = readSurface(surface);
-        surface->release();
-        framePipeline->endFrame();
-        return pixels;
-    }
-
     Render_DX9 render_;  // not started: its texture loads go to the fixture's device context
     RenderWindow window_;
 };
@@ -85,7 +72,7 @@ TEST_F(TextFrameTest, ALineOfTextMatchesItsPicture) {
     Tolm::beginSceneFrame(nullptr, queue_);
     font.drawText(extent, "Tolm draws", x, y, 0.5f, size, 1.0f, 1, 1, 1, 1, 1);
     Tolm::endSceneFrame();
-    const std::vector<uint32_t> pixels = drawTextFrame();
+    const std::vector<uint32_t> pixels = drawFrame(kTextWidth, kTextHeight);
     const std::string path = savePicture("TextFrame_line", pixels, kTextWidth, kTextHeight);
 
     // The first glyph's ink starts where the layout puts it: pen start plus its x offset.

@@ -168,11 +168,13 @@ void FrameTest::addPlane(float x0, float y0, float x1, float y1, float z, Materi
 
 std::vector<uint32_t> FrameTest::readTarget(RenderTarget* target) { return readSurface(target->surface()); }
 
-std::vector<uint32_t> FrameTest::drawFrame() {
+std::vector<uint32_t> FrameTest::drawFrame() { return drawFrame(kWidth, kHeight); }
+
+std::vector<uint32_t> FrameTest::drawFrame(int32_t width, int32_t height) {
     if (queue_->locked()) queue_->unlockBuffers();
     framePipeline->setTargetTexture(destination_, -1);
     framePipeline->sortQueue(queue_);
-    const ViewRect whole{0, 0, kWidth, kHeight};
+    const ViewRect whole{0, 0, width, height};
     framePipeline->renderFrame(whole, whole);
     Gpu::Surface* surface = static_cast<Gpu::Texture*>(destination_->deviceTexture())->surfaceLevel(0);
     std::vector<uint32_t> pixels = readSurface(surface);

@@ -64,6 +64,8 @@ protected:
     void addPlane(float x0, float y0, float x1, float y1, float z, Material* material);
     // sortQueue, renderFrame over the whole target, endFrame; then the destination's pixels.
     std::vector<uint32_t> drawFrame();
+    // The same for a destination of another size.
+    std::vector<uint32_t> drawFrame(int32_t width, int32_t height);
     std::vector<uint32_t> readTarget(RenderTarget* target);
 
     RenderConfig config_;

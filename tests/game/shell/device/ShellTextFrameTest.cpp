@@ -141,15 +141,7 @@ protected:
     }
 
     std::vector<uint32_t> renderScreen(const std::string& name, std::string& path) {
-        if (queue_->locked()) queue_->unlockBuffers();
-        framePipeline->setTargetTexture(destination_, -1);
-        framePipeline->sortQueue(queue_);
-        const ViewRect whole{0, 0, kScreenWidth, kScreenHeight};
-        framePipeline->renderFrame(whole, whole);
-        Tolm::Gpu::Surface* surface = static_cast<Tolm::Gpu::Texture*>(destination_->deviceTexture())->surfaceLevel(0);
-        std::vector<uint32_t> pixels = readSurface(surface);
-        surface->release();
-        framePipeline->endFrame();
+        std::vector<uint32_t> pixels = drawFrame(kScreenWidth, kScreenHeight);
         path = savePicture(name, pixels, kScreenWidth, kScreenHeight);
         return pixels;
     }
