@@ -262,8 +262,8 @@ void loadingKeepAlive(int mode) {
     if (loop.dots == 0) loop.dots = 1;
     loop.lastDots = now;
     beginShellFrame();
-    Tolm::drawTextByFontName(Tolm::WString(static_cast<size_t>(loop.dots), u'.'), u"WhiteStd", {-1.0f, -1.0f, 2.0f, 2.0f},
-                             0, true, 1.0f, 0, 1.0f, 1.0f, 1.0f);
+    const Tolm::WString dots(static_cast<size_t>(loop.dots), u'.');
+    Tolm::drawTextByFontName(dots, u"WhiteStd", {-1.0f, -1.0f, 2.0f, 2.0f}, 0, true, 1.0f, 0, 1.0f, 1.0f, 1.0f);
     if (mode == 2) GameState::instance()->drawBubble();
     Tolm::endShellFrame(Tolm::kFramePresent);
 }
