@@ -328,7 +328,7 @@ TEST_F(DebugTargetTest, ViewDrawsOnlyTheChosenIndex) {
         EXPECT_NEAR(static_cast<int>(at(pixels, kWidth, 216, 100) & 0xFF), 128, 1);
         EXPECT_EQ(at(pixels, kWidth, 216, 100) >> 8, 0u);
         // 0.4 to 0.6 of the screen shows only the green centre texels.
-        for (const auto [x, y] : {std::pair{106, 60}, std::pair{150, 84}, std::pair{128, 72}}) {
+        for (const auto& [x, y] : {std::pair{106, 60}, std::pair{150, 84}, std::pair{128, 72}}) {
             EXPECT_NEAR(static_cast<int>(at(pixels, kWidth, x, y) >> 8 & 0xFF), 128, 1) << x << ", " << y;
             EXPECT_EQ(at(pixels, kWidth, x, y) & 0xFF00FF, 0u) << x << ", " << y;
         }
