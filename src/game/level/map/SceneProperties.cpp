@@ -1,5 +1,6 @@
 #include "game/level/map/SceneProperties.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/files/MatchPattern.h"
@@ -38,7 +39,8 @@ void readParams(std::string rest, EffectLine& effect, std::vector<FileProblem>& 
         if (Tolm::matchPattern(rest, "tx \"*\"*", c)) {
             param.texture = true;
             param.path = "data" + c[0];
-            rest = c[1];
+            // Spaces after the closing quote separate the next parameter; they do not name it.
+            rest = c[1].substr(std::min(c[1].size(), c[1].find_first_not_of(' ')));
         } else if (Tolm::matchPattern(rest, "* * * * *", c)) {
             for (int i = 0; i < 4; ++i) param.values[i] = number(c[static_cast<std::size_t>(i)]);
             rest = c[4];
