@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/files/LineFiles.h"
 #include "engine/strings/WideNarrow.h"
+#include "game/level/map/MapNames.h"
 #include "game/level/map/MapOutput.h"
 #include "game/shell/Modul.h"
 #include "scene/object/Object.h"
@@ -15,12 +16,6 @@ namespace Level {
 namespace {
 
 const LevelDistances kDefaultDistances;
-
-void appendOnce(std::vector<std::string>& list, const std::string& name) {
-    for (const std::string& entry : list)
-        if (entry == name) return;
-    list.push_back(name);
-}
 
 void appendOnce(std::vector<Tolm::WString>& list, const std::string& name) {
     const Tolm::WString wide = Tolm::widen(name);
@@ -151,41 +146,26 @@ bool ZqMap::loadMapLines(const Blob& archive, Modul& level, const std::vector<st
     }
 
     std::printf("\nZqMap - 4");
-    std::vector<std::string> constructNames;
-    std::vector<std::string> lodNames;
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        EditorNode& node = *nodes[i];
-        const std::string& name = node.firstOption();
-        switch (node.typeId) {
-        case kConstructType:
-            node.matrix = turnConstruct(node.matrix);
-            namedNodes.push_back({"CONSTRUCT(" + name + ")_AI(std)_NAME_Fake3dnNode__" + std::to_string(i), &node});
-            appendOnce(constructNames, name);
-            break;
-        case kDestructibleType:
-            namedNodes.push_back({"ENEMY(" + name + ")_AI(std)_NAME_Fake3dnNode__" + std::to_string(i), &node});
-            if (name == "barrel_exp") ++barrelCount;
-            appendOnce(enemyTypeNames, name);
-            break;
-        case kLodObjectType:
-            lodRefs.push_back({"LodFakeNode" + std::to_string(lodRefs.size()) + "__", &node, 0});
-            appendOnce(lodNames, name);
-            break;
-        default:
-            break;
-        }
-    }
+    const MapNames names = nameMapNodes(file.nodes);
+    for (const std::unique_ptr<EditorNode>& node : nodes)
+        if (node->typeId == kConstructType) node->matrix = turnConstruct(node->matrix);
+    for (const MapNames::Named& named : names.named)
+        namedNodes.push_back({named.name, nodes[static_cast<std::size_t>(named.node)].get()});
+    for (const MapNames::Lod& lod : names.lods)
+        lodRefs.push_back({lod.name, nodes[static_cast<std::size_t>(lod.node)].get(), 0});
+    barrelCount = names.barrels;
+    for (const std::string& enemy : names.enemyTypes) appendOnce(enemyTypeNames, enemy);
 
     std::printf("\nZqMap - 5");
-    for (const std::string& construct : constructNames) {
+    for (const std::string& construct : names.constructs) {
         if (!constructs) break;
         for (const std::string& enemy : constructs(construct)) appendOnce(enemyTypeNames, enemy);
     }
 
-    std::printf("\n ###   przed ladowaniem loda, elementow: %ld", static_cast<long>(lodNames.size()));
-    std::vector<LodAsset> assets(lodNames.size());
-    for (std::size_t i = 0; i < lodNames.size(); ++i)
-        assets[i].load(archive, "data/assets/lod/" + lodNames[i] + ".lod", level);
+    std::printf("\n ###   przed ladowaniem loda, elementow: %ld", static_cast<long>(names.lodAssets.size()));
+    std::vector<LodAsset> assets(names.lodAssets.size());
+    for (std::size_t i = 0; i < assets.size(); ++i)
+        assets[i].load(archive, "data/assets/lod/" + names.lodAssets[i] + ".lod", level);
     std::printf("\n ###   po ladowaniu loda");
     lodAssets = std::move(assets);
     return true;
