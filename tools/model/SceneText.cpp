@@ -155,6 +155,8 @@ std::string run(Builder& b, const std::vector<std::string>& w) {
         Tolm::SimpleScene_Internal::MaterialFileRecord record;
         record.name = w[1];
         record.shader = w[2];
+        // The renderer takes the shader from the record's properties.
+        record.properties = {{"shader", w[2]}};
         if (w.size() == 4) {
             Tolm::SimpleScene_Internal::MaterialFileParam texture;
             texture.name = "TexDiffuse";
