@@ -242,4 +242,10 @@ TEST_F(MapLoad, NodeGeometry) {
     EXPECT_EQ(triangles.size(), 4u);
 }
 
+TEST(MapFilePath, LevelOfDetailPicksTheFile) {
+    EXPECT_EQ(Level::mapFilePath("data/levels/l/l", 0), "data/levels/l/l_map.zq3map");
+    EXPECT_EQ(Level::mapFilePath("data/levels/l/l", 1), "data/levels/l/l_map_medium.zq3map");
+    EXPECT_EQ(Level::mapFilePath("data/levels/l/l", 2), "data/levels/l/l_map_low.zq3map");
+}
+
 }  // namespace

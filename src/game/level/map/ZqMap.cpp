@@ -36,6 +36,12 @@ Tolm::Matrix34 turnConstruct(const Tolm::Matrix34& m) {
 
 }  // namespace
 
+std::string mapFilePath(const std::string& prefix, int levelOfDetail) {
+    if (levelOfDetail == 1) return prefix + "_map_medium.zq3map";
+    if (levelOfDetail == 2) return prefix + "_map_low.zq3map";
+    return prefix + "_map.zq3map";
+}
+
 ZqMap::ZqMap() : settings(MapSettings::fromShell()), output_(&engineMapOutput()), distances_(&kDefaultDistances) {}
 
 ZqMap::~ZqMap() = default;

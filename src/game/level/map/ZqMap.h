@@ -78,6 +78,10 @@ struct AmbientSound {
     float period = 0.0f;
 };
 
+// The map file of a level for a level-of-detail setting (0 high, 1 medium, 2 low): prefix
+// is the level folder and name, such as "data/levels/level23/level23".
+std::string mapFilePath(const std::string& prefix, int levelOfDetail);
+
 // The enemy type names a construct definition adds; empty for an unknown construct.
 using ConstructEnemyTypes = std::function<std::vector<std::string>(const std::string& construct)>;
 
