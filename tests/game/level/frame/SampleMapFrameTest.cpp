@@ -129,17 +129,21 @@ protected:
         queue_->addEffect(&ambient);
         Tolm::beginSceneFrame(&arena_, queue_);
         map_.render(Tolm::Matrix44(camera_), time, hidden);
-        if (withFlare) {
-            Level::FlareView view;
-            view.view = view_;
-            view.projection = projection_;
-            view.renderAspect = float(kWidth) / kHeight;
-            Tolm::Matrix34 lamp;
-            map_.nodeMatrix(lamp, map_.findNode("FLARE[default]"), 0.0f);
-            flare_.update(kEye, lamp.translation(), 16.0f / 9.0f, time, Level::engineMapOutput(), view);
-        }
+        if (withFlare) flare_.update(kEye, flarePoint(), 16.0f / 9.0f, time, Level::engineMapOutput(), flareView());
         Tolm::endSceneFrame();
         return drawFrame();
+    }
+
+    Level::FlareView flareView() const {
+        Level::FlareView view;
+        view.view = view_;
+        view.projection = projection_;
+        view.renderAspect = float(kWidth) / kHeight;
+        return view;
+    }
+    Tolm::Vec3 flarePoint() {
+        Tolm::Matrix34 lamp;
+        return map_.nodeMatrix(lamp, map_.findNode("FLARE[default]"), 0.0f).translation();
     }
 
     // Pixels whose colour differs by more than the frame-to-frame drift of the exposure.
@@ -187,15 +191,10 @@ TEST_F(SampleMapFrame, HidingTheDoorChangesItsPixels) {
 
 TEST_F(SampleMapFrame, TheLampsFlareShowsWhileVisibleAndGoesAfterTwoHundredMilliseconds) {
     // The core element's square on the lamp: 0.3 units of the 2-unit-high screen.
-    Level::FlareView view;
-    view.view = view_;
-    view.projection = projection_;
-    view.renderAspect = float(kWidth) / kHeight;
-    Tolm::Matrix34 lamp;
-    map_.nodeMatrix(lamp, map_.findNode("FLARE[default]"), 0.0f);
+    const Level::FlareView view = flareView();
     float x = 0, y = 0;
     bool behind = true;
-    Level::Flare::project(lamp.translation(), 16.0f / 9.0f, view, x, y, behind);
+    Level::Flare::project(flarePoint(), 16.0f / 9.0f, view, x, y, behind);
     ASSERT_FALSE(behind);
     const int cx = static_cast<int>((x / view.renderAspect + 1.0f) / 2.0f * kWidth);
     const int cy = static_cast<int>((y + 1.0f) / 2.0f * kHeight);
