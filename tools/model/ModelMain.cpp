@@ -4,6 +4,8 @@
 //   tolm-model dump FILE                 the callback sequence of the model, one line each;
 //                                        a model behind a material head first lists the
 //                                        material file's records, lines beginning "MATFILE"
+//   tolm-model build SOURCE OUT          compiles a scene text (see SceneText.h) to a 3DN
+//                                        model; its materials go to OUT + "mat"
 // The loader is chosen by the file's first four bytes: the XDN magic, "CooC", else 3DN.
 // OUT appears only when complete (written beside it, then renamed). Errors are one line on
 // standard error with exit status 1; a wrong command line exits with 2.
@@ -23,14 +25,18 @@
 #include "loader/report/CallbackPrinter.h"
 #include "loader/xdn/XdnWriter.h"
 #include "scene/MaterialFile.h"
+#include "engine/files/LineFiles.h"
+#include "engine/files/MemFile.h"
+#include "loader/tdn/Writer3DN.h"
 #include "scene/object/ModelHead.h"
+#include "SceneText.h"
 
 namespace {
 
 using OutputFile = Tolm::BufferedFile<Tolm::RawFile, 128>;
 
 int usage() {
-    std::fprintf(stderr, "usage: tolm-model convert IN OUT [--cooc] | dump FILE\n");
+    std::fprintf(stderr, "usage: tolm-model convert IN OUT [--cooc] | dump FILE | build SOURCE OUT\n");
     return 2;
 }
 
@@ -132,12 +138,31 @@ int convert(const std::string& in, const std::string& out, bool compressed) {
     return fail(out + ": writing failed");
 }
 
+bool writeWhole(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    return Tolm::replaceFileContent(path, std::string(bytes.begin(), bytes.end()));
+}
+
+int build(const std::string& source, const std::string& out) {
+    std::vector<std::string> lines;
+    Tolm::readNarrowLines(lines, source);
+    if (lines.empty()) return fail(source + ": empty or missing");
+    const ModelTool::SceneText scene = ModelTool::compileSceneText(lines);
+    for (const std::string& problem : scene.problems) std::fprintf(stderr, "%s:%s\n", source.c_str(), problem.c_str());
+    if (!scene.problems.empty()) return 1;
+    if (!writeWhole(out, Loader::Writer3DN::toBytes(scene.model))) return fail(out + ": writing failed");
+    if (!scene.materials.empty() &&
+        !writeWhole(out + "mat", Tolm::SimpleScene_Internal::writeMaterialFile(scene.materials)))
+        return fail(out + "mat: writing failed");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return usage();
     const std::string command = argv[1];
     if (command == "dump" && argc == 3) return dump(argv[2]);
+    if (command == "build" && argc == 4) return build(argv[2], argv[3]);
     if (command == "convert" && argc == 4) return convert(argv[2], argv[3], false);
     if (command == "convert" && argc == 5 && std::strcmp(argv[4], "--cooc") == 0) return convert(argv[2], argv[3], true);
     return usage();

@@ -77,6 +77,8 @@ public:
     float fps();
     float frameCount();
     int findNode(const char* name);
+    // 0 while not ready.
+    int nodeCount() { return isReady() ? nodeCount_ : 0; }
     void getNodeInfo(int node, NodeInfo* info);
     int getNodePartCount(int node);
     int getNodeVertexCount(int node);

@@ -1,0 +1,95 @@
+#include "game/level/map/SceneProperties.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/files/MatchPattern.h"
+
+namespace Level {
+
+namespace {
+
+float number(const std::string& text) { return static_cast<float>(std::atof(text.c_str())); }
+
+void readSun(const std::vector<std::string>& v, SunSettings& sun) {
+    for (int i = 0; i < 4; ++i) sun.colour[i] = number(v[static_cast<std::size_t>(i)]);
+    sun.on = std::atol(v[4].c_str()) != 0;
+    sun.elevation = number(v[5]);
+    sun.azimuth = number(v[6]);
+    sun.distance = number(v[7]);
+    sun.splits = static_cast<int>(std::atol(v[8].c_str()));
+    sun.value = number(v[9]);
+    sun.intensity = number(v[10]);
+    sun.fillIntensity = number(v[11]);
+    for (int i = 0; i < 3; ++i) sun.fillColour[i] = number(v[static_cast<std::size_t>(12 + i)]);
+    sun.fillColour[3] = 1.0f;
+    sun.fillAlpha = number(v[15]);
+}
+
+// Splits one FX line's parameter text; stops at text that fits no parameter form.
+void readParams(std::string rest, EffectLine& effect, std::vector<FileProblem>& warnings) {
+    while (!rest.empty()) {
+        EffectParamLine param;
+        std::vector<std::string> c;
+        if (Tolm::matchPattern(rest, "* *", c)) {
+            param.name = c[0];
+            rest = c[1];
+        }
+        c.clear();
+        if (Tolm::matchPattern(rest, "tx \"*\"*", c)) {
+            param.texture = true;
+            param.path = "data" + c[0];
+            // Spaces after the closing quote separate the next parameter; they do not name it.
+            rest = c[1].substr(std::min(c[1].size(), c[1].find_first_not_of(' ')));
+        } else if (Tolm::matchPattern(rest, "* * * * *", c)) {
+            for (int i = 0; i < 4; ++i) param.values[i] = number(c[static_cast<std::size_t>(i)]);
+            rest = c[4];
+        } else if (Tolm::matchPattern(rest, "* * * *", c)) {
+            for (int i = 0; i < 4; ++i) param.values[i] = number(c[static_cast<std::size_t>(i)]);
+            rest.clear();
+        } else {
+            warnings.push_back({effect.line, "effect " + effect.name + ": parameter text \"" + rest +
+                                                 "\" is neither four numbers nor a texture; the rest is ignored"});
+            return;
+        }
+        effect.params.push_back(std::move(param));
+    }
+}
+
+}  // namespace
+
+ScenePropertiesFile readSceneProperties(const std::vector<std::string>& lines) {
+    ScenePropertiesFile out;
+    std::vector<std::string> c;
+    if (!lines.empty() && Tolm::matchPattern(lines[0], "sun * * * * * * * * * * * * * * * *", c)) {
+        out.hasSun = true;
+        readSun(c, out.sun);
+    } else {
+        out.warnings.push_back({1, "no sun line; the sun stays as it was"});
+    }
+    c.clear();
+    if (lines.size() > 1 && Tolm::matchPattern(lines[1], "range * *", c)) {
+        out.hasRange = true;
+        out.nearClip = number(c[0]);
+        out.farClip = number(c[1]);
+    }
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        c.clear();
+        if (!Tolm::matchPattern(lines[i], "FX * *", c)) continue;
+        EffectLine effect;
+        effect.line = static_cast<int>(i) + 1;
+        effect.name = c[0];
+        readParams(c[1], effect, out.warnings);
+        out.effects.push_back(std::move(effect));
+    }
+    return out;
+}
+
+bool isKnownEffect(const std::string& name) {
+    for (const char* known :
+         {"Fog", "Ambient", "SSAO", "Glow", "Blur", "MotionBlur", "MotionBlur2", "ColorCorrection", "DepthOfField"})
+        if (name == known) return true;
+    return false;
+}
+
+}  // namespace Level

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/files/TempFolder.h"
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+};
+
+ToolRun runLevelTool(const std::string& arguments) {
+    const char* bin = std::getenv("TOLM_BIN");
+    const std::string command = std::string(bin != nullptr ? bin : ".") + "/tolm-level " + arguments + " 2>&1";
+    ToolRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, got);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(LevelTool, MapFromANodeListChecksBackWithItsNames) {
+    TempFolder folder;
+    const std::string source = folder.write(
+        "nodes.txt",
+        "# kind name x y z turn values\n"
+        "omni lamp 1 2 3 0 1 0.9 0.8 40 2 ON\n"
+        "lod tree 5 5 0 0 pine\n"
+        "destructible b1 0 0 0 0 barrel_exp\n"
+        "destructible b2 0 0 0 0 barrel_exp\n"
+        "construct c 10 0 0 90 tank\n");
+    const std::string map = folder.file("x_map.zq3map");
+    ASSERT_EQ(runLevelTool("map " + source + " " + map).status, 0);
+    const ToolRun check = runLevelTool("check " + map);
+    EXPECT_EQ(check.status, 0) << check.out;
+    for (const char* line : {"named 0 ENEMY(barrel_exp)_AI(std)_NAME_Fake3dnNode__2\n",
+                             "named 2 CONSTRUCT(tank)_AI(std)_NAME_Fake3dnNode__4\n", "lod 0 tree pine\n",
+                             "enemy barrel_exp\n", "barrels 2\n"})
+        EXPECT_TRUE(has(check.out, line)) << line << check.out;
+}
+
+TEST(LevelTool, RefusesMalformedFilesWithTheirLine) {
+    TempFolder folder;
+    const std::string badList = folder.write("bad.txt", "omni lamp 1 2 3 0 1 0.9 0.8 40 2 MAYBE\nwall w 0 0 0 0\n");
+    const ToolRun list = runLevelTool("map " + badList + " " + folder.file("out.zq3map"));
+    EXPECT_EQ(list.status, 1);
+    EXPECT_TRUE(has(list.out, "bad.txt:1: ")) << list.out;
+    EXPECT_TRUE(has(list.out, "bad.txt:2: unknown kind wall")) << list.out;
+
+    const std::string cut = folder.write("cut_map.zq3map", "2\n0\nlamp\n1\n0\n");
+    const ToolRun map = runLevelTool("check " + cut);
+    EXPECT_EQ(map.status, 1);
+    EXPECT_TRUE(has(map.out, "cut_map.zq3map:1: node count 2 does not fit the lines left")) << map.out;
+
+    const std::string config = folder.write("x_config", "SCEN PARAMS PATH: a\nSCEN PARAMS PATH LOW: b\n");
+    const std::string lod = folder.write("tree.lod", "\n50 high\n");
+    const std::string props = folder.write("a.scnprop", "sun 1\nrange 1 2\nFX Warp A 1 1 1 1\n");
+    const ToolRun others = runLevelTool("check " + config + " " + lod + " " + props);
+    EXPECT_EQ(others.status, 1);
+    EXPECT_TRUE(has(others.out, "nie podano wszystkich sciezek do sceneparams!")) << others.out;
+    EXPECT_TRUE(has(others.out, "tree.lod:1: no model line")) << others.out;
+    EXPECT_TRUE(has(others.out, "a.scnprop:3: no effect Warp")) << others.out;
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// The sample mission's map drawn through the whole frame from its rail camera: the map model
+// the build makes with tolm-model, its map file's lamp light, the sun of its scene property
+// file, and the lamp's lens flare with the dots the build makes. Frames are read back and
+// kept as PNGs under the build tree.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FrameFixture.h"
+#include "draw2d/Image.h"
+#include "engine/files/FileSystem.h"
+#include "engine/files/LineFiles.h"
+#include "engine/files/Blob.h"
+#include "frame/RenderView.h"
+#include "game/level/map/Flare.h"
+#include "game/level/map/MapOutput.h"
+#include "game/level/map/ZqMap.h"
+#include "game/shell/Modul.h"
+#include "render/DeferredRelease.h"
+#include "render/RenderWindow.h"
+#include "render/Render_DX9.h"
+#include "render/materials/TextureMap.h"
+#include "scene/SceneArena.h"
+#include "scene/SceneCamera.h"
+#include "scene/SceneFrame.h"
+#include "scene/object/Object.h"
+
+namespace Tolm_render::Test {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path runFolderOfBuild() {
+    const char* bin = std::getenv("TOLM_BIN");
+    return bin != nullptr ? fs::path(bin).parent_path() / "run" : fs::path(TOLM_RUN_DIR);
+}
+
+class Visibility final : public Level::VisibilityTest {
+public:
+    bool isVisible(const Tolm::Vec3&, const Tolm::Vec3&, const Tolm::Vec3&) override { return visible; }
+    bool visible = true;
+};
+
+// The rail camera's first frame, as the scene text places it.
+const Tolm::Vec3 kEye{-18, -22, 6};
+const Tolm::Vec3 kTarget{0, 10, 2};
+
+class SampleMapFrame : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        if (HasFatalFailure()) return;
+        setRender(&render_);
+        window_.desc().width = kWidth;
+        window_.desc().height = kHeight;
+        Tolm::renderViews[0].setWindow(&window_);
+
+        const fs::path run = runFolderOfBuild();
+        // Material texture names are looked up under the data root.
+        TextureMap::instance().setRootPath((run / "data").string());
+        std::unique_ptr<Tolm::IFile> file(
+            Tolm::FileSystem::instance().open((run / "data/assets/level23/level.3DN").string(), 3));
+        ASSERT_NE(file, nullptr);
+        ASSERT_TRUE(model_.load(file.get(), Tolm::Object::kPrepareMaterials, nullptr));
+        ASSERT_TRUE(model_.isReady());
+
+        map_.models = {&model_};
+        map_.settings = Level::MapSettings{};
+
+        std::vector<std::string> properties;
+        Tolm::readNarrowLines(properties, (run / "data/levels/level23/level23_medium.scnprop").string());
+        map_.loadSceneProperties(properties);
+        ASSERT_TRUE(map_.sun.on);
+        types_ = Level::makeEditorNodeTypes();
+        std::vector<std::string> mapLines;
+        Tolm::readNarrowLines(mapLines, (run / "data/levels/level23/level23_map.zq3map").string());
+        ASSERT_FALSE(mapLines.empty());
+        Blob noArchive("none", {}, nullptr);
+        std::vector<Tolm::WString> enemies;
+        ASSERT_TRUE(map_.loadMapLines(noArchive, level_, mapLines, "level23_map.zq3map", {}, types_, enemies));
+
+        for (const char* dot : {"dot1.dds", "dot2.dds"}) {
+            auto image = std::make_unique<Tolm::Image>();
+            ASSERT_TRUE(image->load((run / "data/assets/flare/default" / dot).string().c_str(), 0)) << dot;
+            ASSERT_TRUE(image->isReady());
+            dots_.push_back(std::move(image));
+        }
+        Level::FlareElement core{0.9f, dots_[0].get(), 0.3f, 0.3f, 1.0f, 1.0f};
+        Level::FlareElement ghost{0.9f, dots_[1].get(), 0.15f, 0.15f, -0.5f, -0.5f};
+        flare_.addElement(core);
+        flare_.addElement(ghost);
+        flare_.visibility = &visibility_;
+        flare_.reset();
+
+        view_ = Tolm::lookAtMatrix34(kEye, kTarget, {0, 0, 1});
+        projection_ = Tolm::perspectiveDegrees(45.0f, float(kWidth) / kHeight, 0.5f, 1000.0f);
+        camera_.setTranslation(kEye);
+    }
+    void TearDown() override {
+        map_.loadSceneProperties({});
+        // Everything made on the device goes before the fixture's device does.
+        flare_.clear();
+        dots_.clear();
+        map_.models.clear();
+        model_.unload();
+        TextureMap::instance().setRootPath("");
+        Tolm::renderViews[0].setWindow(nullptr);
+        setRender(nullptr);
+        FrameTest::TearDown();
+    }
+
+    // One frame of the map at level time `time`, the flare updated at the same time.
+    std::vector<uint32_t> frame(float time, const std::vector<std::string>& hidden, bool withFlare) {
+        queue_->reset();
+        queue_->setClearColor(0.3f, 0.45f, 0.7f, 1.0f);
+        queue_->setCamera(&view_, &projection_, nullptr);
+        Tolm::sceneCamera().set(view_, projection_, {0.5f, 1000.0f});
+        HookEffect ambient;
+        ambient.onBegin = [](RenderQueue& queue, FrameTargets&) {
+            for (int c = 0; c < 3; ++c) queue.settings().ambient[c] = 0.5f;
+            queue.settings().ambientPass = 1;
+        };
+        queue_->addEffect(&ambient);
+        Tolm::beginSceneFrame(&arena_, queue_);
+        map_.render(Tolm::Matrix44(camera_), time, hidden);
+        if (withFlare) flare_.update(kEye, flarePoint(), 16.0f / 9.0f, time, Level::engineMapOutput(), flareView());
+        Tolm::endSceneFrame();
+        return drawFrame();
+    }
+
+    Level::FlareView flareView() const {
+        Level::FlareView view;
+        view.view = view_;
+        view.projection = projection_;
+        view.renderAspect = float(kWidth) / kHeight;
+        return view;
+    }
+    Tolm::Vec3 flarePoint() {
+        Tolm::Matrix34 lamp;
+        return map_.nodeMatrix(lamp, map_.findNode("FLARE[default]"), 0.0f).translation();
+    }
+
+    // Pixels whose colour differs by more than the frame-to-frame drift of the exposure.
+    static int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        int count = 0;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            for (int shift : {0, 8, 16})
+                if (std::abs(static_cast<int>(a[i] >> shift & 0xFF) - static_cast<int>(b[i] >> shift & 0xFF)) > 12) {
+                    ++count;
+                    break;
+                }
+        return count;
+    }
+
+    Render_DX9 render_;  // not started: its loads go to the fixture's device context
+    RenderWindow window_;
+    Tolm::Object model_;
+    Level::ZqMap map_;
+    Tolm::SceneArena arena_;
+    class : public Modul {
+        void update() override {}
+        void render() override {}
+        void start() override {}
+        void loadResources() override {}
+        void refreshHints() override {}
+    } level_;
+    std::vector<std::unique_ptr<Level::EditorNodeType>> types_;
+    std::vector<std::unique_ptr<Tolm::Image>> dots_;
+    Visibility visibility_;
+    Level::Flare flare_;
+    Tolm::Matrix34 view_;
+    Tolm::Matrix44 projection_;
+    Tolm::Matrix34 camera_;
+};
+
+TEST_F(SampleMapFrame, HidingTheDoorChangesItsPixels) {
+    const std::vector<uint32_t> withDoor = frame(0.0f, {}, false);
+    savePicture("SampleMap_door", withDoor, kWidth, kHeight);
+    const std::vector<uint32_t> withoutDoor = frame(0.0f, {"door"}, false);
+    savePicture("SampleMap_noDoor", withoutDoor, kWidth, kHeight);
+    const std::vector<uint32_t> again = frame(0.0f, {}, false);
+    EXPECT_EQ(differing(withDoor, again), 0);
+    EXPECT_GT(differing(withDoor, withoutDoor), 100);
+}
+
+TEST_F(SampleMapFrame, TheLampsFlareShowsWhileVisibleAndGoesAfterTwoHundredMilliseconds) {
+    // The core element's square on the lamp: 0.3 units of the 2-unit-high screen.
+    const Level::FlareView view = flareView();
+    float x = 0, y = 0;
+    bool behind = true;
+    Level::Flare::project(flarePoint(), 16.0f / 9.0f, view, x, y, behind);
+    ASSERT_FALSE(behind);
+    const int cx = static_cast<int>((x / view.renderAspect + 1.0f) / 2.0f * kWidth);
+    const int cy = static_cast<int>((y + 1.0f) / 2.0f * kHeight);
+    const int half = static_cast<int>(0.15f / 2.0f * kHeight);
+    const auto inCore = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        std::vector<uint32_t> ca, cb;
+        for (int py = std::max(0, cy - half); py < std::min(kHeight, cy + half); ++py)
+            for (int px = std::max(0, cx - half); px < std::min(kWidth, cx + half); ++px) {
+                ca.push_back(a[static_cast<std::size_t>(py * kWidth + px)]);
+                cb.push_back(b[static_cast<std::size_t>(py * kWidth + px)]);
+            }
+        return differing(ca, cb);
+    };
+
+    const std::vector<uint32_t> plain = frame(1.0f, {}, false);
+    visibility_.visible = true;
+    const std::vector<uint32_t> shown = frame(1.0f, {}, true);
+    savePicture("SampleMap_flare", shown, kWidth, kHeight);
+    EXPECT_GT(inCore(plain, shown), half * half);
+
+    visibility_.visible = false;
+    const std::vector<uint32_t> fading = frame(1.1f, {}, true);
+    savePicture("SampleMap_flareFading", fading, kWidth, kHeight);
+    EXPECT_NEAR(flare_.fade(), 0.5f, 1e-3f);
+    EXPECT_GT(inCore(plain, fading), 0);
+    const std::vector<uint32_t> gone = frame(1.2f, {}, true);
+    savePicture("SampleMap_flareGone", gone, kWidth, kHeight);
+    EXPECT_EQ(flare_.fade(), 0.0f);
+    EXPECT_EQ(inCore(plain, gone), 0);
+}
+
+}  // namespace
+}  // namespace Tolm_render::Test

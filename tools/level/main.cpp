@@ -1,0 +1,193 @@
+// tolm-level: checks level data files with the game's own readers and writes map files.
+//   tolm-level check FILE...   prints what the game reads of each file, then each problem as
+//                              FILE:LINE: message; status 1 when the game would refuse one
+//   tolm-level map SRC OUT     writes a map file from a node list (see NodeList.h)
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "NodeList.h"
+#include "engine/files/LineFiles.h"
+#include "engine/strings/WideNarrow.h"
+#include "game/level/map/Flare.h"
+#include "game/level/map/LodAsset.h"
+#include "game/level/map/MapFile.h"
+#include "game/level/map/MapNames.h"
+#include "game/level/map/SceneDescription.h"
+#include "game/level/map/SceneProperties.h"
+
+namespace {
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string baseName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void printProblems(const std::string& file, const std::vector<Level::FileProblem>& problems) {
+    for (const Level::FileProblem& p : problems) std::printf("%s:%d: %s\n", file.c_str(), p.line, p.message.c_str());
+}
+
+std::vector<std::string> narrowLines(const std::string& path) {
+    std::vector<Tolm::WString> wide;
+    Tolm::readLines(wide, path);
+    std::vector<std::string> lines;
+    for (const Tolm::WString& line : wide) lines.push_back(Tolm::narrow(line));
+    return lines;
+}
+
+bool checkMap(const std::string& path) {
+    const Level::MapFileContents map = Level::readMapFile(narrowLines(path));
+    if (map.ok()) {
+        std::printf("nodes %zu\n", map.nodes.size());
+        for (std::size_t i = 0; i < map.nodes.size(); ++i) {
+            const Level::MapNodeRecord& n = map.nodes[i];
+            std::printf("node %zu type %d %s at %g %g %g\n", i, n.type, n.name.c_str(),
+                        static_cast<double>(n.matrix.m[0][3]), static_cast<double>(n.matrix.m[1][3]),
+                        static_cast<double>(n.matrix.m[2][3]));
+        }
+        const Level::MapNames names = Level::nameMapNodes(map.nodes);
+        for (std::size_t i = 0; i < names.named.size(); ++i) std::printf("named %zu %s\n", i, names.named[i].name.c_str());
+        for (std::size_t k = 0; k < names.lods.size(); ++k)
+            std::printf("lod %zu %s %s\n", k, map.nodes[static_cast<std::size_t>(names.lods[k].node)].name.c_str(),
+                        names.lods[k].asset.c_str());
+        for (const std::string& enemy : names.enemyTypes) std::printf("enemy %s\n", enemy.c_str());
+        for (const std::string& construct : names.constructs) std::printf("construct %s\n", construct.c_str());
+        std::printf("barrels %d\n", names.barrels);
+    }
+    printProblems(path, map.problems);
+    return map.ok();
+}
+
+bool checkDescription(const std::string& path) {
+    std::vector<Tolm::WString> lines;
+    Tolm::readLines(lines, path);
+    const Level::SceneDescription d = Level::readSceneDescription(lines, path);
+    if (!d.ok()) {
+        std::printf("%s:0: %s\n", path.c_str(), d.error.c_str());
+        return false;
+    }
+    for (const std::string& model : d.models) std::printf("model %s\n", model.c_str());
+    for (const Level::ScenePropertyLine& p : d.propertyLines) std::printf("properties %d %s\n", p.quality, p.path.c_str());
+    for (const Level::AmbientLayer& a : d.ambientLayers)
+        std::printf("ambient %s %g %g %g\n", a.layerName.c_str(), static_cast<double>(a.loopStart),
+                    static_cast<double>(a.loopEnd), static_cast<double>(a.startDelay));
+    for (const Level::AmbientSoundLine& s : d.ambientSounds)
+        std::printf("sound %s %g\n", s.name.c_str(), static_cast<double>(s.period));
+    for (const std::string& image : d.images) std::printf("image %s\n", image.c_str());
+    std::printf("particle colour %g %g %g\n", static_cast<double>(d.particleColour[0]),
+                static_cast<double>(d.particleColour[1]), static_cast<double>(d.particleColour[2]));
+    if (d.sequenced) std::printf("sequenced\n");
+    printProblems(path, d.warnings);
+    return true;
+}
+
+bool checkProperties(const std::string& path) {
+    std::vector<std::string> lines;
+    Tolm::readNarrowLines(lines, path);
+    const Level::ScenePropertiesFile f = Level::readSceneProperties(lines);
+    if (f.hasSun) {
+        const Level::SunSettings& s = f.sun;
+        std::printf("sun %s colour %g %g %g %g elevation %g azimuth %g distance %g splits %d intensity %g fill %g\n",
+                    s.on ? "on" : "off", static_cast<double>(s.colour[0]), static_cast<double>(s.colour[1]),
+                    static_cast<double>(s.colour[2]), static_cast<double>(s.colour[3]),
+                    static_cast<double>(s.elevation), static_cast<double>(s.azimuth), static_cast<double>(s.distance),
+                    s.splits, static_cast<double>(s.intensity), static_cast<double>(s.fillIntensity));
+    }
+    if (f.hasRange)
+        std::printf("range %g %g\n", static_cast<double>(f.nearClip), static_cast<double>(f.farClip));
+    std::vector<Level::FileProblem> problems = f.warnings;
+    for (const Level::EffectLine& e : f.effects) {
+        std::printf("effect %s\n", e.name.c_str());
+        for (const Level::EffectParamLine& p : e.params) {
+            if (p.texture)
+                std::printf("  %s texture %s\n", p.name.c_str(), p.path.c_str());
+            else
+                std::printf("  %s %g %g %g %g\n", p.name.c_str(), static_cast<double>(p.values[0]),
+                            static_cast<double>(p.values[1]), static_cast<double>(p.values[2]),
+                            static_cast<double>(p.values[3]));
+        }
+        if (!Level::isKnownEffect(e.name)) problems.push_back({e.line, "no effect " + e.name + "; the line is skipped"});
+    }
+    printProblems(path, problems);
+    return !lines.empty();
+}
+
+bool checkLod(const std::string& path) {
+    std::vector<std::string> lines;
+    Tolm::readNarrowLines(lines, path);
+    const Level::LodFileContents f = Level::readLodFile(lines);
+    if (f.ok) {
+        std::printf("model data/assets/%s\n", f.modelPath.c_str());
+        for (const Level::LodFileContents::Line& line : f.levels) {
+            std::printf("level %g", static_cast<double>(line.distance));
+            for (const std::string& name : line.layerNames) std::printf(" %s", name.c_str());
+            std::printf("\n");
+        }
+    }
+    printProblems(path, f.problems);
+    return f.ok;
+}
+
+bool checkFlare(const std::string& path) {
+    std::vector<Tolm::WString> lines;
+    Tolm::readLines(lines, path);
+    const Level::FlareFileContents f = Level::readFlareFile(lines);
+    std::printf("brightness %g\n", static_cast<double>(f.brightness));
+    for (const auto& e : f.elements)
+        std::printf("element %s position %g size %g\n", e.image.c_str(), static_cast<double>(e.position),
+                    static_cast<double>(e.size));
+    printProblems(path, f.warnings);
+    return !lines.empty();
+}
+
+int check(const std::vector<std::string>& files) {
+    int status = 0;
+    for (const std::string& file : files) {
+        const std::string name = baseName(file);
+        bool good = false;
+        std::printf("== %s\n", file.c_str());
+        if (endsWith(name, ".zq3map"))
+            good = checkMap(file);
+        else if (endsWith(name, "_config"))
+            good = checkDescription(file);
+        else if (endsWith(name, ".scnprop"))
+            good = checkProperties(file);
+        else if (endsWith(name, ".lod"))
+            good = checkLod(file);
+        else if (name == "flare.dat")
+            good = checkFlare(file);
+        else
+            std::printf("%s:0: no reader for this file name\n", file.c_str());
+        if (!good) status = 1;
+    }
+    return status;
+}
+
+int writeMap(const std::string& source, const std::string& out) {
+    std::vector<std::string> lines;
+    Tolm::readNarrowLines(lines, source);
+    const LevelTool::NodeList list = LevelTool::readNodeList(lines);
+    printProblems(source, list.problems);
+    if (!list.problems.empty()) return 1;
+    Level::MapFileWriter writer;
+    for (const Level::MapNodeRecord& node : list.nodes) writer.add(node);
+    if (!writer.write(out)) {
+        std::fprintf(stderr, "tolm-level: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 2 && args[0] == "check") return check({args.begin() + 1, args.end()});
+    if (args.size() == 3 && args[0] == "map") return writeMap(args[1], args[2]);
+    std::fprintf(stderr, "usage: tolm-level check FILE...\n       tolm-level map SOURCE OUT.zq3map\n");
+    return 2;
+}
