@@ -10,7 +10,10 @@ out vec4 vertexColor;
 out vec4 quadUv;
 out vec2 screenPos;
 void VShader() {
-    gl_Position = vec4(inPosition.x * 2.0 - 1.0, 1.0 - inPosition.y * 2.0, inPosition.z, 1.0);
+    // The 2D pass draws without a depth test, so a quad's depth decides nothing; images drawn
+    // into a rectangle carry -1, which would fall outside the device's 0..1 depth range and be
+    // clipped away.
+    gl_Position = vec4(inPosition.x * 2.0 - 1.0, 1.0 - inPosition.y * 2.0, clamp(inPosition.z, 0.0, 1.0), 1.0);
     vertexColor = quadColor(inColor0);
     quadUv = vec4(inTexCoord0.xy, inTexCoord1.xy);
     screenPos = inPosition.xy;

@@ -107,5 +107,27 @@ TEST_F(TextFrameTest, ALineOfTextMatchesItsPicture) {
     EXPECT_LE(worst, kTolerance) << "against " << golden << "; the frame is at " << path;
 }
 
+// Images drawn into a rectangle carry depth -1; the 2D pass must not clip them away.
+TEST_F(TextFrameTest, AnImageDrawnIntoARectangleReachesTheFrame) {
+    identityCamera();
+    queue_->setClearColor(0, 0, 0, 1);
+    Tolm::BitmapFont font;
+    ASSERT_TRUE(font.load((fontFolder() / "TestSans.png").string().c_str(),
+                          (fontFolder() / "TestSans.data").string().c_str()));
+    Tolm::Image& page = font.pages()[0];
+    ASSERT_TRUE(page.isReady());
+    Tolm::beginSceneFrame(nullptr, queue_);
+    page.drawRect(-4.0f, -1.0f, 4.0f, 2.0f, 1, 1, 1, 1, 0.0f, nullptr, 1);  // the left half of the view
+    Tolm::endSceneFrame();
+    const std::vector<uint32_t> pixels = drawFrame(kTextWidth, kTextHeight);
+    const std::string path = savePicture("TextFrame_pageInRect", pixels, kTextWidth, kTextHeight);
+    int leftInk = 0, rightInk = 0;
+    for (int py = 0; py < kTextHeight; ++py)
+        for (int px = 0; px < kTextWidth; ++px)
+            if ((pixels[static_cast<size_t>(py * kTextWidth + px)] & 0xFF) > 32) ++(px < kTextWidth / 2 ? leftInk : rightInk);
+    EXPECT_GT(leftInk, 0) << path;
+    EXPECT_EQ(rightInk, 0) << path;
+}
+
 }  // namespace
 }  // namespace Tolm_render::Test

@@ -11,7 +11,6 @@ namespace Level {
 
 namespace {
 constexpr int kAmbientCategory = 8;
-constexpr float kOverlayDepth = 0.5f;
 }  // namespace
 
 void EngineMapOutput::drawModel(Tolm::Object& model, const Tolm::Matrix34& world, float frame, const char* mask,
@@ -39,9 +38,7 @@ void EngineMapOutput::addEffect(Tolm_render::RenderEffect& effect) {
 
 void EngineMapOutput::drawImage(Tolm::Image& image, float x, float y, float width, float height,
                                 const float colour[4], int flags) {
-    // drawRect's own depth of -1 lies on the near clip plane, where the frame's 2D pass loses
-    // the quad; the flare takes the depth the text overlay draws at.
-    image.draw(x, y, kOverlayDepth, width, height, colour[0], colour[1], colour[2], colour[3], 0.0f, nullptr, flags);
+    image.drawRect(x, y, width, height, colour[0], colour[1], colour[2], colour[3], 0.0f, nullptr, flags);
 }
 
 Tolm::Sound_Buffer* EngineMapOutput::requestAmbientSound(const std::string& name) {
