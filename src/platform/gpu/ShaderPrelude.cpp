@@ -27,7 +27,8 @@ const AttributeName kAttributes[] = {
 
 std::string samplerDeclarations(const char* prefix, uint32_t count) {
     std::string text;
-    const char* types[][2] = {{"sampler2D", "2d"}, {"samplerCube", "cube"}, {"sampler3D", "3d"}};
+    const char* types[][2] = {
+        {"sampler2D", "2d"}, {"samplerCube", "cube"}, {"sampler3D", "3d"}, {"sampler2DShadow", "2dshadow"}};
     for (auto& type : types) {
         for (uint32_t i = 0; i < count; ++i) {
             text += std::string("uniform ") + type[0] + " " + prefix + type[1] + std::to_string(i) + ";\n";
@@ -136,7 +137,7 @@ int samplerUnitOfName(const char* name) {
     } else {
         return -1;
     }
-    for (const char* type : {"2d", "cube", "3d"}) {
+    for (const char* type : {"2dshadow", "2d", "cube", "3d"}) {
         size_t n = std::strlen(type);
         if (std::strncmp(name, type, n) != 0) continue;
         const char* digits = name + n;

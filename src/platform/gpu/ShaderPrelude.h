@@ -33,6 +33,11 @@
 //   uniform sampler2D s2d0..s2d15; samplerCube scube0..15; sampler3D s3d0..15
 //     pixel samplers n; use one type per n. Do not read sRGB textures with texelFetch:
 //     it skips the per-sampler sRGB decode switch.
+//   uniform sampler2DShadow s2dshadow0..15
+//     a depth texture (D24S8, D24X8, D16) compared against the reference: the sampler of a
+//     depth texture compares less-or-equal (1 where reference <= stored depth), and a linear
+//     filter blends the four compared texels as a hardware shadow map does. Sample a depth
+//     texture only through these.
 //   out vec4 outColor0..outColor3  colour targets 0..3
 //   vec2 tolmPixelPos()            the pixel's position, integer at pixel centres, y down
 //   After the body's main the prelude applies the alpha test to outColor0.a.
