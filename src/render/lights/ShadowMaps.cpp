@@ -35,15 +35,6 @@ enum ShadowBinding : int {
     kSVertexDeformParams,
 };
 
-// Shadow program variant bits besides the direction flag.
-enum ShadowVariantBits : int { kShadowColor = 1, kShadowAnim = 2 };
-
-// The mesh's stream bits (1 tangent, 2 vertex colour, 4 skinned) as shadow variant bits:
-// the depth-only program has no use for tangents.
-int shadowStreamBits(int streamBits) {
-    return ((streamBits & 2) != 0 ? kShadowColor : 0) | ((streamBits & 4) != 0 ? kShadowAnim : 0);
-}
-
 ShadowSurface makeEntry(int32_t width, int32_t height, bool hardware) {
     ShadowSurface entry;
     entry.width = width;
@@ -156,7 +147,7 @@ bool bindShadowProgram(int streamBits, const Material* requested, const RenderCa
         material = dynamic_cast<const Material*>(dx9Context != nullptr ? dx9Context->errorMaterial() : nullptr);
     }
     const int variant = static_cast<int>(material != nullptr ? material->featureFlags().shadowBits : 0u) |
-                        shadowStreamBits(streamBits) | directionFlag;
+                        (streamBits & 3) | directionFlag;
     ShaderProgram* program = ShadowMapProgramSet.get(variant);
     if (program == nullptr || !program->isReady()) return false;
     if (!program->isCurrent()) {
@@ -227,7 +218,7 @@ void renderShadowView(ShadowMapTargets& targets, const QueuedLight& light, const
             if (item.mesh == nullptr) continue;
             const bool twoSided = item.material != nullptr && (item.material->flags() & kMaterialTwoSided) != 0;
             dx9Context->setCullMode(twoSided ? kCullNone : kCullClockwise);
-            if (bindShadowProgram(item.mesh->streamFlags[0], item.material, camera, item, directionFlag, time)) {
+            if (bindShadowProgram(item.mesh->streamFlags[1], item.material, camera, item, directionFlag, time)) {
                 item.mesh->drawPart(item.part);
             }
         }

@@ -97,7 +97,8 @@ inline constexpr int kShadowDirectional = 16;
 void renderShadowView(ShadowMapTargets& targets, const QueuedLight& light, const RenderCamera& camera,
                       ShadowMapEntry target, int32_t viewIndex, int directionFlag, const ScreenRect* viewport);
 
-// Applies the caster's shadow program variant and writes its constants; the view constants
+// Applies the caster's shadow program variant and writes its constants; streamBits are the
+// mesh's shadow-program stream bits (1 vertex colour, 2 skinned). The view constants
 // only when the view (or the program) changed since the last call. False when the variant
 // is not ready (the caster is then skipped).
 [[nodiscard]] bool bindShadowProgram(int streamBits, const Material* material, const RenderCamera& camera,
