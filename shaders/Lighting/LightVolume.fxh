@@ -15,6 +15,9 @@
 // positions, so _WORLDPROJ changes nothing. Without hardware shadow maps the light is drawn
 // unshadowed.
 #define GBUFFER_WORLD_POSITION
+// Light passes never run with the alpha test; without its discard the stencil and depth
+// tests reject pixels before they are shaded.
+#define TOLM_NO_ALPHA_TEST
 #include "Common.fxh"
 #include "GBuffer.fxh"
 //@param vec4 LightColor

@@ -96,14 +96,20 @@ std::string buildPixelPrelude() {
         "    default: return true;\n"
         "    }\n"
         "}\n"
-        "void tolm_main();\n"
-        "void main() {\n"
-        "    tolm_main();\n"
-        "    if (!tolmAlphaPasses(outColor0.a)) discard;\n"
-        "}\n"
         "#define main tolm_main\n"
         "#line 1\n";
     return text;
+}
+
+std::string buildPixelEpilogue() {
+    // After the body, so that the body's own defines reach it.
+    return "\n#undef main\n"
+           "void main() {\n"
+           "    tolm_main();\n"
+           "#ifndef TOLM_NO_ALPHA_TEST\n"
+           "    if (!tolmAlphaPasses(outColor0.a)) discard;\n"
+           "#endif\n"
+           "}\n";
 }
 
 }  // namespace
@@ -115,6 +121,11 @@ const std::string& vertexPrelude() {
 
 const std::string& pixelPrelude() {
     static const std::string text = buildPixelPrelude();
+    return text;
+}
+
+const std::string& pixelEpilogue() {
+    static const std::string text = buildPixelEpilogue();
     return text;
 }
 

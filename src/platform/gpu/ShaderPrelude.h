@@ -40,7 +40,10 @@
 //     texture only through these.
 //   out vec4 outColor0..outColor3  colour targets 0..3
 //   vec2 tolmPixelPos()            the pixel's position, integer at pixel centres, y down
-//   After the body's main the prelude applies the alpha test to outColor0.a.
+//   After the body's main the alpha test is applied to outColor0.a (an epilogue after the
+//   body holds the real main), unless the body defines TOLM_NO_ALPHA_TEST: a program never
+//   drawn with the alpha test then has no discard, which keeps the driver's depth and
+//   stencil tests ahead of the shading (full-screen light passes rely on it).
 //
 // Texture coordinates need no change: v = 0 is the top row of every texture and target.
 // Matrices in registers are stored row by row: a 4x4 at c[n] transforms p as
@@ -54,6 +57,8 @@ namespace Tolm::Gpu {
 
 const std::string& vertexPrelude();
 const std::string& pixelPrelude();
+// Follows the pixel program's body.
+const std::string& pixelEpilogue();
 
 // Attribute location of a (usage, usage index); -1 when the convention has none.
 int attributeLocation(DeclUsage usage, uint8_t usageIndex);
