@@ -41,13 +41,21 @@ enum LightVariantBits : int { kNoShadows = 1, kHwShadows = 2, kPcf = 4, kWorldPr
 constexpr float kCascadeBias[kMaxSunCascades] = {0.05f, 0.1f, 0.2f, 0.6f};
 constexpr float kCascadeFilterDivisor[kMaxSunCascades] = {1.0f, 2.0f, 4.0f, 4.0f};
 
-// What every draw of the pass reads: the targets and the camera of the frame.
+// What every draw of the pass reads: the targets and the camera of the frame; set by each
+// draw operation (device thread only).
 struct PassFrame {
     ShadowMapTargets* pass = nullptr;
     FrameTargets* targets = nullptr;
     FramePipeline* pipeline = nullptr;
 };
 PassFrame frame;
+
+// False when the pass cannot draw (no pipeline, queue or light buffer).
+bool beginDraw(ShadowMapTargets& pass, FrameTargets& targets) {
+    frame = {&pass, &targets, pass.pipeline()};
+    return dx9Context != nullptr && targets.light != nullptr && frame.pipeline != nullptr &&
+           frame.pipeline->queue() != nullptr;
+}
 
 std::vector<Tolm::Vec3>& volumeScratch() {
     static std::vector<Tolm::Vec3> positions;
@@ -329,7 +337,7 @@ ScreenRect atlasCell(int face, int32_t size) {
 }
 
 void drawSunLight(ShadowMapTargets& pass, FrameTargets& targets, const SunLightRecord& record, const ViewRect& viewport) {
-    (void)targets;
+    if (!beginDraw(pass, targets)) return;
     const int count = pass.shadowsDrawn() ? record.cascadeCount : 0;
     bindLightBuffer(viewport);
     if (count == 0) {
@@ -407,7 +415,7 @@ void drawSunLight(ShadowMapTargets& pass, FrameTargets& targets, const SunLightR
 
 void drawSpotLight(ShadowMapTargets& pass, FrameTargets& targets, const SpotLightRecord& record,
                    const ViewRect& viewport) {
-    (void)targets;
+    if (!beginDraw(pass, targets)) return;
     const bool shadowed = (record.flags & kLightShadowed) != 0 && pass.shadowsDrawn();
     const RenderCamera& camera = record.view.camera;
     if (shadowed) renderShadowView(pass, *record.light, camera, record.view.target, record.viewIndex, 0, nullptr);
@@ -425,7 +433,7 @@ void drawSpotLight(ShadowMapTargets& pass, FrameTargets& targets, const SpotLigh
 
 void drawPointLight(ShadowMapTargets& pass, FrameTargets& targets, const PointLightRecord& record,
                     const ViewRect& viewport) {
-    (void)targets;
+    if (!beginDraw(pass, targets)) return;
     const bool shadowed = (record.flags & kLightShadowed) != 0 && pass.shadowsDrawn();
     if (shadowed) {
         for (int f = 0; f < kPointLightFaces; ++f) {
@@ -445,11 +453,7 @@ void drawPointLight(ShadowMapTargets& pass, FrameTargets& targets, const PointLi
 }
 
 void drawLights(ShadowMapTargets* pass, FrameTargets& targets, const ViewRect& viewport, LightList& lights) {
-    if (pass == nullptr || dx9Context == nullptr || targets.light == nullptr || pass->pipeline() == nullptr ||
-        pass->pipeline()->queue() == nullptr) {
-        return;
-    }
-    frame = {pass, &targets, pass->pipeline()};
+    if (pass == nullptr || !beginDraw(*pass, targets)) return;
     forgetShadowView();
     pass->lightBufferWritten = false;
     for (const SunLightRecord& record : lights.suns()) drawSunLight(*pass, targets, record, viewport);
