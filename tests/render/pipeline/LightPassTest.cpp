@@ -144,6 +144,19 @@ protected:
         return d;
     }
 
+    Tolm::LightDesc shadowedPoint(const Vec3& position, float range) {
+        Tolm::LightDesc d;
+        d.type = Tolm::LightDesc::Point;
+        d.position = position;
+        d.color = {1.0f, 0.5f, 0.25f};
+        d.intensity = 1.0f;
+        d.shadow = 1;
+        d.factor = 1.0f;
+        d.shadowNear = 0.1f;
+        d.range = range;
+        return d;
+    }
+
     // Draws the frame and returns the light buffer (r, g, b, a per pixel), kept as a PNG.
     std::vector<float> lightFrame(const std::string& name) {
         drawFrame();
@@ -443,16 +456,7 @@ TEST_F(LightPassTest, PointLightShadowsFallOnAllSixWalls) {
             SCOPED_TRACE(name);
             nextFrame();
             lookFrom(centre + side * (sign * distance), centre);
-            Tolm::LightDesc d;
-            d.type = Tolm::LightDesc::Point;
-            d.position = centre;
-            d.color = {1.0f, 0.5f, 0.25f};
-            d.intensity = 1.0f;
-            d.shadow = 1;
-            d.factor = 1.0f;
-            d.shadowNear = 0.1f;
-            d.range = range;
-            const int32_t light = addLight(d);
+            const int32_t light = addLight(shadowedPoint(centre, range));
             ASSERT_EQ(queue_->lightList().points().size(), 1u);
             for (int a = 0; a < 3; ++a) {
                 for (const float s : {1.0f, -1.0f}) {
@@ -728,16 +732,7 @@ TEST_F(ShadowMapTest, PointFacesFillTheirOwnAtlasCells) {
     remakePipeline(config);
     const Vec3 centre{0.0f, 1.0f, -14.0f};
     lookFrom({4, 8, 2}, centre);
-    Tolm::LightDesc d;
-    d.type = Tolm::LightDesc::Point;
-    d.position = centre;
-    d.color = {1, 1, 1};
-    d.intensity = 1.0f;
-    d.shadow = 1;
-    d.factor = 1.0f;
-    d.shadowNear = 0.1f;
-    d.range = 10.0f;
-    const int32_t light = addLight(d);
+    const int32_t light = addLight(shadowedPoint(centre, 10.0f));
     const Vec3 axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     for (int f = 0; f < 6; ++f) {
         if (f != 3) addCaster(light, at(centre + axes[f] * 3.0f, 0.5f), cube_.get(), white());
