@@ -435,7 +435,9 @@ TEST(SpotAttenuation, EqualOrCrossedConesGiveAHardEdgeAtTheOuterCone) {
         // The factor saturate(cos x w + z) is 0 at the outer cone and reaches 1 inside it.
         EXPECT_NEAR(co * att[3] + att[2], 0.0f, 1e-3f);
         const float inside = std::cos(std::min(c.inner, c.outer) / 2 * 0.5f);
-        if (c.inner <= c.outer && c.inner > 0.0f) EXPECT_GE(inside * att[3] + att[2], 1.0f);
+        if (c.inner <= c.outer && c.inner > 0.0f) {
+            EXPECT_GE(inside * att[3] + att[2], 1.0f);
+        }
     }
 }
 
