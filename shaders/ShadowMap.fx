@@ -1,28 +1,30 @@
-// Shadow-map casters: the caster's view depth from the light, in world units. _DRAW_ALPHATEST
-// drops texels of the diffuse texture at or below AlphaTestRef.
+// Shadow-map casters: depth only, positioned exactly as the depth pass places the same mesh
+// (meshPosition: skinning and plant sway), so shadows stay on their casters. _DRAW_ALPHATEST
+// drops texels of the diffuse texture at or below AlphaTestRef. Colour writes are off while
+// casters are drawn.
 #include "Common.fxh"
 #include "Mesh.fxh"
 //@param tex2d TexDiffuse
 
 #ifdef TOLM_VERTEX
-out float lightDepth;
+#ifdef _DRAW_ALPHATEST
 out vec2 uv;
+#endif
 void VShader() {
     vec4 local = meshPosition();
-    vec3 world = mul3(WorldMatrix, local);
-    lightDepth = -mul3(ViewMatrix, vec4(world, 1.0)).z;
+#ifdef _DRAW_ALPHATEST
     uv = meshUv();
+#endif
     gl_Position = meshClipPosition(local);
 }
 #else
-in float lightDepth;
-in vec2 uv;
-void PShader() {
-    float alpha = 1.0;
 #ifdef _DRAW_ALPHATEST
-    alpha = texture(TexDiffuse, uv).a;
-    if (alpha <= AlphaTestRef.x) discard;
+in vec2 uv;
 #endif
-    outColor0 = vec4(lightDepth, lightDepth, lightDepth, alpha);
+void PShader() {
+#ifdef _DRAW_ALPHATEST
+    if (texture(TexDiffuse, uv).a <= AlphaTestRef.x) discard;
+#endif
+    outColor0 = vec4(1.0);
 }
 #endif

@@ -1,4 +1,8 @@
-// Point light over the pixels inside its icosahedron. LightPosAndRange = (position, range).
+// Point light over the pixels inside its icosahedron. LightPosAndRange = (position,
+// 1 / range). Its shadow map is an atlas of six cube faces, 3 cells wide and 2 high: face f in
+// column f / 2, row f mod 2. The face is the one of the major axis of the light-to-pixel
+// direction (+X, -X, +Y, -Y, +Z, -Z), each seen with the forward, up and right axes the light
+// list gives its face views; ShadowProj is the faces' projection (clip depth 0..1).
 #include "Lighting/LightVolume.fxh"
 //@param vec4 LightPosAndRange
 //@param texcube TexCubeIndirect
@@ -6,10 +10,36 @@
 //@param mat4 ShadowProj
 
 #ifdef TOLM_PIXEL
+#ifdef LIGHT_SHADOWED
+float pointShadow(vec3 fromLight) {
+    vec3 a = abs(fromLight);
+    int face;
+    if (a.x >= a.y && a.x >= a.z) {
+        face = fromLight.x >= 0.0 ? 0 : 1;
+    } else if (a.y >= a.z) {
+        face = fromLight.y >= 0.0 ? 2 : 3;
+    } else {
+        face = fromLight.z >= 0.0 ? 4 : 5;
+    }
+    const vec3 forward[6] = vec3[6](vec3(1, 0, 0), vec3(-1, 0, 0), vec3(0, 1, 0), vec3(0, -1, 0), vec3(0, 0, 1), vec3(0, 0, -1));
+    const vec3 up[6] = vec3[6](vec3(0, 1, 0), vec3(0, 1, 0), vec3(0, 0, -1), vec3(0, 0, 1), vec3(0, 1, 0), vec3(0, 1, 0));
+    const vec3 right[6] = vec3[6](vec3(0, 0, -1), vec3(0, 0, 1), vec3(1, 0, 0), vec3(1, 0, 0), vec3(1, 0, 0), vec3(-1, 0, 0));
+    vec4 view = vec4(-dot(right[face], fromLight), dot(up[face], fromLight), -dot(forward[face], fromLight), 1.0);
+    vec4 clip = mul4(ShadowProj, view);
+    vec2 cell = clip.xy / clip.w * vec2(0.5, -0.5) + 0.5;
+    vec2 size = vec2(textureSize(TexShadowMap, 0));
+    vec2 uv = (vec2(float(face / 2), float(face % 2)) + cell) * vec2(1.0 / 3.0, 0.5) + 0.5 / size;
+    return shadowLookup(uv, clip.z / clip.w);
+}
+#endif
+
 void PShader() {
     LitPixel pixel = litPixel();
     vec3 toLight = LightPosAndRange.xyz - pixel.position;
-    float falloff = clamp(1.0 - length(toLight) / LightPosAndRange.w, 0.0, 1.0);
-    outColor0 = encodeLight(LightColor.rgb * falloff * lambert(pixel, toLight));
+    float lit = distanceFalloff(length(toLight), LightPosAndRange.w) * lambert(pixel, toLight);
+#ifdef LIGHT_SHADOWED
+    if (lit > 0.0) lit *= pointShadow(-toLight);
+#endif
+    outColor0 = encodeLight(LightColor.rgb * lit);
 }
 #endif

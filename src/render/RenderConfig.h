@@ -9,7 +9,7 @@
 namespace Tolm_render {
 
 enum HdrMode : int32_t { kHdrNone = 0, kHdrFixedPoint = 1, kHdrFloat = 3 };
-enum LightBufferMode : int32_t { kLightBufferLinear = 0, kLightBufferRaw = 2 };
+enum LightBufferMode : int32_t { kLightBufferLinear = 0, kLightBufferLuv8888 = 1, kLightBufferRaw = 2 };
 
 struct RenderConfig {
     bool shadowsEnabled = true;
@@ -24,8 +24,15 @@ struct RenderConfig {
     Tolm::Gpu::Format lightFormat = Tolm::Gpu::Format::A8R8G8B8;
     Tolm::Gpu::Format singleChannelFormat = Tolm::Gpu::Format::Unknown;
     Tolm::Gpu::Format alphaAccumulationFormat = Tolm::Gpu::Format::Unknown;
+    // The first shadow-map size (sun cascades): shadowMapWidth; the height is kept for the
+    // settings but the maps are square.
     int32_t shadowMapWidth = 1024;
     int32_t shadowMapHeight = 1024;
+    // The second size (spot lights and the point-light atlas cells); 0 takes the first size,
+    // and spot lights then share the sun's surface.
+    int32_t secondShadowMapSize = 0;
+    // Depth textures the light programs can sample with a depth comparison.
+    bool hardwareShadowMaps = true;
     int32_t quadCapacity = 100000;
 };
 

@@ -161,7 +161,12 @@ IRenderMesh* Render_DX9::createMesh(const Loader::MeshData& data) {
     return mesh;
 }
 
-RenderQueue* Render_DX9::createRenderQueue() { return new RenderQueue(config.quadCapacity, params_.preloadShaders); }
+RenderQueue* Render_DX9::createRenderQueue() {
+    auto* queue = new RenderQueue(config.quadCapacity, params_.preloadShaders);
+    // Sun cascades snap to the texels of the surface they are drawn into.
+    queue->lightList().setMainShadowMapSize(config.shadowMapWidth);
+    return queue;
+}
 
 RenderEffect* Render_DX9::createEffect(const char* name) { return Tolm_render::createEffect(name); }
 

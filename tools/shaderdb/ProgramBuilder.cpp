@@ -19,7 +19,17 @@ int registersOfKind(const std::string& kind) {
     return 0;
 }
 
-bool isTextureKind(const std::string& kind) { return kind == "tex2d" || kind == "texcube" || kind == "tex3d"; }
+bool isTextureKind(const std::string& kind) {
+    return kind == "tex2d" || kind == "texcube" || kind == "tex3d" || kind == "tex2dshadow";
+}
+
+// The prelude's sampler name part of a texture kind.
+const char* samplerTypeOf(const std::string& kind) {
+    if (kind == "tex2d") return "2d";
+    if (kind == "texcube") return "cube";
+    if (kind == "tex2dshadow") return "2dshadow";
+    return "3d";
+}
 
 // The stage interface of a program body: "<qualifier> <type> <name>;" lines at the start of a
 // line, as name -> type.
@@ -139,7 +149,7 @@ bool ProgramBuilder::build(const ProgramRequest& request, BuiltProgram& program,
                     error = request.sourceFile + ": too many samplers";
                     return false;
                 }
-                const char* type = kind->second == "tex2d" ? "2d" : kind->second == "texcube" ? "cube" : "3d";
+                const char* type = samplerTypeOf(kind->second);
                 header += "#define " + name + " " + (vertex ? "vs" : "s") + type + std::to_string(nextSampler) + "\n";
                 slot = static_cast<std::int16_t>(nextSampler++);
             } else {

@@ -3,7 +3,8 @@
 // texts and the parameter table the database stores.
 //
 // Sources declare the kind of each parameter they may use with a line comment
-//   //@param <kind> <Name>     kinds: vec4, mat3, mat4, array<N>, tex2d, texcube, tex3d
+//   //@param <kind> <Name>     kinds: vec4, mat3, mat4, array<N>, tex2d, texcube, tex3d,
+//                              tex2dshadow (a depth texture read with a depth comparison)
 // (in the file or an include). Per stage, each binding name the preprocessed code uses gets
 // the next free constant register (sized by kind) or sampler; the text then starts with
 //   #define Name vc[R] / pc[R]   for vec4,   #define Name R   for matrices and arrays,

@@ -241,7 +241,8 @@ int main(int argc, char** argv) {
     auto remember = [&](const std::string& text, bool vertex) {
         if (uniqueTexts.count(text) != 0) return;
         const std::string file = (work / (std::to_string(uniqueTexts.size()) + (vertex ? ".vert" : ".frag"))).string();
-        std::ofstream(file, std::ios::binary) << (vertex ? Tolm::Gpu::vertexPrelude() : Tolm::Gpu::pixelPrelude()) << text;
+        std::ofstream(file, std::ios::binary) << (vertex ? Tolm::Gpu::vertexPrelude() : Tolm::Gpu::pixelPrelude()) << text
+                                              << (vertex ? std::string() : Tolm::Gpu::pixelEpilogue());
         uniqueTexts.emplace(text, file);
         validateFiles.push_back(file);
     };

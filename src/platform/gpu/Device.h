@@ -137,8 +137,8 @@ public:
     // another, scaling with Filter::Point or Filter::Linear; null rectangles mean the whole.
     [[nodiscard]] Result stretchRect(Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect,
                                      uint32_t filter);
-    // Reads a render target (or back buffer) into a SystemMem surface of equal size and
-    // format; lock the destination to read it, top row first.
+    // Reads a render target (or back buffer, or depth-stencil texture) into a SystemMem
+    // surface of equal size and format; lock the destination to read it, top row first.
     [[nodiscard]] Result getRenderTargetData(Surface* target, Surface* dest);
 
     // Present and loss (device thread).

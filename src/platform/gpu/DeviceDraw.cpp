@@ -347,9 +347,10 @@ void DeviceImpl::applyPreludeUniforms() {
     }
 }
 
-GLuint DeviceImpl::samplerObject(const uint32_t* states) {
+GLuint DeviceImpl::samplerObject(const uint32_t* states, bool depthCompare) {
     SamplerKey key;
     std::copy(states, states + kSamplerStateCount, key.values);
+    key.depthCompare = depthCompare;
     auto found = samplers.find(key);
     if (found != samplers.end()) return found->second;
     GLuint s = 0;
@@ -388,6 +389,12 @@ GLuint DeviceImpl::samplerObject(const uint32_t* states) {
         glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY_EXT, aniso);
     }
     glSamplerParameteri(s, GL_TEXTURE_SRGB_DECODE_EXT, states[uint32_t(SamplerState::SrgbTexture)] ? GL_DECODE_EXT : GL_SKIP_DECODE_EXT);
+    if (depthCompare) {
+        // A hardware shadow map: 1 where the reference is at or in front of the stored depth;
+        // a linear filter then blends the four compared texels.
+        glSamplerParameteri(s, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glSamplerParameteri(s, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
     samplers.emplace(key, s);
     return s;
 }
@@ -397,12 +404,15 @@ void DeviceImpl::applyTextures() {
     for (uint32_t unit = 0; units; ++unit, units >>= 1) {
         if (!(units & 1)) continue;
         BaseTexture* t = textures[unit];
+        bool depthCompare = false;
         if (t && t->glName_) {
             gl.bindTexture(unit, t->glTarget(), t->glName_);
+            const FormatInfo* info = formatInfo(t->format());
+            depthCompare = info != nullptr && info->depth;
         } else {
             gl.bindTexture(unit, GL_TEXTURE_2D, 0);
         }
-        gl.bindSampler(unit, samplerObject(samplerStates[unit]));
+        gl.bindSampler(unit, samplerObject(samplerStates[unit], depthCompare));
     }
     dirtyUnits = 0;
 }

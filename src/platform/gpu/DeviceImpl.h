@@ -55,7 +55,10 @@ struct LinkedProgram {
 
 struct SamplerKey {
     uint32_t values[kSamplerStateCount];
+    // Depth textures are sampled with a less-or-equal comparison (shadow maps).
+    bool depthCompare = false;
     bool operator<(const SamplerKey& other) const {
+        if (depthCompare != other.depthCompare) return depthCompare < other.depthCompare;
         return std::lexicographical_compare(std::begin(values), std::end(values), std::begin(other.values), std::end(other.values));
     }
 };
@@ -167,7 +170,7 @@ struct DeviceImpl {
     void applyPreludeUniforms();
     void applyTextures();
     void applyVertexInput(GLuint userVertexBuffer, uint32_t userStride);
-    GLuint samplerObject(const uint32_t* states);
+    GLuint samplerObject(const uint32_t* states, bool depthCompare);
     LinkedProgram* linkProgram(Shader* vs, Shader* ps);
     void forgetTexture(GLuint name);
     void forgetShader(GLuint name);

@@ -49,18 +49,23 @@ Result Device::getRenderTargetData(Surface* target, Surface* dest) {
     BaseTexture& source = *target->texture_;
     BaseTexture& sink = *dest->texture_;
     const FormatInfo& info = *formatInfo(source.format());
-    if (!(source.usage() & Usage::RenderTarget) || sink.pool() != Pool::SystemMem || source.format() != sink.format() ||
-        target->width() != dest->width() || target->height() != dest->height() || !source.glName_ || info.compressed) {
+    if (!(source.usage() & (Usage::RenderTarget | Usage::DepthStencil)) || sink.pool() != Pool::SystemMem ||
+        source.format() != sink.format() || target->width() != dest->width() || target->height() != dest->height() ||
+        !source.glName_ || info.compressed) {
         return Result::InvalidCall;
     }
+    // Depth-stencil textures read back as stored (D24S8: depth in the top 24 bits).
+    const GLenum point = !info.depth ? GL_COLOR_ATTACHMENT0
+                         : source.format() == Format::D16 ? GL_DEPTH_ATTACHMENT
+                                                          : GL_DEPTH_STENCIL_ATTACHMENT;
     d.gl.readFramebuffer(d.readFbo);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, attachmentTarget(*target, source), source.glName_,
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, point, attachmentTarget(*target, source), source.glName_,
                            GLint(target->level()));
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(info.depth ? GL_NONE : GL_COLOR_ATTACHMENT0);
     // Rows are stored top first, so GL's row 0 is the picture's top row: no flip here.
     glReadPixels(0, 0, GLsizei(target->width()), GLsizei(target->height()), info.glFormat, info.glType,
                  sink.shadow_[dest->face() * sink.levelCount() + dest->level()].data());
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, point, GL_TEXTURE_2D, 0, 0);
     return Result::Ok;
 }
 

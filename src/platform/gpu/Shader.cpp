@@ -11,9 +11,11 @@ Shader::Shader(Device* device, bool vertex, std::string text) : Resource(device)
 void Shader::compileGl() {
     GLuint name = glCreateShader(vertex_ ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
     const std::string& prelude = vertex_ ? vertexPrelude() : pixelPrelude();
-    const char* sources[2] = {prelude.c_str(), text_.c_str()};
-    GLint lengths[2] = {GLint(prelude.size()), GLint(text_.size())};
-    glShaderSource(name, 2, sources, lengths);
+    static const std::string none;
+    const std::string& epilogue = vertex_ ? none : pixelEpilogue();
+    const char* sources[3] = {prelude.c_str(), text_.c_str(), epilogue.c_str()};
+    GLint lengths[3] = {GLint(prelude.size()), GLint(text_.size()), GLint(epilogue.size())};
+    glShaderSource(name, 3, sources, lengths);
     glCompileShader(name);
     GLint ok = GL_FALSE;
     glGetShaderiv(name, GL_COMPILE_STATUS, &ok);

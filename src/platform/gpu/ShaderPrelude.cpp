@@ -27,7 +27,8 @@ const AttributeName kAttributes[] = {
 
 std::string samplerDeclarations(const char* prefix, uint32_t count) {
     std::string text;
-    const char* types[][2] = {{"sampler2D", "2d"}, {"samplerCube", "cube"}, {"sampler3D", "3d"}};
+    const char* types[][2] = {
+        {"sampler2D", "2d"}, {"samplerCube", "cube"}, {"sampler3D", "3d"}, {"sampler2DShadow", "2dshadow"}};
     for (auto& type : types) {
         for (uint32_t i = 0; i < count; ++i) {
             text += std::string("uniform ") + type[0] + " " + prefix + type[1] + std::to_string(i) + ";\n";
@@ -95,14 +96,20 @@ std::string buildPixelPrelude() {
         "    default: return true;\n"
         "    }\n"
         "}\n"
-        "void tolm_main();\n"
-        "void main() {\n"
-        "    tolm_main();\n"
-        "    if (!tolmAlphaPasses(outColor0.a)) discard;\n"
-        "}\n"
         "#define main tolm_main\n"
         "#line 1\n";
     return text;
+}
+
+std::string buildPixelEpilogue() {
+    // After the body, so that the body's own defines reach it.
+    return "\n#undef main\n"
+           "void main() {\n"
+           "    tolm_main();\n"
+           "#ifndef TOLM_NO_ALPHA_TEST\n"
+           "    if (!tolmAlphaPasses(outColor0.a)) discard;\n"
+           "#endif\n"
+           "}\n";
 }
 
 }  // namespace
@@ -114,6 +121,11 @@ const std::string& vertexPrelude() {
 
 const std::string& pixelPrelude() {
     static const std::string text = buildPixelPrelude();
+    return text;
+}
+
+const std::string& pixelEpilogue() {
+    static const std::string text = buildPixelEpilogue();
     return text;
 }
 
@@ -136,7 +148,7 @@ int samplerUnitOfName(const char* name) {
     } else {
         return -1;
     }
-    for (const char* type : {"2d", "cube", "3d"}) {
+    for (const char* type : {"2dshadow", "2d", "cube", "3d"}) {
         size_t n = std::strlen(type);
         if (std::strncmp(name, type, n) != 0) continue;
         const char* digits = name + n;

@@ -33,9 +33,17 @@
 //   uniform sampler2D s2d0..s2d15; samplerCube scube0..15; sampler3D s3d0..15
 //     pixel samplers n; use one type per n. Do not read sRGB textures with texelFetch:
 //     it skips the per-sampler sRGB decode switch.
+//   uniform sampler2DShadow s2dshadow0..15
+//     a depth texture (D24S8, D24X8, D16) compared against the reference: the sampler of a
+//     depth texture compares less-or-equal (1 where reference <= stored depth), and a linear
+//     filter blends the four compared texels as a hardware shadow map does. Sample a depth
+//     texture only through these.
 //   out vec4 outColor0..outColor3  colour targets 0..3
 //   vec2 tolmPixelPos()            the pixel's position, integer at pixel centres, y down
-//   After the body's main the prelude applies the alpha test to outColor0.a.
+//   After the body's main the alpha test is applied to outColor0.a (an epilogue after the
+//   body holds the real main), unless the body defines TOLM_NO_ALPHA_TEST: a program never
+//   drawn with the alpha test then has no discard, which keeps the driver's depth and
+//   stencil tests ahead of the shading (full-screen light passes rely on it).
 //
 // Texture coordinates need no change: v = 0 is the top row of every texture and target.
 // Matrices in registers are stored row by row: a 4x4 at c[n] transforms p as
@@ -49,6 +57,8 @@ namespace Tolm::Gpu {
 
 const std::string& vertexPrelude();
 const std::string& pixelPrelude();
+// Follows the pixel program's body.
+const std::string& pixelEpilogue();
 
 // Attribute location of a (usage, usage index); -1 when the convention has none.
 int attributeLocation(DeclUsage usage, uint8_t usageIndex);

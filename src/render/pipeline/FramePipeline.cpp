@@ -83,7 +83,7 @@ void endScene() {
 
 FramePipeline::FramePipeline(const RenderConfig& config)
     : config_(config),
-      lightPass_(std::make_unique<ShadowMapTargets>()),
+      lightPass_(std::make_unique<ShadowMapTargets>(this, config)),
       zPass_(*dx9Context->programs().zPass),
       aPass_(*dx9Context->programs().aPass),
       objectId_(*dx9Context->programs().objectId),

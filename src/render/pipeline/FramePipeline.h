@@ -92,7 +92,14 @@ public:
     [[nodiscard]] const ViewRect& halfViewport() const { return halfViewport_; }
     [[nodiscard]] const ViewRect& quarterViewport() const { return quarterViewport_; }
     [[nodiscard]] const QueuedLight* sunLight() const { return sunLight_; }
-    [[nodiscard]] uint8_t nextStencilReference() { return ++stencilReference_; }
+    // The stencil reference of the next light volume (2 for the first of a frame), counting up.
+    // When the count would wrap into the sun's reference values (0 and 1) it restarts at 2 and
+    // restarted is set: the caller then clears the stencil, or stale tags would match.
+    [[nodiscard]] uint8_t takeStencilReference(bool& restarted) {
+        restarted = stencilReference_ < 2;
+        if (restarted) stencilReference_ = 2;
+        return stencilReference_++;
+    }
     [[nodiscard]] RenderQueue* queue() const { return queue_; }
     [[nodiscard]] MaterialFrame& frameValues() { return frame_; }
     [[nodiscard]] ShadowMapTargets* lightPass() const { return lightPass_.get(); }

@@ -1,22 +1,55 @@
 #pragma once
-// The light pass of the frame: fills the "Light" buffer from the queue's light list. Until the
-// light volumes are drawn it only clears the buffer to black, so every later pass reads no
-// light; the shadow-map targets hold nothing yet.
+// The light pass of the frame: accumulates every sun, spot and point light of the queue's
+// light list into the "Light" buffer, after the depth and normal pass. Suns are full-screen
+// passes split by cascade with the stencil buffer (every pixel gets exactly one pass of each
+// sun); spot lights draw through their pyramid with a stencil pre-pass that keeps them to the
+// pixels whose scene point lies inside it; point lights through their icosahedron. Each
+// shadowed light or cascade renders its shadow map right before it is drawn.
+//
+// Device thread only, inside the frame.
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/Vector.h"
+#include "render/lights/ShadowMaps.h"
 #include "render/pipeline/ScreenQuads.h"
 
 namespace Tolm_render {
 
 class LightList;
+class ShaderProgram;
 struct FrameTargets;
-
-class ShadowMapTargets {
-public:
-    ShadowMapTargets() = default;
-};
+struct PointLightRecord;
+struct SpotLightRecord;
+struct SunLightRecord;
+struct SunLightView;
 
 namespace LightPass {
-// Leaves "Light" bound with the depth surface and cleared to black.
-void drawLights(ShadowMapTargets* pass, FrameTargets& targets, const ViewRect& scene, LightList& lights);
+
+// Draws all lights; the buffer ends bound with the frame's depth-stencil surface, holding
+// this frame's light (cleared when no light wrote it).
+void drawLights(ShadowMapTargets* pass, FrameTargets& targets, const ViewRect& viewport, LightList& lights);
+
+void drawSunLight(ShadowMapTargets& pass, FrameTargets& targets, const SunLightRecord& record, const ViewRect& viewport);
+void drawSpotLight(ShadowMapTargets& pass, FrameTargets& targets, const SpotLightRecord& record,
+                   const ViewRect& viewport);
+void drawPointLight(ShadowMapTargets& pass, FrameTargets& targets, const PointLightRecord& record,
+                    const ViewRect& viewport);
+
+// "LightAtt" of a spot: (ci, co, -co / (ci - co), 1 / (ci - co)) with ci and co the cosines of
+// half the inner and outer angles; ci - co is held at 1e-4 or more, so equal cones (or an
+// inner cone wider than the outer) give a hard edge at the outer cone, not a division by 0.
+void spotAttenuation(float innerAngle, float outerAngle, float out[4]);
+
+// The camera-inside test of a spot: the point at the camera's near distance along each plane
+// normal of the spot's view-projection (near, far, left, right, top, bottom) lies on the inner
+// side of every plane.
+[[nodiscard]] bool cameraInsideSpot(const Tolm::Matrix44& spotViewProjection, const Tolm::Vec3& cameraPosition,
+                                    float cameraNear);
+
+// The point-light atlas cell of face f (0..5): column f / 2, row f mod 2, S2 texels square.
+[[nodiscard]] ScreenRect atlasCell(int face, int32_t size);
+
 }  // namespace LightPass
 
 }  // namespace Tolm_render

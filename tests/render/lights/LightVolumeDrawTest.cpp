@@ -228,7 +228,7 @@ TEST_F(LightVolumeDrawTest, PointLightLightsThePositionsRebuiltFromDepth) {
     enum { kCameraPos, kViewMatrix, kProjMatrix, kNearFar, kScreenSize, kLightColor, kLightPosAndRange, kTexDepth, kTexNormal };
     const float cameraPos[4] = {0, 0, 0, 1};
     const float screen[4] = {kSide, kSide, 1.0f / kSide, 1.0f / kSide};
-    const float lightPos[4] = {position.x, position.y, position.z, range};
+    const float lightPos[4] = {position.x, position.y, position.z, 1.0f / range};
     program->setConstants(kCameraPos, cameraPos, 1);
     program->setConstants(kViewMatrix, camera_.view.data(), 3);
     program->setConstants(kProjMatrix, camera_.depthProjection.data(), 4);

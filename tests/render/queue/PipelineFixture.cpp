@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "DefaultTextures.h"
+#include "render/image/HalfFloat.h"
 #include "render/DX9Context.h"
 #include "render/VertexLayout.h"
 #include "render/image/DdsFile.h"
@@ -68,10 +69,18 @@ std::vector<float> PipelineTest::readFloats(Gpu::Surface* surface) {
     EXPECT_EQ(device_->getRenderTargetData(surface, copy), Gpu::Result::Ok);
     Gpu::LockedRect locked{};
     if (copy->lockRect(locked, nullptr, Gpu::Lock::ReadOnly) == Gpu::Result::Ok) {
+        const bool half = format == Gpu::Format::A16B16G16R16F;
         for (uint32_t y = 0; y < surface->height(); ++y) {
-            const auto* row = reinterpret_cast<const float*>(static_cast<const uint8_t*>(locked.bits) +
-                                                             static_cast<size_t>(y) * locked.pitch);
-            values.insert(values.end(), row, row + surface->width() * channels);
+            const uint8_t* bytes = static_cast<const uint8_t*>(locked.bits) + static_cast<size_t>(y) * locked.pitch;
+            const size_t count = surface->width() * static_cast<size_t>(channels);
+            if (half) {
+                const size_t at = values.size();
+                values.resize(at + count);
+                halfToFloatArray(values.data() + at, reinterpret_cast<const uint16_t*>(bytes), count);
+            } else {
+                const auto* row = reinterpret_cast<const float*>(bytes);
+                values.insert(values.end(), row, row + count);
+            }
         }
         copy->unlockRect();
     }

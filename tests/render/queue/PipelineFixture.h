@@ -23,7 +23,8 @@ protected:
 
     // A render-target texture (released by the test).
     Tolm::Gpu::Texture* renderTarget(Tolm::Gpu::Format format, uint32_t width = kSize, uint32_t height = kSize);
-    // The floats of an R32F (1 per pixel), G32R32F (2) or A32B32G32R32F (4, in R G B A order) target.
+    // The floats of an R32F (1 per pixel), G32R32F (2), A16B16G16R16F or A32B32G32R32F (4, in R G B A
+    // order) target.
     std::vector<float> readFloats(Tolm::Gpu::Surface* surface);
     // A 1 x 1 (or larger, uniform) 2D texture of one ARGB colour.
     RenderTexture* solidTexture(uint32_t argb);

@@ -1,0 +1,757 @@
+// The light pass in whole frames: the light buffer read back as floats against the lighting
+// model computed on the CPU, sun cascades against the unshadowed sun, spot cones seen from
+// outside and inside their pyramid, point-light shadows on all six sides, hundreds of spots
+// over a sunlit ground, and the shadow maps themselves read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FrameFixture.h"
+#include "render/RenderTarget.h"
+#include "render/lights/ShadowMaps.h"
+#include "render/pipeline/LightPass.h"
+
+namespace Tolm_render::Test {
+namespace {
+
+namespace Gpu = Tolm::Gpu;
+using Tolm::Vec3;
+
+constexpr int kPixels = 256 * 144;
+
+struct Ray {
+    Vec3 origin, direction;
+};
+
+// Where a ray first meets an axis-aligned box; negative when it misses.
+float hitBox(const Ray& ray, const Vec3& lo, const Vec3& hi) {
+    float t0 = 0.0f, t1 = 1e9f;
+    const float o[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
+    const float d[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
+    const float a[3] = {lo.x, lo.y, lo.z}, b[3] = {hi.x, hi.y, hi.z};
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(d[k]) < 1e-9f) {
+            if (o[k] < a[k] || o[k] > b[k]) return -1.0f;
+            continue;
+        }
+        float ta = (a[k] - o[k]) / d[k], tb = (b[k] - o[k]) / d[k];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return -1.0f;
+    }
+    return t0;
+}
+
+Vec3 normalized(Vec3 v) {
+    v.normalize();
+    return v;
+}
+
+class LightPassTest : public FrameTest {
+protected:
+    // A 1-radian camera from eye towards target, y up, near 0.5, far 150.
+    void lookFrom(const Vec3& eye, const Vec3& target) {
+        view_ = Tolm::lookAtMatrix34(eye, target, {0, 1, 0});
+        projection_ = Tolm::Matrix44::perspective(1.0f, float(kWidth) / kHeight, 0.5f, 150.0f);
+        queue_->setCamera(&view_, &projection_, nullptr);
+        camera_.set(view_, projection_);
+    }
+
+    // The ray through a pixel centre (whole pixel positions).
+    Ray pixelRay(int x, int y) const {
+        const float nx = 2.0f * float(x) / kWidth - 1.0f, ny = 1.0f - 2.0f * float(y) / kHeight;
+        const Vec3 v{nx / projection_.m[0][0], ny / projection_.m[1][1], -1.0f};
+        const Tolm::Matrix34& m = view_;
+        const Vec3 world{v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
+                         v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
+                         v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
+        return {camera_.frustum.position, normalized(world)};
+    }
+
+    // The point of the ground (y = 0, inside the ground quad) a pixel shows, when it shows it.
+    bool groundPoint(int x, int y, Vec3& point) const {
+        const Ray ray = pixelRay(x, y);
+        if (ray.direction.y >= -1e-4f) return false;
+        point = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
+        return point.x > ground_[0] && point.x < ground_[1] && point.z > ground_[2] && point.z < ground_[3];
+    }
+
+    const Tolm::Matrix34* place(const Tolm::Matrix34& world) {
+        placed_.push_back(world);
+        return &placed_.back();
+    }
+    const Tolm::Matrix34* at(const Vec3& p, float scale = 1.0f) {
+        return place(Tolm::Matrix34(scale, 0, 0, p.x, 0, scale, 0, p.y, 0, 0, scale, p.z));
+    }
+    Material* white() {
+        if (white_ == nullptr) white_ = makeMaterial(solidTexture(0xFFFFFFFFu));
+        return white_;
+    }
+
+    // The ground quad y = 0 over x0..x1, z0..z1, facing up; drawn, and a caster of lights 1 to
+    // lights.
+    void addGround(float x0, float x1, float z0, float z1, int32_t lights = 0) {
+        ground_[0] = x0, ground_[1] = x1, ground_[2] = z0, ground_[3] = z1;
+        const Tolm::Matrix34* world = place(Tolm::Matrix34(x1 - x0, 0, 0, x0, 0, 0, 1, 0, 0, z0 - z1, 0, z1));
+        queue_->addMesh(world, plane_.get(), 0, white(), nullptr, 1, 1, 1, 1, nullptr, 0);
+        for (int32_t light = 1; light <= lights; ++light) addCaster(light, world, plane_.get(), white());
+    }
+    void addDrawn(const Tolm::Matrix34* world, RenderMesh* mesh, Material* material) {
+        queue_->addMesh(world, mesh, 0, material, nullptr, 1, 1, 1, 1, nullptr, 0);
+    }
+    void addCaster(int32_t light, const Tolm::Matrix34* world, RenderMesh* mesh, Material* material,
+                   uint32_t mask = ~0u, const BonePalette* bones = nullptr) {
+        queue_->addShadowCaster(light, world, mesh, 0, material, nullptr, 1, 1, 1, 1, bones, 0, mask);
+    }
+
+    int32_t addLight(Tolm::LightDesc desc) {
+        Tolm::Frustum views[6];
+        int32_t count = 0;
+        return queue_->addShadowLight(&desc, views, &count);
+    }
+    int32_t addSun(const Vec3& direction, int cascades, float filter = 1.0f) {
+        Tolm::LightDesc d;
+        d.type = Tolm::LightDesc::Directional;
+        d.direction = normalized(direction);
+        d.color = kSunColor;
+        d.intensity = 1.0f;
+        d.shadow = cascades;
+        d.factor = filter;
+        d.shadowNear = 0.1f;
+        d.range = 100.0f;
+        d.directional = 1;
+        d.position = d.direction * -100.0f;
+        return addLight(d);
+    }
+    Tolm::LightDesc spot(const Vec3& position, const Vec3& direction, float inner, float outer, float range) {
+        Tolm::LightDesc d;
+        d.type = Tolm::LightDesc::Spot;
+        d.position = position;
+        d.direction = normalized(direction);
+        d.color = {1.0f, 0.5f, 0.25f};
+        d.intensity = 1.0f;
+        d.factor = 1.0f;
+        d.shadowNear = 0.1f;
+        d.range = range;
+        d.innerCone = inner;
+        d.outerCone = outer;
+        return d;
+    }
+
+    Tolm::LightDesc shadowedPoint(const Vec3& position, float range) {
+        Tolm::LightDesc d;
+        d.type = Tolm::LightDesc::Point;
+        d.position = position;
+        d.color = {1.0f, 0.5f, 0.25f};
+        d.intensity = 1.0f;
+        d.shadow = 1;
+        d.factor = 1.0f;
+        d.shadowNear = 0.1f;
+        d.range = range;
+        return d;
+    }
+
+    // Draws the frame and returns the light buffer (r, g, b, a per pixel), kept as a PNG.
+    std::vector<float> lightFrame(const std::string& name) {
+        drawFrame();
+        std::vector<float> light = readFloats(framePipeline->targets()->light->surface());
+        saveFloatPicture("light_" + name, light, 4, 1.0f, kWidth, kHeight);
+        return light;
+    }
+
+    // Starts a new frame on a fresh queue state.
+    void nextFrame() {
+        queue_->reset();
+        queue_->lockBuffers();
+        placed_.clear();
+    }
+
+    // A frame pipeline with other settings (the fixture's is replaced).
+    void remakePipeline(const RenderConfig& config) {
+        delete framePipeline;
+        framePipeline = new FramePipeline(config);
+    }
+
+    // The depth values (0..1) of a shadow surface.
+    std::vector<float> readShadowMap(ShadowMapEntry which, const std::string& name) {
+        Gpu::Surface* surface = framePipeline->lightPass()->surface(which);
+        std::vector<float> depths;
+        if (surface == nullptr) return depths;
+        Gpu::Surface* copy = device_->createOffscreenPlainSurface(surface->width(), surface->height(), Gpu::Format::D24S8,
+                                                                  Gpu::Pool::SystemMem);
+        EXPECT_EQ(device_->getRenderTargetData(surface, copy), Gpu::Result::Ok);
+        Gpu::LockedRect locked{};
+        if (copy->lockRect(locked, nullptr, Gpu::Lock::ReadOnly) == Gpu::Result::Ok) {
+            for (uint32_t y = 0; y < surface->height(); ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.bits) + y * locked.pitch);
+                for (uint32_t x = 0; x < surface->width(); ++x) depths.push_back(float(row[x] >> 8) / 16777215.0f);
+            }
+            copy->unlockRect();
+        }
+        copy->release();
+        // Depths differ by little over a map's range: stretch the written ones from black to
+        // light grey, leaving white for what no caster wrote.
+        float lo = 1.0f, hi = 0.0f;
+        for (float d : depths) {
+            if (d < 1.0f) lo = std::min(lo, d), hi = std::max(hi, d);
+        }
+        std::vector<float> stretched;
+        for (float d : depths) stretched.push_back(d < 1.0f ? (hi > lo ? 0.8f * (d - lo) / (hi - lo) : 0.5f) : 1.0f);
+        saveFloatPicture("shadowmap_" + name, stretched, 1, 1.0f, int(surface->width()), int(surface->height()));
+        return depths;
+    }
+
+    static constexpr Vec3 kSunColor{0.8f, 0.6f, 0.4f};
+    Tolm::Matrix34 view_;
+    Tolm::Matrix44 projection_;
+    RenderCamera camera_;
+    std::deque<Tolm::Matrix34> placed_;
+    Material* white_ = nullptr;
+    float ground_[4] = {};
+};
+
+const Vec3 kSunDirection{-1.0f, -0.8f, 0.6f};
+const Vec3 kBoxCentre{1.0f, 1.0f, -4.0f};
+
+float maxDifference(const std::vector<float>& a, const std::vector<float>& b) {
+    float worst = 0.0f;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (i % 4 == 3) continue;
+        worst = std::max(worst, std::fabs(a[i] - b[i]));
+    }
+    return a.size() == b.size() ? worst : 1e9f;
+}
+
+// A ground and a box under a four-cascade sun with PCF: the ground is N.L x colour, the box's
+// shadow is dark, and everywhere else the frame is the unshadowed sun's: no seam, hole or
+// double lighting where cascades meet. Two such suns give twice the light.
+TEST_F(LightPassTest, SunCascadesShadowOnlyWhereTheBoxHidesTheSun) {
+    auto scene = [&](int cascades, bool box, int suns) {
+        nextFrame();
+        lookFrom({0, 6, 8}, {0, 0, -10});
+        int32_t light = 0;
+        for (int s = 0; s < suns; ++s) light = addSun(kSunDirection, cascades);
+        addGround(-80, 80, -140, 20, light);
+        if (box) {
+            const Tolm::Matrix34* world = at(kBoxCentre);
+            addDrawn(world, cube_.get(), white());
+            for (int s = 1; s <= suns; ++s) addCaster(s, world, cube_.get(), white());
+        }
+    };
+    scene(0, false, 1);
+    const std::vector<float> unshadowedNoBox = lightFrame("sun_unshadowed_no_box");
+    scene(0, true, 1);
+    const std::vector<float> unshadowed = lightFrame("sun_unshadowed");
+    scene(4, false, 1);
+    const std::vector<float> noBox = lightFrame("sun_cascades_no_box");
+    scene(4, true, 1);
+    const std::vector<float> withBox = lightFrame("sun_cascades_box");
+    scene(4, true, 2);
+    const std::vector<float> twoSuns = lightFrame("sun_cascades_two_suns");
+
+    // Without the box, shadowing changes nothing anywhere.
+    EXPECT_LE(maxDifference(noBox, unshadowedNoBox), 1.0f / 255.0f);
+
+    const Vec3 toSun = normalized(kSunDirection) * -1.0f;
+    const float nDotL = toSun.y;
+    // Pixels this close to the box or to its shadow's edge may go either way.
+    const Vec3 margin{0.25f, 0.25f, 0.25f};
+    int ground = 0, shadowed = 0, wrongLit = 0, wrongShadow = 0, wrongDouble = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            Vec3 p;
+            if (!groundPoint(x, y, p)) continue;
+            const Ray eye = pixelRay(x, y);
+            if (hitBox(eye, kBoxCentre - Vec3{1.1f, 1.1f, 1.1f}, kBoxCentre + Vec3{1.1f, 1.1f, 1.1f}) >= 0.0f) continue;
+            const size_t i = size_t(y * kWidth + x) * 4;
+            ++ground;
+            for (int c = 0; c < 3; ++c) {
+                const float expected = nDotL * (&kSunColor.x)[c];
+                if (std::fabs(unshadowed[i + size_t(c)] - expected) > 0.01f * expected) ++wrongLit;
+                if (std::fabs(twoSuns[i + size_t(c)] - 2.0f * withBox[i + size_t(c)]) > 0.01f * expected + 1e-3f) ++wrongDouble;
+            }
+            const Ray toLight{p + toSun * 0.01f, toSun};
+            const bool surelyShadowed =
+                hitBox(toLight, kBoxCentre - Vec3{1, 1, 1} + margin, kBoxCentre + Vec3{1, 1, 1} - margin) >= 0.0f;
+            const bool surelyLit = hitBox(toLight, kBoxCentre - Vec3{1, 1, 1} - margin, kBoxCentre + Vec3{1, 1, 1} + margin) < 0.0f;
+            if (surelyShadowed) {
+                ++shadowed;
+                if (withBox[i] > 0.02f * unshadowed[i]) ++wrongShadow;
+            } else if (surelyLit && std::fabs(withBox[i] - unshadowed[i]) > 1.0f / 255.0f) {
+                ++wrongShadow;
+            }
+        }
+    }
+    EXPECT_GT(ground, kPixels / 3);
+    EXPECT_GT(shadowed, 200) << "the box's shadow is in view";
+    EXPECT_EQ(wrongLit, 0);
+    EXPECT_EQ(wrongShadow, 0);
+    EXPECT_EQ(wrongDouble, 0);
+}
+
+
+// Without shadows (switched off, or no hardware shadow maps) every light draws unshadowed
+// and no caster is drawn into whatever target happens to be bound.
+TEST_F(LightPassTest, WithoutShadowsTheSunDrawsUnshadowed) {
+    auto frameWith = [&](const RenderConfig& config, int cascades, const std::string& name) {
+        remakePipeline(config);
+        nextFrame();
+        lookFrom({0, 6, 8}, {0, 0, -10});
+        const int32_t light = addSun(kSunDirection, cascades);
+        addGround(-80, 80, -140, 20, light);
+        const Tolm::Matrix34* world = at(kBoxCentre);
+        addDrawn(world, cube_.get(), white());
+        addCaster(light, world, cube_.get(), white());
+        return lightFrame(name);
+    };
+    const std::vector<float> unshadowed = frameWith(config_, 0, "sun_reference");
+    struct Case {
+        const char* name;
+        bool enabled, hardware;
+    };
+    for (const Case& c : {Case{"sun_shadows_off", false, true}, Case{"sun_no_hardware", true, false}}) {
+        SCOPED_TRACE(c.name);
+        RenderConfig config = config_;
+        config.shadowsEnabled = c.enabled;
+        config.hardwareShadowMaps = c.hardware;
+        EXPECT_LE(maxDifference(frameWith(config, 4, c.name), unshadowed), 1.0f / 255.0f);
+    }
+}
+
+// A frame without lights leaves the buffer cleared (to white in the multiplying LUV mode),
+// and a first light that is a spot clears before it adds: nothing of what the buffer held
+// before the pass survives.
+TEST_F(LightPassTest, TheBufferIsClearedWhenNoSunWroteIt) {
+    // The pass before the light pass fills the buffer with a value no light gives.
+    class Scribble : public RenderEffect {
+    public:
+        Scribble() : RenderEffect("Scribble") {}
+        void afterDepthPass(RenderQueue&, FrameTargets& t) override {
+            fillTargetRect(t.light, {0, 0, t.width, t.height}, 7.0f, 7.0f, 7.0f);
+            dx9Context->setRenderTargets(t.depth->surface(), t.normal->surface(), nullptr, nullptr, nullptr, false);
+        }
+    };
+    Scribble scribble;
+    auto scribbled = [&](bool withSpot, const std::string& name) {
+        nextFrame();
+        lookFrom({0, 6, 8}, {0, 0, -10});
+        if (withSpot) addLight(spot({0, 3, -6}, {0, -1, 0}, 0.5f, 0.9f, 8.0f));
+        addGround(-80, 80, -140, 20);
+        queue_->addEffect(&scribble);
+        return lightFrame(name);
+    };
+    const std::vector<float> dark = scribbled(false, "no_lights");
+    EXPECT_EQ(std::count(dark.begin(), dark.end(), 0.0f), static_cast<long>(dark.size()));
+
+    const std::vector<float> spotOnly = scribbled(true, "first_light_spot");
+    int lit = 0, stale7 = 0;
+    for (size_t i = 0; i < spotOnly.size(); i += 4) {
+        lit += spotOnly[i] > 0.01f;
+        stale7 += spotOnly[i] > 6.0f;
+    }
+    EXPECT_GT(lit, 100) << "the spot lights the ground";
+    EXPECT_EQ(stale7, 0);
+
+    RenderConfig luv = config_;
+    luv.lightBufferMode = kLightBufferLuv8888;
+    remakePipeline(luv);
+    const std::vector<float> white = scribbled(false, "no_lights_luv");
+    EXPECT_EQ(std::count(white.begin(), white.end(), 1.0f), static_cast<long>(white.size()));
+}
+
+// The cone of a spot pointing down on the ground: each ground pixel gets the distance
+// falloff, N.L and (cos - co) / (ci - co) between the cones, seen from outside the pyramid
+// (stencil pre-pass) and from inside it (back faces, no pre-pass).
+TEST_F(LightPassTest, SpotConeFollowsTheAngleFromOutsideAndInside) {
+    const Vec3 position{0.5f, 4.0f, -10.0f};
+    const Vec3 down{0.0f, -1.0f, 0.0f};
+    const float inner = 0.5f, outer = 1.1f, range = 9.0f;
+    struct View {
+        const char* name;
+        Vec3 eye, target;
+        bool inside;
+    };
+    const View views[] = {{"spot_outside", {0, 7, 4}, {0, 0, -10}, false},
+                          {"spot_inside", {0.3f, 3.0f, -9.0f}, {0.5f, 0.0f, -12.5f}, true}};
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        nextFrame();
+        lookFrom(v.eye, v.target);
+        const Tolm::LightDesc desc = spot(position, down, inner, outer, range);
+        addLight(desc);
+        addGround(-40, 40, -60, 10);
+        const SpotLightRecord& record = queue_->lightList().spots()[0];
+        EXPECT_EQ(LightPass::cameraInsideSpot(record.view.camera.viewProjection, camera_.frustum.position,
+                                              camera_.frustum.zNear),
+                  v.inside);
+        const float ci = std::cos(record.innerCone / 2), co = std::cos(record.outerCone / 2);
+        const std::vector<float> light = lightFrame(v.name);
+        int inCone = 0, between = 0, wrong = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                Vec3 p;
+                if (!groundPoint(x, y, p)) continue;
+                Vec3 toLight = position - p;
+                const float distance = toLight.normalize();
+                const float cosAngle = -Tolm::dot(toLight, down);
+                const float cone = std::clamp((cosAngle - co) / (ci - co), 0.0f, 1.0f);
+                const float expected = std::clamp(1.0f - distance / range, 0.0f, 1.0f) * toLight.y * cone;
+                const float got = light[size_t(y * kWidth + x) * 4];
+                inCone += cone > 0.0f;
+                between += cone > 0.05f && cone < 0.95f;
+                if (std::fabs(got - expected) > 0.02f) ++wrong;
+            }
+        }
+        EXPECT_GT(inCone, 300);
+        EXPECT_GT(between, 100) << "the ramp between the cones is in view";
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(LightPassTest, EqualConesLightWithAHardEdgeAndNoNaN) {
+    lookFrom({0, 7, 4}, {0, 0, -10});
+    addLight(spot({0.5f, 4.0f, -10.0f}, {0, -1, 0}, 0.8f, 0.8f, 9.0f));
+    addGround(-40, 40, -60, 10);
+    const std::vector<float> light = lightFrame("spot_equal_cones");
+    EXPECT_EQ(std::count_if(light.begin(), light.end(), [](float v) { return !std::isfinite(v); }), 0);
+    EXPECT_GT(std::count_if(light.begin(), light.end(), [](float v) { return v > 0.05f; }), 100);
+}
+
+TEST(SpotAttenuation, EqualOrCrossedConesGiveAHardEdgeAtTheOuterCone) {
+    struct Case {
+        float inner, outer;
+    };
+    for (const Case& c : {Case{0.8f, 0.8f}, Case{0.0f, 0.0f}, Case{1.2f, 0.6f}, Case{0.4f, 0.9f}}) {
+        float att[4];
+        LightPass::spotAttenuation(c.inner, c.outer, att);
+        for (float value : att) EXPECT_TRUE(std::isfinite(value)) << c.inner << " " << c.outer;
+        const float co = std::cos(c.outer / 2);
+        // The factor saturate(cos x w + z) is 0 at the outer cone and reaches 1 inside it.
+        EXPECT_NEAR(co * att[3] + att[2], 0.0f, 1e-3f);
+        const float inside = std::cos(std::min(c.inner, c.outer) / 2 * 0.5f);
+        if (c.inner <= c.outer && c.inner > 0.0f) {
+            EXPECT_GE(inside * att[3] + att[2], 1.0f);
+        }
+    }
+}
+
+
+// Six casters around a shadowed point light, one on each axis, each throwing its shadow on
+// the wall behind it: every face of the atlas is read from the right cell, seen from outside
+// the light's reach and from closer than twice its range.
+TEST_F(LightPassTest, PointLightShadowsFallOnAllSixWalls) {
+    const Vec3 centre{0.0f, 1.0f, -14.0f};
+    const float range = 10.0f;
+    const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const Vec3 across[3] = {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
+    const Vec3 side = normalized({1.0f, 0.8f, 1.2f});
+    int checked = 0;
+    for (const float sign : {1.0f, -1.0f}) {
+        for (const float distance : {15.0f, 30.0f}) {
+            const std::string name = std::string("point_") + (sign > 0 ? "plus" : "minus") + (distance < 20 ? "_near" : "_far");
+            SCOPED_TRACE(name);
+            nextFrame();
+            lookFrom(centre + side * (sign * distance), centre);
+            const int32_t light = addLight(shadowedPoint(centre, range));
+            ASSERT_EQ(queue_->lightList().points().size(), 1u);
+            for (int a = 0; a < 3; ++a) {
+                for (const float s : {1.0f, -1.0f}) {
+                    const Vec3 n = axes[a] * -s;  // the wall faces the light
+                    const Vec3 u = across[a] * 6.0f;
+                    const Vec3 v = Tolm::cross(n, across[a]) * 6.0f;
+                    const Vec3 origin = centre + axes[a] * (6.0f * s) - u * 0.5f - v * 0.5f;
+                    addDrawn(place(Tolm::Matrix34(u.x, v.x, n.x, origin.x, u.y, v.y, n.y, origin.y, u.z, v.z, n.z, origin.z)),
+                             plane_.get(), white());
+                    const Tolm::Matrix34* caster = at(centre + axes[a] * (3.0f * s), 0.5f);
+                    addDrawn(caster, cube_.get(), white());
+                    addCaster(light, caster, cube_.get(), white());
+                }
+            }
+            const std::vector<float> lit = lightFrame(name);
+            const std::vector<float> depth = readFloats(framePipeline->targets()->floatDepth->surface());
+            // The light at the pixel showing a point of the wall facing the light along axis a,
+            // and what the lighting model gives where that pixel's ray meets the wall.
+            auto sample = [&](const Vec3& point, int a, float& value, float& expected) {
+                const Vec3 ndc = camera_.viewProjection.project(point);
+                const int x = int(std::lround((ndc.x + 1.0f) * 0.5f * kWidth));
+                const int y = int(std::lround((1.0f - ndc.y) * 0.5f * kHeight));
+                if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return false;
+                const float viewDepth = -view_.transformPoint(point).z;
+                if (std::fabs(depth[size_t(y * kWidth + x)] - viewDepth) > 0.02f * viewDepth) return false;
+                value = lit[size_t(y * kWidth + x) * 4];
+                const Ray ray = pixelRay(x, y);
+                const float t = ((&point.x)[a] - (&ray.origin.x)[a]) / (&ray.direction.x)[a];
+                Vec3 toLight = centre - (ray.origin + ray.direction * t);
+                const float dist = toLight.normalize();
+                expected = std::max(1.0f - dist / range, 0.0f) * std::fabs((&toLight.x)[a]);
+                return true;
+            };
+            // The walls on the far side of the light from the camera face it.
+            for (int a = 0; a < 3; ++a) {
+                const float s = (&side.x)[a] * sign > 0.0f ? -1.0f : 1.0f;
+                const Vec3 shadowCentre = centre + axes[a] * (6.0f * s);
+                float dark = -1.0f, bright = -1.0f, unshadowed = 0.0f, expected = 0.0f;
+                ASSERT_TRUE(sample(shadowCentre, a, dark, unshadowed)) << "axis " << a;
+                ASSERT_TRUE(sample(shadowCentre + across[a] * 2.4f, a, bright, expected)) << "axis " << a;
+                EXPECT_LE(dark, 0.02f * unshadowed) << "axis " << a;
+                EXPECT_NEAR(bright, expected, 0.02f * expected) << "axis " << a;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 12);
+}
+
+// 300 small spots over a sunlit ground: each spot's pool of light is what that spot gives
+// alone, and every pixel outside all cones keeps the sun's value exactly (the stencil
+// counter runs past 255 and restarts).
+TEST_F(LightPassTest, ThreeHundredSpotsEachLightOnlyTheirOwnPool) {
+    constexpr int kColumns = 20, kRows = 15;
+    const float outer = 0.8f, height = 2.0f;
+    auto spotAt = [&](int i) {
+        const Vec3 p{-28.5f + 3.0f * float(i % kColumns), height, -8.0f - 3.0f * float(i / kColumns)};
+        return spot(p, {0, -1, 0}, 0.4f, outer, 4.0f);
+    };
+    auto scene = [&](int first, int last, const std::string& name) {
+        nextFrame();
+        lookFrom({0, 45, -14}, {0, 0, -30});
+        addSun(kSunDirection, 0);
+        for (int i = first; i < last; ++i) addLight(spotAt(i));
+        addGround(-40, 40, -60, 10);
+        return lightFrame(name);
+    };
+    const std::vector<float> sun = scene(0, 0, "spots_none");
+    const std::vector<float> all = scene(0, kColumns * kRows, "spots_300");
+    ASSERT_EQ(queue_->lightList().spots().size(), size_t(kColumns * kRows)) << "every spot is in view";
+
+    // Outside every cone (with a pixel's margin) the sun's value, exactly.
+    const float footprint = height * std::tan(outer / 2) + 0.15f;
+    int outside = 0, changed = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            Vec3 p;
+            if (!groundPoint(x, y, p)) continue;
+            bool near = false;
+            for (int i = 0; i < kColumns * kRows && !near; ++i) {
+                const Vec3 c = spotAt(i).position;
+                near = std::hypot(p.x - c.x, p.z - c.z) < footprint;
+            }
+            if (near) continue;
+            ++outside;
+            const size_t at = size_t(y * kWidth + x) * 4;
+            for (int c = 0; c < 3; ++c) changed += all[at + size_t(c)] != sun[at + size_t(c)];
+        }
+    }
+    EXPECT_GT(outside, kPixels / 3);
+    EXPECT_EQ(changed, 0);
+
+    // Spots around the counter's wrap, and a few others, each against itself drawn alone.
+    for (int i : {0, 1, 150, 252, 253, 254, 255, 256, 299}) {
+        SCOPED_TRACE(i);
+        const std::vector<float> alone = scene(i, i + 1, "spot_alone_" + std::to_string(i));
+        int pool = 0;
+        float worst = 0.0f;
+        for (size_t at = 0; at < alone.size(); at += 4) {
+            if (alone[at] == sun[at]) continue;
+            ++pool;
+            worst = std::max(worst, std::fabs(all[at] - alone[at]));
+        }
+        EXPECT_GT(pool, 3) << "the spot's pool is in view";
+        EXPECT_LE(worst, 1e-3f);
+    }
+}
+
+TEST_F(LightPassTest, StencilReferencesRestartAtTwoBeforeTheyWrap) {
+    nextFrame();
+    lookFrom({0, 6, 8}, {0, 0, -10});
+    drawFrame();  // a frame starts the counter at 2
+    bool restarted = true;
+    EXPECT_EQ(framePipeline->takeStencilReference(restarted), 2);
+    EXPECT_FALSE(restarted);
+    for (int r = 3; r <= 255; ++r) EXPECT_EQ(framePipeline->takeStencilReference(restarted), r);
+    EXPECT_FALSE(restarted);
+    EXPECT_EQ(framePipeline->takeStencilReference(restarted), 2);
+    EXPECT_TRUE(restarted);
+    EXPECT_EQ(framePipeline->takeStencilReference(restarted), 3);
+    EXPECT_FALSE(restarted);
+}
+
+TEST(PcfKernel, EntriesComeFromTheGeneratorsStartState) {
+    const float (&kernel)[16][4] = pcfKernel();
+    EXPECT_NEAR(kernel[0][0], 3.99099f, 1e-5f);
+    EXPECT_EQ(kernel[0][1], 0.0f);
+    for (int i = 0; i < 16; ++i) {
+        const float radius = std::hypot(kernel[i][0], kernel[i][1]);
+        EXPECT_GE(radius, 0.4f - 1e-5f);
+        EXPECT_LE(radius, 4.0f + 1e-5f);
+        EXPECT_NEAR(std::atan2(kernel[i][1], kernel[i][0]), std::remainder(float(i) / 16.0f * 2.0f * 3.14f, 6.2831853f),
+                    1e-5f);
+    }
+}
+
+
+// The shadow maps read back: one cascade's casters, with the view mask honoured, alpha-tested
+// holes and a skinned caster that follows its bone.
+class ShadowMapTest : public LightPassTest {
+protected:
+    // One sun with a single cascade over the ground (a caster); the main surface then holds
+    // cascade 0 after the frame. add puts the casters of the frame in.
+    std::vector<float> cascadeMap(const std::string& name, const std::function<void(int32_t light)>& add) {
+        nextFrame();
+        lookFrom({0, 6, 8}, {0, 0, -10});
+        const int32_t light = addSun(kSunDirection, 1);
+        addGround(-80, 80, -140, 20, light);
+        add(light);
+        lightFrame(name);
+        cascade_ = queue_->lightList().suns()[0].views[0].camera;
+        return readShadowMap(ShadowMapEntry::Main, name);
+    }
+    // The stored depth where a world point falls in the cascade's map, and the depth the point
+    // itself has there.
+    float storedAt(const std::vector<float>& map, const Vec3& point, float* own = nullptr) const {
+        const Vec3 ndc = cascade_.depthViewProjection.project(point);
+        const int size = config_.shadowMapWidth;
+        const int x = std::clamp(int((ndc.x + 1.0f) * 0.5f * float(size)), 0, size - 1);
+        const int y = std::clamp(int((1.0f - ndc.y) * 0.5f * float(size)), 0, size - 1);
+        if (own != nullptr) *own = ndc.z;
+        return map[size_t(y * size + x)];
+    }
+
+    RenderCamera cascade_;
+};
+
+TEST_F(ShadowMapTest, CascadeMapHoldsItsCastersNearestFirst) {
+    const Vec3 top = kBoxCentre + Vec3{0, 1, 0};
+    auto withBox = [&](uint32_t mask) {
+        return [=, this](int32_t light) { addCaster(light, at(kBoxCentre), cube_.get(), white(), mask); };
+    };
+    const std::vector<float> map = cascadeMap("cascade_box", withBox(1));
+    float topDepth = 0.0f, groundDepth = 0.0f;
+    const float boxStored = storedAt(map, top, &topDepth);
+    const Vec3 ground{-6.0f, 0.0f, 3.0f};
+    const float groundStored = storedAt(map, ground, &groundDepth);
+    EXPECT_LT(boxStored, groundStored) << "the box is nearer the sun than the ground";
+    EXPECT_NEAR(boxStored, topDepth, 2e-3f);
+    EXPECT_NEAR(groundStored, groundDepth, 2e-3f);
+
+    // A caster whose mask lacks the view's bit is not drawn into it: the ground shows through.
+    const std::vector<float> masked = cascadeMap("cascade_box_masked", withBox(2));
+    EXPECT_GT(storedAt(masked, top), topDepth + 1e-3f);
+}
+
+TEST_F(ShadowMapTest, AlphaTestedCasterLeavesHoles) {
+    std::vector<uint32_t> checker;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) checker.push_back(((x + y) & 1) != 0 ? 0xFFFFFFFFu : 0x00FFFFFFu);
+    Material* cutout = makeMaterial(texture(checker, 8, 8), {{"alphatest", "0.5"}});
+    const Vec3 corner{-2.0f, 3.0f, -6.0f};
+    const std::vector<float> map = cascadeMap("cascade_checker", [&](int32_t light) {
+        // A 4 x 4 quad at height 3, facing up.
+        addCaster(light, place(Tolm::Matrix34(4, 0, 0, corner.x, 0, 0, 1, corner.y, 0, -4, 0, corner.z + 4)), plane_.get(),
+                  cutout);
+    });
+    int quad = 0, holes = 0;
+    for (int j = 1; j < 16; ++j) {
+        for (int i = 1; i < 16; ++i) {
+            const Vec3 p = corner + Vec3{4.0f * float(i) / 16.0f, 0.0f, 4.0f * float(j) / 16.0f};
+            float own = 0.0f;
+            const float stored = storedAt(map, p, &own);
+            if (std::fabs(stored - own) < 2e-3f) {
+                ++quad;
+            } else if (stored > own) {
+                ++holes;
+            }
+        }
+    }
+    EXPECT_GT(quad, 60);
+    EXPECT_GT(holes, 60);
+}
+
+TEST_F(ShadowMapTest, SkinnedCasterFollowsItsBone) {
+    // A cube of edge 2 whose every vertex hangs on bone 0.
+    std::vector<Vec3> positions, normals;
+    std::vector<int32_t> indices;
+    std::vector<float> boneIndices, boneWeights;
+    const Vec3 faces[6][3] = {{{-1, -1, 1}, {2, 0, 0}, {0, 2, 0}},   {{1, -1, -1}, {-2, 0, 0}, {0, 2, 0}},
+                              {{-1, -1, -1}, {0, 0, 2}, {0, 2, 0}},  {{1, -1, 1}, {0, 0, -2}, {0, 2, 0}},
+                              {{-1, 1, 1}, {2, 0, 0}, {0, 0, -2}},   {{-1, -1, -1}, {2, 0, 0}, {0, 0, 2}}};
+    for (const auto& f : faces) {
+        const auto base = int32_t(positions.size());
+        const Vec3 n = normalized(Tolm::cross(f[1], f[2]));
+        for (const Vec3& p : {f[0], f[0] + f[1], f[0] + f[1] + f[2], f[0] + f[2]}) {
+            positions.push_back(p);
+            normals.push_back(n);
+            boneIndices.insert(boneIndices.end(), {0, 0, 0, 0});
+            boneWeights.insert(boneWeights.end(), {1, 0, 0, 0});
+        }
+        for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+    }
+    Loader::MeshPart part;
+    part.indices = indices.data();
+    part.count = int32_t(indices.size());
+    Loader::MeshData data;
+    data.positions = positions.data();
+    data.normals = normals.data();
+    data.boneIndices = boneIndices.data();
+    data.boneWeights = boneWeights.data();
+    data.bonesPerVertex = 4;
+    data.vertexCount = int32_t(positions.size());
+    data.parts = &part;
+    data.partCount = 1;
+    RenderMesh skinned;
+    ASSERT_TRUE(skinned.build(data));
+    ASSERT_EQ(skinned.streamFlags[1] & 2, 2) << "the mesh is drawn skinned";
+
+    const Vec3 moved{-4.0f, 0.0f, 2.0f};
+    auto frameWithBone = [&](const Vec3& offset, const std::string& name) {
+        std::vector<Tolm::Matrix34> bones(4, Tolm::Matrix34(1, 0, 0, offset.x, 0, 1, 0, offset.y, 0, 0, 1, offset.z));
+        BonePalette palette{bones.data(), 4};
+        return cascadeMap(name, [&](int32_t light) { addCaster(light, at(kBoxCentre), &skinned, white(), ~0u, &palette); });
+    };
+    const Vec3 top = kBoxCentre + Vec3{0, 1, 0};
+    const std::vector<float> still = frameWithBone({0, 0, 0}, "skinned_rest");
+    const std::vector<float> shifted = frameWithBone(moved, "skinned_moved");
+    float topDepth = 0.0f, movedDepth = 0.0f;
+    const float restAtRest = storedAt(still, top, &topDepth);
+    const float movedAtMoved = storedAt(shifted, top + moved, &movedDepth);
+    EXPECT_NEAR(restAtRest, topDepth, 2e-3f);
+    EXPECT_GT(storedAt(still, top + moved), movedDepth + 1e-3f);
+    EXPECT_NEAR(movedAtMoved, movedDepth, 2e-3f);
+    EXPECT_GT(storedAt(shifted, top), topDepth + 1e-3f);
+}
+
+// A point light's six faces land in their own cells of the atlas (3 columns, 2 rows of the
+// second size): with no caster on -Y only face 3's cell stays empty.
+TEST_F(ShadowMapTest, PointFacesFillTheirOwnAtlasCells) {
+    RenderConfig config = config_;
+    config.secondShadowMapSize = 128;
+    remakePipeline(config);
+    const Vec3 centre{0.0f, 1.0f, -14.0f};
+    lookFrom({4, 8, 2}, centre);
+    const int32_t light = addLight(shadowedPoint(centre, 10.0f));
+    const Vec3 axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int f = 0; f < 6; ++f) {
+        if (f != 3) addCaster(light, at(centre + axes[f] * 3.0f, 0.5f), cube_.get(), white());
+    }
+    lightFrame("point_atlas");
+    const std::vector<float> atlas = readShadowMap(ShadowMapEntry::Atlas, "point_atlas");
+    ASSERT_EQ(atlas.size(), size_t(3 * 128 * 2 * 128));
+    for (int f = 0; f < 6; ++f) {
+        const ScreenRect cell = LightPass::atlasCell(f, 128);
+        const float middle = atlas[size_t((cell.y0 + 64) * 3 * 128 + cell.x0 + 64)];
+        if (f == 3) {
+            EXPECT_EQ(middle, 1.0f) << "face " << f;
+        } else {
+            EXPECT_LT(middle, 1.0f) << "face " << f;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Tolm_render::Test
