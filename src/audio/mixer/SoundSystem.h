@@ -63,6 +63,7 @@ public:
     const SoundGroup& group(int index) const { return groups_[index]; }
 
     void setListener(const Matrix34& listener, const Vec3& velocity);
+    const Matrix34& listener() const { return listener_; }
 
     // The 3D constants: the exponent of the distance roll-off (1 plain inverse distance), the
     // scale of the velocities in the Doppler pitch and the speed of sound it divides by. A

@@ -62,6 +62,7 @@ public:
     void render() override {
         ++renders;
         note("render");
+        if (onRender) onRender();
     }
     void start() override {
         if (onStart) onStart();
@@ -74,6 +75,7 @@ public:
     std::vector<int64_t> tickTimes;
     std::function<void()> onStart;
     std::function<void()> onUpdate;
+    std::function<void()> onRender;
 
 private:
     void note(const char* what) {
@@ -216,6 +218,17 @@ TEST_F(RunLoop, PopupOverADrawnParentDrawsBothAndTicksItself) {
     EXPECT_EQ(journal[0], "below render");
     EXPECT_EQ(journal[1], "popup render");
     EXPECT_EQ(popup.parent, nullptr);
+
+    // The parent's draw chain hands the listener over first; the popup's own hand-over in the
+    // same frame finds no tick since then and leaves it where the parent put it.
+    below.onRender = [] { listenerMatrix = Tolm::Matrix34(1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0); };
+    popup.onRender = [] { listenerMatrix = Tolm::Matrix34(1, 0, 0, 2, 0, 1, 0, 0, 0, 0, 1, 0); };
+    popup.onUpdate = [&] {
+        if (popup.updates == 8) popup.finish(u"ok");
+    };
+    EXPECT_EQ(popup.run(&below, true, false), u"ok");
+    EXPECT_EQ(SoundManager::instance()->listener().translation().x, 1.0f);
+    below.onRender = popup.onRender = nullptr;
 
     // With updateParent the parent's tick runs first in every tick.
     journal.clear();
