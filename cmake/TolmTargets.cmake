@@ -31,6 +31,30 @@ function(tolm_test name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# tolm_frame_test(NAME PICTURES DIR SOURCES ... LIBS ... [DEPENDS ...] [INCLUDES ...]): a headless
+# test program on the render pipeline tests' device fixture. It draws with the run folder's
+# shader database and keeps its read-back pictures in <build>/tests/pictures/DIR.
+function(tolm_frame_test name)
+  cmake_parse_arguments(ARG "" "PICTURES" "SOURCES;LIBS;DEPENDS;INCLUDES" ${ARGN})
+  tolm_test(${name}
+    SOURCES
+      ${ARG_SOURCES}
+      ${PROJECT_SOURCE_DIR}/tests/render/pipeline/FrameFixture.cpp
+      ${PROJECT_SOURCE_DIR}/tests/render/core/RenderFixture.cpp
+      ${PROJECT_SOURCE_DIR}/tests/render/queue/PipelineFixture.cpp
+      ${PROJECT_SOURCE_DIR}/tools/tex/DefaultTextures.cpp
+    LIBS ${ARG_LIBS}
+    HEADLESS)
+  target_include_directories(${name} PRIVATE ${ARG_INCLUDES}
+    ${PROJECT_SOURCE_DIR}/tests/render/pipeline ${PROJECT_SOURCE_DIR}/tests/render/core
+    ${PROJECT_SOURCE_DIR}/tests/render/queue ${PROJECT_SOURCE_DIR}/tools/tex)
+  add_dependencies(${name} shader-cache ${ARG_DEPENDS})
+  target_compile_definitions(${name} PRIVATE
+    TOLM_RENDER_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/render/core/data"
+    TOLM_RUN_DIR="${CMAKE_BINARY_DIR}/run"
+    TOLM_PICTURE_DIR="${CMAKE_BINARY_DIR}/tests/pictures/${ARG_PICTURES}")
+endfunction()
+
 # tolm_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target, built with TOLM_FUZZ=ON.
 function(tolm_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
