@@ -2,8 +2,8 @@
 // (GBuffer.fxh). Visibility, 1 unoccluded: BASE_NUM_SAMPLES points of the hemisphere around
 // each pixel's normal, within AOParams.x, turned per pixel by TexRandomVectors and per frame
 // by CacheSequence.yzw, each counted occluded when the surface seen through it lies in front
-// of it but not far in front. The previous frame's result, found through OldViewProj, is mixed
-// in by AOParams.z where the previous depth agrees.
+// of it, above the pixel's tangent plane and within twice the radius. The previous frame's
+// result, found through OldViewProj, is mixed in by AOParams.z where the previous depth agrees.
 //   AOParams     (scale, power, history weight, 0)
 //   Viewport     (0, 0, viewport width / target width, viewport height / target height)
 //   ScreenSize   the half-size target's (w, h, 1/w, 1/h)
@@ -32,6 +32,17 @@ vec3 viewPoint(vec2 uv, float depth) {
     return vec3(ndc.x / REG(ProjMatrix).x, ndc.y / REG(ProjMatrix + 1).y, -1.0) * depth;
 }
 
+// The point a packed texel holds. Its depth is the nearest of a 2 x 2 block of full-size
+// pixels, which at a grazing angle lies metres in front of the block's centre: put at the
+// centre it would stand off its own surface and hide from or poke out of its neighbours.
+// On a plane the nearest pixel is the corner towards which the normal turns the view rays
+// (the largest n . ray), so the point goes there and planes stay flat.
+vec3 texelPoint(vec2 texelUv, vec4 texel, out vec3 normal) {
+    normal = unpackAONormal(texel);
+    vec2 corner = vec2(normal.x > 0.0 ? -0.25 : 0.25, normal.y > 0.0 ? 0.25 : -0.25) * ScreenSize.zw;
+    return viewPoint(texelUv + corner, unpackAODepth(texel, AOInfo));
+}
+
 vec2 screenOf(vec4 clip) {
     vec2 ndc = clip.xy / clip.w;
     return Viewport.xy + vec2(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5) * Viewport.zw;
@@ -47,8 +58,8 @@ void PShader() {
         outColor0 = vec4(1.0);
         return;
     }
-    vec3 normal = unpackAONormal(texel);
-    vec3 position = viewPoint(uv, depth);
+    vec3 normal;
+    vec3 position = texelPoint(uv, texel, normal);
     float radius = AOParams.x;
 
     vec3 pixelTurn = texture(TexRandomVectors, tolmPixelPos() / 64.0).rgb * 2.0 - 1.0;
@@ -61,21 +72,32 @@ void PShader() {
         float z = 1.0 - 2.0 * fi / n;
         float r = sqrt(max(1.0 - z * z, 0.0));
         float phi = float(i) * 2.3999632;
-        // More probes near the pixel, where creases are.
+        // Lengths spread evenly over the radius, down to a tenth of it.
         float t = fract(float(i) * 0.618034 + 0.3);
-        float len = mix(0.1, 1.0, t * t);
+        float len = mix(0.1, 1.0, t);
         vec3 dir = vec3(r * cos(phi), r * sin(phi), z);
         if (dot(pixelTurn, pixelTurn) > 1e-4) dir = reflect(dir, normalize(pixelTurn));
         if (dot(frameTurn, frameTurn) > 1e-4) dir = reflect(dir, normalize(frameTurn));
         float facing = dot(dir, normal);
         if (facing < 0.0) dir -= 2.0 * facing * normal;
-        // Lifted off the surface a little, so that a flat surface never hides its own samples.
-        vec3 probe = position + (normalize(dir + normal * 0.15) * len + normal * 0.05) * radius;
+        vec3 probe = position + normalize(dir + normal * 0.15) * len * radius;
         vec2 probeUv = screenOf(mul4(ProjMatrix, vec4(probe, 1.0)));
-        float seen = unpackAODepth(texture(TexDepth, probeUv), AOInfo);
-        float depthHere = -probe.z;
-        float front = depthHere - seen;
-        occluded += (front > 0.02 * radius && front < 2.0 * radius) ? 1.0 : 0.0;
+        // The surface seen through the probe, read whole from its texel.
+        vec2 seenUv = (floor(probeUv * ScreenSize.xy) + 0.5) * ScreenSize.zw;
+        vec4 seenTexel = texture(TexDepth, seenUv);
+        vec3 seenNormal;
+        vec3 seen = texelPoint(seenUv, seenTexel, seenNormal);
+        // It hides the probe when it lies in front of it along the probe's own ray (the texel's
+        // plane carried over to that ray), and it occludes when it also rises above this
+        // pixel's tangent plane within reach: a texel spans a long stretch of a grazing floor,
+        // so depth alone would let a flat floor hide its own probes.
+        vec3 ray = probe / -probe.z;
+        float along = dot(seenNormal, ray);
+        float seenDepth = along < -1e-3 ? dot(seenNormal, seen) / along : unpackAODepth(seenTexel, AOInfo);
+        float front = -probe.z - seenDepth;
+        vec3 towards = seen - position;
+        float rise = dot(towards, normal);
+        occluded += (front > 0.0 && rise > 0.05 * radius && dot(towards, towards) < 4.0 * radius * radius) ? 1.0 : 0.0;
     }
     float visibility = 1.0 - AOParams.y * occluded / n;
 
@@ -86,7 +108,9 @@ void PShader() {
     float weight = 0.0;
     float history = visibility;
     if (oldClip.w > 0.0) {
-        vec2 oldUv = screenOf(oldClip);
+        // The texel the point was kept in, read whole: a filtered read between texels would
+        // wash each frame's neighbours into the history.
+        vec2 oldUv = (floor(screenOf(oldClip) * ScreenSize.xy) + 0.5) * ScreenSize.zw;
         float oldDepth = unpackAODepth(texture(TexOldDepth, oldUv), AOInfo);
         if (abs(oldDepth - oldClip.w) < 0.03 * oldClip.w + 2.0 * AOInfo.y / 255.0) {
             weight = AOParams.z;

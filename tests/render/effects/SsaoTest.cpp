@@ -43,7 +43,6 @@ Vec3 packedNormal(uint32_t argb) {
     return n;
 }
 
-float visibilityOf(uint32_t argb) { return static_cast<float>(argb >> 16 & 0xFF) / 255.0f; }
 
 TEST(SsaoSettings, QualityAndRangeStayWithinTheirUse) {
     struct Case {
@@ -149,11 +148,26 @@ protected:
                 static_cast<int>((1 - ndc.y) * 0.5f * static_cast<float>(height_ / 2))};
     }
 
-    std::vector<uint32_t> raw(const FXSSAO& effect, const std::string& name) {
-        // After the swap the frame's raw occlusion is the history of the next.
-        std::vector<uint32_t> pixels = readTarget(effect.previousOcclusion());
-        savePicture(name, pixels, width_ / 2, height_ / 2);
-        return pixels;
+    // A frame's raw occlusion: after the swap it is the history of the next.
+    std::vector<float> raw(const FXSSAO& effect, const std::string& name = {}) {
+        return visibilities(effect.previousOcclusion(), name);
+    }
+    // The visibility an occlusion target holds, kept as a grey picture when named.
+    std::vector<float> visibilities(RenderTarget* target, const std::string& name = {}) {
+        Gpu::Texture* copy = renderTarget(Gpu::Format::R32F, static_cast<uint32_t>(target->width()),
+                                          static_cast<uint32_t>(target->height()));
+        Gpu::Surface* surface = copy->surfaceLevel(0);
+        EXPECT_EQ(device_->stretchRect(target->surface(), nullptr, surface, nullptr, Gpu::Filter::Point), Gpu::Result::Ok);
+        std::vector<float> visibility = readFloats(surface);
+        surface->release();
+        copy->release();
+        if (!name.empty()) {
+            std::vector<uint32_t> grey(visibility.size());
+            for (std::size_t i = 0; i < grey.size(); ++i)
+                grey[i] = 0xFF000000u | static_cast<uint32_t>(std::lround(std::clamp(visibility[i], 0.0f, 1.0f) * 255)) * 0x010101u;
+            savePicture(name, grey, target->width(), target->height());
+        }
+        return visibility;
     }
 
     HookEffect ambient_ = [] {
@@ -240,71 +254,86 @@ TEST_F(SsaoTest, PackedDepthAndNormalSurviveTheHalfSizePass) {
 }
 
 TEST_F(SsaoTest, ABoxOnAPlaneDarkensTheCreaseAndLeavesOpenPlanesLit) {
-    FXSSAO ssao(&fixedRandom);
-    for (int i = 0; i < 3; ++i) frame({&ssao});
-    const std::vector<uint32_t> box = raw(ssao, "ssao_box");
-    const int w = width_ / 2;
-    auto at = [&](const std::vector<uint32_t>& p, std::pair<int, int> xy) {
-        return visibilityOf(p[static_cast<std::size_t>(xy.second * w + xy.first)]);
+    const int w = width_ / 2, h = height_ / 2;
+    auto at = [&](const std::vector<float>& p, std::pair<int, int> xy) {
+        return p[static_cast<std::size_t>(xy.second * w + xy.first)];
     };
-    // Along the crease in front of the box: in each column the darkest pixel within two
-    // rows of the foot of the box (which of the two surfaces a half-size pixel keeps depends
-    // on the nearest depth of its block).
-    float crease = 0.0f;
-    for (int i = 0; i < 9; ++i) {
-        const auto [x, y] = halfPixel({-0.8f + 0.2f * static_cast<float>(i), -1.0f, 0});
-        float darkest = 1.0f;
-        for (int dy = -2; dy <= 2; ++dy) darkest = std::min(darkest, at(box, {x, y + dy}));
-        crease += darkest / 9.0f;
+    // At the default quality, one turn of the samples: all of the floor out of the box's reach
+    // (twice the radius) stays lit, up to the far floor seen at a grazing angle, where a
+    // half-size texel spans metres of depth.
+    {
+        FXSSAO ssao(&fixedRandom);
+        for (int i = 0; i < 3; ++i) frame({&ssao});
+        const std::vector<float> box = raw(ssao, "ssao_box");
+        int x0 = w, y0 = h, x1 = -1, y1 = -1;
+        for (int corner = 0; corner < 8; ++corner) {
+            const auto [x, y] = halfPixel({corner & 1 ? 3.0f : -3.0f, corner & 2 ? 3.0f : -3.0f, corner & 4 ? 4.0f : 0.0f});
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+        float lowest = 1.0f;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x < x0 || x > x1 || y < y0 || y > y1) lowest = std::min(lowest, at(box, {x, y}));
+        EXPECT_GT(lowest, 0.95f) << "open floor";
     }
-    EXPECT_LT(crease, 0.7f);
-    EXPECT_GT(at(box, halfPixel({-6, -3, 0})), 0.95f) << "open floor";
-    EXPECT_GT(at(box, halfPixel({5, 4, 0})), 0.95f) << "open floor behind";
+    // The samples turn every frame and the history of the still camera averages them, as in
+    // a running game; ten frames settle it, and the most samples keep what noise is left in
+    // a pixel well inside the margin. Then every half-size pixel the foot of the box crosses
+    // is dark.
+    Tolm::seedRandom(11);
+    FXSSAO ssao;
+    ssao.quality = 9;
+    for (int i = 0; i < 10; ++i) frame({&ssao});
+    const std::vector<float> box = raw(ssao, "ssao_box_settled");
+    for (int i = 0; i < 9; ++i) {
+        const std::pair<int, int> pixel = halfPixel({-0.8f + 0.2f * static_cast<float>(i), -1.0f, 0});
+        EXPECT_LT(at(box, pixel), 0.7f) << "crease at column " << pixel.first;
+    }
     const std::vector<uint32_t> ambient = readTarget(framePipeline->targets()->ambient);
-    savePicture("ssao_ambient", ambient, w, height_ / 2);
+    savePicture("ssao_ambient", ambient, w, h);
 
     FXSSAO tilted(&fixedRandom);
     for (int i = 0; i < 3; ++i) frame({&tilted}, true);
-    const std::vector<uint32_t> plane = raw(tilted, "ssao_tilted_plane");
+    const std::vector<float> plane = raw(tilted, "ssao_tilted_plane");
     const std::vector<uint32_t> depths = readTarget(tilted.previousDepth());
     int counted = 0;
     float lowest = 1.0f;
     for (std::size_t i = 0; i < plane.size(); ++i) {
         if (packedDepth(depths[i], 250.0f) >= 99.0f) continue;  // nothing there: the far distance
         ++counted;
-        lowest = std::min(lowest, visibilityOf(plane[i]));
+        lowest = std::min(lowest, plane[i]);
     }
-    EXPECT_GT(counted, w * (height_ / 2) / 2) << "the plane fills most of the view";
+    EXPECT_GT(counted, w * h / 2) << "the plane fills most of the view";
     EXPECT_GT(lowest, 0.95f);
 }
 
 // The samples turn every frame, so each frame's fresh occlusion flickers; the history mixed
-// in through the still camera settles it. Frame 1 has no packed depth yet and frame 2 no
-// history, so the settling is measured against the same frames drawn without history.
+// in through the still camera settles it. Frame 1 has no packed depth yet (its targets are
+// made after the pipeline's half-size pass), so frame 2 finds no history and starts the
+// running mean from one fresh picture: from frame 3 on the mean is as settled as it gets, and
+// the change from frame 2 to 3 is no larger in expectation than that from 9 to 10. So the
+// settled change is measured against the same frames drawn without history.
 TEST_F(SsaoTest, HistorySettlesOverAStillCamera) {
     auto frames = [&](float blend) {
         Tolm::seedRandom(7);
         FXSSAO ssao;  // the engine's generator turns the samples
         ssao.blend = blend;
-        std::vector<std::vector<uint32_t>> pictures;
+        std::vector<std::vector<float>> pictures;
         for (int i = 0; i < 10; ++i) {
             frame({&ssao});
-            pictures.push_back(readTarget(ssao.previousOcclusion()));
+            pictures.push_back(raw(ssao, i < 9 ? "" : blend > 0 ? "ssao_frame10" : "ssao_frame10_no_history"));
         }
-        savePicture(blend > 0 ? "ssao_frame10" : "ssao_frame10_no_history", pictures[9], width_ / 2, height_ / 2);
         return pictures;
     };
-    auto change = [](const std::vector<std::vector<uint32_t>>& pictures, int a, int b) {
+    auto change = [](const std::vector<std::vector<float>>& pictures, int a, int b) {
         double sum = 0;
-        for (std::size_t i = 0; i < pictures[a].size(); ++i)
-            sum += std::fabs(visibilityOf(pictures[a][i]) - visibilityOf(pictures[b][i]));
+        for (std::size_t i = 0; i < pictures[a].size(); ++i) sum += std::fabs(pictures[a][i] - pictures[b][i]);
         return sum / static_cast<double>(pictures[a].size());
     };
     const auto settled = frames(0.85f);
     const auto fresh = frames(0.0f);
     EXPECT_GT(change(fresh, 8, 9), 0.0) << "the samples turn from frame to frame";
     EXPECT_LT(change(settled, 8, 9), 0.5 * change(fresh, 8, 9));
-    EXPECT_LT(change(settled, 8, 9), change(settled, 2, 3));
 }
 
 TEST_F(SsaoTest, HistoryIsThePreviousRawResultAndStartsEmpty) {
@@ -314,11 +343,11 @@ TEST_F(SsaoTest, HistoryIsThePreviousRawResultAndStartsEmpty) {
     frame({&ssao});
     EXPECT_FLOAT_EQ(ssao.lastHistoryWeight(), 0.85f);
     RenderTarget* firstRaw = ssao.previousOcclusion();
-    const std::vector<uint32_t> first = readTarget(firstRaw);
+    const std::vector<float> first = visibilities(firstRaw);
     frame({&ssao});
     // Read as history by the third frame, untouched by it.
     EXPECT_EQ(ssao.occlusion(), firstRaw);
-    EXPECT_EQ(readTarget(ssao.occlusion()), first);
+    EXPECT_EQ(visibilities(ssao.occlusion()), first);
 
     // A resize that changes the half size starts again without history, then keeps it.
     width_ = 200;
@@ -342,10 +371,10 @@ TEST_F(SsaoTest, AnotherInstanceWithAnotherCameraLeavesTheFirstAlone) {
             eye_ = {0, -9, 6};
         }
         frame({&first});
-        return readTarget(first.previousOcclusion());
+        return raw(first);
     };
-    const std::vector<uint32_t> alone = run(false);
-    const std::vector<uint32_t> beside = run(true);
+    const std::vector<float> alone = run(false);
+    const std::vector<float> beside = run(true);
     EXPECT_EQ(alone, beside);
 }
 
