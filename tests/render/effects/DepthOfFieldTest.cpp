@@ -12,6 +12,8 @@
 #include "render/RenderTarget.h"
 #include "render/effects/FXDepthOfField.h"
 #include "render/pipeline/FrameTargets.h"
+#include "render/pipeline/ScreenQuads.h"
+#include "render/shaders/ShaderProgram.h"
 
 namespace Tolm_render::Test {
 namespace {
@@ -21,7 +23,12 @@ constexpr float kFov = 1.5707964f;  // vertical; tan(fov / 2) = 1
 class DepthOfFieldTest : public FrameTest {
 protected:
     // A wall at view depth z whose checker squares come out 4 pixels wide, filling the view.
-    std::vector<uint32_t> wall(float z, RenderEffect* effect, RenderEffect* probe = nullptr) {
+    // The device places pixel centres as Direct3D does, half a pixel off the texel grid of a
+    // picture-filling wall, so every fourth centre would fall on a texel edge, where point
+    // sampling takes either side by the rounding of each triangle: the wall reaches a texel
+    // past the view on every side and sits half a pixel over, so that each centre lies inside
+    // its texel.
+    std::vector<uint32_t> wall(float z, std::initializer_list<RenderEffect*> effects) {
         queue_->reset();
         worlds_.clear();
         queue_->lockBuffers();
@@ -29,17 +36,17 @@ protected:
         const Tolm::Matrix44 projection =
             Tolm::Matrix44::perspective(kFov, static_cast<float>(kWidth) / kHeight, 1.0f, 1000.0f);
         queue_->setCamera(&view, &projection, nullptr);
+        constexpr int kTexelsX = kWidth / 4 + 2, kTexelsY = kHeight / 4 + 2;
         if (material_ == nullptr) {
-            std::vector<uint32_t> checker(kWidth / 4 * (kHeight / 4));
-            for (int i = 0; i < kWidth / 4 * (kHeight / 4); ++i)
-                checker[static_cast<std::size_t>(i)] = ((i % (kWidth / 4) + i / (kWidth / 4)) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
-            material_ = makeMaterial(texture(checker, kWidth / 4, kHeight / 4));
+            std::vector<uint32_t> checker(kTexelsX * kTexelsY);
+            for (int i = 0; i < kTexelsX * kTexelsY; ++i)
+                checker[static_cast<std::size_t>(i)] = ((i % kTexelsX + i / kTexelsX) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+            material_ = makeMaterial(texture(checker, kTexelsX, kTexelsY));
         }
-        const float halfH = z, halfW = z * static_cast<float>(kWidth) / kHeight;
-        addPlane(-halfW, -halfH, halfW, halfH, -z, material_);
+        const float pixel = 2.0f * z / kHeight, halfH = z, halfW = z * static_cast<float>(kWidth) / kHeight;
+        addPlane(-halfW - 4.5f * pixel, -halfH - 3.5f * pixel, halfW + 3.5f * pixel, halfH + 4.5f * pixel, -z, material_);
         queue_->addEffect(&ambient_);
-        if (probe != nullptr) queue_->addEffect(probe);
-        if (effect != nullptr) queue_->addEffect(effect);
+        for (RenderEffect* effect : effects) queue_->addEffect(effect);
         return drawFrame();
     }
 
@@ -57,6 +64,19 @@ protected:
         }
         const double mean = sum / n;
         return std::sqrt(std::max(squares / n - mean * mean, 0.0));
+    }
+
+    // A colour target's RGBA as floats, through a float copy of its size.
+    std::vector<float> readColor(RenderTarget* target) {
+        Tolm::Gpu::Texture* copy = renderTarget(Tolm::Gpu::Format::A32B32G32R32F, static_cast<uint32_t>(target->width()),
+                                                static_cast<uint32_t>(target->height()));
+        Tolm::Gpu::Surface* surface = copy->surfaceLevel(0);
+        EXPECT_EQ(device_->stretchRect(target->surface(), nullptr, surface, nullptr, Tolm::Gpu::Filter::Point),
+                  Tolm::Gpu::Result::Ok);
+        std::vector<float> rgba = readFloats(surface);
+        surface->release();
+        copy->release();
+        return rgba;
     }
 
     HookEffect ambient_ = [] {
@@ -77,28 +97,71 @@ TEST_F(DepthOfFieldTest, CheckerKeepsItsContrastOnlyAtTheFocus) {
     for (const Case& c : {Case{"focus", 25.0f, 0.9, 1.01}, Case{"behind", 100.0f, 0.0, 0.2},
                           Case{"before", 6.25f, 0.0, 0.2}}) {
         SCOPED_TRACE(c.name);
-        const double plain = contrast(wall(c.depth, nullptr));
-        const std::vector<uint32_t> blurred = wall(c.depth, &dof);
+        const std::vector<uint32_t> plain = wall(c.depth, {});
+        const std::vector<uint32_t> blurred = wall(c.depth, {&dof});
         savePicture(std::string("dof_") + c.name, blurred, kWidth, kHeight);
-        ASSERT_GT(plain, 40.0) << "the checker shows";
-        const double kept = contrast(blurred) / plain;
+        ASSERT_GT(contrast(plain), 40.0) << "the checker shows";
+        const double kept = contrast(blurred) / contrast(plain);
         EXPECT_GE(kept, c.atLeast);
         EXPECT_LE(kept, c.atMost);
+        if (c.depth == 25.0f) {
+            // In focus the picture passes through whole, and every square sits on the 4-pixel
+            // grid of the first: no pixel of either triangle of a quad is shifted.
+            const auto bright = [](const std::vector<uint32_t>& p, int x, int y) {
+                return (p[static_cast<std::size_t>(y * kWidth + x)] >> 8 & 0xFF) > 64;
+            };
+            int moved = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    moved += bright(blurred, x, y) != (bright(plain, 0, 0) == ((x / 4 + y / 4) % 2 == 0));
+            EXPECT_EQ(moved, 0);
+        }
     }
 }
 
-// Far out of focus every pixel comes from the widest blur: no pixel keeps the checker's
-// pure black or white, up to the frame's edges.
+// A marker of single-pixel checks written into "HDR color" just before the effect: far out
+// of focus every pixel of the composition comes from the blur levels, so none keeps the
+// marker's value, up to the frame's edges.
 TEST_F(DepthOfFieldTest, CompositionOverwritesTheWholeFrame) {
+    std::vector<uint32_t> checks(static_cast<std::size_t>(kWidth * kHeight));
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        checks[static_cast<std::size_t>(i)] = ((i % kWidth + i / kWidth) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+    RenderTexture* marker = texture(checks, kWidth, kHeight);
+    HookEffect mark, probe;
+    mark.onPostProcess = [&](RenderQueue&, FrameTargets& t) {
+        dx9Context->setRenderTargets(nullptr, t.hdrColor->surface(), nullptr, nullptr, nullptr, false);
+        dx9Context->setViewport({0, 0, kWidth, kHeight}, 0.0f, 1.0f);
+        dx9Context->setBlend(BlendState{});
+        dx9Context->setDepthTest(false, Tolm::Gpu::Cmp::Always);
+        ShaderProgram* copy = dx9Context->programs().copy->get();
+        copy->apply();
+        copy->setTexture(0, marker->deviceTexture(), false, kFilterPoint, kAddressClamp);
+        const float white[4] = {1, 1, 1, 1};
+        copy->setConstants(1, white, 1);
+        float a[2], b[2];
+        rectToTexCoords(kWidth, kHeight, {0, 0, kWidth, kHeight}, kWidth, kHeight, a, b);
+        drawFullScreenQuad(0.5f, a, b);
+    };
+    std::vector<float> marked, composed;
     FXDepthOfField dof;
-    const std::vector<uint32_t> pixels = wall(6.25f, &dof);
-    savePicture("dof_whole_frame", pixels, kWidth, kHeight);
-    int sharp = 0;
-    for (uint32_t p : pixels) {
-        const int g = static_cast<int>(p >> 8 & 0xFF);
-        sharp += g < 20 || g > 115;
+    // Hooks run last added first: the marker, a read of it, the effect, a read of its result.
+    probe.onPostProcess = [&](RenderQueue&, FrameTargets& t) { composed = readColor(t.hdrColor); };
+    HookEffect before;
+    before.onPostProcess = [&](RenderQueue&, FrameTargets& t) { marked = readColor(t.hdrColor); };
+    (void)wall(6.25f, {&probe, &dof, &before, &mark});
+    ASSERT_EQ(marked.size(), static_cast<std::size_t>(kWidth * kHeight * 4));
+    ASSERT_EQ(composed.size(), marked.size());
+    int kept = 0;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        const float expected = ((i % kWidth + i / kWidth) & 1) ? 1.0f : 0.0f;
+        ASSERT_EQ(marked[static_cast<std::size_t>(i) * 4], expected) << "the marker is in place at " << i;
+        kept += std::fabs(composed[static_cast<std::size_t>(i) * 4] - expected) < 0.1f;
     }
-    EXPECT_EQ(sharp, 0);
+    EXPECT_EQ(kept, 0);
+    std::vector<uint32_t> picture(static_cast<std::size_t>(kWidth * kHeight));
+    for (std::size_t i = 0; i < picture.size(); ++i)
+        picture[i] = 0xFF000000u | static_cast<uint32_t>(hdrToLdr(composed[i * 4], 4.0)) * 0x010101u;
+    savePicture("dof_whole_frame", picture, kWidth, kHeight);
 }
 
 TEST_F(DepthOfFieldTest, TargetsFollowTheQuarterSizeAndEachOwnSize) {

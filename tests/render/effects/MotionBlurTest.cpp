@@ -113,7 +113,11 @@ protected:
             for (int i = 0; i < 16 * 16; ++i) checker[static_cast<std::size_t>(i)] = ((i % 16 + i / 16) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
             material_ = makeMaterial(texture(checker, 16, 16));
         }
-        addPlane(-40, -40, 40, 40, -10, material_);
+        // Half a pixel over: the device's Direct3D pixel placement would put the texel edges
+        // through the centre of the view on pixel centres, where point sampling takes either
+        // side by each triangle's rounding.
+        const float halfPixel = 10.0f / kHeight;
+        addPlane(-40 - halfPixel, -40 - halfPixel, 40 - halfPixel, 40 - halfPixel, -10, material_);
         queue_->addEffect(&ambient_);
         if (withBlur) queue_->addEffect(&blur_);
         fakeNow += static_cast<uint64_t>(std::llround(dt * 1e6));
