@@ -1,24 +1,29 @@
 // One 1280 x 720 frame of the post chain through the frame pipeline: colour correction (HDR,
-// a 16^3 colour cube, FXAA), glow (defaults, a sun in view) and volumetric fog, added in that
-// order, over an otherwise empty queue; the frame ends with a pixel read back. Against
-// BM_PostChainReference: five 1280 x 720 RGBA16F copies through the device and the copy
-// program, each reading the one before, with the same read-back. Counters: draws and shader
-// changes per frame.
+// a 16^3 colour cube, FXAA), glow (defaults, a sun in view, one glowing cube) and volumetric
+// fog, added in that order, over a queue holding only the cube; the frame ends with a pixel
+// read back. Against BM_PostChainReference: five 1280 x 720 RGBA16F copies through the device
+// and the copy program, each reading the one before, with the same read-back. Counters per
+// frame: the draws and GL state calls the device made (read-back included) and the shader
+// changes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
 #include "render/BenchContext.h"
 #include "render/DX9Context.h"
 #include "render/DrawStats.h"
+#include "render/RenderMesh.h"
 #include "render/RenderTexture.h"
 #include "render/effects/ColorCorrection.h"
 #include "render/effects/FogEffects.h"
 #include "render/effects/Glow.h"
+#include "render/materials/Material.h"
 #include "render/pipeline/FramePipeline.h"
 #include "render/queue/RenderQueue.h"
+#include "render/shaders/NamePool.h"
 
 namespace {
 
@@ -37,6 +42,9 @@ struct ChainSetup {
     FXColorCorrection* correction = nullptr;
     FXGlow* glow = nullptr;
     FXFog* fog = nullptr;
+    RenderMesh* lampMesh = nullptr;
+    Material* lamp = nullptr;
+    Tolm::Matrix34 lampWorld;
     Tolm::LightDesc sun;
     bool ready = false;
 
@@ -66,6 +74,35 @@ struct ChainSetup {
         fog = new FXFog;
         fog->setValue("volume.enabled", 1, 0, 0, 0);
 
+        static const Tolm::Vec3 corners[8] = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1},
+                                              {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}};
+        static const Tolm::Vec2 uv[8] = {};
+        static const int32_t indices[36] = {0, 1, 2, 0, 2, 3, 5, 4, 7, 5, 7, 6, 4, 0, 3, 4, 3, 7,
+                                            1, 5, 6, 1, 6, 2, 3, 2, 6, 3, 6, 7, 4, 5, 1, 4, 1, 0};
+        static const Loader::MeshPart part{indices, 36};
+        Loader::MeshData data;
+        data.positions = corners;
+        data.normals = corners;
+        data.uv[0] = uv;
+        data.vertexCount = 8;
+        data.parts = &part;
+        data.partCount = 1;
+        lampMesh = new RenderMesh;
+        if (!lampMesh->build(data)) return;
+        MaterialDesc desc;
+        desc.properties = {{"shader", "mat_SelfLit.fx"}, {"name", "lamp"}};
+        MaterialParam color;
+        color.name = internName("GlowColor");
+        color.type = MaterialParam::kFloat4;
+        const float bright[4] = {1.0f, 0.8f, 0.5f, 20.0f};
+        std::copy(bright, bright + 4, color.vector);
+        desc.params = {color};
+        lamp = new Material;
+        if (!lamp->readDesc(desc)) return;
+        lamp->requestPrograms();
+        lamp->resolvePrograms();
+        lampWorld.setTranslation({0.0f, 0.0f, -20.0f});
+
         destination = dx9Context->createTexture(kTexture2D, 1, kTextureRenderTarget, kWidth, kHeight, "frame");
         readBack = dx9Context->device()->createOffscreenPlainSurface(kWidth, kHeight, Gpu::Format::A8R8G8B8,
                                                                      Gpu::Pool::SystemMem);
@@ -86,6 +123,7 @@ struct ChainSetup {
         Tolm::Frustum views[8];
         int32_t count = 0;
         (void)queue->addShadowLight(&sun, views, &count);
+        queue->addMesh(&lampWorld, lampMesh, 0, lamp, nullptr, 1, 1, 1, 1, nullptr, 0);
         queue->addEffect(correction);
         queue->addEffect(glow);
         queue->addEffect(fog);
@@ -97,10 +135,30 @@ ChainSetup& setup() {
     return instance;
 }
 
-void reportStats(benchmark::State& state, const DrawStats& total) {
+// What a frame cost, summed over the timed frames.
+struct FrameCounts {
+    uint64_t draws = 0;
+    uint64_t stateCalls = 0;
+    uint64_t shaderChanges = 0;
+};
+
+// Runs one frame and adds what the device and the context counted during it.
+template <typename Frame>
+void countFrame(FrameCounts& total, Frame&& frame) {
+    resetDrawStats();
+    const Gpu::DeviceCounters before = dx9Context->device()->counters();
+    frame();
+    const Gpu::DeviceCounters after = dx9Context->device()->counters();
+    total.draws += after.drawCalls - before.drawCalls;
+    total.stateCalls += after.glStateCalls - before.glStateCalls;
+    total.shaderChanges += drawStats.vertexShaderChanges + drawStats.pixelShaderChanges;
+}
+
+void reportCounts(benchmark::State& state, const FrameCounts& total) {
     const double frames = static_cast<double>(state.iterations());
-    state.counters["draws"] = total.drawCalls / frames;
-    state.counters["shader_changes"] = (total.vertexShaderChanges + total.pixelShaderChanges) / frames;
+    state.counters["draws"] = static_cast<double>(total.draws) / frames;
+    state.counters["gl_state_calls"] = static_cast<double>(total.stateCalls) / frames;
+    state.counters["shader_changes"] = static_cast<double>(total.shaderChanges) / frames;
 }
 
 void BM_PostChain(benchmark::State& state) {
@@ -111,19 +169,17 @@ void BM_PostChain(benchmark::State& state) {
     }
     const ViewRect whole{0, 0, kWidth, kHeight};
     s.fillQueue();
-    DrawStats total;
+    FrameCounts total;
     for (auto _ : state) {
-        resetDrawStats();
-        framePipeline->setTargetTexture(s.destination, -1);
-        framePipeline->sortQueue(s.queue);
-        framePipeline->renderFrame(whole, whole);
-        framePipeline->endFrame();
-        benchmark::DoNotOptimize(TolmBench::readFirstPixel(s.destination, s.readBack));
-        total.drawCalls += drawStats.drawCalls;
-        total.vertexShaderChanges += drawStats.vertexShaderChanges;
-        total.pixelShaderChanges += drawStats.pixelShaderChanges;
+        countFrame(total, [&] {
+            framePipeline->setTargetTexture(s.destination, -1);
+            framePipeline->sortQueue(s.queue);
+            framePipeline->renderFrame(whole, whole);
+            framePipeline->endFrame();
+            benchmark::DoNotOptimize(TolmBench::readFirstPixel(s.destination, s.readBack));
+        });
     }
-    reportStats(state, total);
+    reportCounts(state, total);
 }
 BENCHMARK(BM_PostChain)->Unit(benchmark::kMillisecond);
 
@@ -139,29 +195,27 @@ void BM_PostChainReference(benchmark::State& state) {
     ShaderProgram* copy = dx9Context->programs().copy->get();
     const float white[4] = {1, 1, 1, 1};
     const float a[2] = {0.5f / kWidth, 0.5f / kHeight}, b[2] = {1 + a[0], 1 + a[1]};
-    DrawStats total;
+    FrameCounts total;
     for (auto _ : state) {
-        resetDrawStats();
-        dx9Context->resetStateCache();
-        dx9Context->setBlend(BlendState{});
-        dx9Context->setDepthTest(false, Gpu::Cmp::Always);
-        dx9Context->setDepthWrite(false);
-        for (int i = 1; i <= 5; ++i) {
-            RenderTarget* target = i == 5 ? &output : chain[static_cast<std::size_t>(i)];
-            dx9Context->setRenderTargets(nullptr, target->surface(), nullptr, nullptr, nullptr, false);
-            dx9Context->setViewport({0, 0, kWidth, kHeight}, 0.0f, 1.0f);
-            copy->apply();
-            copy->setTexture(0, chain[static_cast<std::size_t>(i - 1)]->texture(), false, kFilterPoint, kAddressClamp);
-            copy->setConstants(1, white, 1);
-            drawFullScreenQuad(0.5f, a, b);
-        }
-        dx9Context->unbindAll();
-        benchmark::DoNotOptimize(TolmBench::readFirstPixel(s.destination, s.readBack));
-        total.drawCalls += drawStats.drawCalls;
-        total.vertexShaderChanges += drawStats.vertexShaderChanges;
-        total.pixelShaderChanges += drawStats.pixelShaderChanges;
+        countFrame(total, [&] {
+            dx9Context->resetStateCache();
+            dx9Context->setBlend(BlendState{});
+            dx9Context->setDepthTest(false, Gpu::Cmp::Always);
+            dx9Context->setDepthWrite(false);
+            for (int i = 1; i <= 5; ++i) {
+                RenderTarget* target = i == 5 ? &output : chain[static_cast<std::size_t>(i)];
+                dx9Context->setRenderTargets(nullptr, target->surface(), nullptr, nullptr, nullptr, false);
+                dx9Context->setViewport({0, 0, kWidth, kHeight}, 0.0f, 1.0f);
+                copy->apply();
+                copy->setTexture(0, chain[static_cast<std::size_t>(i - 1)]->texture(), false, kFilterPoint, kAddressClamp);
+                copy->setConstants(1, white, 1);
+                drawFullScreenQuad(0.5f, a, b);
+            }
+            dx9Context->unbindAll();
+            benchmark::DoNotOptimize(TolmBench::readFirstPixel(s.destination, s.readBack));
+        });
     }
-    reportStats(state, total);
+    reportCounts(state, total);
     for (RenderTarget* target : chain) delete target;
 }
 BENCHMARK(BM_PostChainReference)->Unit(benchmark::kMillisecond);

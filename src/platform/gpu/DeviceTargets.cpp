@@ -66,6 +66,7 @@ Result Device::getRenderTargetData(Surface* target, Surface* dest) {
     glReadPixels(0, 0, GLsizei(target->width()), GLsizei(target->height()), info.glFormat, info.glType,
                  sink.shadow_[dest->face() * sink.levelCount() + dest->level()].data());
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, point, GL_TEXTURE_2D, 0, 0);
+    d.counters.glStateCalls += 3;  // the attachment made and undone, the read buffer
     return Result::Ok;
 }
 
@@ -119,6 +120,8 @@ Result Device::stretchRect(Surface* source, const Rect* sourceRect, Surface* des
     }
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, point, GL_TEXTURE_2D, 0, 0);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, point, GL_TEXTURE_2D, 0, 0);
+    // The four attachments made and undone, and the read and draw buffers of a colour copy.
+    d.counters.glStateCalls += fromInfo.depth ? 4 : 6;
     d.dirty |= Dirty::Framebuffer | Dirty::ViewportScissor | Dirty::Srgb;
     return Result::Ok;
 }

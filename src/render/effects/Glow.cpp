@@ -154,12 +154,17 @@ void FXGlow::renderObjects(RenderQueue& queue, FrameTargets& targets) {
     const ViewRect& quarterView = framePipeline->quarterViewport();
     const float ow = static_cast<float>(objects->width()), oh = static_cast<float>(objects->height());
     const float qw = static_cast<float>(targets_[kGlow]->width()), qh = static_cast<float>(targets_[kGlow]->height());
+    // "Downsampled Z" holds the nearest depth of each 2 x 2 block, rebuilt from the view depth:
+    // drawn again at half size, an object is met at the block's centre, farther than that on
+    // any slope and a rounding off on a flat face, and would fail its own depth. The pull
+    // towards the camera (a slope, a few steps of the 24-bit buffer) keeps it in front.
     const auto bindObjects = [&] {
         dx9Context->setRenderTargets(halfDepth, objects->surface(), nullptr, nullptr, nullptr, false);
         dx9Context->clear(true, false, false, 0, 1.0f, 0);
         dx9Context->setViewport({halfView.x0, halfView.y0, halfView.x1, halfView.y1}, 0.0f, 1.0f);
         dx9Context->setDepthTest(true, Gpu::Cmp::LessEqual);
         dx9Context->setDepthWrite(false);
+        dx9Context->setDepthBias(-4.0f / 16777216.0f, -1.0f);
     };
 
     const SunPick sun = pickSun(queue);
@@ -167,6 +172,7 @@ void FXGlow::renderObjects(RenderQueue& queue, FrameTargets& targets) {
         bindObjects();
         dx9Context->setCullMode(kCullClockwise);
         framePipeline->drawLightShaftObjects();
+        dx9Context->setDepthBias(0.0f, 0.0f);
         framePipeline->debugShowTarget(6, objects, 1.0f, "LightShaft objects");
         smearShafts(sun, shaftFactors(sun.facing, lightshafts, lightshaftsScale, sun.x, sun.y));
         drewShafts_ = true;
@@ -177,6 +183,7 @@ void FXGlow::renderObjects(RenderQueue& queue, FrameTargets& targets) {
     if (self > 0) {
         bindObjects();
         framePipeline->drawGlowObjects(1, 1, 1, 1);
+        dx9Context->setDepthBias(0.0f, 0.0f);
         framePipeline->debugShowTarget(8, objects, 1.0f, "Glow objects");
         dx9Context->setDepthTest(false, Gpu::Cmp::Always);
         bindEffectTarget(targets_[kGlow], &quarterView);

@@ -58,13 +58,12 @@ public:
 
     enum Buffer : int { kObjects = 0, kShaftA, kShaftB, kGlow, kGlowPartner, kLevel16, kLevel16Partner, kLevel64, kLevel64Partner, kBufferCount };
     [[nodiscard]] RenderTarget* buffer(int which) const { return targets_[which]; }
-    // The four radial passes from the object buffer into the glow buffer, towards the sun
-    // (during a frame, once the targets exist).
-    void smearShafts(const SunPick& sun, const ShaftFactors& factors);
     // Whether the last pre-colour pass drew the shafts.
     [[nodiscard]] bool drewShafts() const { return drewShafts_; }
 
 private:
+    // The four radial passes from the object buffer into the glow buffer, towards the sun.
+    void smearShafts(const SunPick& sun, const ShaftFactors& factors);
     void makeTargets(int32_t width, int32_t height);
     void destroyTargets();
 

@@ -1,6 +1,7 @@
 #include "render/shaders/ShaderProgram.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/Mutex.h"
 #include "platform/gpu/Device.h"
@@ -93,6 +94,14 @@ void setShaderTexture(const ShaderParam& param, Gpu::BaseTexture* texture, bool 
     }
 }
 
+namespace {
+
+std::atomic<std::uint64_t> requestCount{0};
+
+}  // namespace
+
+std::uint64_t programRequestCount() { return requestCount.load(std::memory_order_relaxed); }
+
 ShaderProgram::~ShaderProgram() { release(); }
 
 void ShaderProgram::request(const ShaderBindingName* bindingNames, const char* file, const char* vertexEntry,
@@ -104,6 +113,7 @@ void ShaderProgram::request(const ShaderBindingName* bindingNames, const char* f
         pixelShader_ = nullptr;
         bindings_ = nullptr;
     }
+    requestCount.fetch_add(1, std::memory_order_relaxed);
     ShaderDefineList all = defines;
     addGlobalDefines(all);
     all.emplace_back("_PC", "1");

@@ -41,6 +41,10 @@ void setShaderTexture(const ShaderParam& param, Tolm::Gpu::BaseTexture* texture,
 // The global shader generation; programs built under another generation are rebuilt.
 [[nodiscard]] int shaderGeneration();
 
+// How many program lookups have been asked of the shader database since the start. Programs
+// are fetched once and kept, so a frame whose programs are all fetched asks for none.
+[[nodiscard]] std::uint64_t programRequestCount();
+
 class ShaderProgram {
 public:
     ShaderProgram() = default;

@@ -11,6 +11,9 @@
 #include "render/DeferredRelease.h"
 #include "render/RenderTexture.h"
 #include "render/effects/ColorCorrection.h"
+#include "render/effects/FogEffects.h"
+#include "render/effects/Glow.h"
+#include "render/shaders/ShaderProgram.h"
 
 namespace Tolm_render::Test {
 namespace {
@@ -246,16 +249,10 @@ TEST_F(ColorCorrectionTest, FxaaTouchesOnlyTheDiagonalEdgeAndFollowsTheFrameSize
     deferredRelease(other);
 }
 
-}  // namespace
-}  // namespace Tolm_render::Test
-
-#include "render/effects/FogEffects.h"
-#include "render/effects/Glow.h"
-
-namespace Tolm_render::Test {
-namespace {
-
-TEST_F(ColorCorrectionTest, SecondFrameOfTheChainMakesNoTarget) {
+// The chain of the benchmark (with a sun in view and a glowing object, so that every pass
+// draws): once its first frame has made the targets and fetched the programs, the next makes
+// and fetches nothing.
+TEST_F(ColorCorrectionTest, SecondFrameOfTheChainMakesNoTargetAndRequestsNoProgram) {
     FXColorCorrection correction(&fakeClock);
     correction.setValue("HDR.enabled", 1, 0, 0, 0);
     correction.setValue("FXAA.enabled", 1, 0, 0, 0);
@@ -268,15 +265,36 @@ TEST_F(ColorCorrectionTest, SecondFrameOfTheChainMakesNoTarget) {
         for (int i = 0; i < FXGlow::kBufferCount; ++i) all.push_back(glow.buffer(i));
         return all;
     };
-    queue_->addEffect(&correction);
-    queue_->addEffect(&glow);
-    queue_->addEffect(&fog);
+    Tolm::LightDesc sun;
+    sun.type = Tolm::LightDesc::Directional;
+    sun.directional = 1;
+    sun.direction = {0.0f, -0.3f, 1.0f};  // ahead of the camera, which looks down -Z
+    sun.color = {1.0f, 0.9f, 0.8f};
+    sun.intensity = 1.0f;
+    Material* lamp = makeSelfLitMaterial(1, 0.8f, 0.5f, 20);
+    const auto fill = [&] {
+        queue_->reset();
+        worlds_.clear();
+        queue_->lockBuffers();
+        perspectiveCamera();
+        Tolm::Frustum views[8];
+        int32_t count = 0;
+        (void)queue_->addShadowLight(&sun, views, &count);
+        addSphere(0, 0, -10, 1, lamp);
+        queue_->addEffect(&correction);
+        queue_->addEffect(&glow);
+        queue_->addEffect(&fog);
+    };
+    fill();
     (void)drawFrame();
+    EXPECT_TRUE(glow.drewShafts());
     // The ping-pong pairs trade places, so the targets are compared as a set.
     std::vector<RenderTarget*> first = targets();
     for (RenderTarget* t : first) EXPECT_NE(t, nullptr);
-    queue_->lockBuffers();
+    const uint64_t requests = programRequestCount();
+    fill();
     (void)drawFrame();
+    EXPECT_EQ(programRequestCount(), requests);
     std::vector<RenderTarget*> second = targets();
     std::sort(first.begin(), first.end());
     std::sort(second.begin(), second.end());

@@ -91,6 +91,26 @@ void FrameTest::SetUp() {
     MeshSource plane;
     plane.face({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
     ASSERT_TRUE(plane_->build(plane.data()));
+    // A unit sphere of 16 rings by 32 segments, counter-clockwise seen from outside.
+    MeshSource sphere;
+    constexpr int kRings = 16, kSegments = 32;
+    for (int ring = 0; ring <= kRings; ++ring) {
+        const float theta = 3.14159265f * static_cast<float>(ring) / kRings;
+        for (int segment = 0; segment <= kSegments; ++segment) {
+            const float phi = 6.28318531f * static_cast<float>(segment) / kSegments;
+            const Vec3 n{std::sin(theta) * std::cos(phi), std::cos(theta), -std::sin(theta) * std::sin(phi)};
+            sphere.positions.push_back(n);
+            sphere.normals.push_back(n);
+            sphere.uv.push_back({static_cast<float>(segment) / kSegments, static_cast<float>(ring) / kRings});
+        }
+    }
+    for (int ring = 0; ring < kRings; ++ring) {
+        for (int segment = 0; segment < kSegments; ++segment) {
+            const int32_t a = ring * (kSegments + 1) + segment, b = a + kSegments + 1;
+            for (int32_t i : {a, b, a + 1, a + 1, b, b + 1}) sphere.indices.push_back(i);
+        }
+    }
+    ASSERT_TRUE(sphere_->build(sphere.data()));
     worlds_.reserve(64);
     queue_->lockBuffers();
 }
@@ -100,6 +120,7 @@ void FrameTest::TearDown() {
     delete queue_;
     cube_.reset();
     plane_.reset();
+    sphere_.reset();
     delete framePipeline;
     framePipeline = nullptr;
     for (Material* material : materials_) delete material;
@@ -153,6 +174,25 @@ Material* FrameTest::makeMaterial(const MaterialDesc& desc) {
     material->resolvePrograms();
     materials_.push_back(material);
     return material;
+}
+
+Material* FrameTest::makeSelfLitMaterial(float r, float g, float b, float brightness) {
+    MaterialDesc desc;
+    desc.properties = {{"shader", "mat_SelfLit.fx"}, {"name", "self-lit"}};
+    MaterialParam color;
+    color.name = internName("GlowColor");
+    color.type = MaterialParam::kFloat4;
+    color.vector[0] = r;
+    color.vector[1] = g;
+    color.vector[2] = b;
+    color.vector[3] = brightness;
+    desc.params = {color};
+    return makeMaterial(desc);
+}
+
+void FrameTest::addSphere(float x, float y, float z, float radius, Material* material) {
+    worlds_.emplace_back(radius, 0, 0, x, 0, radius, 0, y, 0, 0, radius, z);
+    queue_->addMesh(&worlds_.back(), sphere_.get(), 0, material, nullptr, 1, 1, 1, 1, nullptr, 0);
 }
 
 void FrameTest::addCube(float x, float y, float z, Material* material) {

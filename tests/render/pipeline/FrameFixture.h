@@ -56,10 +56,15 @@ protected:
     Material* makeMaterial(RenderTexture* diffuse, const std::vector<std::pair<std::string, std::string>>& extra = {});
     // A material of any description, its programs fetched; deleted by the fixture.
     Material* makeMaterial(const MaterialDesc& desc);
+    // A mat_SelfLit material (it shines unlit and takes part in the glow and light-shaft
+    // passes) of one colour times a brightness.
+    Material* makeSelfLitMaterial(float r, float g, float b, float brightness);
     // A 2D texture from ARGB pixels (width x height).
     RenderTexture* texture(const std::vector<uint32_t>& argb, int32_t width, int32_t height);
     // Adds the cube of edge 2 at the position with the material.
     void addCube(float x, float y, float z, Material* material);
+    // A sphere of the radius at the position.
+    void addSphere(float x, float y, float z, float radius, Material* material);
     // A quad of two triangles in the plane z, facing +Z.
     void addPlane(float x0, float y0, float x1, float y1, float z, Material* material);
     // sortQueue, renderFrame over the whole target, endFrame; then the destination's pixels.
@@ -73,6 +78,7 @@ protected:
     RenderTexture* destination_ = nullptr;
     std::unique_ptr<RenderMesh> cube_ = std::make_unique<RenderMesh>();
     std::unique_ptr<RenderMesh> plane_ = std::make_unique<RenderMesh>();
+    std::unique_ptr<RenderMesh> sphere_ = std::make_unique<RenderMesh>();
     std::vector<Tolm::Matrix34> worlds_;
     std::vector<Material*> materials_;
     std::vector<RenderTexture*> textures_;

@@ -159,21 +159,23 @@ TEST_F(GlowTest, ScalesTouchOnlyTheirPyramidLevels) {
 }
 
 TEST_F(GlowTest, HaloWidensWithTheScale) {
+    Material* lamp = makeSelfLitMaterial(1, 1, 1, 100);
     int previous = 0;
     for (int scale : {1, 4, 8, 12}) {
         FXGlow glow;
         glow.setValue("scale", static_cast<float>(scale), 0, 0, 0);
-        glow.setValue("self", 0, 0, 0, 0);
         glow.setValue("lightshafts", 0, 0, 0, 0);
-        HookEffect spot;  // a bright spot in the glow buffer over a black picture
         std::vector<float> hdr;
-        spot.onPostProcess = [&](RenderQueue&, FrameTargets& t) {
-            fillRect(t.hdrColor, {0, 0, kWidth, kHeight}, 0.0f);
-            fillRect(glow.buffer(FXGlow::kGlow), {31, 17, 33, 19}, 100.0f);
-        };
         HookEffect after;
         after.onPostProcess = [&](RenderQueue&, FrameTargets& t) { hdr = readRed(t.hdrColor); };
-        frameWith({&after, &glow, &spot});
+        queue_->reset();
+        worlds_.clear();
+        queue_->lockBuffers();
+        perspectiveCamera();
+        addSphere(0, 0, -10, 0.6f, lamp);  // about 9 pixels across, in the middle of the view
+        queue_->addEffect(&after);
+        queue_->addEffect(&glow);
+        pixels_ = drawFrame();
         (void)savePicture("Glow_halo" + std::to_string(scale), pixels_, kWidth, kHeight);
         ASSERT_EQ(hdr.size(), static_cast<std::size_t>(kWidth * kHeight));
         int width = 0;
@@ -218,39 +220,46 @@ TEST_F(GlowTest, SwitchedOffPartsDrawNothing) {
     EXPECT_EQ(pixels_, plain);
 }
 
+// A bright sky far behind a dark wall with one gap in the middle of the view, the sun in the
+// upper or lower half of the picture: the light-shaft pass draws the sky where the wall leaves
+// it seen, and the smear carries it from the gap away from the sun.
 TEST_F(GlowTest, ShaftsStreakFromTheGapAwayFromTheSun) {
+    Material* sky = makeSelfLitMaterial(1, 1, 1, 1);
+    Material* wall = makeMaterial(texture({0xFF000000u}, 1, 1));
     for (float sunY : {0.5f, -0.5f}) {
         FXGlow glow;
+        glow.setValue("self", 0, 0, 0, 0);  // the glow buffer holds the shafts alone
         Tolm::Frustum views[8];
         int32_t count = 0;
-        const Tolm::LightDesc light = sun({0, 0, -1}, {1, 1, 1});
+        // The camera looks down -Z with tan(fov / 2) = 1: the sun's point lies along (0, y, -1).
+        Tolm::Vec3 towardsSun{0, sunY, -1};
+        towardsSun.normalize();
+        const Tolm::LightDesc light = sun(towardsSun * -1.0f, {1, 1, 1});
         std::vector<float> shafts;
-        HookEffect gap;  // the sky seen through one gap at the centre, then the smear alone
-        gap.onPostProcess = [&](RenderQueue& queue, FrameTargets&) {
-            RenderTarget* objects = glow.buffer(FXGlow::kObjects);
-            fillRect(objects, {0, 0, objects->width(), objects->height()}, 0.0f);
-            fillRect(objects, {62, 34, 66, 38}, 1.0f);
-            SunPick pick;
-            pick.light = &queue.light(0);
-            pick.x = 0.0f;
-            pick.y = sunY;
-            pick.facing = 1.0f;
-            glow.smearShafts(pick, shaftFactors(1.0f, 1.0f, 4.0f, pick.x, pick.y));
-            shafts = readRed(glow.buffer(FXGlow::kGlow));
-        };
+        HookEffect probe;  // before the glow's post-process: the buffer the pre-colour pass left
+        probe.onPostProcess = [&](RenderQueue&, FrameTargets&) { shafts = readRed(glow.buffer(FXGlow::kGlow)); };
         queue_->reset();
+        worlds_.clear();
         queue_->lockBuffers();
         perspectiveCamera();
         (void)queue_->addShadowLight(&light, views, &count);
+        addPlane(-120, -70, 120, 70, -60, sky);
+        const float g = 0.6f;  // half the gap, at depth 10: about 9 pixels across
+        addPlane(-40, -30, -g, 30, -10, wall);
+        addPlane(g, -30, 40, 30, -10, wall);
+        addPlane(-g, g, g, 30, -10, wall);
+        addPlane(-g, -30, g, -g, -10, wall);
         queue_->addEffect(&glow);
-        queue_->addEffect(&gap);
-        (void)drawFrame();
+        queue_->addEffect(&probe);
+        pixels_ = drawFrame();
+        EXPECT_TRUE(glow.drewShafts()) << sunY;
         const int w = kWidth / 4, h = kHeight / 4;
         ASSERT_EQ(shafts.size(), static_cast<std::size_t>(w * h));
         std::vector<uint32_t> picture(shafts.size());
         for (std::size_t i = 0; i < shafts.size(); ++i)
             picture[i] = 0xFF000000u | static_cast<uint32_t>(std::min(shafts[i] * 4.0f, 1.0f) * 255) * 0x010101u;
         (void)savePicture(sunY > 0 ? "Glow_shaftsSunAbove" : "Glow_shaftsSunBelow", picture, w, h);
+        (void)savePicture(sunY > 0 ? "Glow_shaftsSunAboveFrame" : "Glow_shaftsSunBelowFrame", pixels_, kWidth, kHeight);
         // Texture rows run down: a sun above the centre streaks the gap downwards.
         const auto column = [&](int x, int y0, int y1) {
             double sum = 0;
