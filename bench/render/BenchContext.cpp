@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 
+#include "loader/Records.h"
 #include "platform/gpu/Window.h"
 #include "render/DX9Context.h"
+#include "render/RenderMesh.h"
 #include "render/RenderTexture.h"
 
 namespace TolmBench {
@@ -39,6 +41,26 @@ uint32_t readFirstPixel(Tolm_render::RenderTexture* texture, Tolm::Gpu::Surface*
     const uint32_t pixel = readFirstPixel(surface, readBack);
     surface->release();
     return pixel;
+}
+
+Tolm_render::RenderMesh* buildCubeMesh() {
+    static const Tolm::Vec3 corners[8] = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1},
+                                          {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}};
+    static const Tolm::Vec2 uv[8] = {};
+    static const int32_t indices[36] = {0, 1, 2, 0, 2, 3, 5, 4, 7, 5, 7, 6, 4, 0, 3, 4, 3, 7,
+                                        1, 5, 6, 1, 6, 2, 3, 2, 6, 3, 6, 7, 4, 5, 1, 4, 1, 0};
+    static const Loader::MeshPart part{indices, 36};
+    Loader::MeshData data;
+    data.positions = corners;
+    data.normals = corners;
+    data.uv[0] = uv;
+    data.vertexCount = 8;
+    data.parts = &part;
+    data.partCount = 1;
+    auto* mesh = new Tolm_render::RenderMesh;
+    if (mesh->build(data)) return mesh;
+    delete mesh;
+    return nullptr;
 }
 
 }  // namespace TolmBench

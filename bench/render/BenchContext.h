@@ -7,6 +7,7 @@ namespace Tolm::Gpu {
 class Surface;
 }
 namespace Tolm_render {
+class RenderMesh;
 class RenderTexture;
 }
 
@@ -20,5 +21,9 @@ bool ensureDeviceContext();
 uint32_t readFirstPixel(Tolm_render::RenderTexture* texture, Tolm::Gpu::Surface* readBack);
 // The same for a render-target surface.
 uint32_t readFirstPixel(Tolm::Gpu::Surface* surface, Tolm::Gpu::Surface* readBack);
+
+// A cube of edge 2 about the origin (12 triangles, normals along the corners); null when the
+// device could not take it.
+Tolm_render::RenderMesh* buildCubeMesh();
 
 }  // namespace TolmBench

@@ -59,23 +59,8 @@ struct PipelineSetup {
         chooseRenderConfig(dx9Context->probeFormats(), config);
         framePipeline = new FramePipeline(config);
 
-        static const Tolm::Vec3 positions[8] = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1},
-                                                {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}};
-        static const Tolm::Vec3 normals[8] = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1},
-                                              {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}};
-        static const Tolm::Vec2 uv[8] = {};
-        static const int32_t indices[36] = {0, 1, 2, 0, 2, 3, 5, 4, 7, 5, 7, 6, 4, 0, 3, 4, 3, 7,
-                                            1, 5, 6, 1, 6, 2, 3, 2, 6, 3, 6, 7, 4, 5, 1, 4, 1, 0};
-        static const Loader::MeshPart part{indices, 36};
-        Loader::MeshData data;
-        data.positions = positions;
-        data.normals = normals;
-        data.uv[0] = uv;
-        data.vertexCount = 8;
-        data.parts = &part;
-        data.partCount = 1;
-        mesh = new RenderMesh;
-        if (!mesh->build(data)) return;
+        mesh = TolmBench::buildCubeMesh();
+        if (mesh == nullptr) return;
 
         diffuse = dx9Context->createTexture(kTexture2D, 1, kTextureCpuWritable, 1, 1, "white");
         const uint32_t white = 0xFFFFFFFF;

@@ -74,21 +74,8 @@ struct ChainSetup {
         fog = new FXFog;
         fog->setValue("volume.enabled", 1, 0, 0, 0);
 
-        static const Tolm::Vec3 corners[8] = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1},
-                                              {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}};
-        static const Tolm::Vec2 uv[8] = {};
-        static const int32_t indices[36] = {0, 1, 2, 0, 2, 3, 5, 4, 7, 5, 7, 6, 4, 0, 3, 4, 3, 7,
-                                            1, 5, 6, 1, 6, 2, 3, 2, 6, 3, 6, 7, 4, 5, 1, 4, 1, 0};
-        static const Loader::MeshPart part{indices, 36};
-        Loader::MeshData data;
-        data.positions = corners;
-        data.normals = corners;
-        data.uv[0] = uv;
-        data.vertexCount = 8;
-        data.parts = &part;
-        data.partCount = 1;
-        lampMesh = new RenderMesh;
-        if (!lampMesh->build(data)) return;
+        lampMesh = TolmBench::buildCubeMesh();
+        if (lampMesh == nullptr) return;
         MaterialDesc desc;
         desc.properties = {{"shader", "mat_SelfLit.fx"}, {"name", "lamp"}};
         MaterialParam color;
