@@ -119,11 +119,3 @@ void GameState::applyControlOptions(int player) {
     controls->setPadSensitivity(player, options.padSensitivity);
     controls->setVibration(player, options.vibration != 0);
 }
-
-// The overlay's operations have no notices to manage yet.
-int GameState::updatePlayersMasked(Modul*, const uint8_t*, int, bool) { return 0; }
-int GameState::updatePlayers(Modul*, bool) { return 0; }
-void GameState::tick(bool) {}
-void GameState::drawOverlay() {}
-void GameState::queueInfoPopup(Tolm::Image*, const Tolm::WString&, float, float, float, float) {}
-void GameState::drawBubble() {}

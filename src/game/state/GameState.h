@@ -4,10 +4,14 @@
 //
 // Main thread only.
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "engine/core/WideString.h"
+#include "engine/math/Screen.h"
+#include "game/shell/EndTest.h"
 #include "game/shell/Singleton.h"
+#include "game/state/NotificationBubble.h"
 #include "game/state/PlayerInfo.h"
 #include "game/state/PlayerOptions.h"
 
@@ -15,6 +19,14 @@ class Modul;
 namespace Tolm {
 class Image;
 }
+
+// A short message of the overlay (an unlocked achievement); only the first of the queue ages.
+struct InfoPopup {
+    Tolm::WString text;
+    float age = 0.0f;  // seconds
+    Tolm::Image* image = nullptr;
+    Tolm::Rect rect;
+};
 
 class GameState : public Singleton<GameState> {
 public:
@@ -42,14 +54,26 @@ public:
     // Hands the player's sensitivities and vibration to the controls.
     void applyControlOptions(int player);
 
-    // The per-tick player management of the running screen, the notices and the overlay.
+    // Once per tick of the running screen: ages the first info popup, signs in the players
+    // (not masked) whose controller is there and out the others whose controller is gone,
+    // waits above the screen for a main player without a controller, switches control schemas
+    // on button 20 and runs their notice, brings up the save icon and updates the common
+    // layout.
     int updatePlayersMasked(Modul* screen, const uint8_t mask[kPlayers], int ignored, bool hideOverlay);
     int updatePlayers(Modul* screen, bool hideOverlay = false);
+    // From the run loop's tick chain: feeds the press-start bubble; with clear it hides the
+    // bubble and drops all but the newest waiting message.
     void tick(bool clear);
+    // After a screen's own drawing: info popups, the save icon, the common layout, the
+    // control-schema notice and, outside the level, the players' markers.
     void drawOverlay();
     void queueInfoPopup(Tolm::Image* image, const Tolm::WString& text, float x, float y, float w, float h);
     // The press-start bubble that tick feeds; drawn after each screen of the render chain.
     void drawBubble();
+    // Unlocks every achievement of that name the player has not yet earned, each with an
+    // info popup and a profile save. A profile that earns no achievements (or has no flags)
+    // gets nothing.
+    void awardAchievement(const Tolm::WString& name, int player);
 
     PlayerInfo players[kPlayers];
     int mainPlayerIndex = 0;
@@ -59,4 +83,24 @@ public:
     uint8_t overlayHidden = 0;
     // A request to leave: set around the loading screen's main-player-changed popup.
     uint8_t mainPlayerChanged = 0;
+
+    NotificationBubble pressStartBubble;
+    std::deque<Tolm::WString> pressStartQueue;
+    NotificationBubble saveBubble;
+    SaveIconTest saveIconTest;
+    // The player whose control-schema notice shows; -1 none.
+    int schemaNoticePlayer = -1;
+    uint8_t schemaNoticeShowing = 0;
+    float schemaNoticeAlpha = 0.0f;
+    Tolm::WString schemaNoticeText;
+    Tolm::Rect schemaNoticeRect;
+    std::deque<int> schemaQueue;
+    std::vector<InfoPopup> infoPopups;
+
+private:
+    void updateSchemaNotice();
 };
+
+// The player's pointer sprite in the player's colour; nothing in focus mode or for a player
+// who is not active.
+void drawPlayerCursor(Tolm::Image* image, int player);

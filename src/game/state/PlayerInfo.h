@@ -19,6 +19,25 @@ public:
     // flags; damage, the mission counters and the rest of the profile stay.
     void reset();
 
+    // Sums over the profile's mission records (0 without records).
+    int totalScore() const;
+    int totalTime() const;
+    int totalKills() const;
+    int totalPistolKills() const;
+    int totalSpecialKills() const;
+    int totalHeadshots() const;
+    int totalRounds() const;
+    int totalObjectsDestroyed() const;
+    // Hits x 100 / rounds shot over every mission; 0 when no round was shot.
+    int accuracyPercent() const;
+    // Hidden objects found.
+    int hiddenObjectCount() const;
+    // Points of the unlocked achievements x 100 / points of all of them; 0 without flags or
+    // when the definitions' points add up to 0.
+    int achievementPercent() const;
+    // The rank this percentage reaches in "data/ranks.txt".
+    int rankIndex() const;
+
     uint8_t active = 0;
     int32_t schemaNoticeTimerMs = kIdleSchemaNoticeMs;
     int32_t grenadesUsed = 0;

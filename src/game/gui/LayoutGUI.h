@@ -1,0 +1,118 @@
+#pragma once
+// A screen's interface read from its folder's "layers_JX.txt": a header line "w, h, flag"
+// giving the canvas size in pixels and the texture flag, then layer lines ("layer", image
+// file, layer name, x, y, width, height) and button groups ("groupBegin" name ... "groupEnd"
+// name). Layers become elements through the registered recognizers; "HELPER_" layers become
+// named screen rectangles and image paths that code places its own drawing with.
+//
+// Main thread only.
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/WideString.h"
+#include "engine/math/Screen.h"
+#include "game/shell/Singleton.h"
+#include "game/state/Fonts.h"
+
+class ElementGUI;
+class Modul;
+
+// What a recognizer reads: the canvas size and texture flag, the file's lines, the folder.
+struct LayoutSource {
+    int canvasWidth = 0;
+    int canvasHeight = 0;
+    int textureFlag = 0;
+    const std::vector<std::string>* lines = nullptr;
+    std::string folder;
+};
+
+// Turns the line at index (and, for a group, the lines after it) into an element, moving the
+// index past what it took; null when the line is not its kind.
+class ElementGUIRecognizer {
+public:
+    virtual ElementGUI* recognize(Tolm::WString& name, const LayoutSource& source, int& index) = 0;
+    virtual ~ElementGUIRecognizer() = default;
+};
+
+class recognizerCanvas : public ElementGUIRecognizer, public Singleton<recognizerCanvas> {
+public:
+    ElementGUI* recognize(Tolm::WString& name, const LayoutSource& source, int& index) override;
+};
+
+class recognizerButton : public ElementGUIRecognizer, public Singleton<recognizerButton> {
+public:
+    ElementGUI* recognize(Tolm::WString& name, const LayoutSource& source, int& index) override;
+};
+
+class recognizerLabel : public ElementGUIRecognizer, public Singleton<recognizerLabel> {
+public:
+    ElementGUI* recognize(Tolm::WString& name, const LayoutSource& source, int& index) override;
+};
+
+// Labels built with font records instead of font names; every label's font must be in the map.
+class recognizerFontLabel : public ElementGUIRecognizer {
+public:
+    explicit recognizerFontLabel(std::map<Tolm::WString, Tolm::FontRecord> fonts) : fonts_(std::move(fonts)) {}
+    ElementGUI* recognize(Tolm::WString& name, const LayoutSource& source, int& index) override;
+
+private:
+    std::map<Tolm::WString, Tolm::FontRecord> fonts_;
+};
+
+// Appends to the program-wide recognizer list, asked in registration order.
+void registerRecognizer(ElementGUIRecognizer* recognizer);
+// The start-up registration: canvas, button, label.
+void registerStandardRecognizers();
+// Empties the list (the recognizers are singletons and stay).
+void clearRecognizersForTests();
+
+// The tokens of a layout line: split at backticks and spaces, no empty tokens.
+std::vector<std::string> layoutTokens(const std::string& line);
+
+class LayoutGUI {
+public:
+    LayoutGUI() = default;
+    ~LayoutGUI();
+    LayoutGUI(const LayoutGUI&) = delete;
+    LayoutGUI& operator=(const LayoutGUI&) = delete;
+
+    // Deletes every element.
+    void clear();
+    // Rebuilds the elements from folder (ending with "/") + "layers_JX.txt"; helper entries
+    // are overwritten by key and otherwise kept. A missing file or a bad header builds nothing.
+    void load(const std::string& folder);
+    void updateAll();
+    void drawAll();
+    void resetAll();
+    void loadAll(Modul* owner);
+
+    // The first element of the name, or null.
+    ElementGUI* element(const Tolm::WString& name) const;
+    void hideAllExcept(int ms, const std::vector<Tolm::WString>& except);
+    void showAllExcept(int ms, const std::vector<Tolm::WString>& except);
+    void hideAll(int ms) { hideAllExcept(ms, {}); }
+    void showAll(int ms) { showAllExcept(ms, {}); }
+    bool allShownExcept(const std::vector<Tolm::WString>& except) const;
+    bool allHiddenExcept(const std::vector<Tolm::WString>& except) const;
+    bool allShown() const { return allShownExcept({}); }
+    bool allHidden() const { return allHiddenExcept({}); }
+
+    // Labels of the next load are built with these font records.
+    void setLabelFonts(const std::map<Tolm::WString, Tolm::FontRecord>& fonts);
+    // A helper's screen rectangle; a name the layout lacks stops the program.
+    Tolm::Rect helperRect(const Tolm::WString& name);
+    // A helper's image path; a missing name prints the known paths and gives "" (kept).
+    std::string layerImagePath(const Tolm::WString& name);
+    bool hasHelper(const Tolm::WString& name) const { return helperRects_.count(name) != 0; }
+
+    const std::vector<std::pair<Tolm::WString, ElementGUI*>>& elements() const { return elements_; }
+
+private:
+    std::vector<std::pair<Tolm::WString, ElementGUI*>> elements_;
+    std::map<Tolm::WString, Tolm::Rect> helperRects_;
+    std::map<Tolm::WString, std::string> layerImagePaths_;
+    std::map<Tolm::WString, Tolm::FontRecord> labelFonts_;
+    bool useLabelFonts_ = false;
+};
