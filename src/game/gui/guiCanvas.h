@@ -34,6 +34,8 @@ public:
     // dx -55 keeps the position.
     void setAlphaAndOffset(float alphaMultiplier, float dx, float dy);
     void setTexCoords(float left, float top, float right, float bottom);
+    Tolm::Rect texCoords() const { return {texLeft_, texTop_, texRight_, texBottom_}; }
+    const std::string& imagePath() const { return imagePath_; }
     void setImage(Tolm::Image* image) { image_ = image; }
     Tolm::Image* image() const { return image_; }
 

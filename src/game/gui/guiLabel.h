@@ -31,6 +31,9 @@ public:
     void setText(const Tolm::WString& text, int hAlign, int vAlign, bool wrap);
     const Tolm::WString& text() const { return text_; }
     const Tolm::Rect& rect() const { return rect_; }
+    // The font by name, or the record it was built with.
+    const Tolm::WString& fontName() const { return fontName_; }
+    const Tolm::FontRecord* fontRecord() const { return hasFontRecord_ ? &font_ : nullptr; }
     float offsetX() const { return dx_; }
     float offsetY() const { return dy_; }
 
