@@ -27,6 +27,9 @@ constexpr float kSchemaFade = 0.03f;
 constexpr int kSchemaNoticeMs = 2000;
 constexpr float kPopupLifetime = 3.0f;
 constexpr float kPi = std::numbers::pi_v<float>;
+// Alpha blending, as every GUI image is drawn (a blend of -1 would carry the render queue's
+// material bit and have the texture taken for a material).
+constexpr int kOverlayBlend = 1;
 
 bool validPlayer(int player) { return player >= 0 && player < GameState::kPlayers; }
 
@@ -177,7 +180,8 @@ void GameState::drawOverlay() {
         const float k = popupAlpha(popup.age);
         const float s = std::sin(k * kPi / 2.0f);
         const Tolm::Rect rect = scaledAboutCentre(popup.rect, s);
-        if (popup.image != nullptr) popup.image->drawRect(rect.x, rect.y, rect.width, rect.height, 1.0f, 1.0f, 1.0f, k, 0.0f, nullptr, 0);
+        if (popup.image != nullptr) popup.image->drawRect(rect.x, rect.y, rect.width, rect.height, 1.0f, 1.0f, 1.0f, k, 0.0f, nullptr,
+                                  kOverlayBlend);
         Tolm::FontRecord font;
         if (const auto found = Tolm::fontTable.find(u"AchievementInfoFont"); found != Tolm::fontTable.end())
             font = found->second;
@@ -195,7 +199,7 @@ void GameState::drawOverlay() {
                                                                                                   : u"Zapper mode");
         if (common->controlSchemaBackground != nullptr)
             common->controlSchemaBackground->drawInRect(imageRect(common->layout.helperRect(u"HELPER_ControlSchemaBkg")),
-                                                        schemaNoticeAlpha, 0);
+                                                        schemaNoticeAlpha, kOverlayBlend);
         Tolm::drawTextByFontName(schemaNoticeText + mode, u"ModeInfo", schemaNoticeRect, 1, true, schemaNoticeAlpha, 0,
                                  1.0f, 1.0f, 1.0f);
     }
@@ -208,7 +212,7 @@ void GameState::drawOverlay() {
         const Tolm::Vec4 colour = playerColour(p);
         static constexpr float kWholeImage[8] = {0, 0, 1, 0, 1, 1, 0, 1};
         marker.image->drawRect(marker.rect.x, marker.rect.y, marker.rect.width, marker.rect.height, colour.x, colour.y,
-                               colour.z, colour.w, 0.0f, kWholeImage, -1);
+                               colour.z, colour.w, 0.0f, kWholeImage, kOverlayBlend);
     }
 }
 
@@ -218,7 +222,7 @@ void drawPlayerCursor(Tolm::Image* image, int player) {
     const Tolm::Vec2 p = PlayerControls::instance()->pointerPosition(player);
     const Tolm::Vec4 colour = playerColour(player);
     image->drawRect(p.x - 0.05f, p.y - 0.0666667f, 0.1f, 0.1333333f, colour.x, colour.y, colour.z, colour.w, 0.0f,
-                    nullptr, 0);
+                    nullptr, kOverlayBlend);
 }
 
 void GameState::awardAchievement(const Tolm::WString& name, int player) {

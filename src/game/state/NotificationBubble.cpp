@@ -7,6 +7,12 @@
 #include "game/shell/EndTest.h"
 #include "game/state/Fonts.h"
 
+namespace {
+// Alpha blending, as every GUI image is drawn. The notice's own "-1" would carry the render
+// queue's material bit and have its texture taken for a material.
+constexpr int kIconBlend = 1;
+}  // namespace
+
 void NotificationBubble::reset() {
     image = nullptr;
     iconRect = {};
@@ -70,7 +76,7 @@ void NotificationBubble::draw() {
             r.x += (1.0f - m) * (m * oldWidth) / 2.0f;
             r.y += (1.0f - m) * (m * oldHeight) / 2.0f;
         }
-        image->drawInRect(r, a, -1);
+        image->drawInRect(r, a, kIconBlend);
     }
     Tolm::drawTextByFontName(text, fontName, textRect, alignment, true, a, 0, 1.0f, 1.0f, 1.0f);
 }

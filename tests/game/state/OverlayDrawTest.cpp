@@ -75,6 +75,7 @@ TEST_F(OverlayDraw, NullCommonImagesDrawNothing) {
     const Vec4 colour = playerColour(2);
     EXPECT_FLOAT_EQ(queue_.quads2D[0].colours[0][0], colour.x);
     EXPECT_FLOAT_EQ(queue_.quads2D[0].colours[0][3], colour.w);
+    EXPECT_EQ(queue_.quads2D[0].flags, 1) << "alpha blending, never the material bit";
 }
 
 TEST_F(OverlayDraw, TheCursorIsCentredOnTheActivePlayersPointerInPointerMode) {
