@@ -198,9 +198,13 @@ void LayoutGUI::clear() {
 }
 
 void LayoutGUI::load(const std::string& folder) {
-    clear();
     std::vector<std::string> lines;
     Tolm::readNarrowLines(lines, folder + kLayoutFile);
+    loadLines(folder, lines);
+}
+
+void LayoutGUI::loadLines(const std::string& folder, const std::vector<std::string>& lines) {
+    clear();
     LayoutSource source;
     source.lines = &lines;
     source.folder = folder;

@@ -83,6 +83,8 @@ public:
     // Rebuilds the elements from folder (ending with "/") + "layers_JX.txt"; helper entries
     // are overwritten by key and otherwise kept. A missing file or a bad header builds nothing.
     void load(const std::string& folder);
+    // The same from the file's lines.
+    void loadLines(const std::string& folder, const std::vector<std::string>& lines);
     void updateAll();
     void drawAll();
     void resetAll();

@@ -1,0 +1,21 @@
+// Rank files from arbitrary lines: no zero threshold, never more thresholds than lines, and no
+// threshold repeating the last kept one once two are kept.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FuzzLines.h"
+#include "engine/strings/WideNarrow.h"
+#include "game/state/Ranks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<Tolm::WString> lines;
+    for (const std::string& line : fuzzLines(data, size)) lines.push_back(Tolm::widen(line));
+    const std::vector<int> thresholds = parseRankThresholds(lines);
+    if (thresholds.size() > lines.size()) __builtin_trap();
+    for (size_t i = 0; i < thresholds.size(); ++i) {
+        if (thresholds[i] == 0) __builtin_trap();
+        if (i >= 2 && thresholds[i] == thresholds[i - 1]) __builtin_trap();
+    }
+    return 0;
+}
