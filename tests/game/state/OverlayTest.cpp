@@ -74,6 +74,8 @@ TEST(NotificationBubbleTicks, FadesInThenCountsDownThenFadesOutWithoutEndTest) {
     NotificationBubble bubble;
     NotificationDesc desc;
     desc.countdownMs = 1000;
+    EndTest base;  // never holds a display
+    desc.endTest = &base;
     bubble.show(desc);
     BubbleTimes times;
     for (int tick = 1; tick <= 400; ++tick) {
@@ -86,6 +88,7 @@ TEST(NotificationBubbleTicks, FadesInThenCountsDownThenFadesOutWithoutEndTest) {
     EXPECT_EQ(times.shown, 101);
     EXPECT_EQ(times.closed, 202) << "100 ticks of countdown, the last to -1, then closed at once";
     EXPECT_EQ(times.gone, 303);
+    EXPECT_EQ(bubble.pulsePhase, 0.0f) << "never held";
 }
 
 TEST_F(Overlay, TheSaveIconStaysOneTickLongerForEachPendingSave) {
