@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "draw2d/BitmapFont.h"
+#include "draw2d/SizeRender.h"
 #include "draw2d/Image.h"
 #include "render/IRender.h"
 #include "render/IRenderTexture.h"
@@ -19,47 +20,7 @@
 namespace {
 
 using namespace Tolm;
-
-// A texture with a size and nothing else: the draws only read its sizes.
-class SizeTexture final : public Tolm_render::IRenderTexture {
-public:
-    SizeTexture(int width, int height) : width_(width), height_(height) {}
-    int32_t getWidth() const override { return width_; }
-    int32_t getHeight() const override { return height_; }
-    int32_t getFormat() const override { return 21; }
-    int32_t getType() const override { return 1; }
-    bool readPixels(void*) override { return false; }
-    bool writePixels(const void*) override { return false; }
-    int64_t managedMemorySize() const override { return 0; }
-    int64_t memorySize() const override { return 0; }
-
-private:
-    int width_;
-    int height_;
-};
-
-class SizeRender final : public Tolm_render::IRender {
-public:
-    const RenderParams& getParams() const override { return params_; }
-    void shutdown() override {}
-    void setTargetWindow(Tolm_render::RenderWindow*) override {}
-    void setTargetTexture(Tolm_render::RenderTexture*, int32_t) override {}
-    void renderQueue(Tolm_render::RenderQueue*) override {}
-    void present() override {}
-    Tolm_render::RenderWindow* getWindow(int32_t) override { return nullptr; }
-    Tolm_render::Material* createMaterial(const Tolm_render::MaterialDesc&) override { return nullptr; }
-    Tolm_render::IRenderTexture* createTextureFromFile(IFile*, int32_t) override { return new SizeTexture(256, 256); }
-    Tolm_render::IRenderTexture* createTexture(const Tolm_render::TextureDesc& d) override {
-        return new SizeTexture(d.width, d.height);
-    }
-    Tolm_render::IRenderMesh* createMesh(const Loader::MeshData&) override { return nullptr; }
-    Tolm_render::RenderQueue* createRenderQueue() override { return nullptr; }
-    const Tolm_render::RenderCaps* getCaps() override { return nullptr; }
-    int32_t bytesPerPixel(int32_t) override { return 4; }
-
-private:
-    RenderParams params_;
-};
+using Tolm::Bench::SizeRender;
 
 constexpr int kLines = 100;
 constexpr int kColumns = 100;

@@ -6,6 +6,7 @@
 // named screen rectangles and image paths that code places its own drawing with.
 //
 // Main thread only.
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -96,6 +97,7 @@ public:
     void showAllExcept(int ms, const std::vector<Tolm::WString>& except);
     void hideAll(int ms) { hideAllExcept(ms, {}); }
     void showAll(int ms) { showAllExcept(ms, {}); }
+    void showAllExceptNamed(int ms, std::initializer_list<Tolm::WString> names) { showAllExcept(ms, names); }
     bool allShownExcept(const std::vector<Tolm::WString>& except) const;
     bool allHiddenExcept(const std::vector<Tolm::WString>& except) const;
     bool allShown() const { return allShownExcept({}); }

@@ -120,7 +120,7 @@ TEST_F(Layout, LoadingAgainReplacesTheElementsAndEmptyLayoutsAreAllHidden) {
     load(text);
     load(text);
     EXPECT_EQ(layout.elements().size(), 2u);
-    layout.showAllExcept(0, {u"LABEL_B"});
+    layout.showAllExceptNamed(0, {u"LABEL_B"});
     EXPECT_TRUE(layout.allShownExcept({u"LABEL_B"}));
     EXPECT_FALSE(layout.allShown());
     layout.hideAll(0);
