@@ -36,27 +36,11 @@ struct FontSetup {
 
     FontSetup() {
         Tolm_render::setRender(&render);
-        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tolm-font-bench";
-        std::filesystem::create_directories(folder);
-        const std::string description = (folder / "font.data").string();
-        const std::string page = (folder / "font.png").string();
-        if (FILE* file = std::fopen(description.c_str(), "w")) {
-            std::fprintf(file, "v3 95 1 12 4 0 10 1 16\n");
-            for (int c = 32; c < 127; ++c)
-                std::fprintf(file, "%d 0 %d %d 10 16 %d -12 %d\n", c, (c - 32) % 16 * 16, (c - 32) / 16 * 16, c % 2,
-                             9 + c % 3);
-            std::fclose(file);
-        }
-        if (FILE* file = std::fopen(page.c_str(), "w")) {
-            std::fputs("page", file);
-            std::fclose(file);
-        }
-        ready = font.load(page.c_str(), description.c_str()) && font.pages()[0].isReady();
+        ready = Tolm::Bench::loadSizeFont(font, "tolm-font-bench");
         for (int line = 0; line < kLines; ++line) {
             for (int column = 0; column < kColumns; ++column) text += static_cast<char>(33 + (line * 7 + column) % 94);
             if (line + 1 < kLines) text += '\n';
         }
-        std::filesystem::remove_all(folder);
     }
 };
 

@@ -65,24 +65,7 @@ struct LayoutSetup {
 
     LayoutSetup() {
         Tolm_render::setRender(&render);
-        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tolm-layout-bench";
-        std::filesystem::create_directories(folder);
-        const std::string description = (folder / "font.data").string();
-        const std::string page = (folder / "font.png").string();
-        if (FILE* file = std::fopen(description.c_str(), "w")) {
-            std::fprintf(file, "v3 95 1 12 4 0 10 1 16\n");
-            for (int c = 32; c < 127; ++c)
-                std::fprintf(file, "%d 0 %d %d 10 16 %d -12 %d\n", c, (c - 32) % 16 * 16, (c - 32) / 16 * 16, c % 2,
-                             9 + c % 3);
-            std::fclose(file);
-        }
-        if (FILE* file = std::fopen(page.c_str(), "w")) {
-            std::fputs("page", file);
-            std::fclose(file);
-        }
-        ready = font.load(page.c_str(), description.c_str()) && font.pages()[0].isReady() &&
-                image.load(page.c_str(), 12) && image.isReady();
-        std::filesystem::remove_all(folder);
+        ready = Tolm::Bench::loadSizeFont(font, "tolm-layout-bench", &image);
         fontTable[u"Bench"] = FontRecord{1.0f, 0.03f, &font};
 
         registerStandardRecognizers();
