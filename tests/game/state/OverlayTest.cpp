@@ -80,7 +80,9 @@ TEST(NotificationBubbleTicks, FadesInThenCountsDownThenFadesOutWithoutEndTest) {
     BubbleTimes times;
     for (int tick = 1; tick <= 400; ++tick) {
         bubble.update();
-        if (times.shown < 0) EXPECT_EQ(bubble.countdownMs, 1000) << "no countdown while fading in, tick " << tick;
+        if (times.shown < 0) {
+            EXPECT_EQ(bubble.countdownMs, 1000) << "no countdown while fading in, tick " << tick;
+        }
         follow(bubble, tick, times);
     }
     // 0.01 a tick: a hundred float steps stop just short of 1, so the hundred-and-first
