@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LevelFakes.h"
+#include "game/shell/PointerFreeze.h"
 #include "game/state/GameState.h"
 
 namespace LevelTest {
@@ -130,6 +131,20 @@ TEST_F(LevelFixture, PlayerInAnswersFalseOutsideTheSlots) {
     for (int p : {-1, 4, 100}) EXPECT_FALSE(level_->isPlayerIn(p)) << p;
     EXPECT_TRUE(level_->isPlayerIn(0));
     EXPECT_FALSE(level_->isPlayerOut(3));
+}
+
+TEST_F(LevelFixture, TheRunningLevelHoldsThePointers) {
+    activatePlayers({0});
+    EXPECT_FALSE(levelPointerFrozen());
+    level_->start();
+    level_->pointerFrozen = true;
+    EXPECT_TRUE(levelPointerFrozen());
+    level_->pointerFrozen = false;
+    EXPECT_FALSE(levelPointerFrozen());
+    level_->pointerFrozen = true;
+    level_->unload();
+    level_.reset();
+    EXPECT_FALSE(levelPointerFrozen());
 }
 
 TEST_F(LevelFixture, CheckpointKeepsAtMostTwoThirdsOfTheMaximumDamage) {
