@@ -182,18 +182,15 @@ void OnCameraAsset::update() {
 
 void OnCameraAsset::draw() {
     if (state == kInactive || model == nullptr || !model->isReady()) return;
-    const int camera = model->findNode("Camera001");
-    if (camera >= 0) {
-        const Tolm::Matrix34 m = model->getNodeTransform(camera, frame);
-        Tolm::Matrix44 view;
+    if (model->findNode("Camera001") >= 0) {
+        // Viewing direction in the first column, up in the third, the eye in the fourth.
+        Tolm::Matrix44 c;
         float fov = 60.0f;
-        model->getCameraFromNode(frame, "Camera001", &view, &fov, 0.0f);
-        const Tolm::Vec3 eye = m.translation();
-        const Tolm::Vec3 dir = m.column(0);
-        const Tolm::Vec3 up = m.column(2);
+        model->getCameraFromNode(frame, "Camera001", &c, &fov, 0.0f);
         const float pair[2] = {0.0f, 0.0f};
-        Tolm::engine.setCameraLookAtFloats(eye.x, eye.y, eye.z, eye.x + dir.x, eye.y + dir.y, eye.z + dir.z, up.x,
-                                           up.y, up.z, fov, pair);
+        Tolm::engine.setCameraLookAtFloats(c.m[0][3], c.m[1][3], c.m[2][3], c.m[0][3] + c.m[0][0],
+                                           c.m[1][3] + c.m[1][0], c.m[2][3] + c.m[2][0], c.m[0][2], c.m[1][2],
+                                           c.m[2][2], fov, pair);
     }
     const Tolm::Matrix34 identity;
     model->draw(&identity, frame, nullptr, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, nullptr, 0);
