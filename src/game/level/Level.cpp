@@ -290,15 +290,6 @@ void Level::freshStart() {
     }
 }
 
-void Level::copyState(const Level& other) {
-    static_cast<LevelState&>(*this) = static_cast<const LevelState&>(other);
-    particles = other.particles;
-    restoreMap(map, saveMap(other.map));
-    rayTest.map = &map;
-    sunlightRayTest.map = &map;
-    rayTest.combat = sunlightRayTest.combat = combat.get();
-}
-
 bool Level::checkpointSaved() { return savedFlag(); }
 
 void Level::saveCheckpoint() {

@@ -60,9 +60,9 @@ public:
     void setHud(LevelHud* newHud);
 
     // --- The checkpoint.
-    // This level's state, map state and particles become the other's; nothing is loaded or
-    // released, and the screen fields stay.
-    void copyState(const Level& other);
+    // The checkpoint keeps the level's state record, its map state and particles, the players'
+    // records and, through LevelCombat, the combat's own state. Nothing is loaded or released
+    // by either, and a restore leaves the screen fields of the run in progress alone.
     void saveCheckpoint();
     void restoreCheckpoint();
     static bool checkpointSaved();

@@ -4,6 +4,7 @@
 // collision world. The combat subsystem implements it; the level holds one and never knows
 // more of combat than this.
 #include <string>
+#include <vector>
 
 #include "engine/math/Matrix44.h"
 #include "engine/math/Vector.h"
@@ -17,6 +18,30 @@ class ZqMap;
 struct CombatRayHit {
     int index = -1;
     float distance = 0.0f;
+};
+
+// A life bar over an enemy, as the HUD draws it.
+struct CombatLifeBar {
+    float x = 0.0f, y = 0.0f;
+    float scale = 1.0f;
+    float fraction = 1.0f;  // of life left
+    float alpha = 1.0f;
+    Tolm::Vec3 position;
+};
+
+// Points shown where an enemy died.
+struct PointsPopup {
+    float rect[4] = {};
+    int spawn = -1;
+    int player = 0;
+    int points = 0;
+    float alpha = 1.0f;
+    int lingerMs = 1500;
+};
+
+// What the HUD shows of a player's weapon.
+struct CombatWeaponStatus {
+    int targeterId = 0;
 };
 
 class LevelCombat {
@@ -60,8 +85,17 @@ public:
     virtual bool isFiring(int player) const = 0;
     virtual int weaponState(int player) const = 0;
     virtual int projectileIconId(int player) const = 0;
+    virtual CombatWeaponStatus weaponStatus(int player) const = 0;
+    // The reload's length and the frames of it played.
+    virtual void reloadFrames(int player, float& length, float& played) const = 0;
+    virtual bool showsAvatar(int player) const = 0;
+    // The current weapon's name; empty without one.
+    virtual std::string currentWeaponName(int player) const = 0;
     // A muzzle-flash variant for the player other than previous.
     virtual int pickMuzzleVariant(int player, int previous) = 0;
+    // The HUD's per-frame look at the enemies.
+    virtual void collectLifeBars(std::vector<CombatLifeBar>& bars) = 0;
+    virtual void collectWarnings(std::vector<PointsPopup>& popups) = 0;
 
     // --- Shots, explosions and alerts.
     // One ray without effects.
@@ -71,8 +105,15 @@ public:
     virtual void alert(const Tolm::Vec3& position, Level& level, float radius, const std::string& event,
                        float parameter) = 0;
 
+    virtual void playHitSound(int material, const Tolm::Vec3& position) = 0;
+
     // --- The quick-time event and the collision world.
     virtual void resetQuickTimeEvent() = 0;
+    // direction: the gesture; limitMs 0 for none; failMode 0 plain, 1 damage, 2 kill.
+    virtual void startQuickTimeEvent(int direction, Level& level, float levelClock, int limitMs, int failMode,
+                                     int failValue) = 0;
+    virtual void updateQuickTimeEvent(float levelClock) = 0;
+    virtual void drawQuickTimeEvent() = 0;
     virtual void clearCollisionWorld() = 0;
     virtual void animateCollisionWorld(float frame) = 0;
 

@@ -13,6 +13,7 @@
 #include "engine/core/WideString.h"
 #include "engine/math/Matrix44.h"
 #include "game/gui/TypewriterText.h"
+#include "game/level/LevelCombat.h"
 #include "game/level/LevelRayTest.h"
 #include "game/level/LevelRecords.h"
 #include "game/level/OnCameraAsset.h"
@@ -136,6 +137,7 @@ struct LevelState {
     std::map<std::string, Tolm::Image*> hudImages;
     std::map<std::string, std::array<float, 4>> hudRects;
     std::vector<DamageIndicator> damageIndicators;
+    std::vector<PointsPopup> pointsPopups;
     std::vector<OnCameraAsset> onCameraAssets;
     std::vector<OnCameraGroup> onCameraGroups;
     float pathChoiceTimer = 0.0f;

@@ -49,7 +49,14 @@ public:
     bool isFiring(int) const override { return false; }
     int weaponState(int) const override { return 0; }
     int projectileIconId(int) const override { return 0; }
+    Level::CombatWeaponStatus weaponStatus(int) const override { return {}; }
+    void reloadFrames(int, float& length, float& played) const override { length = 1.0f, played = 0.0f; }
+    bool showsAvatar(int) const override { return true; }
+    std::string currentWeaponName(int) const override { return {}; }
     int pickMuzzleVariant(int, int previous) override { return previous + 1; }
+    void collectLifeBars(std::vector<Level::CombatLifeBar>&) override { note("collectLifeBars"); }
+    void collectWarnings(std::vector<Level::PointsPopup>&) override { note("collectWarnings"); }
+    void playHitSound(int, const Tolm::Vec3&) override { note("playHitSound"); }
     Level::CombatRayHit traceShot(const Tolm::Vec3&, const Tolm::Vec3&) override {
         note("traceShot");
         return rayHit;
@@ -59,6 +66,9 @@ public:
     }
     void alert(const Tolm::Vec3&, Level::Level&, float, const std::string&, float) override { note("alert"); }
     void resetQuickTimeEvent() override { note("resetQuickTimeEvent"); }
+    void startQuickTimeEvent(int, Level::Level&, float, int, int, int) override { note("startQuickTimeEvent"); }
+    void updateQuickTimeEvent(float) override { note("updateQuickTimeEvent"); }
+    void drawQuickTimeEvent() override { note("drawQuickTimeEvent"); }
     void clearCollisionWorld() override { note("clearCollisionWorld"); }
     void animateCollisionWorld(float) override { note("animateCollisionWorld"); }
     void saveCheckpoint() override {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LevelFakes.h"
+#include "draw2d/Image.h"
 #include "game/shell/PointerFreeze.h"
 #include "game/state/GameState.h"
 
@@ -256,6 +257,21 @@ TEST_F(LevelFixture, RestoreBringsBackTheStateWithoutLoadingOrReleasing) {
     EXPECT_EQ(audio.played[0].sound, hum);
     EXPECT_TRUE(audio.played[0].loop);
     EXPECT_EQ(audio.playPosition(l.loopingSounds[0].handle), 1.25f);
+}
+
+TEST_F(LevelFixture, OnlyTheLiveLevelDeletesOnCameraImages) {
+    activatePlayers({0});
+    level_->start();
+    level_->onCameraAssets.resize(1);
+    level_->onCameraAssets[0].image = new Tolm::Image;
+    Tolm::Image* image = level_->onCameraAssets[0].image;
+    level_->saveCheckpoint();
+    level_->continueFromCheckpoint = true;
+    level_->start();
+    ASSERT_EQ(level_->onCameraAssets.size(), 1u);
+    EXPECT_EQ(level_->onCameraAssets[0].image, image);  // the same image, not a copy
+    level_->unload();  // deletes it once; the checkpoint's copy of the pointer is never deleted
+    EXPECT_TRUE(level_->onCameraAssets.empty());
 }
 
 }  // namespace
