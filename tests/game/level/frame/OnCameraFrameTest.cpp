@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameFixture.h"
+#include "LevelFrameFixture.h"
 #include "engine/files/FileSystem.h"
 #include "engine/files/LineFiles.h"
 #include "frame/Engine.h"
@@ -27,31 +27,15 @@
 namespace Tolm_render::Test {
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path runFolder() {
-    const char* bin = std::getenv("TOLM_BIN");
-    return bin != nullptr ? fs::path(bin).parent_path() / "run" : fs::path(TOLM_RUN_DIR);
-}
-
-class OnCameraFrame : public FrameTest {
+class OnCameraFrame : public LevelFrameTest {
 protected:
     void SetUp() override {
-        FrameTest::SetUp();
+        LevelFrameTest::SetUp();
         if (HasFatalFailure()) return;
-        setRender(&render_);
-        window_.desc().width = kWidth;
-        window_.desc().height = kHeight;
-        Tolm::renderViews[0].setWindow(&window_);
-        const fs::path run = runFolder();
-        TextureMap::instance().setRootPath((run / "data").string());
-        std::unique_ptr<Tolm::IFile> file(
-            Tolm::FileSystem::instance().open((run / "data/assets/onCamera/hands.3DN").string(), 3));
-        ASSERT_NE(file, nullptr);
-        ASSERT_TRUE(model_.load(file.get(), Tolm::Object::kPrepareMaterials, nullptr));
-        ASSERT_TRUE(model_.isReady());
+        loadModel(model_, "data/assets/onCamera/hands.3DN");
+        if (HasFatalFailure()) return;
         std::vector<std::string> lines;
-        Tolm::readNarrowLines(lines, (run / "data/assets/onCamera/hands.dat").string());
+        Tolm::readNarrowLines(lines, (runFolderOfBuild() / "data/assets/onCamera/hands.dat").string());
         asset_.name = "hands";
         asset_.model = &model_;
         asset_.apply(Level::readOnCameraDescription(lines));
@@ -59,10 +43,7 @@ protected:
     void TearDown() override {
         asset_.model = nullptr;
         model_.unload();
-        TextureMap::instance().setRootPath("");
-        Tolm::renderViews[0].setWindow(nullptr);
-        setRender(nullptr);
-        FrameTest::TearDown();
+        LevelFrameTest::TearDown();
     }
 
     std::vector<uint32_t> frame() {
@@ -82,8 +63,6 @@ protected:
         return drawFrame();
     }
 
-    Render_DX9 render_;
-    RenderWindow window_;
     Tolm::Object model_;
     Tolm::SceneArena arena_;
     Level::OnCameraAsset asset_;
