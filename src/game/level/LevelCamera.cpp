@@ -1,7 +1,6 @@
 // The level's camera, on-camera assets, timed particle effects, muzzle flashes, HUD
 // highlights, bonus pop-up rectangles, gesture buttons, and explosions and alerts handed to
 // the combat.
-#include <cmath>
 
 #include "engine/math/Screen.h"
 #include "engine/strings/TextTokens.h"

@@ -2,13 +2,11 @@
 // end of the run, bonuses, hidden objects and footsteps.
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "audio/manager/SoundCategory.h"
 #include "engine/math/Random.h"
 #include "engine/math/Screen.h"
-#include "engine/strings/TextTokens.h"
 #include "game/level/Level.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/GameState.h"

@@ -1,6 +1,5 @@
 #include "game/level/LevelRecords.h"
 
-#include <cmath>
 
 namespace Level {
 
