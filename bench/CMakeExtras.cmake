@@ -8,3 +8,6 @@ target_link_libraries(tolm-bench PRIVATE embree)
 # GMP is the reference for the score code's big integers (BM_GmpScoreCode beside BM_ScoreCode).
 find_library(TOLM_GMP_LIBRARY gmp REQUIRED)
 target_link_libraries(tolm-bench PRIVATE ${TOLM_GMP_LIBRARY})
+# The checkpoint benchmark loads the sample map from the run folder.
+target_compile_definitions(tolm-bench PRIVATE TOLM_RUN_DIR="${CMAKE_BINARY_DIR}/run")
+add_dependencies(tolm-bench level-samples)

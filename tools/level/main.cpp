@@ -2,6 +2,8 @@
 //   tolm-level check FILE...   prints what the game reads of each file, then each problem as
 //                              FILE:LINE: message; status 1 when the game would refuse one
 //   tolm-level map SRC OUT     writes a map file from a node list (see NodeList.h)
+// Files are told apart by name: *.zq3map, *_config, *.scnprop, *.lod, flare.dat, and any
+// other *.dat is an on-camera asset description.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "NodeList.h"
 #include "engine/files/LineFiles.h"
 #include "engine/strings/WideNarrow.h"
+#include "game/level/OnCameraAsset.h"
 #include "game/level/map/Flare.h"
 #include "game/level/map/LodAsset.h"
 #include "game/level/map/MapFile.h"
@@ -144,6 +147,25 @@ bool checkFlare(const std::string& path) {
     return !lines.empty();
 }
 
+bool checkOnCamera(const std::string& path) {
+    std::vector<std::string> lines;
+    Tolm::readNarrowLines(lines, path);
+    const Level::OnCameraDescription d = Level::readOnCameraDescription(lines);
+    const auto phase = [](const char* name, bool set, const float pair[2]) {
+        if (set) std::printf("%s %g %g\n", name, static_cast<double>(pair[0]), static_cast<double>(pair[1]));
+    };
+    phase("appear", d.hasAppear, d.appear);
+    phase("loop", d.hasLoop, d.loop);
+    phase("disappear", d.hasDisappear, d.disappear);
+    for (const Level::OnCameraBinding& b : d.bindings)
+        std::printf("bind %s %s %g %g %g%s\n", b.node.c_str(), b.particle.c_str(), static_cast<double>(b.a),
+                    static_cast<double>(b.b), static_cast<double>(b.c), b.followNode ? " follow" : "");
+    std::vector<Level::FileProblem> problems;
+    for (const Level::OnCameraProblem& p : d.problems) problems.push_back({p.line, p.message});
+    printProblems(path, problems);
+    return !lines.empty();
+}
+
 int check(const std::vector<std::string>& files) {
     int status = 0;
     for (const std::string& file : files) {
@@ -160,6 +182,8 @@ int check(const std::vector<std::string>& files) {
             good = checkLod(file);
         else if (name == "flare.dat")
             good = checkFlare(file);
+        else if (endsWith(name, ".dat"))
+            good = checkOnCamera(file);
         else
             std::printf("%s:0: no reader for this file name\n", file.c_str());
         if (!good) status = 1;

@@ -1,3 +1,9 @@
 #include "game/shell/PointerFreeze.h"
 
-bool levelPointerFrozen() { return false; }
+namespace {
+const bool* frozenFlag = nullptr;
+}
+
+bool levelPointerFrozen() { return frozenFlag != nullptr && *frozenFlag; }
+void bindPointerFreeze(const bool* flag) { frozenFlag = flag; }
+const bool* pointerFreezeSource() { return frozenFlag; }

@@ -73,4 +73,16 @@ TEST(LevelTool, RefusesMalformedFilesWithTheirLine) {
     EXPECT_TRUE(has(others.out, "a.scnprop:3: no effect Warp")) << others.out;
 }
 
+TEST(LevelTool, ChecksOnCameraDescriptions) {
+    TempFolder folder;
+    const std::string dat = folder.write("hands.dat",
+                                         "Apear: 0, 10\nLoop: 10, 40\nDisapear: 40, 55\n"
+                                         "gun_node: sparks, 1.0, 2.0, 0.5, x\nwrist: smoke, 1\n");
+    const ToolRun run = runLevelTool("check " + dat);
+    EXPECT_EQ(run.status, 0) << run.out;
+    for (const char* line : {"appear 0 10\n", "loop 10 40\n", "disappear 40 55\n", "bind gun_node sparks 1 2 0.5 follow\n",
+                             "hands.dat:5: a particle binding needs"})
+        EXPECT_TRUE(has(run.out, line)) << line << run.out;
+}
+
 }  // namespace

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameFixture.h"
+#include "LevelFrameFixture.h"
 #include "draw2d/Image.h"
 #include "engine/files/FileSystem.h"
 #include "engine/files/LineFiles.h"
@@ -36,11 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path runFolderOfBuild() {
-    const char* bin = std::getenv("TOLM_BIN");
-    return bin != nullptr ? fs::path(bin).parent_path() / "run" : fs::path(TOLM_RUN_DIR);
-}
-
 class Visibility final : public Level::VisibilityTest {
 public:
     bool isVisible(const Tolm::Vec3&, const Tolm::Vec3&, const Tolm::Vec3&) override { return visible; }
@@ -51,24 +46,14 @@ public:
 const Tolm::Vec3 kEye{-18, -22, 6};
 const Tolm::Vec3 kTarget{0, 10, 2};
 
-class SampleMapFrame : public FrameTest {
+class SampleMapFrame : public LevelFrameTest {
 protected:
     void SetUp() override {
-        FrameTest::SetUp();
+        LevelFrameTest::SetUp();
         if (HasFatalFailure()) return;
-        setRender(&render_);
-        window_.desc().width = kWidth;
-        window_.desc().height = kHeight;
-        Tolm::renderViews[0].setWindow(&window_);
-
         const fs::path run = runFolderOfBuild();
-        // Material texture names are looked up under the data root.
-        TextureMap::instance().setRootPath((run / "data").string());
-        std::unique_ptr<Tolm::IFile> file(
-            Tolm::FileSystem::instance().open((run / "data/assets/level23/level.3DN").string(), 3));
-        ASSERT_NE(file, nullptr);
-        ASSERT_TRUE(model_.load(file.get(), Tolm::Object::kPrepareMaterials, nullptr));
-        ASSERT_TRUE(model_.isReady());
+        loadModel(model_, "data/assets/level23/level.3DN");
+        if (HasFatalFailure()) return;
 
         map_.models = {&model_};
         map_.settings = Level::MapSettings{};
@@ -109,10 +94,7 @@ protected:
         dots_.clear();
         map_.models.clear();
         model_.unload();
-        TextureMap::instance().setRootPath("");
-        Tolm::renderViews[0].setWindow(nullptr);
-        setRender(nullptr);
-        FrameTest::TearDown();
+        LevelFrameTest::TearDown();
     }
 
     // One frame of the map at level time `time`, the flare updated at the same time.
@@ -158,8 +140,6 @@ protected:
         return count;
     }
 
-    Render_DX9 render_;  // not started: its loads go to the fixture's device context
-    RenderWindow window_;
     Tolm::Object model_;
     Level::ZqMap map_;
     Tolm::SceneArena arena_;

@@ -1,0 +1,409 @@
+#include "game/level/Level.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "audio/manager/SoundCategory.h"
+#include "engine/core/FatalAssert.h"
+#include "engine/core/Log.h"
+#include "engine/files/LineFiles.h"
+#include "game/shell/PlayerControls.h"
+#include "game/shell/PointerFreeze.h"
+#include "game/state/GameState.h"
+#include "game/state/Localisation.h"
+
+namespace Level {
+
+namespace {
+
+LevelAudio& defaultAudio() {
+    static LevelAudio audio;
+    return audio;
+}
+
+LevelHud& defaultHud() {
+    static LevelHud hud;
+    return hud;
+}
+
+LevelCheckpoint& checkpointRecord() {
+    static LevelCheckpoint record;
+    return record;
+}
+
+bool& savedFlag() {
+    static bool saved = false;
+    return saved;
+}
+
+MapCheckpoint saveMap(const ZqMap& map) {
+    MapCheckpoint m;
+    m.ambientStates = map.ambientStates;
+    m.ambientTimers = map.ambientTimers;
+    m.sun = map.sun;
+    m.nearClip = map.nearClip;
+    m.farClip = map.farClip;
+    for (int i = 0; i < 3; ++i) m.particleColour[i] = map.particleColour[i];
+    m.sequenced = map.sequenced;
+    return m;
+}
+
+void restoreMap(ZqMap& map, const MapCheckpoint& m) {
+    map.ambientStates = m.ambientStates;
+    map.ambientTimers = m.ambientTimers;
+    map.sun = m.sun;
+    map.nearClip = m.nearClip;
+    map.farClip = m.farClip;
+    for (int i = 0; i < 3; ++i) map.particleColour[i] = m.particleColour[i];
+    map.sequenced = m.sequenced;
+}
+
+}  // namespace
+
+const LevelCheckpoint& levelCheckpoint() { return checkpointRecord(); }
+
+Level::Level() : audio(&defaultAudio()), hud(&defaultHud()) {
+    std::printf("LEVEL KONSTRUKTOREK \n");
+    editorNodeTypes = makeEditorNodeTypes();
+    freeCamera.reset(0.0f, 0.0f, 0.0f);
+    name = "Level";
+    map.setDistances(distances);
+}
+
+Level::~Level() {
+    for (OnCameraAsset& asset : onCameraAssets) delete asset.image;
+    if (pointerFreezeSource() == &pointerFrozen) bindPointerFreeze(nullptr);
+}
+
+void Level::setLevel(const std::string& dir, int number) {
+    levelDir = dir;
+    if (levelDir.empty() || levelDir.back() != '/') levelDir += '/';
+    levelNumber = number;
+}
+
+void Level::setViewerOptions(bool hudOff_, bool allWeaponsMode_, bool goodMode_, bool editMode_, bool screenMode_,
+                             bool freeCam_, int, float startTime) {
+    hudOff = hudOff_;
+    allWeaponsMode = allWeaponsMode_;
+    goodMode = goodMode_;
+    editMode = editMode_;
+    screenMode = screenMode_;
+    freeCam = freeCam_;
+    viewerStartTime = startTime;
+}
+
+void Level::setCombat(std::unique_ptr<LevelCombat> newCombat) {
+    combat = std::move(newCombat);
+    rayTest.combat = combat.get();
+    sunlightRayTest.combat = combat.get();
+}
+
+void Level::setAudio(LevelAudio* newAudio) { audio = newAudio != nullptr ? newAudio : &defaultAudio(); }
+void Level::setHud(LevelHud* newHud) { hud = newHud != nullptr ? newHud : &defaultHud(); }
+
+bool Level::isPlayerOut(int player) const {
+    Tolm::fatalAssert(player >= 0 && player < kPlayers, "Przekroczony zakres tablicy addExcepPlayers");
+    return addExcepPlayers[player];
+}
+
+bool Level::isPlayerIn(int player) const {
+    if (player < 0 || player >= kPlayers) return false;
+    return !addExcepPlayers[player];
+}
+
+void Level::jumpToTime(float t) {
+    levelClock = t;
+    const std::vector<LevelScriptEvent>& events = scriptEvents();
+    uint32_t i = 0;
+    while (i < events.size() && !(events[i].time > t)) ++i;
+    nextEvent = i;
+}
+
+int Level::runScriptEvent(const LevelScriptEvent&) { return 0; }
+
+void Level::resetPlayerForRun(int player) {
+    PlayerInfo& p = GameState::instance()->players[player];
+    p.schemaNoticeTimerMs = PlayerInfo::kIdleSchemaNoticeMs;
+    p.grenadesUsed = 0;
+    p.weaponHeat = 0.0f;
+    p.overheated = 0;
+    p.reserveAmmoUsed = 0;
+    p.unhurt = 1;
+    p.fromLevelStart = 0;
+    p.killChainTimerMs = 0;
+    p.killChainCount = 0;
+    bonusEntries[player].clear();
+}
+
+void Level::start() {
+    GameState& game = *GameState::instance();
+    bindPointerFreeze(&pointerFrozen);
+
+    demolitionDamage = fadeStep = fadeValue = demolitionPenalty = challengeResultTime = 0.0f;
+    hitCamTime = killCamStart = killCamEnd = 0.0f;
+    destroyedCount = warningCooldownMs = 0;
+    timeline = 0;
+    subtitleVoice = 0;
+    deathCamActive = demolitionActive = stageCountdownActive = stageCountdownDeathCam = hitCamActive = false;
+    fadeActive = endAfterFade = invulnerable = restoredFromCheckpoint = killCamActive = sniperBonusOff = false;
+    endVictory = skipOffered = debugVoices = false;
+    debugVoiceHandles.clear();
+    cameraOverride = "NULL";
+    killCamNode.clear();
+    harmVolume = 1.1f;
+    ground = defaultGround;
+    harmType = "std";
+    distances = LevelDistances{};
+    endCountdown = skipTarget = -1.0f;
+    hudBlink = true;
+    qteResult = -1;
+    bloodSplats.clear();
+    bloodSplatTimes.clear();
+
+    if (map.sequenced) {
+        if (turnPlayer >= 0 && turnPlayer < kPlayers) game.players[turnPlayer].mission = MissionRecord{};
+    } else {
+        for (PlayerInfo& p : game.players) p.mission = MissionRecord{};
+    }
+
+    if (continueFromCheckpoint && savedFlag()) {
+        restoreCheckpoint();
+    } else {
+        freshStart();
+    }
+
+    hud->setLabelText(u"LABEL_CheckPoint", Tolm::WString(), 1, 1, true);
+    voiceCooldownMs = 0;
+    if (!continueFromCheckpoint)
+        for (PlayerInfo& p : game.players)
+            if (p.active) p.fromLevelStart = 1;
+}
+
+void Level::freshStart() {
+    GameState& game = *GameState::instance();
+    if (combat) combat->resetQuickTimeEvent();
+    for (int p = 0; p < kPlayers; ++p) healthHighlightMs[p] = ammoHighlightMs[p] = grenadeHighlightMs[p] = 0;
+    pendingSpawnResets.clear();
+    weaponCoverLocked = false;
+    for (std::string& c : coverCameras) c.clear();
+    coverSide = -1;
+    filmText.reset();
+    filmText.setText(Tolm::WString(), 0.0f, 0.0f, 1.0f, 1.0f);
+    coverBlend = 0.0f;
+    playTimeMs = -1;
+    map.assignLodAssets();
+    subtitle.clear();
+    subtitleActive = false;
+    hiddenLayers.clear();
+    rayTest.map = &map;
+    sunlightRayTest.map = &map;
+    onCameraGroups.clear();
+    loopingSounds.clear();
+    bobAngle = pathChoiceTimer = 0.0f;
+    pathChoiceButton = -1;
+    if (combat) combat->clearCollisionWorld();
+    for (Flare& flare : flares) {
+        flare.reset();
+        flare.setFadeIn(200);
+        flare.setFadeOut(200);
+    }
+    timeSinceStart = 0.0f;
+    timedEffects.clear();
+    particles.clear();
+
+    for (int p = 0; p < kPlayers; ++p) {
+        if (map.sequenced && p != turnPlayer) {
+            PlayerInfo& info = game.players[p];
+            info.damage = info.profile.maxHealth();
+            addExcepPlayers[p] = true;
+        } else {
+            resetPlayerForRun(p);
+            addExcepPlayers[p] = false;
+        }
+    }
+    damageIndicators.clear();
+    bloodSplats.clear();
+    bloodSplatTimes.clear();
+    cameraNode = "Camera001";
+    cameraModel = findCameraModel();
+    stageKey = 0;
+    firstFrame = true;
+    state = 1;
+    crossCover = false;
+    stageTimeMs = stageHoldMs = checkpointLabelMs = effectCounter = 0;
+    nextEvent = 0;
+    audio->stopCategories(kSoundMusic | kSoundAmbient);
+    levelClock = 0.0f;
+    hud->resetAll();
+    for (int p = 0; p < kPlayers; ++p) {
+        const Tolm::Vec2 pointer = PlayerControls::instance()->pointerPosition(p);
+        pointerStart[p][0] = pointer.x;
+        pointerStart[p][1] = pointer.y;
+        outOfAmmoMs[p] = 1;
+    }
+    for (OnCameraAsset& asset : onCameraAssets) asset.bindParticles(particles);
+
+    flareInstances.clear();
+    for (int model = 0; model < map.modelCount(); ++model) {
+        for (int node = 0; node < map.nodeCount(model); ++node) {
+            ZqMapNodeInfo info;
+            int local = 0;
+            map.nodeInfo(model, node, info, local);
+            const size_t at = info.name.find("FLARE[");
+            if (at == std::string::npos) continue;
+            FlarePlacement placement;
+            placement.node = {model, node};
+            const size_t open = at + 6;
+            const size_t close = info.name.find(']', open);
+            if (close != std::string::npos) {
+                const std::string wanted = info.name.substr(open, close - open);
+                for (size_t f = 0; f < flareNames.size(); ++f)
+                    if (flareNames[f] == wanted) {
+                        placement.flare = static_cast<int32_t>(f);
+                        break;
+                    }
+            }
+            flareInstances.push_back(placement);
+        }
+    }
+    for (MuzzleFlash& m : muzzleFlash) m = MuzzleFlash{};
+    if (combat) combat->initLayers(Tolm::Vec3{}, map, std::string(), *this);
+    for (int p = 0; p < kPlayers; ++p) game.players[p].damage = game.players[p].active ? 0 : -1;
+
+    const std::vector<LevelScriptEvent>& events = scriptEvents();
+    while (nextEvent < events.size() && events[nextEvent].time == 0.0f) {
+        const LevelScriptEvent event = events[nextEvent];
+        ++nextEvent;
+        runScriptEvent(event);
+    }
+    if (editMode) {
+        // The viewer's fast start; a tick that no longer moves the clock ends it.
+        while (levelClock < viewerStartTime) {
+            const float before = levelClock;
+            update();
+            if (!(levelClock > before)) break;
+        }
+    }
+    if (cameraModel >= 0) {
+        const float rate = map.modelFrameRate(cameraModel);
+        map.getCameraFromNode(levelClock * rate, cameraModel, cameraNode.c_str(), &camera, &cameraFov);
+    }
+}
+
+bool Level::checkpointSaved() { return savedFlag(); }
+
+void Level::saveCheckpoint() {
+    checkpointLabelMs = 5000;
+    savedFlag() = true;
+    checkpointScenePropsPath = scenePropsPath;
+    audio->saveTrackState();
+    checkpointLoopingSounds.clear();
+    for (const LoopingSound& sound : loopingSounds) {
+        if (sound.handle <= 0 || !audio->isPlaying(sound.handle)) continue;
+        LoopingSound kept = sound;
+        kept.playPosition = audio->playPosition(sound.handle);
+        checkpointLoopingSounds.push_back(kept);
+    }
+    LevelCheckpoint& record = checkpointRecord();
+    GameState& game = *GameState::instance();
+    record.players.assign(game.players, game.players + kPlayers);
+    for (PlayerInfo& copy : record.players) {
+        const float limit = 0.66f * static_cast<float>(copy.profile.maxHealth());
+        if (static_cast<float>(copy.damage) > limit) copy.damage = static_cast<int32_t>(std::floor(limit));
+    }
+    record.state = *this;
+    record.particles = particles;
+    record.map = saveMap(map);
+    if (combat) combat->saveCheckpoint();
+}
+
+void Level::restoreCheckpoint() {
+    if (!savedFlag()) return;
+    const LevelCheckpoint& record = checkpointRecord();
+    if (combat) combat->removeSpawnColliders();
+    const std::string propsPath = record.state.checkpointScenePropsPath;
+    if (!propsPath.empty() && propsPath != scenePropsPath) {
+        std::vector<std::string> lines;
+        Tolm::readNarrowLines(lines, propsPath);
+        if (!lines.empty()) map.loadSceneProperties(lines);
+    }
+    // The pointers the level owns are its own: the record only holds copies of them.
+    static_cast<LevelState&>(*this) = record.state;
+    particles = record.particles;
+    restoreMap(map, record.map);
+    rayTest.map = sunlightRayTest.map = &map;
+    rayTest.combat = sunlightRayTest.combat = combat.get();
+    if (combat) combat->restoreCheckpoint();
+    restoredFromCheckpoint = true;
+
+    GameState& game = *GameState::instance();
+    for (int p = 0; p < kPlayers && p < static_cast<int>(record.players.size()); ++p) {
+        PlayerInfo& live = game.players[p];
+        const uint8_t active = live.active;
+        const int32_t notice = live.schemaNoticeTimerMs;
+        PlayerProfile profile = live.profile;
+        live = record.players[static_cast<size_t>(p)];
+        live.active = active;
+        live.schemaNoticeTimerMs = notice;
+        live.profile = std::move(profile);
+    }
+    if (combat) combat->createSpawnColliders();
+    audio->restoreTrackState();
+    restartCheckpointSounds();
+    audio->resetInstanceLimits();
+}
+
+void Level::restartCheckpointSounds() {
+    loopingSounds.clear();
+    const PlayerInfo& main = GameState::instance()->mainPlayer();
+    for (const LoopingSound& kept : checkpointLoopingSounds) {
+        LoopingSound sound = kept;
+        const auto found = scriptSounds.find(kept.name);
+        Tolm::Sound_Buffer* buffer = found != scriptSounds.end() ? found->second : nullptr;
+        if (!kept.nonPositional && !kept.voice) {
+            sound.handle = audio->play3D(buffer, kSoundEffect, kept.volume, kept.loop, kept.priorityWeight,
+                                         kept.minimumDistance);
+            if (sound.handle > 0) {
+                Tolm::Matrix34 at;
+                const float rate = kept.node.model >= 0 ? map.modelFrameRate(kept.node.model) : 0.0f;
+                if (kept.node.model >= 0) map.nodeMatrix(at, kept.node, levelClock * rate);
+                audio->place(sound.handle, kept.node.model >= 0 ? at.translation() : kept.position, Tolm::Vec3{});
+                if (debugVoices && kept.loop) debugVoiceHandles.push_back(sound.handle);
+            }
+        } else if (kept.voice) {
+            sound.handle = audio->play(buffer, kSoundVoice, kept.volume, kept.loop, kept.priorityWeight);
+            const Tolm::WString key(kept.name.begin(), kept.name.end());
+            if (Tolm::localisation.keyCount(key) >= 1 && main.profile.options.subtitles) {
+                subtitle = Tolm::localisation.text(key);
+                subtitleActive = true;
+            }
+            subtitleVoice = sound.handle;
+        } else {
+            sound.handle = audio->play(buffer, kSoundEffect, kept.volume, kept.loop, kept.priorityWeight);
+        }
+        if (sound.handle > 0) audio->seek(sound.handle, kept.playPosition);
+        loopingSounds.push_back(sound);
+    }
+}
+
+void Level::unload() {
+    scenePropsPath.clear();
+    checkpointScenePropsPath.clear();
+    savedFlag() = false;
+    std::printf("ZWALNIAM LEVEL\n");
+    editorNodeTypes.clear();
+    for (const ParticleDuration& d : particleDurations()) particles.removeSystem(d.name);
+    for (OnCameraAsset& asset : onCameraAssets) delete asset.image;
+    onCameraAssets.clear();
+    for (const NamedSound& s : musicSounds) audio->releaseSound(s.sound, kSoundMusic);
+    for (const NamedSound& s : ambientSounds) audio->releaseSound(s.sound, kSoundAmbient);
+    musicSounds.clear();
+    ambientSounds.clear();
+    bonusDefs().clear();
+    audio->resetInstanceLimits();
+    audio->releaseCategories(kSoundEffect | kSoundVoice);
+    if (combat) combat->unload();
+    Modul::unload();
+}
+
+}  // namespace Level

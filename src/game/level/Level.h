@@ -1,0 +1,146 @@
+#pragma once
+// The screen a mission is played on. It owns what lives only while a level runs: the map, the
+// particles, the combat (through LevelCombat), the editor node types, and the run's state in
+// its LevelState base. One live level exists at a time (the singleton); the checkpoint keeps a
+// copy of its state that a retry brings back.
+//
+// Main thread only.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/WideString.h"
+#include "engine/math/Matrix34.h"
+#include "engine/math/Matrix44.h"
+#include "game/level/LevelCombat.h"
+#include "game/level/LevelServices.h"
+#include "game/level/LevelState.h"
+#include "game/level/map/EditorNode.h"
+#include "game/level/map/ZqMap.h"
+#include "game/particles/ParticleManager.h"
+#include "game/shell/Modul.h"
+#include "game/shell/Singleton.h"
+
+#include "game/state/PlayerInfo.h"
+
+namespace Level {
+
+// What the map keeps that a run changes.
+struct MapCheckpoint {
+    std::vector<AmbientLayerState> ambientStates;
+    std::vector<float> ambientTimers;
+    SunSettings sun;
+    float nearClip = 1.0f;
+    float farClip = 10000.0f;
+    float particleColour[3] = {1.0f, 1.0f, 1.0f};
+    bool sequenced = false;
+};
+
+class Level : public Modul, public Singleton<Level>, public LevelState {
+public:
+    Level();
+    ~Level() override;
+
+    // --- Screen.
+    void update() override {}
+    void render() override {}
+    void start() override;
+    void loadResources() override {}
+    void unload() override;
+    void refreshHints() override {}
+
+    // --- Set-up.
+    void setLevel(const std::string& dir, int number);
+    void setViewerOptions(bool hudOff, bool allWeaponsMode, bool goodMode, bool editMode, bool screenMode,
+                          bool freeCam, int reserved, float startTime);
+    // The combat the level talks to; the level owns it.
+    void setCombat(std::unique_ptr<LevelCombat> newCombat);
+    // Where sounds and the HUD go; the level does not own them. Null restores the defaults.
+    void setAudio(LevelAudio* newAudio);
+    void setHud(LevelHud* newHud);
+
+    // --- The checkpoint.
+    // The checkpoint keeps the level's state record, its map state and particles, the players'
+    // records and, through LevelCombat, the combat's own state. Nothing is loaded or released
+    // by either, and a restore leaves the screen fields of the run in progress alone.
+    void saveCheckpoint();
+    void restoreCheckpoint();
+    static bool checkpointSaved();
+    void jumpToTime(float t);
+    // Outside 0..3 isPlayerOut stops the program; isPlayerIn answers false.
+    bool isPlayerOut(int player) const;
+    bool isPlayerIn(int player) const;
+
+    // --- Play, damage and the end of the run.
+    Tolm::WString play(bool continueFromCheckpoint, Modul* parent);
+    void playerHurt(int player, int damage, bool ignoreInvulnerable);
+    void heroHit(float x, float y, int variantBase, int variantRange, bool holdFire, int16_t damage, bool splats,
+                 bool single);
+    void setUpFatalHit();
+    void endLevel(bool victory, bool cannotKill);
+    void awardBonus(const std::string& name, int player, const Tolm::WString& text);
+    void checkHiddenObjects();
+    void playFootstep();
+    // Stores the result and ends the run (the tick's way out).
+    void finishWith(const Tolm::WString& text) { finish(text); }
+
+    // --- Camera, ray tests, on-camera assets and timed effects.
+    void applyCamera(const Tolm::Matrix44& cameraMatrix);
+    int findCameraModel();
+    int loadOnCameraAsset(const std::string& assetName);
+    int spawnParticleEffect(const std::string& system, const Tolm::Matrix34& transform, const float power[2],
+                            const float intensity[2], const float size[2], const float colourScale[3],
+                            const std::string& node, const float zone[3]);
+    // durationMs -1: the effect runs until it is stopped.
+    int spawnParticleEffectEx(const std::string& system, const Tolm::Matrix34& transform, int durationMs,
+                              const float zone[3], const float power[2], const float intensity[2],
+                              const float size[2], const float colourScale[3], const std::string& node);
+    ParticleEmitterInstance* findEmitterInstance(int id);
+    bool stopEmitterInstance(int id);
+    void startMuzzleFlash(int player, int timeMs);
+    int muzzleFlashVariant(int player) const;
+    int flashHealth(int player);
+    int flashAmmo(int player);
+    int flashGrenades(int player);
+    void bonusPopupRect(float progress, int player, float out[4]);
+    bool pathButtonDown(int direction, int player) const;
+    void splashDamage(const Tolm::Vec3& position, float radius, int player, float damage, bool counts);
+    void alert(const Tolm::Vec3& position, float radius, const std::string& event, float parameter);
+
+    // --- Calls into the script, tick and render parts of the level; the script executor's
+    // answer: 0 go on, 1 stop this tick's dispatch, 2 the level ended.
+    virtual int runScriptEvent(const LevelScriptEvent& event);
+
+    std::vector<std::unique_ptr<EditorNodeType>> editorNodeTypes;
+    ParticleManager particles;
+    ZqMap map;
+    std::unique_ptr<LevelCombat> combat;
+    LevelAudio* audio;
+    LevelHud* hud;
+
+private:
+    // The run's fresh start (no checkpoint to continue from).
+    void freshStart();
+    void resetPlayerForRun(int player);
+    void startHitCamera();
+    void playHarmSound();
+    void playVoice(float volume);
+    void allOutCheck();
+    void restartCheckpointSounds();
+    int addTimedEffect(const std::string& system, const Tolm::Matrix34& transform, int durationMs, bool endless,
+                       bool countsAlways, const float zone[3], const float power[2], const float intensity[2],
+                       const float size[2], const float colourScale[3], const std::string& node);
+};
+
+// The four players' records as the checkpoint keeps them.
+struct LevelCheckpoint {
+    LevelState state;
+    ParticleManager particles;
+    MapCheckpoint map;
+    std::vector<PlayerInfo> players;
+};
+
+// The program-wide checkpoint (tests look inside).
+const LevelCheckpoint& levelCheckpoint();
+
+}  // namespace Level

@@ -1,0 +1,125 @@
+#pragma once
+// Everything the level asks of the fighting: the combat manager's stages, spawn points,
+// layers, weapons, shots and alerts, the players' weapons, the quick-time event and the
+// collision world. The combat subsystem implements it; the level holds one and never knows
+// more of combat than this.
+#include <string>
+#include <vector>
+
+#include "engine/math/Matrix44.h"
+#include "engine/math/Vector.h"
+
+namespace Level {
+
+class Level;
+class ZqMap;
+
+// What a traced ray met: the index of the thing hit (-1 for nothing) and the distance.
+struct CombatRayHit {
+    int index = -1;
+    float distance = 0.0f;
+};
+
+// A life bar over an enemy, as the HUD draws it.
+struct CombatLifeBar {
+    float x = 0.0f, y = 0.0f;
+    float scale = 1.0f;
+    float fraction = 1.0f;  // of life left
+    float alpha = 1.0f;
+    Tolm::Vec3 position;
+};
+
+// Points shown where an enemy died.
+struct PointsPopup {
+    float rect[4] = {};
+    int spawn = -1;
+    int player = 0;
+    int points = 0;
+    float alpha = 1.0f;
+    int lingerMs = 1500;
+};
+
+// What the HUD shows of a player's weapon.
+struct CombatWeaponStatus {
+    int targeterId = 0;
+};
+
+class LevelCombat {
+public:
+    virtual ~LevelCombat() = default;
+
+    // --- The level's life.
+    virtual bool load(const std::string& levelPath, Level& level) = 0;
+    virtual void unload() = 0;
+    virtual void initLayers(const Tolm::Vec3& position, ZqMap& map, const std::string& layerMask, Level& level) = 0;
+    virtual void update(Level& level, const Tolm::Matrix44& camera, float cameraFrame) = 0;
+    virtual void render(Level& level) = 0;
+
+    // --- Stages, spawn points and cover.
+    virtual void startStage(int stageKey, Level& level) = 0;
+    virtual void endStage(int stageKey) = 0;
+    virtual bool isStageBusy() const = 0;
+    virtual void resetStageSpawns(int stageKey) = 0;
+    virtual void resetSpawnsByName(const std::string& name) = 0;
+    virtual void activateByName(const std::string& name) = 0;
+    virtual void removeSpawnColliders() = 0;
+    virtual void createSpawnColliders() = 0;
+    virtual void markCoveredFrom(int side) = 0;
+    virtual void clearCovered() = 0;
+    virtual void resetAccuracyOutsideCover() = 0;
+    // Raises the time no enemy shoots at the hero to at least ms.
+    virtual void holdEnemyFire(int ms) = 0;
+
+    // --- Weapons.
+    virtual void setWeaponCover(bool covered, float seconds) = 0;
+    virtual void changeWeapon(int player, const std::string& weapon) = 0;
+    virtual void setWeaponLight(bool on) = 0;
+    virtual void hideAvatar(bool hidden) = 0;
+    virtual bool isAvatarVisible() const = 0;
+    // The player's current weapon exists and its definition allows the death camera.
+    virtual bool deathCameraAllowed(int player) const = 0;
+    // Every player's weapons go into cover over the time.
+    virtual void coverAll(float seconds) = 0;
+    virtual int ammoInClip(int player) const = 0;
+    virtual int ammoLeft(int player) const = 0;
+    virtual bool isFiring(int player) const = 0;
+    virtual int weaponState(int player) const = 0;
+    virtual int projectileIconId(int player) const = 0;
+    virtual CombatWeaponStatus weaponStatus(int player) const = 0;
+    // The reload's length and the frames of it played.
+    virtual void reloadFrames(int player, float& length, float& played) const = 0;
+    virtual bool showsAvatar(int player) const = 0;
+    // The current weapon's name; empty without one.
+    virtual std::string currentWeaponName(int player) const = 0;
+    // A muzzle-flash variant for the player other than previous.
+    virtual int pickMuzzleVariant(int player, int previous) = 0;
+    // The HUD's per-frame look at the enemies.
+    virtual void collectLifeBars(std::vector<CombatLifeBar>& bars) = 0;
+    virtual void collectWarnings(std::vector<PointsPopup>& popups) = 0;
+
+    // --- Shots, explosions and alerts.
+    // One ray without effects.
+    virtual CombatRayHit traceShot(const Tolm::Vec3& origin, const Tolm::Vec3& direction) = 0;
+    virtual void splashDamage(const Tolm::Vec3& position, float radius, int player, const Tolm::Matrix44& shot,
+                              Level& level, float damage, bool counts) = 0;
+    virtual void alert(const Tolm::Vec3& position, Level& level, float radius, const std::string& event,
+                       float parameter) = 0;
+
+    virtual void playHitSound(int material, const Tolm::Vec3& position) = 0;
+
+    // --- The quick-time event and the collision world.
+    virtual void resetQuickTimeEvent() = 0;
+    // direction: the gesture; limitMs 0 for none; failMode 0 plain, 1 damage, 2 kill.
+    virtual void startQuickTimeEvent(int direction, Level& level, float levelClock, int limitMs, int failMode,
+                                     int failValue) = 0;
+    virtual void updateQuickTimeEvent(float levelClock) = 0;
+    virtual void drawQuickTimeEvent() = 0;
+    virtual void clearCollisionWorld() = 0;
+    virtual void animateCollisionWorld(float frame) = 0;
+
+    // --- The checkpoint: the combat state of the moment kept aside, and brought back.
+    virtual void saveCheckpoint() = 0;
+    virtual void restoreCheckpoint() = 0;
+};
+
+}  // namespace Level

@@ -1,0 +1,42 @@
+#include "game/level/LevelRecords.h"
+
+
+namespace Level {
+
+LevelScriptEvent::LevelScriptEvent(float time_, int type_, int block_) : time(time_), type(type_), block(block_) {}
+
+bool scriptEventBefore(const LevelScriptEvent& a, const LevelScriptEvent& b) { return b.time > a.time; }
+
+std::vector<LevelScriptEvent>& scriptEvents() {
+    static std::vector<LevelScriptEvent> events;
+    return events;
+}
+
+std::vector<BonusDef>& bonusDefs() {
+    static std::vector<BonusDef> defs;
+    return defs;
+}
+
+std::vector<ParticleDuration>& particleDurations() {
+    static std::vector<ParticleDuration> list;
+    return list;
+}
+
+ParticleDuration measureParticleDuration(const std::string& name, float longestEmitterSeconds) {
+    ParticleDuration d;
+    d.name = name;
+    d.durationMs = static_cast<int32_t>(longestEmitterSeconds * 1000.0f) - 35;
+    return d;
+}
+
+SoundSets& footstepSets() {
+    static SoundSets sets;
+    return sets;
+}
+
+SoundSets& harmSets() {
+    static SoundSets sets;
+    return sets;
+}
+
+}  // namespace Level

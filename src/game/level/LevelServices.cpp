@@ -1,0 +1,53 @@
+#include "game/level/LevelServices.h"
+
+#include "audio/manager/SoundManager.h"
+#include "audio/mixer/SoundInstance.h"
+
+namespace Level {
+
+namespace {
+Tolm::SoundInstance* slot(SoundHandle handle) {
+    return handle > 0 ? SoundManager::instance()->instance(handle) : nullptr;
+}
+}  // namespace
+
+SoundHandle LevelAudio::play(Tolm::Sound_Buffer* sound, int category, float volume, bool loop, float weight) {
+    return SoundManager::instance()->play(sound, category, volume, loop, weight);
+}
+
+SoundHandle LevelAudio::play3D(Tolm::Sound_Buffer* sound, int category, float volume, bool loop, float weight,
+                               float minimumDistance) {
+    return SoundManager::instance()->play3D(sound, category, volume, loop, weight, minimumDistance, 0.0f);
+}
+
+void LevelAudio::place(SoundHandle handle, const Tolm::Vec3& position, const Tolm::Vec3& velocity) {
+    if (Tolm::SoundInstance* s = slot(handle)) {
+        s->worldPosition = position;
+        s->worldVelocity = velocity;
+    }
+}
+
+void LevelAudio::seek(SoundHandle handle, float seconds) {
+    if (Tolm::SoundInstance* s = slot(handle)) {
+        s->startPosition = seconds;
+        s->flags |= Tolm::SoundInstance::kSeekPending;
+    }
+}
+
+bool LevelAudio::isPlaying(SoundHandle handle) { return slot(handle) != nullptr; }
+
+float LevelAudio::playPosition(SoundHandle handle) {
+    Tolm::SoundInstance* s = slot(handle);
+    return s != nullptr ? s->position() : 0.0f;
+}
+
+void LevelAudio::stopCategories(int mask) { SoundManager::instance()->stopCategories(mask); }
+void LevelAudio::releaseCategories(int mask) { SoundManager::instance()->releaseCategories(mask); }
+void LevelAudio::releaseSound(Tolm::Sound_Buffer* sound, int category) {
+    SoundManager::instance()->releaseSound(sound, category);
+}
+void LevelAudio::saveTrackState() { SoundManager::instance()->saveTrackState(); }
+void LevelAudio::restoreTrackState() { SoundManager::instance()->restoreTrackState(); }
+void LevelAudio::resetInstanceLimits() { SoundManager::instance()->resetInstanceLimits(); }
+
+}  // namespace Level

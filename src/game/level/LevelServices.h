@@ -1,0 +1,55 @@
+#pragma once
+// The level's way to the sound manager and to its HUD layout. The game uses the engine forms;
+// tests put recorders in their place.
+#include <string>
+
+#include "audio/mixer/SoundHandle.h"
+#include "engine/core/WideString.h"
+#include "engine/math/Vector.h"
+
+namespace Tolm {
+class Sound_Buffer;
+}
+
+namespace Level {
+
+class LevelAudio {
+public:
+    virtual ~LevelAudio() = default;
+    // 0 when nothing started.
+    virtual SoundHandle play(Tolm::Sound_Buffer* sound, int category, float volume, bool loop, float weight);
+    virtual SoundHandle play3D(Tolm::Sound_Buffer* sound, int category, float volume, bool loop, float weight,
+                               float minimumDistance);
+    virtual void place(SoundHandle handle, const Tolm::Vec3& position, const Tolm::Vec3& velocity);
+    // Moves a started sound to the time in seconds.
+    virtual void seek(SoundHandle handle, float seconds);
+    virtual bool isPlaying(SoundHandle handle);
+    virtual float playPosition(SoundHandle handle);
+    virtual void stopCategories(int mask);
+    virtual void releaseCategories(int mask);
+    virtual void releaseSound(Tolm::Sound_Buffer* sound, int category);
+    virtual void saveTrackState();
+    virtual void restoreTrackState();
+    virtual void resetInstanceLimits();
+};
+
+// The HUD layout as the level uses it: a stand-in until the layout files arrive, after which
+// the layout answers these.
+class LevelHud {
+public:
+    virtual ~LevelHud() = default;
+    virtual void resetAll() {}
+    // The helper rectangle of the name; zero when the layout has none.
+    virtual void helperRect(const Tolm::WString& name, float out[4]) {
+        (void)name;
+        out[0] = out[1] = out[2] = out[3] = 0.0f;
+    }
+    virtual void hideNow(const Tolm::WString& name) { (void)name; }
+    virtual void setLabelText(const Tolm::WString& name, const Tolm::WString& text, int alignX, int alignY, bool wrap) {
+        (void)name, (void)text, (void)alignX, (void)alignY, (void)wrap;
+    }
+    // The game state's achievement award.
+    virtual void awardAchievement(const Tolm::WString& name, int player) { (void)name, (void)player; }
+};
+
+}  // namespace Level

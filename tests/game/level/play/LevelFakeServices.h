@@ -1,0 +1,170 @@
+#pragma once
+// The level's neighbours as fakes: a combat that records its calls and answers from tables,
+// a sound recorder and a HUD with helper rectangles. The level tests and the checkpoint
+// benchmark share them.
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/level/Level.h"
+#include "game/level/LevelCombat.h"
+#include "game/level/LevelServices.h"
+
+namespace LevelTest {
+
+class FakeCombat : public Level::LevelCombat {
+public:
+    bool load(const std::string&, Level::Level&) override { return note("load"), true; }
+    void unload() override { note("unload"); }
+    void initLayers(const Tolm::Vec3&, Level::ZqMap&, const std::string&, Level::Level&) override {
+        note("initLayers");
+    }
+    void update(Level::Level&, const Tolm::Matrix44&, float) override { note("update"); }
+    void render(Level::Level&) override { note("render"); }
+    void startStage(int, Level::Level&) override { note("startStage"); }
+    void endStage(int) override { note("endStage"); }
+    bool isStageBusy() const override { return stageBusy; }
+    void resetStageSpawns(int) override { note("resetStageSpawns"); }
+    void resetSpawnsByName(const std::string&) override { note("resetSpawnsByName"); }
+    void activateByName(const std::string&) override { note("activateByName"); }
+    void removeSpawnColliders() override { note("removeSpawnColliders"); }
+    void createSpawnColliders() override { note("createSpawnColliders"); }
+    void markCoveredFrom(int) override { note("markCoveredFrom"); }
+    void clearCovered() override { note("clearCovered"); }
+    void resetAccuracyOutsideCover() override { note("resetAccuracyOutsideCover"); }
+    void holdEnemyFire(int ms) override {
+        note("holdEnemyFire");
+        if (ms > enemyHoldMs) enemyHoldMs = ms;
+    }
+    void setWeaponCover(bool, float) override { note("setWeaponCover"); }
+    void changeWeapon(int, const std::string&) override { note("changeWeapon"); }
+    void setWeaponLight(bool) override { note("setWeaponLight"); }
+    void hideAvatar(bool) override { note("hideAvatar"); }
+    bool isAvatarVisible() const override { return true; }
+    bool deathCameraAllowed(int) const override { return deathCamera; }
+    void coverAll(float) override { note("coverAll"); }
+    int ammoInClip(int) const override { return 0; }
+    int ammoLeft(int) const override { return 0; }
+    bool isFiring(int) const override { return false; }
+    int weaponState(int) const override { return 0; }
+    int projectileIconId(int) const override { return 0; }
+    Level::CombatWeaponStatus weaponStatus(int) const override { return {}; }
+    void reloadFrames(int, float& length, float& played) const override { length = 1.0f, played = 0.0f; }
+    bool showsAvatar(int) const override { return true; }
+    std::string currentWeaponName(int) const override { return {}; }
+    int pickMuzzleVariant(int, int previous) override { return previous + 1; }
+    void collectLifeBars(std::vector<Level::CombatLifeBar>&) override { note("collectLifeBars"); }
+    void collectWarnings(std::vector<Level::PointsPopup>&) override { note("collectWarnings"); }
+    void playHitSound(int, const Tolm::Vec3&) override { note("playHitSound"); }
+    Level::CombatRayHit traceShot(const Tolm::Vec3&, const Tolm::Vec3&) override {
+        note("traceShot");
+        return rayHit;
+    }
+    void splashDamage(const Tolm::Vec3&, float, int, const Tolm::Matrix44&, Level::Level&, float, bool) override {
+        note("splashDamage");
+    }
+    void alert(const Tolm::Vec3&, Level::Level&, float, const std::string&, float) override { note("alert"); }
+    void resetQuickTimeEvent() override { note("resetQuickTimeEvent"); }
+    void startQuickTimeEvent(int, Level::Level&, float, int, int, int) override { note("startQuickTimeEvent"); }
+    void updateQuickTimeEvent(float) override { note("updateQuickTimeEvent"); }
+    void drawQuickTimeEvent() override { note("drawQuickTimeEvent"); }
+    void clearCollisionWorld() override { note("clearCollisionWorld"); }
+    void animateCollisionWorld(float) override { note("animateCollisionWorld"); }
+    void saveCheckpoint() override {
+        note("saveCheckpoint");
+        savedKills = kills;
+    }
+    void restoreCheckpoint() override {
+        note("restoreCheckpoint");
+        kills = savedKills;
+    }
+
+    int count(const std::string& call) const {
+        int n = 0;
+        for (const std::string& c : calls) n += c == call ? 1 : 0;
+        return n;
+    }
+
+    std::vector<std::string> calls;
+    bool stageBusy = false;
+    bool deathCamera = true;
+    int enemyHoldMs = 0;
+    Level::CombatRayHit rayHit;
+    // Combat state of its own that the checkpoint keeps.
+    int kills = 0;
+    int savedKills = -1;
+
+private:
+    void note(const char* call) { calls.emplace_back(call); }
+};
+
+struct PlayedSound {
+    Tolm::Sound_Buffer* sound = nullptr;
+    int category = 0;
+    float volume = 0.0f;
+    bool loop = false;
+    bool positional = false;
+};
+
+class RecordingAudio : public Level::LevelAudio {
+public:
+    SoundHandle play(Tolm::Sound_Buffer* sound, int category, float volume, bool loop, float) override {
+        played.push_back({sound, category, volume, loop, false});
+        return start();
+    }
+    SoundHandle play3D(Tolm::Sound_Buffer* sound, int category, float volume, bool loop, float, float) override {
+        played.push_back({sound, category, volume, loop, true});
+        return start();
+    }
+    void place(SoundHandle, const Tolm::Vec3&, const Tolm::Vec3&) override {}
+    void seek(SoundHandle handle, float seconds) override { positions[handle] = seconds; }
+    bool isPlaying(SoundHandle handle) override { return positions.count(handle) != 0; }
+    float playPosition(SoundHandle handle) override { return positions.count(handle) ? positions[handle] : 0.0f; }
+    void stopCategories(int) override { ++stops; }
+    void releaseCategories(int) override { ++releases; }
+    void releaseSound(Tolm::Sound_Buffer*, int) override { ++releases; }
+    void saveTrackState() override { ++trackSaves; }
+    void restoreTrackState() override { ++trackRestores; }
+    void resetInstanceLimits() override { ++limitResets; }
+
+    int count(int category) const {
+        int n = 0;
+        for (const PlayedSound& s : played) n += s.category == category ? 1 : 0;
+        return n;
+    }
+
+    std::vector<PlayedSound> played;
+    std::map<SoundHandle, float> positions;
+    int stops = 0, releases = 0, trackSaves = 0, trackRestores = 0, limitResets = 0;
+
+private:
+    SoundHandle start() {
+        const SoundHandle h = ++nextHandle_;
+        positions[h] = 0.0f;
+        return h;
+    }
+    SoundHandle nextHandle_ = 100;
+};
+
+class FakeHud : public Level::LevelHud {
+public:
+    void resetAll() override { ++resets; }
+    void helperRect(const Tolm::WString& name, float out[4]) override {
+        const auto found = rects.find(name);
+        for (int i = 0; i < 4; ++i) out[i] = found != rects.end() ? found->second[i] : 0.0f;
+    }
+    void hideNow(const Tolm::WString& name) override { hidden.push_back(name); }
+    void setLabelText(const Tolm::WString& name, const Tolm::WString& text, int, int, bool) override {
+        labels[name] = text;
+    }
+    void awardAchievement(const Tolm::WString& name, int player) override { awards.emplace_back(name, player); }
+
+    std::map<Tolm::WString, std::array<float, 4>> rects;
+    std::vector<Tolm::WString> hidden;
+    std::map<Tolm::WString, Tolm::WString> labels;
+    std::vector<std::pair<Tolm::WString, int>> awards;
+    int resets = 0;
+};
+
+}  // namespace LevelTest
