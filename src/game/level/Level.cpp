@@ -6,6 +6,7 @@
 #include "audio/manager/SoundCategory.h"
 #include "engine/core/FatalAssert.h"
 #include "engine/core/Log.h"
+#include "draw2d/Image.h"
 #include "engine/files/LineFiles.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/PointerFreeze.h"
