@@ -2,6 +2,7 @@
 
 #include "audio/manager/SoundManager.h"
 #include "audio/mixer/SoundInstance.h"
+#include "game/state/GameState.h"
 
 namespace Level {
 
@@ -49,5 +50,9 @@ void LevelAudio::releaseSound(Tolm::Sound_Buffer* sound, int category) {
 void LevelAudio::saveTrackState() { SoundManager::instance()->saveTrackState(); }
 void LevelAudio::restoreTrackState() { SoundManager::instance()->restoreTrackState(); }
 void LevelAudio::resetInstanceLimits() { SoundManager::instance()->resetInstanceLimits(); }
+
+void LevelHud::awardAchievement(const Tolm::WString& name, int player) {
+    GameState::instance()->awardAchievement(name, player);
+}
 
 }  // namespace Level

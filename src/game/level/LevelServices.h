@@ -33,8 +33,8 @@ public:
     virtual void resetInstanceLimits();
 };
 
-// The HUD layout as the level uses it: a stand-in until the layout files arrive, after which
-// the layout answers these.
+// The HUD layout as the level uses it: the layout calls do nothing until the level's HUD layout
+// answers them; awards go to the game state.
 class LevelHud {
 public:
     virtual ~LevelHud() = default;
@@ -49,7 +49,7 @@ public:
         (void)name, (void)text, (void)alignX, (void)alignY, (void)wrap;
     }
     // The game state's achievement award.
-    virtual void awardAchievement(const Tolm::WString& name, int player) { (void)name, (void)player; }
+    virtual void awardAchievement(const Tolm::WString& name, int player);
 };
 
 }  // namespace Level
