@@ -1,6 +1,8 @@
 // tolm-level: checks level data files with the game's own readers and writes map files.
 //   tolm-level check FILE...   prints what the game reads of each file, then each problem as
-//                              FILE:LINE: message; status 1 when the game would refuse one
+//                              FILE:LINE: message; status 1 when the game would refuse one.
+//                              Level scripts (*.ls) print their problems as the game does,
+//                              then one "event" line per event (see ScriptCheck.h)
 //   tolm-level map SRC OUT     writes a map file from a node list (see NodeList.h)
 // Files are told apart by name: *.zq3map, *_config, *.scnprop, *.lod, flare.dat, and any
 // other *.dat is an on-camera asset description.
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "NodeList.h"
+#include "ScriptCheck.h"
 #include "engine/files/LineFiles.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/level/OnCameraAsset.h"
@@ -184,6 +187,8 @@ int check(const std::vector<std::string>& files) {
             good = checkFlare(file);
         else if (endsWith(name, ".dat"))
             good = checkOnCamera(file);
+        else if (endsWith(name, ".ls"))
+            good = LevelTool::checkScript(file);
         else
             std::printf("%s:0: no reader for this file name\n", file.c_str());
         if (!good) status = 1;

@@ -85,4 +85,30 @@ TEST(LevelTool, ChecksOnCameraDescriptions) {
         EXPECT_TRUE(has(run.out, line)) << line << run.out;
 }
 
+TEST(LevelTool, ScriptsPrintTheGamesProblemsThenTheirEvents) {
+    TempFolder folder;
+    const std::string script = folder.write("s.ls",
+                                            "00.05.00 STAGE(5, 1.0, 00.01.00)\n"
+                                            "{ALT2\n"
+                                            "00.01.00 PLAY_SOUND(door_END_LEVEL.wav)\n"
+                                            "}\n"
+                                            "00.02.00 JUMP_AROUND\n");
+    const ToolRun run = runLevelTool("check " + script);
+    EXPECT_EQ(run.status, 1);
+    const std::string want = "Blad w skrypcie " + script +
+                             ":\n"
+                             "Linia 1: czas konca stagu nie moze byc przed jego poczatkiem: 00.05.00 STAGE(5, 1.0, 00.01.00)\n"
+                             "Nierozpoznana komenda w linii : 00.02.00 JUMP_AROUND\n" +
+                             script +
+                             ":3: warning: the line holds END_LEVEL and PLAY_SOUND; END_LEVEL counts\n"
+                             "event 1.00 11 2\n"
+                             "event 5.00 10 0 key 0\n";
+    EXPECT_TRUE(has(run.out, want)) << run.out;
+
+    const std::string sample = std::string(TOLM_CONTENT_DIR) + "/ai/levels/level23/level23_00.ls";
+    const ToolRun good = runLevelTool("check " + sample);
+    EXPECT_EQ(good.status, 0) << good.out;
+    EXPECT_TRUE(has(good.out, "event 25.00 10 0 key 2\nevent 35.00 11 0\n")) << good.out;
+}
+
 }  // namespace
