@@ -1,12 +1,13 @@
-// The level script reader over arbitrary lines, with a level stand-in: every name field
-// ends inside its array, stage keys count the stage lines, and each event written back as a
-// line reads again as one event of the same type.
+// The level script reader over arbitrary lines, with a level stand-in: the keyword search
+// agrees with a plain one, every name field ends inside its array, stage keys count the
+// stage lines, and each event written back as a line reads again as at most one event.
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "FuzzLines.h"
+#include "game/level/script/ScriptKeywords.h"
 #include "game/level/script/ScriptParser.h"
 #include "game/level/script/ScriptWriter.h"
 
@@ -62,6 +63,16 @@ void checkNames(const Level::LevelScriptEvent& e) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> lines = fuzzLines(data, size);
+    // The quick keyword search finds what a plain search in table order finds.
+    for (const std::string& line : lines) {
+        const Level::ScriptKeywordEntry* plain = nullptr;
+        for (const Level::ScriptKeywordEntry& entry : Level::scriptKeywords())
+            if (line.find(entry.text) != std::string::npos) {
+                plain = &entry;
+                break;
+            }
+        if (Level::findScriptKeyword(line) != plain) __builtin_trap();
+    }
     Hooks hooks;
     Level::ScriptNames names;
     std::vector<Level::LevelScriptEvent> events;

@@ -1,6 +1,8 @@
 #include "game/level/script/ScriptKeywords.h"
 
+#include <cstdint>
 #include <iterator>
+#include <string_view>
 
 namespace Level {
 namespace {
@@ -112,9 +114,47 @@ std::span<const ScriptKeywordEntry> scriptKeywords() {
     return kKeywords;
 }
 
+namespace {
+
+// Every keyword is searched for in every line; most are not there. A line's adjacent
+// character pairs, hashed into a small bit set, rule most of them out before the search:
+// a keyword whose first or last pair the line lacks cannot stand in it.
+constexpr unsigned kPairBits = 1024;
+
+unsigned pairHash(char a, char b) {
+    return (static_cast<unsigned char>(a) * 31u + static_cast<unsigned char>(b)) % kPairBits;
+}
+
+struct KeywordShape {
+    std::string_view text;
+    unsigned first;
+    unsigned last;
+};
+
+struct Shapes {
+    Shapes() {
+        for (std::size_t i = 0; i < std::size(kKeywords); ++i) {
+            const std::string_view text = kKeywords[i].text;
+            shape[i] = {text, pairHash(text[0], text[1]), pairHash(text[text.size() - 2], text[text.size() - 1])};
+        }
+    }
+    KeywordShape shape[std::size(kKeywords)];
+};
+
+}  // namespace
+
 const ScriptKeywordEntry* findScriptKeyword(const std::string& line) {
-    for (const ScriptKeywordEntry& entry : kKeywords)
-        if (line.find(entry.text) != std::string::npos) return &entry;
+    static const Shapes shapes;
+    uint64_t pairs[kPairBits / 64] = {};
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const unsigned h = pairHash(line[i - 1], line[i]);
+        pairs[h / 64] |= uint64_t{1} << (h % 64);
+    }
+    const auto present = [&pairs](unsigned h) { return (pairs[h / 64] >> (h % 64) & 1u) != 0; };
+    for (std::size_t i = 0; i < std::size(kKeywords); ++i) {
+        const KeywordShape& k = shapes.shape[i];
+        if (present(k.first) && present(k.last) && line.find(k.text) != std::string::npos) return &kKeywords[i];
+    }
     return nullptr;
 }
 

@@ -531,6 +531,7 @@ std::vector<std::string> parseScriptLines(const std::vector<std::string>& lines,
     ParseState state{hooks, names, problems};
     ScriptClock clock;
     int32_t block = 0;
+    events.reserve(events.size() + lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
         if (lines[i].empty()) continue;
@@ -563,8 +564,8 @@ std::vector<std::string> parseScriptLines(const std::vector<std::string>& lines,
         // of the script; the line is reported and the reading goes on.
         if (fillEvent(*entry, reader, event, state, number) == Outcome::Event) events.push_back(event);
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const LevelScriptEvent& a, const LevelScriptEvent& b) { return a.time < b.time; });
+    const auto earlier = [](const LevelScriptEvent& a, const LevelScriptEvent& b) { return a.time < b.time; };
+    if (!std::is_sorted(events.begin(), events.end(), earlier)) std::stable_sort(events.begin(), events.end(), earlier);
     return problems;
 }
 
