@@ -242,6 +242,11 @@ struct GroundPayload {
 
 struct LevelScriptEvent {
     LevelScriptEvent() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
+    LevelScriptEvent(float time_, int32_t type_, int32_t block_) : LevelScriptEvent() {
+        time = time_;
+        type = type_;
+        block = block_;
+    }
 
     float time;
     int32_t type;
