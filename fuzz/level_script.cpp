@@ -13,20 +13,6 @@
 
 namespace {
 
-class Hooks : public Level::ScriptHooks {
-public:
-    void requestTrack(const std::string&, bool) override {}
-    void requestVignette(const std::string&) override {}
-    int loadOnCameraAsset(const std::string& name) override {
-        for (std::size_t i = 0; i < names.size(); ++i)
-            if (names[i] == name) return static_cast<int>(i);
-        names.push_back(name);
-        return static_cast<int>(names.size()) - 1;
-    }
-    float defaultFootstepVolume() const override { return 0.5f; }
-    std::vector<std::string> names;
-};
-
 template <std::size_t N>
 void terminated(const char (&field)[N]) {
     if (std::memchr(field, 0, N) == nullptr) __builtin_trap();
@@ -73,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         if (Level::findScriptKeyword(line) != plain) __builtin_trap();
     }
-    Hooks hooks;
+    Level::StandaloneScriptHooks hooks;
     Level::ScriptNames names;
     std::vector<Level::LevelScriptEvent> events;
     (void)Level::parseScriptLines(lines, hooks, names, events);
@@ -85,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const Level::LevelScriptEvent& e : events) {
         const std::string line =
-            Level::writeScriptLine(e, [&hooks](int i) { return hooks.names[static_cast<std::size_t>(i)]; });
-        Hooks again;
+            Level::writeScriptLine(e, [&hooks](int i) { return hooks.assetName(i); });
+        Level::StandaloneScriptHooks again;
         Level::ScriptNames moreNames;
         std::vector<Level::LevelScriptEvent> reread;
         (void)Level::parseScriptLines({line}, again, moreNames, reread);

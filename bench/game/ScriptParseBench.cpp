@@ -11,14 +11,6 @@
 
 namespace {
 
-class BenchHooks : public Level::ScriptHooks {
-public:
-    void requestTrack(const std::string&, bool) override {}
-    void requestVignette(const std::string&) override {}
-    int loadOnCameraAsset(const std::string&) override { return 0; }
-    float defaultFootstepVolume() const override { return 0.5f; }
-};
-
 const std::vector<std::string>& scriptLines() {
     static const std::vector<std::string> lines = [] {
         std::vector<std::string> out;
@@ -39,8 +31,10 @@ const std::vector<std::string>& scriptLines() {
 
 void BM_ParseScript(benchmark::State& state) {
     const std::vector<std::string>& lines = scriptLines();
-    BenchHooks hooks;
+    Level::StandaloneScriptHooks hooks;
     for (auto _ : state) {
+        hooks.tracks.clear();
+        hooks.vignettes.clear();
         Level::ScriptNames names;
         std::vector<Level::LevelScriptEvent> events;
         benchmark::DoNotOptimize(Level::parseScriptLines(lines, hooks, names, events));

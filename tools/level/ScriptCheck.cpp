@@ -7,25 +7,6 @@
 #include "game/level/script/ScriptParser.h"
 
 namespace LevelTool {
-namespace {
-
-// On-camera assets are numbered as the level numbers them, by first appearance.
-class CheckHooks : public Level::ScriptHooks {
-public:
-    void requestTrack(const std::string&, bool) override {}
-    void requestVignette(const std::string&) override {}
-    int loadOnCameraAsset(const std::string& name) override {
-        for (std::size_t i = 0; i < assets_.size(); ++i)
-            if (assets_[i] == name) return static_cast<int>(i);
-        assets_.push_back(name);
-        return static_cast<int>(assets_.size()) - 1;
-    }
-
-private:
-    std::vector<std::string> assets_;
-};
-
-}  // namespace
 
 std::vector<std::string> keywordsInLine(const std::string& line) {
     struct Found {
@@ -54,7 +35,8 @@ std::vector<std::string> keywordsInLine(const std::string& line) {
 bool checkScript(const std::string& path) {
     std::vector<std::string> lines;
     Tolm::readNarrowLines(lines, path);
-    CheckHooks hooks;
+    // On-camera assets are numbered as the level numbers them, by first appearance.
+    Level::StandaloneScriptHooks hooks;
     Level::ScriptNames names;
     std::vector<Level::LevelScriptEvent> events;
     const std::vector<std::string> problems = Level::parseScriptLines(lines, hooks, names, events);

@@ -21,6 +21,18 @@ float ScriptHooks::defaultFootstepVolume() const {
     return Tolm::tuning().given[41] ? Tolm::tuningFloat(41) : 0.5f;
 }
 
+int StandaloneScriptHooks::loadOnCameraAsset(const std::string& name) {
+    for (std::size_t i = 0; i < assets.size(); ++i)
+        if (assets[i] == name) return static_cast<int>(i);
+    assets.push_back(name);
+    return static_cast<int>(assets.size()) - 1;
+}
+
+std::string StandaloneScriptHooks::assetName(int index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < assets.size() ? assets[static_cast<std::size_t>(index)]
+                                                                          : std::string();
+}
+
 namespace {
 
 using K = ScriptKeyword;

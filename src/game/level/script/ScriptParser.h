@@ -26,6 +26,27 @@ public:
     virtual float defaultFootstepVolume() const;
 };
 
+// Hooks for reading a script without a level (the check tool, tests): tracks and vignettes
+// are noted, on-camera assets numbered in the order their names first appear.
+class StandaloneScriptHooks : public ScriptHooks {
+public:
+    struct Track {
+        std::string name;
+        bool ambient;
+    };
+
+    void requestTrack(const std::string& track, bool ambient) override { tracks.push_back({track, ambient}); }
+    void requestVignette(const std::string& name) override { vignettes.push_back(name); }
+    int loadOnCameraAsset(const std::string& name) override;
+    float defaultFootstepVolume() const override { return 0.5f; }
+    // The name an asset index was given for; empty for one never given.
+    std::string assetName(int index) const;
+
+    std::vector<Track> tracks;
+    std::vector<std::string> vignettes;
+    std::vector<std::string> assets;
+};
+
 struct ScriptNames {
     std::set<std::string> sounds;     // sounds to preload
     std::set<std::string> particles;  // particle systems to preload
