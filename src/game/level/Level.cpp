@@ -120,8 +120,6 @@ void Level::jumpToTime(float t) {
     nextEvent = i;
 }
 
-int Level::runScriptEvent(const LevelScriptEvent&) { return 0; }
-
 void Level::resetPlayerForRun(int player) {
     PlayerInfo& p = GameState::instance()->players[player];
     p.schemaNoticeTimerMs = PlayerInfo::kIdleSchemaNoticeMs;

@@ -17,6 +17,7 @@
 #include "game/level/LevelState.h"
 #include "game/level/map/EditorNode.h"
 #include "game/level/map/ZqMap.h"
+#include "game/level/script/ScriptParser.h"
 #include "game/particles/ParticleManager.h"
 #include "game/shell/Modul.h"
 #include "game/shell/Singleton.h"
@@ -107,9 +108,15 @@ public:
     void splashDamage(const Tolm::Vec3& position, float radius, int player, float damage, bool counts);
     void alert(const Tolm::Vec3& position, float radius, const std::string& event, float parameter);
 
-    // --- Calls into the script, tick and render parts of the level; the script executor's
-    // answer: 0 go on, 1 stop this tick's dispatch, 2 the level ended.
+    // --- The level script. Reads the script of the archive entry into the event list, loading
+    // the tracks, vignettes and on-camera assets it names.
+    void parseScript(const Blob& archive, const std::string& path, ScriptNames& names);
+    // Runs one event; the answer: 0 go on, 1 stop this tick's dispatch, 2 the level ended.
     virtual int runScriptEvent(const LevelScriptEvent& event);
+    // The cutscene skip: runs the events before the target that leave lasting state behind.
+    void replayScriptEvents(float target);
+    // One of the two warning sounds, at most once a second.
+    void playProximityWarning();
 
     std::vector<std::unique_ptr<EditorNodeType>> editorNodeTypes;
     ParticleManager particles;
@@ -119,6 +126,15 @@ public:
     LevelHud* hud;
 
 private:
+    // The node's world matrix at the time; false when the map has no such node.
+    bool nodePosition(const char* node, float time, Tolm::Matrix34& matrix);
+    void runSoundEvent(const LevelScriptEvent& event);
+    void runParticleEvent(const LevelScriptEvent& event);
+    int runStageEvent(const LevelScriptEvent& event);
+    void runGestureEvent(const LevelScriptEvent& event);
+    void runInstructionEvent(const LevelScriptEvent& event);
+    void runHeroKillEvent(const LevelScriptEvent& event);
+    void runCheckPointEvent();
     // The run's fresh start (no checkpoint to continue from).
     void freshStart();
     void resetPlayerForRun(int player);

@@ -56,17 +56,26 @@ public:
     virtual void render(Level& level) = 0;
 
     // --- Stages, spawn points and cover.
-    virtual void startStage(int stageKey, Level& level) = 0;
+    // timeScale: the stage's pace, 1 / (speed x the tuning's stage factor).
+    virtual void startStage(int stageKey, float timeScale, Level& level) = 0;
     virtual void endStage(int stageKey) = 0;
     virtual bool isStageBusy() const = 0;
     virtual void resetStageSpawns(int stageKey) = 0;
     virtual void resetSpawnsByName(const std::string& name) = 0;
-    virtual void activateByName(const std::string& name) = 0;
+    // Burst delay and period in ms (-1 none); the hit points scaled by the factor.
+    virtual void activateByName(const std::string& name, Level& level, int burstDelayMs, int burstPeriodMs,
+                                float hitPointFactor) = 0;
     virtual void removeSpawnColliders() = 0;
     virtual void createSpawnColliders() = 0;
     virtual void markCoveredFrom(int side) = 0;
     virtual void clearCovered() = 0;
     virtual void resetAccuracyOutsideCover() = 0;
+    // The first spawn point of the name shoots the hero when its aim budget runs out (on), or
+    // aims as usual again (off); nothing without such a spawn point.
+    virtual void setManualWarning(const std::string& spawnName, bool on, float aimBudget) = 0;
+    // Whether the first spawn point of the name holds its stage (it is active and its enemy
+    // type stops the stage); false without such a spawn point.
+    virtual bool holdsStage(const std::string& spawnName) const = 0;
     // Raises the time no enemy shoots at the hero to at least ms.
     virtual void holdEnemyFire(int ms) = 0;
 
@@ -78,8 +87,12 @@ public:
     virtual bool isAvatarVisible() const = 0;
     // The player's current weapon exists and its definition allows the death camera.
     virtual bool deathCameraAllowed(int player) const = 0;
-    // Every player's weapons go into cover over the time.
-    virtual void coverAll(float seconds) = 0;
+    // Every player's weapons go into cover (or come out of it) over the time.
+    virtual void coverAll(bool covered, float seconds) = 0;
+    // The players' weapons cannot shoot while held.
+    virtual void holdWeapons(bool held) = 0;
+    virtual void setWeaponBob(bool on) = 0;
+    virtual void setGodMode(bool on) = 0;
     virtual int ammoInClip(int player) const = 0;
     virtual int ammoLeft(int player) const = 0;
     virtual bool isFiring(int player) const = 0;

@@ -85,7 +85,7 @@ void Level::allOutCheck() {
     deathCamActive = deathCamera;
     deathCamTime = 0.0f;
     fadeActive = endAfterFade = !deathCamera;
-    if (combat) combat->coverAll(0.5f);
+    if (combat) combat->coverAll(true, 0.5f);
 }
 
 void Level::playerHurt(int player, int damage, bool ignoreInvulnerable) {

@@ -3,15 +3,6 @@
 
 namespace Level {
 
-LevelScriptEvent::LevelScriptEvent(float time_, int type_, int block_) : time(time_), type(type_), block(block_) {}
-
-bool scriptEventBefore(const LevelScriptEvent& a, const LevelScriptEvent& b) { return b.time > a.time; }
-
-std::vector<LevelScriptEvent>& scriptEvents() {
-    static std::vector<LevelScriptEvent> events;
-    return events;
-}
-
 std::vector<BonusDef>& bonusDefs() {
     static std::vector<BonusDef> defs;
     return defs;

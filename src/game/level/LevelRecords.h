@@ -1,7 +1,7 @@
 #pragma once
-// The small records the level keeps per run and per process: script events, the sounds the
-// script started, bonus definitions and awards, particle effects at map nodes, and the
-// per-level sound sets and particle durations that the load fills.
+// The small records the level keeps per run and per process: the sounds the script started,
+// bonus definitions and awards, particle effects at map nodes, and the per-level sound sets
+// and particle durations that the load fills.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -10,6 +10,7 @@
 #include "audio/mixer/SoundHandle.h"
 #include "engine/core/WideString.h"
 #include "game/level/map/ZqMap.h"
+#include "game/level/script/ScriptEvent.h"
 
 namespace Tolm {
 class Image;
@@ -17,25 +18,6 @@ class Sound_Buffer;
 }  // namespace Tolm
 
 namespace Level {
-
-// One timed line of the level script. The payload is laid out per type by the script reader;
-// the level itself only needs the head and the particle factors every event starts with.
-struct LevelScriptEvent {
-    LevelScriptEvent() = default;
-    // The particle factors start at 1.0.
-    LevelScriptEvent(float time, int type, int block);
-
-    float time = 0.0f;
-    int32_t type = 0;
-    int32_t block = 0;
-    float particleFactors[7] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-};
-
-// The script's sort order: a before b when b's time is greater.
-bool scriptEventBefore(const LevelScriptEvent& a, const LevelScriptEvent& b);
-
-// The process-wide event list; the level's nextEvent indexes it.
-std::vector<LevelScriptEvent>& scriptEvents();
 
 // A sound the script started and that may still play.
 struct LoopingSound {

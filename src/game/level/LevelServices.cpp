@@ -50,6 +50,12 @@ void LevelAudio::releaseSound(Tolm::Sound_Buffer* sound, int category) {
 void LevelAudio::saveTrackState() { SoundManager::instance()->saveTrackState(); }
 void LevelAudio::restoreTrackState() { SoundManager::instance()->restoreTrackState(); }
 void LevelAudio::resetInstanceLimits() { SoundManager::instance()->resetInstanceLimits(); }
+Tolm::Sound_Buffer* LevelAudio::loadTrack(const std::string& name, int category) {
+    return SoundManager::instance()->getSound({name, category, SoundRequest::kStreamed, false});
+}
+void LevelAudio::fadeToTrack(Tolm::Sound_Buffer* track, int fadeMs, float volume, bool loop, int channel) {
+    SoundManager::instance()->fadeToTrack(track, fadeMs, volume, loop, channel);
+}
 
 void LevelHud::awardAchievement(const Tolm::WString& name, int player) {
     GameState::instance()->awardAchievement(name, player);

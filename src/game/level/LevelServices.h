@@ -31,6 +31,9 @@ public:
     virtual void saveTrackState();
     virtual void restoreTrackState();
     virtual void resetInstanceLimits();
+    // A music or ambient track, streamed; null when it cannot be read.
+    virtual Tolm::Sound_Buffer* loadTrack(const std::string& name, int category);
+    virtual void fadeToTrack(Tolm::Sound_Buffer* track, int fadeMs, float volume, bool loop, int channel);
 };
 
 // The HUD layout as the level uses it: the layout calls do nothing until the level's HUD layout

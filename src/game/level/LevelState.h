@@ -124,6 +124,7 @@ struct LevelState {
     bool subtitleActive = false;
     SoundHandle subtitleVoice = 0;
     bool hudBlink = true;
+    bool hudShown = true;
     int32_t checkpointLabelMs = 0;
     float pointerStart[kPlayers][2] = {};
     Tolm::Image* blackImage = nullptr;

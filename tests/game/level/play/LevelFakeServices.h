@@ -4,6 +4,7 @@
 // benchmark share them.
 #include <array>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,18 @@ public:
     }
     void update(Level::Level&, const Tolm::Matrix44&, float) override { note("update"); }
     void render(Level::Level&) override { note("render"); }
-    void startStage(int, Level::Level&) override { note("startStage"); }
+    void startStage(int key, float timeScale, Level::Level&) override {
+        note("startStage");
+        stages.push_back({key, timeScale});
+    }
     void endStage(int) override { note("endStage"); }
     bool isStageBusy() const override { return stageBusy; }
     void resetStageSpawns(int) override { note("resetStageSpawns"); }
     void resetSpawnsByName(const std::string&) override { note("resetSpawnsByName"); }
-    void activateByName(const std::string&) override { note("activateByName"); }
+    void activateByName(const std::string& name, Level::Level&, int, int, float) override {
+        note("activateByName");
+        activated.push_back(name);
+    }
     void removeSpawnColliders() override { note("removeSpawnColliders"); }
     void createSpawnColliders() override { note("createSpawnColliders"); }
     void markCoveredFrom(int) override { note("markCoveredFrom"); }
@@ -43,7 +50,17 @@ public:
     void hideAvatar(bool) override { note("hideAvatar"); }
     bool isAvatarVisible() const override { return true; }
     bool deathCameraAllowed(int) const override { return deathCamera; }
-    void coverAll(float) override { note("coverAll"); }
+    void coverAll(bool covered, float) override {
+        note("coverAll");
+        weaponsCovered = covered;
+    }
+    void holdWeapons(bool held) override { weaponsHeld = held; }
+    void setWeaponBob(bool on) override { weaponBob = on; }
+    void setGodMode(bool on) override { godMode = on; }
+    void setManualWarning(const std::string& spawn, bool on, float budget) override {
+        warnings.push_back({spawn, on, budget});
+    }
+    bool holdsStage(const std::string& spawn) const override { return stageHolders.count(spawn) != 0; }
     int ammoInClip(int) const override { return 0; }
     int ammoLeft(int) const override { return 0; }
     bool isFiring(int) const override { return false; }
@@ -86,7 +103,21 @@ public:
         return n;
     }
 
+    struct Warning {
+        std::string spawn;
+        bool on;
+        float budget;
+    };
+    struct StageStart {
+        int key;
+        float timeScale;
+    };
     std::vector<std::string> calls;
+    std::vector<StageStart> stages;
+    std::vector<std::string> activated;
+    std::vector<Warning> warnings;
+    std::set<std::string> stageHolders;
+    bool weaponsCovered = false, weaponsHeld = false, weaponBob = false, godMode = false;
     bool stageBusy = false;
     bool deathCamera = true;
     int enemyHoldMs = 0;
@@ -127,6 +158,13 @@ public:
     void saveTrackState() override { ++trackSaves; }
     void restoreTrackState() override { ++trackRestores; }
     void resetInstanceLimits() override { ++limitResets; }
+    Tolm::Sound_Buffer* loadTrack(const std::string& name, int) override {
+        trackRequests.push_back(name);
+        return reinterpret_cast<Tolm::Sound_Buffer*>(trackRequests.size());
+    }
+    void fadeToTrack(Tolm::Sound_Buffer* track, int fadeMs, float volume, bool loop, int channel) override {
+        fades.push_back({track, fadeMs, volume, loop, channel});
+    }
 
     int count(int category) const {
         int n = 0;
@@ -134,7 +172,16 @@ public:
         return n;
     }
 
+    struct Fade {
+        Tolm::Sound_Buffer* track;
+        int fadeMs;
+        float volume;
+        bool loop;
+        int channel;
+    };
     std::vector<PlayedSound> played;
+    std::vector<std::string> trackRequests;
+    std::vector<Fade> fades;
     std::map<SoundHandle, float> positions;
     int stops = 0, releases = 0, trackSaves = 0, trackRestores = 0, limitResets = 0;
 

@@ -21,10 +21,12 @@ public:
         ++ticks;
         if (onUpdate) onUpdate();
     }
+    // Records the events it is handed; with realScript the level's own executor runs them.
     int runScriptEvent(const ::Level::LevelScriptEvent& event) override {
         ran.push_back(event.time);
-        return 0;
+        return realScript ? ::Level::Level::runScriptEvent(event) : 0;
     }
+    bool realScript = false;
     std::function<void()> onUpdate;
     std::vector<float> ran;
     int ticks = 0;
