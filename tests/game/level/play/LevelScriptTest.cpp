@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "LevelFakes.h"
+#include "engine/files/Blob.h"
+#include "engine/files/BlobWriter.h"
 #include "game/level/script/ScriptParser.h"
 #include "game/state/GameState.h"
 
@@ -299,6 +301,26 @@ TEST_F(LevelScript, FastForwardRunsOnlyLastingEvents) {
     level().levelClock = 11.0f;
     dispatch();
     EXPECT_TRUE(level().hudShown);
+}
+
+TEST_F(LevelScript, ParseScriptRequestsTracksFromTheArchive) {
+    BlobWriter writer;
+    const std::string script = "00.00.00 CHANGE_MUSIC(level23.ogg, 1.0, 2.0, 0, 1)\n00.00.00 CHANGE_MUSIC(wind.ogg, 1, 1, 2)\n";
+    ASSERT_TRUE(writer.add("levels/level23/level23_00.ls", std::vector<uint8_t>(script.begin(), script.end())));
+    const Blob archive("ai.zip", writer.build(), nullptr);
+    ::Level::ScriptNames names;
+    testing::internal::CaptureStdout();
+    level().parseScript(archive, "data/levels/level23/level23_00.ls", names);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(::Level::scriptEvents().size(), 2u);
+    EXPECT_EQ(audio.trackRequests, (std::vector<std::string>{"ost/level23.ogg", "ost/wind.ogg"}));
+    ASSERT_EQ(level().musicSounds.size(), 1u);
+    EXPECT_EQ(level().musicSounds[0].name, "level23.ogg");
+    ASSERT_EQ(level().ambientSounds.size(), 1u);
+    run("00.00.00 CHANGE_MUSIC(level23.ogg, 0.5, 2.0, 0, 1)");
+    ASSERT_EQ(audio.fades.size(), 1u);
+    EXPECT_EQ(audio.fades[0].fadeMs, 2000);
+    EXPECT_TRUE(audio.fades[0].loop);
 }
 
 TEST_F(LevelScript, WarningsWithinASecondPlayOnce) {
