@@ -17,9 +17,12 @@ struct ProgramShell {
     void (*runMode)();
 };
 
-// The process entry: window, engine and audio, then the selected run mode. 0 when the mode
-// returns; 1 when the video system, the window or the renderer cannot be started.
+// The process entry: window, engine and audio, then the selected run mode. When the mode
+// returns, the status it set (0 unless it set one); 1 when the video system, the window or the
+// renderer cannot be started.
 int runProgram(int argc, char** argv, const ProgramShell& shell);
+// The status runProgram returns once the run mode is over.
+void setProgramExitStatus(int status);
 
 // The command line: the arguments joined by blanks.
 const char* commandLine();

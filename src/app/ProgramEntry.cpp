@@ -22,6 +22,7 @@ namespace {
 
 std::string commandLineText;
 SDL_Window* window = nullptr;
+int exitStatus = 0;
 
 // The window's caption. Nothing assigns it, so the window has none.
 TOLM_STATIC_ORDER(kWindowTitle) WString windowTitle;
@@ -30,6 +31,7 @@ TOLM_STATIC_ORDER(kWindowTitle) StaticNote titleNote("window title");
 }  // namespace
 
 const char* commandLine() { return commandLineText.c_str(); }
+void setProgramExitStatus(int status) { exitStatus = status; }
 SDL_Window* mainWindow() { return window; }
 
 SDL_Window* createMainWindow(uint32_t engineFlags, int clientWidth, int clientHeight) {
@@ -51,6 +53,7 @@ SDL_Window* createMainWindow(uint32_t engineFlags, int clientWidth, int clientHe
 
 int runProgram(int argc, char** argv, const ProgramShell& shell) {
     commandLineText.clear();
+    exitStatus = 0;
     for (int i = 0; i < argc; ++i) {
         if (i > 0) commandLineText += ' ';
         commandLineText += argv[i];
@@ -91,7 +94,7 @@ int runProgram(int argc, char** argv, const ProgramShell& shell) {
     setFatalAssertPump(nullptr);
     Gpu::destroyWindow(window);
     window = nullptr;
-    return 0;
+    return exitStatus;
 }
 
 }  // namespace Tolm

@@ -12,7 +12,9 @@
 #include "engine/math/Random.h"
 #include "engine/math/Screen.h"
 #include "engine/strings/NumberText.h"
+#include "game/particles/viewer/ParticleViewer.h"
 #include "game/shell/Modul.h"
+#include "game/shell/MoveScript.h"
 #include "game/shell/ShellClock.h"
 #include "game/shell/StartupSettings.h"
 #include "game/state/Fonts.h"
@@ -26,6 +28,7 @@ DebugConsole debugConsole;
 namespace {
 
 std::string modeName = "game";
+std::string editorFolder = "../../";
 
 // Until the menus exist the game mode shows frames until the window is asked to close or the
 // process to stop.
@@ -37,6 +40,12 @@ void runGameMode() {
     }
 }
 
+// The particle viewer on the data folder, with its own random sequence.
+void runParticleMode() {
+    seedRandom(static_cast<uint32_t>(clock()));
+    if (runParticleViewer("data", editorFolder, &endShellFrame) != 0) setProgramExitStatus(1);
+}
+
 struct RunModeRow {
     const char* name;
     void (*run)();
@@ -45,15 +54,20 @@ struct RunModeRow {
 const RunModeRow kRunModes[] = {
     {"low", &runGameMode},
     {"game", &runGameMode},
+    {"movescript", &runMoveScriptMode},
+    {"particle", &runParticleMode},
 };
 
 }  // namespace
 
+bool isProgramOption(const std::string& word) {
+    return word == "--mode" || word == "--frames" || word == "--editor-root";
+}
+
 bool readProgramOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
+        if (!isProgramOption(argv[i])) continue;
         const bool mode = std::strcmp(argv[i], "--mode") == 0;
-        const bool frames = std::strcmp(argv[i], "--frames") == 0;
-        if (!mode && !frames) continue;
         if (i + 1 >= argc) {
             std::fprintf(stderr, "%s needs a value\n", argv[i]);
             return false;
@@ -61,6 +75,11 @@ bool readProgramOptions(int argc, char** argv) {
         const char* value = argv[++i];
         if (mode) {
             modeName = value;
+            continue;
+        }
+        if (std::strcmp(argv[i - 1], "--editor-root") == 0) {
+            editorFolder = value;
+            if (editorFolder.empty() || editorFolder.back() != '/') editorFolder += '/';
             continue;
         }
         const int count = toInt(value);
@@ -74,6 +93,7 @@ bool readProgramOptions(int argc, char** argv) {
 }
 
 std::string getRunModeName() { return modeName; }
+const std::string& editorRoot() { return editorFolder; }
 
 std::string dataRootForQuality(int textureQuality) {
     switch (textureQuality) {

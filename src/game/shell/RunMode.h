@@ -1,7 +1,8 @@
 #pragma once
 // The run mode: what the program entry runs once the window, the engine and the audio exist.
 // Program options (ours): "--mode NAME" picks the mode (default "game"); "--frames N" ends
-// the process at once with status 0 after the Nth presented frame.
+// the process at once with status 0 after the Nth presented frame; "--editor-root DIR" is the
+// folder that holds the development trees of the particle viewer (default "../../").
 #include <string>
 
 #include "engine/core/DebugConsole.h"
@@ -18,7 +19,11 @@ extern DebugConsole debugConsole;
 // error, when an option lacks its value or --frames is not a positive number.
 bool readProgramOptions(int argc, char** argv);
 
+// Whether the word is one of our options (each takes one value).
+bool isProgramOption(const std::string& word);
 std::string getRunModeName();
+// The option's folder, ending in "/".
+const std::string& editorRoot();
 // The data folder of a texture quality: "data", "data/_QUALITY_Medium", "data/_QUALITY_low";
 // "data" for any other value.
 std::string dataRootForQuality(int textureQuality);
