@@ -2,6 +2,7 @@
 // when it names a particle folder, and that folder is one plain name: the system published
 // from it can never be the shared asset folder or lie outside it.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,12 @@
 #include "engine/files/TextReader.h"
 #include "game/particles/ParticleRebuild.h"
 #include "game/particles/viewer/ParticleViewerConfig.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // A configuration without a folder prints why.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) return 0;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> text(data, data + size);
