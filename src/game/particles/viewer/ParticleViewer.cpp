@@ -5,6 +5,7 @@
 
 #include "app/Program.h"
 #include "app/StopSignal.h"
+#include "draw2d/Image.h"
 #include "engine/core/Clock.h"
 #include "engine/files/FileSystem.h"
 #include "frame/Engine.h"
@@ -26,6 +27,7 @@ constexpr int64_t kStepMicroseconds = 10000;
 // The middle pointer button turns the camera.
 constexpr uint8_t kTurnButton = 4;
 constexpr unsigned kKeyF5 = 0x74;
+constexpr int kAlphaBlend = 1;
 
 bool pressed(unsigned key) { return Tolm::keyDown(key) != 0 && Tolm::keyWasDown(key) == 0; }
 bool held(unsigned key) { return Tolm::keyDown(key) != 0; }
@@ -214,8 +216,12 @@ void ParticleViewer::drawScene(ParticleQuadSink& sink) {
     const Tolm::Matrix34 view(forward.x, 0, c.up.x, c.eye.x, forward.y, 0, c.up.y, c.eye.y, forward.z, 0, c.up.z,
                               c.eye.z);
     manager_.draw(view, sink);
+    // The label stands 0.02 from the top left corner and 0.05 high in screen units (0 to 1 over
+    // the screen), which the font's view coordinates (-aspect to aspect, -1 to 1) double.
+    const float aspect = Tolm::viewAspect();
     float extent[2];
-    font_.drawText(extent, modeLabel(mode_), 0.02f, 0.02f, 0.0f, 0.05f, 1.0f, 1, 1, 1, 1, 1);
+    font_.drawText(extent, modeLabel(mode_), (2.0f * 0.02f - 1.0f) * aspect, 2.0f * 0.02f - 1.0f, 0.0f, 2.0f * 0.05f,
+                   1.0f, 1, 1, 1, 1, kAlphaBlend);
 }
 
 int runParticleViewer(const std::string& dataRoot, const std::string& editorRoot, void (*endFrame)(int flags)) {

@@ -49,10 +49,12 @@ protected:
 
 TEST_F(ParticleViewerFrameTest, TheBlobShowsWhereTheSceneCameraSeesTheEmitter) {
     // The fixture runs in the run folder, where the device finds its shader database; the
-    // viewer's run folder gets the same.
-    const std::filesystem::path shaders = std::filesystem::current_path() / "shaders.cache";
+    // viewer's run folder gets the same, and the label font of the sample data.
+    const std::filesystem::path sample = std::filesystem::current_path();
     ViewerTest::ViewerFolder run;
-    std::filesystem::create_symlink(shaders, "shaders.cache");
+    std::filesystem::create_symlink(sample / "shaders.cache", "shaders.cache");
+    for (const char* file : {"font.png", "font.data"})
+        std::filesystem::create_symlink(sample / "data/particleEditorData" / file, std::string("data/particleEditorData/") + file);
     ParticleViewer viewer("data", "editor/");
     ASSERT_TRUE(viewer.start(0));
     // I, pressed once, turns to the scene camera; then a quarter of a second runs.
@@ -93,6 +95,11 @@ TEST_F(ParticleViewerFrameTest, TheBlobShowsWhereTheSceneCameraSeesTheEmitter) {
     EXPECT_EQ(brightness(mirrored, py), 0u) << path;
     EXPECT_EQ(brightness(px, py - 30), 0u) << path;
     EXPECT_EQ(brightness(px, py + 30), 0u) << path;
+    // The mode label in the top left corner, white.
+    int labelPixels = 0;
+    for (int y = 0; y < kHeight / 8; ++y)
+        for (int x = 0; x < kWidth / 2; ++x) labelPixels += brightness(x, y) > 100 ? 1 : 0;
+    EXPECT_GT(labelPixels, 50) << path;
 }
 
 }  // namespace
