@@ -23,18 +23,11 @@ namespace fs = std::filesystem;
 constexpr int kKeyF5 = 0x74;
 constexpr int kKeySpace = 0x20;
 
-void queueKey(int key, bool down) {
-    Tolm::InputEvent event;
-    event.kind = Tolm::kInputKey;
-    event.key = {key, static_cast<uint8_t>(down)};
-    Tolm::inputQueue().push(event);
-}
-
 // The key goes down before one step and up before the next, which sees the press.
 void press(ParticleViewer& viewer, int key) {
-    queueKey(key, true);
+    ViewerTest::queueKey(key, true);
     viewer.fixedStep();
-    queueKey(key, false);
+    ViewerTest::queueKey(key, false);
     viewer.fixedStep();
 }
 
@@ -53,7 +46,7 @@ class ParticleViewerTest : public ::testing::Test {
 protected:
     void TearDown() override {
         // Leave no key held for the next test.
-        for (int key : {int{'I'}, int{'Z'}, int{'O'}, int{'P'}, kKeyF5, kKeySpace}) queueKey(key, false);
+        for (int key : {int{'I'}, int{'Z'}, int{'O'}, int{'P'}, kKeyF5, kKeySpace}) ViewerTest::queueKey(key, false);
         Tolm::drainInputEvents(~uint64_t{0});
         Tolm::drainInputEvents(~uint64_t{0});
     }
@@ -200,13 +193,13 @@ TEST_F(ParticleViewerTest, ZBringsTheOrbitDownToOneAndSpaceResetsIt) {
     ParticleViewer viewer("data", "editor/");
     ASSERT_TRUE(viewer.start(0));
     EXPECT_EQ(viewer.orbitDistance(), 10.0f);
-    queueKey('Z', true);
+    ViewerTest::queueKey('Z', true);
     viewer.fixedStep();
     for (int i = 0; i < 45; ++i) viewer.fixedStep();
     EXPECT_NEAR(viewer.orbitDistance(), 5.5f, 1e-3f);
     for (int i = 45; i < 100; ++i) viewer.fixedStep();
     EXPECT_EQ(viewer.orbitDistance(), 1.0f);
-    queueKey('Z', false);
+    ViewerTest::queueKey('Z', false);
     viewer.fixedStep();
     press(viewer, kKeySpace);
     EXPECT_EQ(viewer.orbitDistance(), 10.0f);

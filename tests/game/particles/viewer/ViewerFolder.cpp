@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "loader/tdn/Writer3DN.h"
+#include "input/Input.h"
+#include "loader/tdn/SceneFixture.h"
 #include "render/image/PngFile.h"
 
 namespace ViewerTest {
@@ -43,23 +44,14 @@ void emitterAt(float frame, float out[3]) {
 }
 
 std::vector<uint8_t> backgroundModel(bool withCamera) {
-    Scene3DN m;
-    m.fps = 30.0f;
+    Scene3DN m = TestFixture::emptyModel();
     m.frames = 100.0f;
-    // Entry 0 of these lists stands for none.
-    m.nodes.resize(1);
-    m.materials.resize(1);
-    m.meshes.resize(1);
-    m.triangleBuffers.resize(1);
-    m.cameras.resize(1);
-    m.lights.resize(1);
-    m.bones.resize(1);
     m.layerNames = {"0"};
     const int emitter = addNode(m, "Emitter");
     for (int f = 0; f < 100; ++f) {
         float p[3];
         emitterAt(static_cast<float>(f), p);
-        m.nodes[static_cast<size_t>(emitter)].matrices.push_back(placed({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {p[0], p[1], p[2]}));
+        m.nodes[static_cast<size_t>(emitter)].matrices.push_back(TestFixture::fileMatrix(p[0], p[1], p[2]));
     }
     if (withCamera) {
         Scene3DN::Camera camera;
@@ -71,6 +63,13 @@ std::vector<uint8_t> backgroundModel(bool withCamera) {
         m.nodes[static_cast<size_t>(node)].matrices.push_back(placed({1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {0, -12, 1}));
     }
     return Loader::Writer3DN::toBytes(m);
+}
+
+void queueKey(int key, bool down) {
+    Tolm::InputEvent event;
+    event.kind = Tolm::kInputKey;
+    event.key = {key, static_cast<uint8_t>(down)};
+    Tolm::inputQueue().push(event);
 }
 
 std::string squarePicture(int size, uint32_t argb) {

@@ -17,6 +17,8 @@ constexpr float kCircleHeight = 1.0f;
 std::vector<uint8_t> backgroundModel(bool withCamera);
 // The emitter node's position at a frame of the model.
 void emitterAt(float frame, float out[3]);
+// Queues a key going down or up for the next input pump.
+void queueKey(int key, bool down);
 // A PNG of a square of the colour (ARGB), size pixels wide.
 std::string squarePicture(int size, uint32_t argb);
 

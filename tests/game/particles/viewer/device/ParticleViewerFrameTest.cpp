@@ -18,13 +18,6 @@
 namespace Tolm_render::Test {
 namespace {
 
-void queueKey(int key, bool down) {
-    Tolm::InputEvent event;
-    event.kind = Tolm::kInputKey;
-    event.key = {key, static_cast<uint8_t>(down)};
-    Tolm::inputQueue().push(event);
-}
-
 class ParticleViewerFrameTest : public FrameTest {
 protected:
     void SetUp() override {
@@ -58,9 +51,9 @@ TEST_F(ParticleViewerFrameTest, TheBlobShowsWhereTheSceneCameraSeesTheEmitter) {
     ParticleViewer viewer("data", "editor/");
     ASSERT_TRUE(viewer.start(0));
     // I, pressed once, turns to the scene camera; then a quarter of a second runs.
-    queueKey('I', true);
+    ViewerTest::queueKey('I', true);
     viewer.fixedStep();
-    queueKey('I', false);
+    ViewerTest::queueKey('I', false);
     for (int i = 0; i < 25; ++i) viewer.fixedStep();
     ASSERT_EQ(viewer.cameraMode(), ParticleViewer::kScene);
     ASSERT_GT(viewer.manager().particleCount(), 0);
