@@ -266,4 +266,28 @@ TEST_F(ParticleViewerTest, TheEmitterFollowsItsNodeOrStaysAtTheOrigin) {
     ASSERT_GT(still.manager().particleCount(), 0);
 }
 
+// The sample data of the run folder: its configuration names the sparks, its background's
+// Emitter circles the origin at radius 3 and height 1, and Camera001 is there for the scene mode.
+TEST_F(ParticleViewerTest, TheSampleDataStartsTheViewer) {
+    TempFolder editor;
+    const fs::path previous = fs::current_path();
+    fs::current_path(TOLM_RUN_DIR);
+    {
+        ParticleViewer viewer("data", editor.path() + "/");
+        ASSERT_TRUE(viewer.start(0));
+        EXPECT_EQ(viewer.system().name, "sparks");
+        EXPECT_GE(viewer.config().emitterNode, 0);
+        EXPECT_EQ(viewer.model().fps(), 30.0f);
+        for (int i = 0; i < 40; ++i) viewer.fixedStep();
+        const Tolm::Vec3 at = viewer.emitterPosition();
+        EXPECT_NEAR(std::hypot(at.x, at.y), 3.0f, 0.1f);
+        EXPECT_NEAR(at.z, 1.0f, 1e-4f);
+        EXPECT_GT(viewer.manager().particleCount(), 0);
+        press(viewer, 'I');
+        EXPECT_EQ(viewer.cameraMode(), ParticleViewer::kScene);
+        EXPECT_TRUE(fs::exists(editor.file("data/assets/particle/sparks/_particle")));
+    }
+    fs::current_path(previous);
+}
+
 }  // namespace
