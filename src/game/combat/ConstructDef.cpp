@@ -1,0 +1,57 @@
+#include "game/combat/ConstructDef.h"
+
+#include "engine/core/Log.h"
+#include "engine/files/Blob.h"
+#include "engine/files/LineFiles.h"
+#include "engine/files/MatchPattern.h"
+#include "engine/strings/TextTokens.h"
+#include "engine/strings/WideNarrow.h"
+
+void ConstructDef::load(const std::string& entry, const Blob& archive) {
+    std::vector<Tolm::WString> lines;
+    Tolm::readBlobLines(lines, entry, archive);
+    const size_t slash = entry.rfind('/');
+    name = slash == std::string::npos ? entry : entry.substr(slash + 1);
+    name = name.substr(0, name.find('.'));
+    parts.clear();
+    aiLists.clear();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string line = Tolm::narrow(Tolm::removeSpaces(lines[i]));
+        if (i == 0) {
+            Tolm::splitNarrow(line, parts, ",", false);
+            continue;
+        }
+        std::vector<std::string> captures;
+        if (!Tolm::matchPattern(line, "*=*", captures)) continue;
+        Tolm::splitNarrow(captures[1], aiLists[captures[0]], ",", false);
+    }
+}
+
+void loadConstructLists(const Blob& archive, std::vector<ConstructDef>& list,
+                        std::map<std::string, std::vector<std::string>>& table) {
+    list.clear();
+    table.clear();
+    std::vector<std::string> entries;
+    archive.list("assets/enemies/", entries);
+    for (const std::string& entry : entries) {
+        if (entry.find(".cpl") == std::string::npos) continue;
+        ConstructDef definition;
+        definition.load(entry, archive);
+        const bool duplicate = findConstruct(list, definition.name) != nullptr;
+        if (duplicate)
+            Tolm::logWarning(Tolm::engineLog, "%s: construct \"%s\" is defined twice, the first definition is kept\n",
+                             entry.c_str(), definition.name.c_str());
+        for (const auto& [key, scripts] : definition.aiLists)
+            if (scripts.size() != definition.parts.size())
+                Tolm::logWarning(Tolm::engineLog, "%s: AI list \"%s\" names %zu scripts for %zu parts\n", entry.c_str(),
+                                 key.c_str(), scripts.size(), definition.parts.size());
+        if (!duplicate) table[definition.name] = definition.parts;
+        list.push_back(std::move(definition));
+    }
+}
+
+const ConstructDef* findConstruct(const std::vector<ConstructDef>& list, const std::string& name) {
+    for (const ConstructDef& definition : list)
+        if (definition.name == name) return &definition;
+    return nullptr;
+}

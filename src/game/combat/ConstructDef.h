@@ -1,0 +1,30 @@
+#pragma once
+// Construct lists (".cpl" under "assets/enemies/" of the level archive): a target made of
+// several enemy types that share one map node. White space is dropped everywhere; the first
+// line lists the part types, every later "key=a,b,c" line the AI script of each part for the
+// AI key that a construct node names. Empty pieces between commas are dropped.
+#include <map>
+#include <string>
+#include <vector>
+
+class Blob;
+
+struct ConstructDef {
+    // Reads the entry; a missing entry gives a definition without parts.
+    void load(const std::string& entry, const Blob& archive);
+
+    std::string name;
+    std::vector<std::string> parts;
+    std::map<std::string, std::vector<std::string>> aiLists;
+};
+
+// Reads every entry under "assets/enemies/" whose name holds ".cpl" into the list (emptied
+// first) and the table from construct name to parts. A second definition of one name is
+// logged and does not replace the first in the table, so the map's types and the spawned
+// parts (findConstruct takes the first) come from one definition;
+// an AI list whose length differs from the part list is logged.
+void loadConstructLists(const Blob& archive, std::vector<ConstructDef>& list,
+                        std::map<std::string, std::vector<std::string>>& table);
+
+// The first definition of that exact name, or null.
+const ConstructDef* findConstruct(const std::vector<ConstructDef>& list, const std::string& name);
