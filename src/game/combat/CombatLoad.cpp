@@ -34,7 +34,7 @@ void loadEnemyTypes(const std::vector<std::string>& names, const Blob& archive, 
             EnemyType type;
             const auto error = type.load(archive, "data/assets/enemies/" + entry->typeName + ".enm", assets,
                                          entry->muted, lists);
-            Tolm::fatalAssert(!error, error.value_or(""));
+            Tolm::fatalAssert(!error, error ? error->message : std::string());
             lists.enemyTypes.push_back(std::move(type));
         }
         std::printf("\nenemy: %ld - after", static_cast<long>(i));

@@ -64,17 +64,19 @@ std::string EnemyType::loadModel(const Blob& archive, const std::string& line, C
     return file.substr(0, file.find('.'));
 }
 
-std::optional<std::string> EnemyType::load(const Blob& archive, const std::string& path, CombatAssets& assets,
+std::optional<DataError> EnemyType::load(const Blob& archive, const std::string& path, CombatAssets& assets,
                                            bool muted, CombatLists& lists) {
     const size_t slash = path.rfind('/');
     name = slash == std::string::npos ? path : path.substr(slash + 1);
     name = name.substr(0, name.find('.'));
 
+    const std::string entry = path.size() > 5 ? path.substr(5) : std::string();
     std::vector<std::string> lines;
-    Tolm::readBlobLinesTraced(lines, path.size() > 5 ? path.substr(5) : std::string(), archive);
+    Tolm::readBlobLinesTraced(lines, entry, archive);
     bool inDeathModes = false;
     bool sawModel = false;
-    for (const std::string& line : lines) {
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
         if (line.empty()) continue;
         if (inDeathModes) {
             readDeathMode(line, deathModes);
@@ -135,7 +137,7 @@ std::optional<std::string> EnemyType::load(const Blob& archive, const std::strin
             editorSupported = 1;
         } else if (contains(line, "Position Node:")) {
             positionNodeName = Tolm::removeSpacesNarrow(value);
-            if (positionNodeName.empty()) return std::string(kMissingPositionNode);
+            if (positionNodeName.empty()) return DataError{kMissingPositionNode, entry + ":" + std::to_string(n + 1)};
         } else if (contains(line, "PROXIMITY SUPPORTED")) {
             proximitySupported = 1;
         } else if (contains(line, "DROP AMMO")) {
@@ -150,7 +152,7 @@ std::optional<std::string> EnemyType::load(const Blob& archive, const std::strin
     return std::nullopt;
 }
 
-std::optional<std::string> EnemyType::loadAiFolder(const std::string& folder, const Blob& archive,
+std::optional<DataError> EnemyType::loadAiFolder(const std::string& folder, const Blob& archive,
                                                    CombatLists& lists) {
     for (size_t i = 0; i < lists.aiFolders.size(); ++i) {
         if (lists.aiFolders[i] == folder) {

@@ -15,6 +15,7 @@
 
 #include "engine/math/Matrix34.h"
 #include "engine/math/Vector.h"
+#include "game/combat/DataError.h"
 #include "game/combat/ai/Clips.h"
 #include "game/combat/ai/ModelEvents.h"
 
@@ -50,7 +51,7 @@ public:
     // reads its event script once per path, its frame file and its AI folder once per folder
     // into the lists. Returns the message of a fatal data error (an empty Position Node, or
     // one of an AI script): the caller stops the program with it.
-    [[nodiscard]] std::optional<std::string> load(const Blob& archive, const std::string& path,
+    [[nodiscard]] std::optional<DataError> load(const Blob& archive, const std::string& path,
                                                   CombatAssets& assets, bool muted, CombatLists& lists);
 
     // Once the model is loaded: clips to frames (once), layer names, levels of detail and hit
@@ -66,7 +67,7 @@ public:
     void makeController(AnimController& controller, Tolm::Matrix34& matrix) const;
 
     // The AI folder "assets/ai/<model>/": read once per process into a group of scripts.
-    [[nodiscard]] std::optional<std::string> loadAiFolder(const std::string& folder, const Blob& archive,
+    [[nodiscard]] std::optional<DataError> loadAiFolder(const std::string& folder, const Blob& archive,
                                                           CombatLists& lists);
 
     uint8_t zonesReady = 0;

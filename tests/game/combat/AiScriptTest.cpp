@@ -14,7 +14,7 @@ ClipIndex modelClips() {
 struct Loaded {
     AiScript script;
     ClipIndex clips = modelClips();
-    std::optional<std::string> error;
+    std::optional<DataError> error;
 };
 
 Loaded loadScript(const std::string& text) {
@@ -28,7 +28,7 @@ TEST(AiScript, ClipTransitionWithCommandsInTableOrder) {
     for (const char* order : {"ShootBeg: Alert:\"Head,12,GUN\"", "Alert:\"Head,12,GUN\" ShootBeg:"}) {
         SCOPED_TRACE(order);
         Loaded loaded = loadScript(std::string("ATTACK(STA)[A,B]\nSHOOT|2->SHOT(4)|[2,5]|") + order + "\n");
-        ASSERT_FALSE(loaded.error) << *loaded.error;
+        ASSERT_FALSE(loaded.error) << loaded.error->message;
         EXPECT_EQ(loaded.script.name, "test");
         EXPECT_FALSE(loaded.script.dynamic);
         ASSERT_EQ(loaded.script.transitions.size(), 1u);
@@ -61,7 +61,7 @@ TEST(AiScript, PercentInstantAndHeaderForms) {
         "NO MARKER[x]\n"
         "IDLE|1->WALK|[0,0]\n"
         "X(STA)(DYN)[]\n");
-    ASSERT_FALSE(loaded.error) << *loaded.error;
+    ASSERT_FALSE(loaded.error) << loaded.error->message;
     const AiScript& s = loaded.script;
     EXPECT_TRUE(s.dynamic);
     ASSERT_EQ(s.transitions.size(), 5u);
@@ -157,7 +157,7 @@ TEST(AiScript, CommandArguments) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commands);
         Loaded loaded = loadScript(std::string("A(STA)[]\nIDLE|1->WALK|[0,0]|") + c.commands + "\n");
-        ASSERT_FALSE(loaded.error) << *loaded.error;
+        ASSERT_FALSE(loaded.error) << loaded.error->message;
         ASSERT_EQ(loaded.script.transitions.size(), 1u);
         ASSERT_EQ(loaded.script.transitions[0].commands.size(), 1u);
         const AiCommand& command = loaded.script.transitions[0].commands[0];
@@ -192,7 +192,7 @@ TEST(AiScript, RepeatedAndNestedKeywords) {
     // A keyword written twice gives one command, from its first occurrence; a keyword inside
     // another's quoted argument gives a command of its own.
     Loaded loaded = loadScript("A(STA)[]\nIDLE|1->WALK|[0,0]|GoTo:\"X\" GoTo:\"Y\" SET_PARAM:\"HEAL:\"\n");
-    ASSERT_FALSE(loaded.error) << *loaded.error;
+    ASSERT_FALSE(loaded.error) << loaded.error->message;
     const auto& commands = loaded.script.transitions[0].commands;
     ASSERT_EQ(commands.size(), 3u);
     EXPECT_EQ(commands[0].opcode, kAiGoTo);
@@ -216,7 +216,8 @@ TEST(AiScript, FatalErrorsCarryTheirMessages) {
         SCOPED_TRACE(c.line);
         Loaded loaded = loadScript(std::string("A(STA)[]\n") + c.line + "\n");
         ASSERT_TRUE(loaded.error);
-        EXPECT_EQ(*loaded.error, c.message);
+        EXPECT_EQ(loaded.error->message, c.message);
+        EXPECT_EQ(loaded.error->where, "assets/ai/grunt/test.ai:2");
     }
 }
 

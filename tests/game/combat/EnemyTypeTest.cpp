@@ -17,7 +17,7 @@ using CombatTest::makeArchive;
 
 struct Loaded {
     EnemyType type;
-    std::optional<std::string> error;
+    std::optional<DataError> error;
 };
 
 Loaded loadType(const std::string& text, CombatLists& lists, FixtureAssets& assets) {
@@ -118,7 +118,8 @@ TEST(EnemyType, EmptyPositionNodeIsFatal) {
     FixtureAssets assets;
     const Loaded loaded = loadType("HP: 3\nPosition Node:   \n", lists, assets);
     ASSERT_TRUE(loaded.error);
-    EXPECT_EQ(*loaded.error, kMissingPositionNode);
+    EXPECT_EQ(loaded.error->message, kMissingPositionNode);
+    EXPECT_EQ(loaded.error->where, "assets/enemies/grunt.enm:2");
 }
 
 // Two types on one model: its folder, frame file and event script are read once.

@@ -238,7 +238,7 @@ std::optional<std::string> AiScript::parseTransition(AiTransition& transition, c
     return std::nullopt;
 }
 
-std::optional<std::string> AiScript::load(const std::string& path, ClipIndex& clipIndex, const Blob& archive) {
+std::optional<DataError> AiScript::load(const std::string& path, ClipIndex& clipIndex, const Blob& archive) {
     dynamic = false;
     const size_t slash = path.rfind('/');
     const size_t begin = slash == std::string::npos ? 0 : slash + 1;
@@ -278,7 +278,7 @@ std::optional<std::string> AiScript::load(const std::string& path, ClipIndex& cl
         if (!contains(line, "%")) {
             transition.sourceClip = clipIndexOf(clipIndex, first);
             transition.percent = -1.0f;
-            if (auto error = parseTransition(transition, target, clipIndex, where)) return error;
+            if (auto error = parseTransition(transition, target, clipIndex, where)) return DataError{*error, where};
             if (first == "_INSTANT" || contains(first, "_INSTANT:"))
                 instantTransitions.push_back(std::move(transition));
             else
@@ -291,7 +291,7 @@ std::optional<std::string> AiScript::load(const std::string& path, ClipIndex& cl
             transition.offset = open != std::string::npos && close != std::string::npos
                                     ? Tolm::toFloatNarrow(first.substr(open + 1))
                                     : 0.0f;
-            if (auto error = parseTransition(transition, target, clipIndex, where)) return error;
+            if (auto error = parseTransition(transition, target, clipIndex, where)) return DataError{*error, where};
             transitions.push_back(std::move(transition));
         }
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/combat/DataError.h"
 #include "game/combat/ai/Clips.h"
 
 class Blob;
@@ -90,7 +91,7 @@ public:
     // the enemy data stops the program with it, the tools report it. Lenient cases (no repeat
     // field, a weight that is not a number, arguments with too few pieces) take defaults and
     // are logged with the script and line.
-    [[nodiscard]] std::optional<std::string> load(const std::string& path, ClipIndex& clipIndex, const Blob& archive);
+    [[nodiscard]] std::optional<DataError> load(const std::string& path, ClipIndex& clipIndex, const Blob& archive);
 
     // Fills the target fields and the commands of a transition from the text after the arrow.
     [[nodiscard]] std::optional<std::string> parseTransition(AiTransition& transition, const std::string& target,

@@ -1,0 +1,28 @@
+#pragma once
+// Reads one combat data file on its own, as the game reads it, for the data check of the
+// level tool and the fuzz target: the readers log what they find lenient, and the fatal data
+// error that would stop the game comes back with the file's own name and line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/combat/DataError.h"
+
+enum class CombatFileKind : uint8_t {
+    None,
+    EnemyType,           // *.enm
+    AiScript,            // *.ai
+    Frames,              // frames.txt
+    ModelEvents,         // *.ss
+    ConstructList,       // *.cpl
+    CollisionParticles,  // CollisionParticles.dat
+};
+
+// The kind of a file by its name (the folders before it do not count).
+CombatFileKind combatFileKind(const std::string& fileName);
+
+// Reads the bytes as a file of that kind inside an archive of its own; models, images and
+// sounds are not loaded. DataError::where is "<fileName>:<line>".
+std::optional<DataError> checkCombatFile(CombatFileKind kind, const std::string& fileName,
+                                         const std::vector<uint8_t>& bytes);

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "CombatFixtures.h"
+#include "engine/core/Log.h"
+#include "engine/files/BlobWriter.h"
+#include "engine/files/LineFiles.h"
+#include "game/combat/CombatCheck.h"
+#include "game/combat/CombatLists.h"
+#include "game/combat/CombatLoad.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kContent = TOLM_CONTENT_DIR;
+
+std::vector<uint8_t> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The sample level archive, packed from its sources as the pack tool packs them.
+std::unique_ptr<Blob> sampleArchive() {
+    BlobWriter writer;
+    const fs::path root = kContent / "ai";
+    for (const auto& file : fs::recursive_directory_iterator(root)) {
+        if (!file.is_regular_file()) continue;
+        EXPECT_TRUE(writer.add(fs::relative(file.path(), root).generic_string(), readFile(file.path())));
+    }
+    return std::make_unique<Blob>("ai.zip", writer.build(), nullptr);
+}
+
+// Log lines go to standard error as well while a test captures them.
+class SampleData : public ::testing::Test {
+protected:
+    void SetUp() override { Tolm::setDebuggerOutput(true); }
+    void TearDown() override { Tolm::setDebuggerOutput(false); }
+};
+
+TEST_F(SampleData, EnemiesAndMaterialsLoadWithoutComplaint) {
+    auto archive = sampleArchive();
+    std::vector<std::string> names;
+    Tolm::readNarrowLines(names, (kContent / "data/levels/level23/_usedEnemis").string());
+    while (!names.empty() && names.back().empty()) names.pop_back();
+    CombatLists lists;
+    CombatTest::FixtureAssets assets;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    beginCombatLoad(lists);
+    loadEnemyTypes(names, *archive, assets, lists);
+    loadCollisionMaterials((kContent / "data/assets/decals/CollisionParticles.dat").string(), assets, lists);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    testing::internal::GetCapturedStdout();
+
+    ASSERT_EQ(lists.enemyTypes.size(), 2u);
+    const EnemyType& grunt = lists.enemyTypes[0];
+    EXPECT_EQ(grunt.name, "grunt");
+    EXPECT_EQ(grunt.hitPoints, 10.0f);
+    EXPECT_EQ(grunt.points, 100);
+    EXPECT_EQ(grunt.bonus, "HEAD");
+    EXPECT_EQ(grunt.positionNodeName, "hips");
+    EXPECT_EQ(grunt.deathClips.size(), 2u);
+    EXPECT_EQ(lists.enemyTypes[1].hitPoints, 5.0f);
+    EXPECT_EQ(lists.aiGroups.size(), 2u);
+    EXPECT_EQ(findAiScript(lists.aiGroups[static_cast<size_t>(grunt.aiGroup)], "STD"), 0);
+    const auto& run = lists.aiGroups[static_cast<size_t>(lists.enemyTypes[1].aiGroup)].at(0);
+    EXPECT_TRUE(run.dynamic);
+    EXPECT_FLOAT_EQ(run.transitions[1].percent, 0.5f);
+    // The shot sound lies in the SHOOT clip.
+    EXPECT_EQ(assets.sounds, (std::vector<std::string>{"shot.wav", "ric.wav"}));
+    EXPECT_EQ(lists.modelEvents.clipEvents(grunt.modelEventIndex)[static_cast<size_t>(grunt.clipIndex.at("SHOOT"))].size(), 1u);
+    ASSERT_EQ(lists.collisionMaterials.size(), 2u);
+    EXPECT_EQ(lists.collisionMaterials[0].name, "concrete");
+    EXPECT_EQ(lists.collisionMaterials[1].particleEffect, "blood");
+}
+
+TEST_F(SampleData, EveryFilePassesTheCheck) {
+    int checked = 0;
+    for (const auto& file : fs::recursive_directory_iterator(kContent)) {
+        const CombatFileKind kind = combatFileKind(file.path().string());
+        if (!file.is_regular_file() || kind == CombatFileKind::None) continue;
+        SCOPED_TRACE(file.path().string());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const auto error = checkCombatFile(kind, file.path().filename().string(), readFile(file.path()));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(error);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 8);
+}
+
+TEST_F(SampleData, CheckReportsFileAndLine) {
+    const std::string text = "START(STA)[]\n_START|1->IDLE|[1,1]|GoTo:\"ATTACK(STA)\nIDLE|1->IDLE|[0,0]|\n";
+    const auto error = checkCombatFile(CombatFileKind::AiScript, "std.ai", {text.begin(), text.end()});
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->where, "std.ai:2");
+    EXPECT_EQ(error->message,
+              "Brakuje cudzyslowiu w skrypcie AI przy liscie polecen : GoTo:\"ATTACK(STA)");
+    struct Case {
+        const char* name;
+        CombatFileKind kind;
+    };
+    const Case kinds[] = {{"a/b/grunt.enm", CombatFileKind::EnemyType},   {"x.ai", CombatFileKind::AiScript},
+                          {"frames.txt", CombatFileKind::Frames},         {"grunt.ss", CombatFileKind::ModelEvents},
+                          {"tank.cpl", CombatFileKind::ConstructList},    {"CollisionParticles.dat", CombatFileKind::CollisionParticles},
+                          {"collisionparticles.dat", CombatFileKind::None}, {"readme.txt", CombatFileKind::None}};
+    for (const Case& c : kinds) EXPECT_EQ(combatFileKind(c.name), c.kind) << c.name;
+}
+
+}  // namespace
