@@ -11,3 +11,6 @@ target_link_libraries(tolm-bench PRIVATE ${TOLM_GMP_LIBRARY})
 # The checkpoint benchmark loads the sample map from the run folder.
 target_compile_definitions(tolm-bench PRIVATE TOLM_RUN_DIR="${CMAKE_BINARY_DIR}/run")
 add_dependencies(tolm-bench level-samples)
+# The combat tests' model fixtures build the collision world of BM_WorldRayQuery.
+target_sources(tolm-bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/game/combat/CombatFixtures.cpp)
+target_include_directories(tolm-bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/game/combat)

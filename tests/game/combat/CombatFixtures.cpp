@@ -89,6 +89,13 @@ Scene3DN enemyModel() {
     return scene;
 }
 
+Scene3DN threeZoneEnemyModel() {
+    Scene3DN scene = enemyModel();
+    scene.layerNames.push_back("DIST(0)_COLID(flesh)_ZONE(legs)");
+    addBoxNode(scene, "legs", 3, {0, 0, 0.25f}, 0.25f);
+    return scene;
+}
+
 Scene3DN groundModel(float size, int cells) {
     Scene3DN scene;
     scene.fps = 30.0f;

@@ -25,6 +25,8 @@ int addBoxNode(Loader::Scene3DN& scene, const char* name, int layer, const Tolm:
 // "DIST(0)_COLID(flesh)_ZONE(head)"; nodes ALL (layer 0), body (layer 1, box around z 1) and
 // head (layer 2, box around z 2.5); 30 fps, 100 frames.
 Loader::Scene3DN enemyModel();
+// The enemy model with a third zone, "legs" (layer 3, box around z 0.25).
+Loader::Scene3DN threeZoneEnemyModel();
 // A flat grid of quads facing +z at z = 0 over [-size/2, size/2]^2 with cells x cells quads,
 // on the node "ground_Colid(concrete)".
 Loader::Scene3DN groundModel(float size, int cells);
