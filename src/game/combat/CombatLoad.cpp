@@ -1,6 +1,6 @@
 #include "game/combat/CombatLoad.h"
 
-#include <cstdio>
+#include <string>
 
 #include "engine/core/FatalAssert.h"
 #include "engine/core/Log.h"
@@ -29,7 +29,7 @@ void loadEnemyTypes(const std::vector<std::string>& names, const Blob& archive, 
     assets.keepAlive();
     for (size_t i = 0; i < names.size(); ++i) {
         assets.keepAlive();
-        std::printf("\nenemy: %ld - before", static_cast<long>(i));
+        Tolm::printLine(("\nenemy: " + std::to_string(i) + " - before").c_str());
         if (const auto entry = readEnemyListEntry(names[i])) {
             EnemyType type;
             const auto error = type.load(archive, "data/assets/enemies/" + entry->typeName + ".enm", assets,
@@ -37,7 +37,7 @@ void loadEnemyTypes(const std::vector<std::string>& names, const Blob& archive, 
             Tolm::fatalAssert(!error, error ? error->message : std::string());
             lists.enemyTypes.push_back(std::move(type));
         }
-        std::printf("\nenemy: %ld - after", static_cast<long>(i));
+        Tolm::printLine(("\nenemy: " + std::to_string(i) + " - after").c_str());
     }
 }
 
