@@ -163,6 +163,18 @@ TEST(EnemyType, TypesOnOneModelShareItsData) {
     EXPECT_EQ(findAiScript(lists.aiGroups[0], "STD"), 1);
 }
 
+TEST(EnemyType, LongModelNamesAreKeptWhole) {
+    CombatLists lists;
+    FixtureAssets assets;
+    const Loaded loaded = loadType("Model:  soldier_with_a_rather_long_name_v2.3DN  extra\n", lists, assets);
+    ASSERT_FALSE(loaded.error);
+    EXPECT_EQ(assets.objectRequests, (std::vector<std::string>{"data/assets/soldier_with_a_rather_long_name_v2.3DN"}));
+    EXPECT_EQ(lists.modelEvents.path(0), "data/assets/soldier_with_a_rather_long_name_v2.ss");
+    EXPECT_EQ(lists.aiFolders, (std::vector<std::string>{"assets/ai/soldier_with_a_rather_long_name_v2/"}));
+    // No frame file: the fixed clips only.
+    EXPECT_EQ(loaded.type.clips.size(), 4u);
+}
+
 TEST(EnemyTypeDeathTest, AiScriptErrorsStopTheLoad) {
     auto archive = makeArchive({
         {"assets/enemies/grunt.enm", "Model: grunt.3DN\n"},
