@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CombatFixtures.h"
+#include "engine/core/Log.h"
 #include "game/combat/ai/AiScript.h"
 
 namespace {
@@ -17,10 +18,17 @@ struct Loaded {
     std::optional<DataError> error;
 };
 
+// Log lines of the last load.
+std::string log;
+
 Loaded loadScript(const std::string& text) {
     Loaded loaded;
     auto archive = CombatTest::makeArchive({{"assets/ai/grunt/test.ai", text}});
+    Tolm::setDebuggerOutput(true);
+    testing::internal::CaptureStderr();
     loaded.error = loaded.script.load("assets/ai/grunt/test.ai", loaded.clips, *archive);
+    log = testing::internal::GetCapturedStderr();
+    Tolm::setDebuggerOutput(false);
     return loaded;
 }
 
@@ -113,6 +121,11 @@ TEST(AiScript, TargetFieldsAndLenientDefaults) {
         "IDLE|heavy->WALK|[a,b]|\n"          // weight and range not numbers
         "IDLE|1->|\n");                      // empty target
     ASSERT_FALSE(loaded.error);
+    EXPECT_EQ(log,
+              "assets/ai/grunt/test.ai:4: no repeat range [a,b] after the target, [0,0] is taken\n"
+              "assets/ai/grunt/test.ai:5: the weight \"heavy-\" is no number, 1 is taken\n"
+              "assets/ai/grunt/test.ai:5: no repeat range [a,b] after the target, [0,0] is taken\n"
+              "assets/ai/grunt/test.ai:6: no repeat range [a,b] after the target, [0,0] is taken\n");
     const auto& t = loaded.script.transitions;
     ASSERT_EQ(t.size(), 5u);
     EXPECT_TRUE(t[0].commands.empty());

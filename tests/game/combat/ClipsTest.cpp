@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CombatFixtures.h"
+#include "engine/core/Log.h"
 #include "game/combat/ai/Clips.h"
 
 namespace {
@@ -17,7 +18,12 @@ TEST(FrameFile, ClipsInBothTimeForms) {
     std::vector<Clip> clips;
     ClipIndex index;
     ClipIndex death;
+    Tolm::setDebuggerOutput(true);
+    testing::internal::CaptureStderr();
     readFrameFile(*archive, "assets/ai/grunt/frames.txt", clips, index, death);
+    const std::string log = testing::internal::GetCapturedStderr();
+    Tolm::setDebuggerOutput(false);
+    EXPECT_EQ(log, "assets/ai/grunt/frames.txt:5: clip \"BROKEN\" has no start and end time\n");
     ASSERT_EQ(clips.size(), 9u);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(clips[static_cast<size_t>(i)], Clip{}) << i;
     EXPECT_EQ(index.at("_START"), 0);

@@ -227,13 +227,33 @@ TEST_F(CollisionWorldTest, ClearEmptiesTheWorldAndPrintsTwoZeros) {
     }
 }
 
-TEST_F(CollisionWorldTest, AnimateMovesLevelCollidersOnFrameChangeOnly) {
-    world.addLevelGroup(&enemy.object, body, 0, 0, true);
-    // 30 fps: level time 1 s is frame 30; beyond the 100 frames the time holds at the end.
-    world.animate(1.0f);
-    EXPECT_NEAR(down(0, 0).distance, 48.5f, 1e-4f);
+TEST_F(CollisionWorldTest, AnimateFollowsLevelTimeUpToTheLastFrame) {
+    // A lift: a box that rises 0.1 per frame over 31 frames at 30 fps.
+    Loader::Scene3DN scene;
+    scene.fps = 30.0f;
+    scene.frames = 31.0f;
+    scene.layerNames = {"world"};
+    const int node = CombatTest::addBoxNode(scene, "lift_mColid(concrete)", 0, {0, 0, 0}, 0.5f);
+    auto& matrices = scene.nodes[static_cast<size_t>(node)].matrices;
+    matrices.clear();
+    for (int f = 0; f < 31; ++f) {
+        Tolm::Matrix44 m;
+        m.m[3][2] = 0.1f * static_cast<float>(f);
+        matrices.push_back(m);
+    }
+    LoadedModel lift(scene);
+    ASSERT_TRUE(lift.object.isReady());
+    world.addLevelGroup(&lift.object, lift.object.findNode("lift_mColid(concrete)"), 0, 0, true);
+    EXPECT_NEAR(down(0, 0).distance, 49.5f, 1e-4f);
+    world.animate(0.5f);  // frame 15
+    EXPECT_NEAR(down(0, 0).distance, 48.0f, 1e-3f);
+    // Past the end the time holds at the frame count, wherever the model's loop puts that.
+    world.animate(31.0f / 30.0f);
+    const float atEnd = down(0, 0).distance;
+    world.animate(0.5f);
     world.animate(10.0f);
-    EXPECT_NEAR(down(0, 0).distance, 48.5f, 1e-4f);
+    EXPECT_EQ(down(0, 0).distance, atEnd);
+    EXPECT_EQ(down(0, 0).owner.zone->hitKind, kHitMoving);
 }
 
 }  // namespace
