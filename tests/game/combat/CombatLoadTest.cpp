@@ -82,7 +82,7 @@ TEST_F(CollisionParticles, ShortLastGroupReadsEmptyLines) {
 TEST_F(CollisionParticles, AByteHoldsAtMost255Materials) {
     std::vector<std::string> lines;
     for (int i = 0; i < 256; ++i) {
-        lines.push_back("m" + std::to_string(i) + ":");
+        lines.push_back(std::to_string(i).insert(0, 1, 'm') + ":");
         lines.insert(lines.end(), 4, "");
     }
     const auto materials = build(lines);
