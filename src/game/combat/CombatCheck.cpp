@@ -63,6 +63,7 @@ std::optional<DataError> checkCombatFile(CombatFileKind kind, const std::string&
             break;
         }
         case CombatFileKind::AiScript: {
+            // A script alone knows only the four fixed clips (no frame file is found).
             ClipIndex clips;
             std::vector<Clip> fixed;
             ClipIndex death;

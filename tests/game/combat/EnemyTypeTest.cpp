@@ -60,7 +60,7 @@ TEST(EnemyType, KeysAreTakenInTheirOrder) {
     EXPECT_EQ(t.name, "grunt");
     EXPECT_EQ(t.layers, (std::vector<std::string>{"body", "gun"}));
     EXPECT_EQ(t.points, 100);
-    // "Points Node:" does not match "Points:" but would match "Node" keys after it.
+    // "Points Node:" does not contain "Points:".
     EXPECT_EQ(t.pointsNodeName, "ptsnode");
     EXPECT_EQ(t.stageStopper, 1);
     EXPECT_EQ(t.bonus, "HEADSHOT");
