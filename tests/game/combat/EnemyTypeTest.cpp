@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -175,19 +176,35 @@ TEST(EnemyType, LongModelNamesAreKeptWhole) {
     EXPECT_EQ(loaded.type.clips.size(), 4u);
 }
 
-TEST(EnemyTypeDeathTest, AiScriptErrorsStopTheLoad) {
-    auto archive = makeArchive({
-        {"assets/enemies/grunt.enm", "Model: grunt.3DN\n"},
-        {"assets/ai/grunt/std.ai", "START(STA)[]\n_START|1->IDLE|[1,1]|GoTo: \"IDLE\"\n"},
-    });
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            CombatLists lists;
-            FixtureAssets assets;
-            loadEnemyTypes({"grunt"}, *archive, assets, lists);
-        },
-        testing::ExitedWithCode(1), "ASSERT: Nie rozpoznano polecenia : \"");
+TEST(EnemyTypeDeathTest, FatalDataErrorsStopTheLoadWithTheirMessages) {
+    struct Case {
+        const char* enm;
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Model: grunt.3DN\n", "_START|1->IDLE|[1,1]|GoTo: \"IDLE\"", "ASSERT: Nie rozpoznano polecenia : \"\n"},
+        {"Model: grunt.3DN\n", "_START|1->IDLE|[1,1]|GoTo:\"IDLE",
+         "ASSERT: Brakuje cudzyslowiu w skrypcie AI przy liscie polecen : GoTo:\"IDLE\n"},
+        {"Model: grunt.3DN\n", "_START|1->IDLE|[1,1]|BONUS:\"\"", "ASSERT: Nie podano nazwy bonusu w skrypcie AI!\n"},
+        {"HP: 3\nPosition Node:\n", "", "ASSERT: Nie podano nazwy positionNode'a\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto archive = makeArchive({
+            {"assets/enemies/grunt.enm", c.enm},
+            {"assets/ai/grunt/std.ai", std::string("START(STA)[]\n") + c.script + "\n"},
+        });
+        // The assertion prints on standard output; the death test reads standard error.
+        EXPECT_EXIT(
+            {
+                dup2(2, 1);
+                CombatLists lists;
+                FixtureAssets assets;
+                loadEnemyTypes({"grunt"}, *archive, assets, lists);
+            },
+            testing::ExitedWithCode(1), testing::HasSubstr(c.message));
+    }
 }
 
 TEST(EnemyType, LevelOfDetail) {
