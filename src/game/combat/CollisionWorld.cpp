@@ -196,9 +196,10 @@ Tolm::Vec3 CollisionWorld::rayQuery(const Tolm::Vec3& origin, const Tolm::Vec3& 
 }
 
 void CollisionWorld::clear() {
-    for (auto& group : zoneGroups_)
-        while (!group->colliders.empty()) removeEnemyCollider(static_cast<int>(&group - zoneGroups_.data()),
-                                                              group->colliders.front().get());
+    for (size_t type = 0; type < zoneGroups_.size(); ++type) {
+        auto& colliders = zoneGroups_[type]->colliders;
+        while (!colliders.empty()) removeEnemyCollider(static_cast<int>(type), colliders.front().get());
+    }
     lodGroups_.clear();
     levelGroups_.clear();
     zoneGroups_.clear();
