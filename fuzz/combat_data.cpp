@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const auto kind = static_cast<CombatFileKind>(1 + data[0] % 6);
     const std::vector<uint8_t> bytes(data + 1, data + size);
-    const auto error = checkCombatFile(kind, "fuzz", bytes);
+    const auto error = checkCombatFile(kind, "fuzz", bytes).error;
     if (error && error->message.empty()) __builtin_trap();
     return 0;
 }

@@ -1,4 +1,5 @@
-// tolm-level: checks level data files with the game's own readers and writes map files.
+// tolm-level: checks level data files with the game's own readers and writes map files; the
+// combat files (*.enm, *.ai, frames.txt, *.ss, *.cpl, CollisionParticles.dat) included.
 //   tolm-level check FILE...   prints what the game reads of each file, then each problem as
 //                              FILE:LINE: message; status 1 when the game would refuse one.
 //                              Level scripts (*.ls) print their problems as the game does,
@@ -14,6 +15,7 @@
 #include "ScriptCheck.h"
 #include "engine/files/LineFiles.h"
 #include "engine/strings/WideNarrow.h"
+#include "game/combat/CombatCheck.h"
 #include "game/level/OnCameraAsset.h"
 #include "game/level/map/Flare.h"
 #include "game/level/map/LodAsset.h"
@@ -169,6 +171,27 @@ bool checkOnCamera(const std::string& path) {
     return !lines.empty();
 }
 
+// Enemy types, AI scripts, frame files, model event scripts, construct lists and collision
+// materials; their readers print their own problems as FILE:LINE: message.
+bool checkCombat(const std::string& path, CombatFileKind kind) {
+    std::vector<uint8_t> bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.insert(bytes.end(), buffer, buffer + got);
+        std::fclose(file);
+    } else {
+        std::printf("%s:0: cannot be read\n", path.c_str());
+        return false;
+    }
+    std::fflush(stdout);
+    const CombatCheck result = checkCombatFile(kind, path, bytes);
+    // The enemy type reader's own progress lines end without a line feed.
+    if (kind == CombatFileKind::EnemyType) std::printf("\n");
+    for (const std::string& line : result.summary) std::printf("%s\n", line.c_str());
+    if (result.error) std::printf("%s: %s\n", result.error->where.c_str(), result.error->message.c_str());
+    return !result.error;
+}
+
 int check(const std::vector<std::string>& files) {
     int status = 0;
     for (const std::string& file : files) {
@@ -185,6 +208,8 @@ int check(const std::vector<std::string>& files) {
             good = checkLod(file);
         else if (name == "flare.dat")
             good = checkFlare(file);
+        else if (const CombatFileKind kind = combatFileKind(name); kind != CombatFileKind::None)
+            good = checkCombat(file, kind);
         else if (endsWith(name, ".dat"))
             good = checkOnCamera(file);
         else if (endsWith(name, ".ls"))

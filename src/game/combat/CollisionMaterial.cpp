@@ -30,8 +30,8 @@ void buildCollisionMaterials(const std::vector<std::string>& lines, std::vector<
         assets.keepAlive();
         const std::string title = line(group);
         if (out.size() >= kMaxCollisionMaterials) {
-            Tolm::logError(Tolm::engineLog, "CollisionParticles.dat: material \"%s\" refused, %zu is the most\n",
-                           title.substr(0, title.find(':')).c_str(), kMaxCollisionMaterials);
+            Tolm::logError(Tolm::engineLog, "CollisionParticles.dat:%zu: material \"%s\" refused, %zu is the most\n",
+                           group + 1, title.substr(0, title.find(':')).c_str(), kMaxCollisionMaterials);
             continue;
         }
         CollisionMaterial& material = out.emplace_back();

@@ -1,6 +1,5 @@
 #include "game/combat/CombatCheck.h"
 
-#include <map>
 
 #include "engine/files/Blob.h"
 #include "engine/files/BlobWriter.h"
@@ -33,33 +32,24 @@ CombatFileKind combatFileKind(const std::string& fileName) {
     return CombatFileKind::None;
 }
 
-std::optional<DataError> checkCombatFile(CombatFileKind kind, const std::string& fileName,
-                                         const std::vector<uint8_t>& bytes) {
-    // Archive names are lower case; the reader sees the entry under the name the game uses.
-    std::string stem = Blob::normalise(baseName(fileName));
-    stem = stem.substr(0, stem.find('.'));
-    if (stem.empty()) stem = "check";
-    std::string entry;
-    switch (kind) {
-        case CombatFileKind::EnemyType: entry = "assets/enemies/" + stem + ".enm"; break;
-        case CombatFileKind::AiScript: entry = "assets/ai/check/" + stem + ".ai"; break;
-        case CombatFileKind::Frames: entry = "assets/ai/check/frames.txt"; break;
-        case CombatFileKind::ModelEvents: entry = "assets/" + stem + ".ss"; break;
-        case CombatFileKind::ConstructList: entry = "assets/enemies/" + stem + ".cpl"; break;
-        case CombatFileKind::CollisionParticles: entry = "collisionparticles.dat"; break;
-        case CombatFileKind::None: return std::nullopt;
-    }
+CombatCheck checkCombatFile(CombatFileKind kind, const std::string& fileName, const std::vector<uint8_t>& bytes) {
+    CombatCheck result;
+    const std::string name = baseName(fileName);
+    if (kind == CombatFileKind::None || name.empty()) return result;
     BlobWriter writer;
-    if (!bytes.empty() && !writer.add(entry, bytes)) return std::nullopt;
+    if (!bytes.empty() && !writer.add(name, bytes)) return result;
     const Blob archive(fileName, writer.build(), nullptr);
+    const auto line = [&result](std::string text) { result.summary.push_back(std::move(text)); };
 
     NullAssets assets;
     CombatLists lists;
-    std::optional<DataError> error;
     switch (kind) {
         case CombatFileKind::EnemyType: {
             EnemyType type;
-            error = type.load(archive, "data/" + entry, assets, false, lists);
+            result.error = type.load(archive, "data/" + name, assets, false, lists);
+            line("type " + type.name + " hp " + std::to_string(type.hitPoints) + " points " + std::to_string(type.points));
+            for (const std::string& layer : type.layers) line("layer " + layer);
+            for (const auto& [mode, clips] : type.deathModes) line("death mode " + mode + " " + std::to_string(clips.size()));
             break;
         }
         case CombatFileKind::AiScript: {
@@ -69,36 +59,52 @@ std::optional<DataError> checkCombatFile(CombatFileKind kind, const std::string&
             ClipIndex death;
             readFrameFile(archive, "", fixed, clips, death);
             AiScript script;
-            error = script.load(entry, clips, archive);
+            result.error = script.load(name, clips, archive);
+            line("script " + script.name + (script.dynamic ? " dynamic" : " static") + " transitions " +
+                 std::to_string(script.transitions.size()) + " instant " + std::to_string(script.instantTransitions.size()));
+            for (const auto& [clip, index] : clips)
+                if (index == 0 && clip != "_START") line("names clip " + clip);
             break;
         }
         case CombatFileKind::Frames: {
             std::vector<Clip> clips;
             ClipIndex index;
             ClipIndex death;
-            readFrameFile(archive, entry, clips, index, death);
+            readFrameFile(archive, name, clips, index, death);
+            for (const auto& [clip, i] : index)
+                if (i >= 4)
+                    line("clip " + clip + " " + std::to_string(clips[static_cast<size_t>(i)].start) + " " +
+                         std::to_string(clips[static_cast<size_t>(i)].end));
             break;
         }
         case CombatFileKind::ModelEvents: {
             std::vector<EventFrame> frames;
-            readModelEvents(archive, "data/" + entry, frames, assets, false);
+            readModelEvents(archive, "data/" + name, frames, assets, false);
+            for (const EventFrame& frame : frames)
+                line("event " + std::to_string(frame.time) + " variants " + std::to_string(frame.variants.size()));
             break;
         }
         case CombatFileKind::ConstructList: {
-            std::map<std::string, std::vector<std::string>> table;
-            loadConstructLists(archive, lists.constructs, table);
+            ConstructDef definition;
+            definition.load(name, archive);
+            logAiListLengths(name, definition);
+            line("construct " + definition.name + " parts " + std::to_string(definition.parts.size()));
+            for (const auto& [key, scripts] : definition.aiLists) line("ai " + key + " " + std::to_string(scripts.size()));
             break;
         }
         case CombatFileKind::CollisionParticles: {
             std::vector<Tolm::WString> wide;
-            Tolm::readBlobLines(wide, entry, archive);
+            Tolm::readBlobLines(wide, name, archive);
             std::vector<std::string> lines;
-            for (const Tolm::WString& line : wide) lines.push_back(Tolm::narrow(line));
+            for (const Tolm::WString& text : wide) lines.push_back(Tolm::narrow(text));
             buildCollisionMaterials(lines, lists.collisionMaterials, assets);
+            for (const CollisionMaterial& material : lists.collisionMaterials)
+                line("material " + material.name + " effect " + material.particleEffect + " sounds " +
+                     std::to_string(material.sounds.size()) + " decals " + std::to_string(material.decals.size()));
             break;
         }
         case CombatFileKind::None: break;
     }
-    if (error) error->where = fileName + error->where.substr(error->where.rfind(':'));
-    return error;
+    if (result.error) result.error->where = fileName + result.error->where.substr(result.error->where.rfind(':'));
+    return result;
 }

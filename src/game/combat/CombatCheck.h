@@ -22,7 +22,13 @@ enum class CombatFileKind : uint8_t {
 // The kind of a file by its name (the folders before it do not count).
 CombatFileKind combatFileKind(const std::string& fileName);
 
-// Reads the bytes as a file of that kind inside an archive of its own; models, images and
-// sounds are not loaded. DataError::where is "<fileName>:<line>".
-std::optional<DataError> checkCombatFile(CombatFileKind kind, const std::string& fileName,
-                                         const std::vector<uint8_t>& bytes);
+struct CombatCheck {
+    // One line per thing the game takes from the file ("clip IDLE 0 1", ...).
+    std::vector<std::string> summary;
+    // The fatal data error, where is "<fileName>:<line>".
+    std::optional<DataError> error;
+};
+
+// Reads the bytes as a file of that kind inside an archive of its own, under the file's own
+// base name, so the readers' log lines name it; models, images and sounds are not loaded.
+CombatCheck checkCombatFile(CombatFileKind kind, const std::string& fileName, const std::vector<uint8_t>& bytes);

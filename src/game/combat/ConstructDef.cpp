@@ -41,13 +41,17 @@ void loadConstructLists(const Blob& archive, std::vector<ConstructDef>& list,
         if (duplicate)
             Tolm::logWarning(Tolm::engineLog, "%s: construct \"%s\" is defined twice, the first definition is kept\n",
                              entry.c_str(), definition.name.c_str());
-        for (const auto& [key, scripts] : definition.aiLists)
-            if (scripts.size() != definition.parts.size())
-                Tolm::logWarning(Tolm::engineLog, "%s: AI list \"%s\" names %zu scripts for %zu parts\n", entry.c_str(),
-                                 key.c_str(), scripts.size(), definition.parts.size());
+        logAiListLengths(entry, definition);
         if (!duplicate) table[definition.name] = definition.parts;
         list.push_back(std::move(definition));
     }
+}
+
+void logAiListLengths(const std::string& entry, const ConstructDef& definition) {
+    for (const auto& [key, scripts] : definition.aiLists)
+        if (scripts.size() != definition.parts.size())
+            Tolm::logWarning(Tolm::engineLog, "%s: AI list \"%s\" names %zu scripts for %zu parts\n", entry.c_str(),
+                             key.c_str(), scripts.size(), definition.parts.size());
 }
 
 const ConstructDef* findConstruct(const std::vector<ConstructDef>& list, const std::string& name) {

@@ -26,5 +26,8 @@ struct ConstructDef {
 void loadConstructLists(const Blob& archive, std::vector<ConstructDef>& list,
                         std::map<std::string, std::vector<std::string>>& table);
 
+// Logs every AI list whose length differs from the part list.
+void logAiListLengths(const std::string& entry, const ConstructDef& definition);
+
 // The first definition of that exact name, or null.
 const ConstructDef* findConstruct(const std::vector<ConstructDef>& list, const std::string& name);

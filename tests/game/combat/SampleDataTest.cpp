@@ -86,10 +86,11 @@ TEST_F(SampleData, EveryFilePassesTheCheck) {
         SCOPED_TRACE(file.path().string());
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        const auto error = checkCombatFile(kind, file.path().filename().string(), readFile(file.path()));
+        const CombatCheck result = checkCombatFile(kind, file.path().filename().string(), readFile(file.path()));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         testing::internal::GetCapturedStdout();
-        EXPECT_FALSE(error);
+        EXPECT_FALSE(result.error);
+        EXPECT_FALSE(result.summary.empty());
         ++checked;
     }
     EXPECT_EQ(checked, 8);
@@ -97,7 +98,7 @@ TEST_F(SampleData, EveryFilePassesTheCheck) {
 
 TEST_F(SampleData, CheckReportsFileAndLine) {
     const std::string text = "START(STA)[]\n_START|1->IDLE|[1,1]|GoTo:\"ATTACK(STA)\nIDLE|1->IDLE|[0,0]|\n";
-    const auto error = checkCombatFile(CombatFileKind::AiScript, "std.ai", {text.begin(), text.end()});
+    const auto error = checkCombatFile(CombatFileKind::AiScript, "std.ai", {text.begin(), text.end()}).error;
     ASSERT_TRUE(error);
     EXPECT_EQ(error->where, "std.ai:2");
     EXPECT_EQ(error->message,

@@ -113,8 +113,9 @@ void readToken(const Token& token, EventVariant& variant, bool& wantsSound) {
 
 void readModelEvents(const Blob& archive, const std::string& path, std::vector<EventFrame>& out,
                      CombatAssets& assets, bool muted) {
+    const std::string entry = path.size() > 5 ? path.substr(5) : std::string();
     std::vector<WString> lines;
-    Tolm::readBlobLines(lines, path.size() > 5 ? path.substr(5) : std::string(), archive);
+    Tolm::readBlobLines(lines, entry, archive);
     for (size_t n = 0; n < lines.size(); ++n) {
         WString line = lines[n];
         const size_t comment = line.find(u"//");
@@ -133,7 +134,7 @@ void readModelEvents(const Blob& archive, const std::string& path, std::vector<E
             WString soundToken;
             for (size_t k = 0; k + 1 < tokens.size(); ++k) {
                 bool wantsSound = false;
-                readToken({tokens[k], path, n + 1}, variant, wantsSound);
+                readToken({tokens[k], entry, n + 1}, variant, wantsSound);
                 if (wantsSound) soundToken = tokens[k];
             }
             if (!soundToken.empty() && !muted) variant.sound = assets.getSound(Tolm::narrow(soundToken));
