@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/files/BlobWriter.h"
 #include "engine/files/LineFiles.h"
+#include "engine/files/MemFile.h"
+#include "game/combat/CollisionWorld.h"
 #include "game/combat/CombatCheck.h"
 #include "game/combat/CombatLists.h"
 #include "game/combat/CombatLoad.h"
@@ -76,6 +78,42 @@ TEST_F(SampleData, EnemiesAndMaterialsLoadWithoutComplaint) {
     ASSERT_EQ(lists.collisionMaterials.size(), 2u);
     EXPECT_EQ(lists.collisionMaterials[0].name, "concrete");
     EXPECT_EQ(lists.collisionMaterials[1].particleEffect, "blood");
+}
+
+TEST_F(SampleData, EnemyModelsGiveTheirZones) {
+    Tolm_render::NullRender render;
+    for (const char* enemy : {"grunt", "runner"}) {
+        SCOPED_TRACE(enemy);
+        const fs::path path = fs::path(std::getenv("TOLM_BIN")) / ".." / "run/data/assets" / (std::string(enemy) + ".3DN");
+        std::vector<uint8_t> bytes = readFile(path);
+        ASSERT_FALSE(bytes.empty()) << path;
+        Tolm::MemFile file(bytes.data(), static_cast<int32_t>(bytes.size()), Tolm::kFileRead, enemy);
+        Tolm::Object model;
+        ASSERT_TRUE(model.load(&file, Tolm::Object::kKeepQueryGeometry, nullptr));
+        ASSERT_TRUE(model.isReady());
+        EnemyType type;
+        type.model = &model;
+        std::vector<CollisionMaterial> materials(2);
+        materials[1].name = "flesh";
+        CollisionWorld world;
+        ModelEventRegistry events;
+        type.setupHitZones(materials, 0, world, events);
+        EXPECT_GE(type.allNode, 0);
+        EXPECT_GT(type.allRadius, 0.5f);
+        EXPECT_GE(model.findNode("hips"), 0);
+        EXPECT_EQ(type.partNodes.at("body"), (std::vector<int32_t>{0}));
+        ASSERT_EQ(type.hitZones.size(), 2u);
+        EXPECT_EQ(type.hitZones.at("body").size(), 1u);
+        EXPECT_EQ(type.hitZones.at("head").size(), 1u);
+        EXPECT_EQ(type.hitZones.at("head")[0].material, 1);
+        // A shot from in front reaches the head zone of a placed enemy.
+        EnemyCollider* collider = world.addEnemyCollider(0);
+        world.updateEnemyCollider(0, Tolm::Matrix34(), 0.0f, collider);
+        RayResult result;
+        world.rayQuery({0, -10, type.hitZones.at("head")[0].center.z}, {0, 1, 0}, result);
+        ASSERT_GE(result.distance, 0.0f);
+        EXPECT_EQ(result.owner.zone->name, "head");
+    }
 }
 
 TEST_F(SampleData, EveryFilePassesTheCheck) {
