@@ -18,14 +18,6 @@ std::unique_ptr<Blob> makeArchive(const std::map<std::string, std::string>& entr
 
 namespace {
 
-Tolm::Matrix44 place(const Tolm::Vec3& p) {
-    Tolm::Matrix44 m;
-    m.m[3][0] = p.x;
-    m.m[3][1] = p.y;
-    m.m[3][2] = p.z;
-    return m;
-}
-
 // The plain material every fixture mesh uses (index 1).
 void ensureMaterial(Scene3DN& scene) {
     if (scene.materials.size() < 2) {
@@ -55,7 +47,10 @@ int addMeshNode(Scene3DN& scene, const char* name, int layer, const Tolm::Vec3& 
     node.name = name;
     node.layer = layer;
     node.mesh = static_cast<int32_t>(scene.meshes.size()) - 1;
-    node.matrices.push_back(place(at));
+    // 3DN node matrices are row-vector: the translation is the fourth row.
+    Tolm::Matrix44 placement;
+    placement.m[3][0] = at.x, placement.m[3][1] = at.y, placement.m[3][2] = at.z;
+    node.matrices.push_back(placement);
     scene.nodes.push_back(std::move(node));
     return static_cast<int>(scene.nodes.size()) - 1;
 }
