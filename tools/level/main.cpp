@@ -5,8 +5,8 @@
 //                              Level scripts (*.ls) print their problems as the game does,
 //                              then one "event" line per event (see ScriptCheck.h)
 //   tolm-level map SRC OUT     writes a map file from a node list (see NodeList.h)
-// Files are told apart by name: *.zq3map, *_config, *.scnprop, *.lod, flare.dat, *.ls, and
-// any other *.dat is an on-camera asset description.
+// Files are told apart by name: *.zq3map, *_config, *.scnprop, *.lod, flare.dat, *.ls, the
+// combat files above, and any other *.dat is an on-camera asset description.
 #include <cstdio>
 #include <string>
 #include <vector>
