@@ -6,7 +6,6 @@
 
 #include "CombatFixtures.h"
 #include "engine/core/Log.h"
-#include "engine/files/BlobWriter.h"
 #include "engine/files/LineFiles.h"
 #include "engine/files/MemFile.h"
 #include "game/combat/CollisionWorld.h"
@@ -25,15 +24,12 @@ std::vector<uint8_t> readFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The sample level archive, packed from its sources as the pack tool packs them.
+// The sample level archive as the build packs it with tolm-pack into the run folder.
 std::unique_ptr<Blob> sampleArchive() {
-    BlobWriter writer;
-    const fs::path root = kContent / "ai";
-    for (const auto& file : fs::recursive_directory_iterator(root)) {
-        if (!file.is_regular_file()) continue;
-        EXPECT_TRUE(writer.add(fs::relative(file.path(), root).generic_string(), readFile(file.path())));
-    }
-    return std::make_unique<Blob>("ai.zip", writer.build(), nullptr);
+    const fs::path path = fs::path(TOLM_RUN_DIR) / "data" / "ai.zip";
+    std::vector<uint8_t> bytes = readFile(path);
+    EXPECT_FALSE(bytes.empty()) << path;
+    return std::make_unique<Blob>("ai.zip", std::move(bytes), nullptr);
 }
 
 // Log lines go to standard error as well while a test captures them.
