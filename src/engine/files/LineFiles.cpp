@@ -69,7 +69,11 @@ bool writeAll(int handle, const std::string& bytes) {
     return true;
 }
 
+void (*beforeReplace)(const std::string&) = nullptr;
+
 }  // namespace
+
+void setBeforeReplaceHook(void (*hook)(const std::string& temporary)) { beforeReplace = hook; }
 
 void readLines(std::vector<WString>& lines, const std::string& path) {
     TextReader reader;
@@ -123,6 +127,7 @@ bool replaceFileContent(const std::string& path, const std::string& bytes, bool*
     ::fchmod(handle, ::stat(real.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
     bool ok = writeAll(handle, bytes) && ::fsync(handle) == 0;
     ok = ::close(handle) == 0 && ok;
+    if (ok && beforeReplace != nullptr) beforeReplace(temporary);
     ok = ok && ::rename(temporary.c_str(), real.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());

@@ -35,4 +35,8 @@ void readBlobLinesTraced(std::vector<std::string>& lines, const std::string& nam
 // on failure; *opened tells whether the temporary file could be created at all.
 [[nodiscard]] bool replaceFileContent(const std::string& path, const std::string& bytes, bool* opened = nullptr);
 
+// Test hook: called with the temporary file's path once its content is synced, just before
+// the rename, so a test can stop the process at the worst moment. Null (the default) for none.
+void setBeforeReplaceHook(void (*hook)(const std::string& temporary));
+
 }  // namespace Tolm

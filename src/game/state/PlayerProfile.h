@@ -43,6 +43,13 @@ public:
     // achievement loads; a negative slot only clears the achievements.
     void assignSlot(int newSlot);
 
+    // Writes the profile and achievement files of the slot; a guest is never written.
+    void save();
+    // Reads the files the slot's binding queued; true once both are read (at once for a guest).
+    // A load ends with one save and lets the profile earn achievements. A file that is there
+    // but cannot be read is left alone and the player plays as a guest.
+    bool load();
+
     // Grenades: 1, or 3, 5 or 7 from a type-2 upgrade of level 1, 2 or 3 (the last one wins).
     int secondaryCapacity() const;
     // 20, or 23 or 26 from a type-4 upgrade of level 2 or 3 (the last one wins).

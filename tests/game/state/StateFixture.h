@@ -15,6 +15,7 @@
 #include "game/state/Achievements.h"
 #include "game/state/GameState.h"
 #include "game/state/Localisation.h"
+#include "game/state/ProfileServices.h"
 #include "game/state/SignInModul.h"
 
 namespace StateTest {
@@ -37,6 +38,7 @@ protected:
         SignInModul::instance(true);
         SoundManager::instance(true);
         clearAchievementDefinitions();
+        resetProfileList();
         resetGuiState();
         writeTuning("0", {"8", "8", "8", "8"});
     }

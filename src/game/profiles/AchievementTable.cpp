@@ -1,4 +1,4 @@
-#include "game/state/Achievements.h"
+#include "game/profiles/AchievementTable.h"
 
 #include "engine/files/LineFiles.h"
 #include "engine/files/MatchPattern.h"
@@ -7,13 +7,17 @@
 
 namespace {
 
-std::vector<AchievementDef> table;
-
 const AchievementDef* definition(int index) {
+    const std::vector<AchievementDef>& table = AchievementTable::instance().definitions;
     return index >= 0 && index < static_cast<int>(table.size()) ? &table[static_cast<size_t>(index)] : nullptr;
 }
 
 }  // namespace
+
+AchievementTable& AchievementTable::instance() {
+    static AchievementTable* table = new AchievementTable;
+    return *table;
+}
 
 std::vector<AchievementDef> parseAchievementDefinitions(const std::vector<std::string>& lines) {
     std::vector<AchievementDef> defs;
@@ -29,10 +33,11 @@ void loadAchievementDefinitions() {
     std::vector<std::string> lines;
     Tolm::readNarrowLines(lines, "data/achievements");
     const std::vector<AchievementDef> defs = parseAchievementDefinitions(lines);
+    std::vector<AchievementDef>& table = AchievementTable::instance().definitions;
     table.insert(table.end(), defs.begin(), defs.end());
 }
 
-int achievementCount() { return static_cast<int>(table.size()); }
+int achievementCount() { return static_cast<int>(AchievementTable::instance().definitions.size()); }
 
 Tolm::WString achievementName(int index) {
     const AchievementDef* d = definition(index);
@@ -49,4 +54,4 @@ int achievementPoints(int index) {
     return d != nullptr ? d->points : 0;
 }
 
-void clearAchievementDefinitions() { table.clear(); }
+void clearAchievementDefinitions() { AchievementTable::instance().definitions.clear(); }

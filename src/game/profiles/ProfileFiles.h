@@ -1,0 +1,29 @@
+#pragma once
+// Where the profiles and the leaderboard are kept, and how their text files are read and
+// written. Every path is made of the saved-games folder and "/"-joined names.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/WideString.h"
+
+// The saved-games folder; false when there is none.
+bool savedFolder(std::string& out);
+// The saved-games folder followed by "/profiles", made when missing; false without a
+// saved-games folder.
+bool profileFolder(std::string& out);
+
+enum class FileRead { Missing, Read, Unreadable };
+// Appends the file's lines (see Tolm::readLines). A file that is there but cannot be opened,
+// or is not a regular file, is Unreadable and adds nothing.
+FileRead readTextFile(const std::string& path, std::vector<Tolm::WString>& lines);
+// Replaces the file with the lines through Tolm::writeLines; false when nothing was written.
+bool writeTextFile(const std::string& path, const std::vector<Tolm::WString>& lines);
+
+// Test seam: a path the first predicate accepts is there but cannot be read; one the second
+// accepts cannot be written ("Could not open" is printed as for a real failure).
+struct ProfileFileFaults {
+    std::function<bool(const std::string&)> unreadable;
+    std::function<bool(const std::string&)> unwritable;
+};
+void setProfileFileFaults(ProfileFileFaults faults);

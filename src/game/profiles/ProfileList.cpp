@@ -1,0 +1,193 @@
+#include "game/profiles/ProfileList.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/files/MatchPattern.h"
+#include "game/profiles/AchievementTable.h"
+#include "game/profiles/ProfileFiles.h"
+#include "game/profiles/ProfileText.h"
+
+namespace {
+
+std::unique_ptr<ProfileList> slotList;
+std::vector<int> profileQueue;
+std::vector<int> achievementQueue;
+std::vector<int> savedSlots;
+
+bool validSlot(int slot) { return slot >= 0 && slot < ProfileList::kSlots; }
+
+bool slotPath(int slot, const std::string& name, std::string& path) {
+    if (!validSlot(slot) || !profileFolder(path)) return false;
+    path += "/" + name;
+    return true;
+}
+
+// Takes one entry of the slot off the queue (the last entry takes its place).
+bool takeQueued(std::vector<int>& queue, int slot) {
+    const auto found = std::find(queue.begin(), queue.end(), slot);
+    if (found == queue.end()) return false;
+    *found = queue.back();
+    queue.pop_back();
+    return true;
+}
+
+// A slot left without a delete still has lines in its files; they are set aside so the new
+// profile neither inherits the old achievements nor silently destroys the old profile.
+bool keepAbandonedFiles(int slot) {
+    bool kept = false;
+    for (const std::string& name : {profileFileName(slot), achievementFileName(slot)}) {
+        std::string path;
+        std::vector<Tolm::WString> lines;
+        if (!slotPath(slot, name, path) || readTextFile(path, lines) == FileRead::Missing || lines.empty()) continue;
+        kept = true;
+        if (std::rename(path.c_str(), (path + ".bak").c_str()) == 0)
+            Tolm::logWarning(Tolm::engineLog, "Kept the unlisted %s as %s.bak\n", path.c_str(), path.c_str());
+        else
+            Tolm::logError(Tolm::engineLog, "Could not keep the unlisted %s\n", path.c_str());
+    }
+    return kept;
+}
+
+}  // namespace
+
+std::string profileFileName(int slot) {
+    char name[50];
+    std::snprintf(name, sizeof name, "%02d.prof", slot);
+    return name;
+}
+
+std::string achievementFileName(int slot) {
+    char name[50];
+    std::snprintf(name, sizeof name, "%02d.ach", slot);
+    return name;
+}
+
+ProfileList ProfileList::scan() {
+    ProfileList list;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        std::string path;
+        std::vector<Tolm::WString> lines;
+        if (slotPath(slot, profileFileName(slot), path)) readTextFile(path, lines);
+        std::vector<Tolm::WString> name;
+        if (!lines.empty() && Tolm::matchWidePattern(lines.back(), u"Name:*", name))
+            list.slots[slot] = {true, name.empty() ? Tolm::WString() : name[0]};
+    }
+    return list;
+}
+
+void ProfileList::usedProfiles(std::vector<std::pair<int, Tolm::WString>>& list) const {
+    for (int slot = 0; slot < kSlots; ++slot)
+        if (slots[slot].used) list.emplace_back(slot, slots[slot].name);
+}
+
+int ProfileList::addProfile(const Tolm::WString& name) {
+    int slot = 0;
+    while (slot < kSlots && slots[slot].used) ++slot;
+    if (slot == kSlots) return -1;
+    const bool kept = keepAbandonedFiles(slot);
+    slots[slot] = {true, name};
+    if (!writeProfileFile(slot, {})) {
+        slots[slot] = {};
+        return -1;
+    }
+    if (kept) saveAchievementFlags(slot, std::vector<bool>(static_cast<size_t>(achievementCount()), false));
+    return slot;
+}
+
+bool ProfileList::removeProfile(int slot) {
+    if (!validSlot(slot)) return false;
+    slots[slot].used = false;
+    std::string path;
+    for (const std::string& name : {profileFileName(slot), achievementFileName(slot)})
+        if (slotPath(slot, name, path) && !writeTextFile(path, {}))
+            Tolm::logError(Tolm::engineLog, "Could not delete profile %d\n", slot);
+    return true;
+}
+
+bool ProfileList::writeProfileFile(int slot, std::vector<Tolm::WString> lines) const {
+    std::string path;
+    if (!slotPath(slot, profileFileName(slot), path)) return false;
+    lines.push_back(u"Name:" + slots[slot].name);
+    return writeTextFile(path, lines);
+}
+
+ProfileList& profileSlots() {
+    if (!slotList) slotList = std::make_unique<ProfileList>(ProfileList::scan());
+    return *slotList;
+}
+
+int profileSlots(std::vector<std::pair<int, Tolm::WString>>& list) {
+    profileSlots().usedProfiles(list);
+    return -1;
+}
+
+int createProfile(const Tolm::WString& name) { return profileSlots().addProfile(name); }
+
+bool deleteProfile(int slot) { return profileSlots().removeProfile(slot); }
+
+bool queueProfileLoad(int slot) {
+    profileQueue.push_back(slot);
+    return true;
+}
+
+void queueAchievementLoad(int slot) { achievementQueue.push_back(slot); }
+
+int loadProfile(int slot, std::vector<Tolm::WString>& lines) {
+    std::string path;
+    if (!takeQueued(profileQueue, slot) || !slotPath(slot, profileFileName(slot), path)) return kLoadDone;
+    std::vector<Tolm::WString> read;
+    if (readTextFile(path, read) == FileRead::Unreadable) return kLoadUnreadable;
+    if (!read.empty()) read.pop_back();
+    lines.insert(lines.end(), read.begin(), read.end());
+    return kLoadDone;
+}
+
+int loadAchievementFlags(int slot, std::vector<bool>& flags) {
+    if (!takeQueued(achievementQueue, slot)) return kLoadDone;
+    std::string path;
+    std::vector<Tolm::WString> lines;
+    if (slotPath(slot, achievementFileName(slot), path) && readTextFile(path, lines) == FileRead::Unreadable)
+        return kLoadUnreadable;
+    if (lines.empty())
+        flags.insert(flags.end(), static_cast<size_t>(achievementCount()), false);
+    else
+        parseAchievementFlags(lines, flags);
+    return kLoadDone;
+}
+
+bool saveProfile(int slot, const std::vector<Tolm::WString>& lines) {
+    if (!validSlot(slot)) return false;
+    if (!profileSlots().writeProfileFile(slot, lines)) {
+        Tolm::logError(Tolm::engineLog, "Could not save profile %d\n", slot);
+        return false;
+    }
+    savedSlots.push_back(slot);
+    return true;
+}
+
+bool saveAchievementFlags(int slot, const std::vector<bool>& flags, int) {
+    std::string path;
+    if (!slotPath(slot, achievementFileName(slot), path)) return false;
+    if (writeTextFile(path, achievementFlagLines(flags))) return true;
+    Tolm::logError(Tolm::engineLog, "Could not save the achievements of profile %d\n", slot);
+    return false;
+}
+
+bool consumeSavedSlot(int slot) {
+    const auto found = std::find(savedSlots.begin(), savedSlots.end(), slot);
+    if (found == savedSlots.end()) return false;
+    savedSlots.erase(found);
+    return true;
+}
+
+void clearSavedSlots() { savedSlots.clear(); }
+
+void resetProfileList() {
+    slotList.reset();
+    profileQueue.clear();
+    achievementQueue.clear();
+    savedSlots.clear();
+}

@@ -1,0 +1,110 @@
+// The local leaderboard file: entries by name, rows by score.
+#include <gtest/gtest.h>
+
+#include "ProfileFixture.h"
+#include "engine/strings/NumberText.h"
+#include "engine/strings/WideNarrow.h"
+#include "game/state/GameState.h"
+
+namespace ProfileTest {
+namespace {
+
+class Leaderboard : public ProfileFixture {
+protected:
+    // Opens the hall of fame as the main player of that name.
+    static void openAs(const Tolm::WString& name, int score, int rank) {
+        GameState::instance()->mainPlayer().profile.name = name;
+        ASSERT_TRUE(updateLocalLeaderboard(score, rank));
+    }
+    static std::string file() {
+        std::string folder;
+        EXPECT_TRUE(savedFolder(folder));
+        return bytesOf(folder + "/leaderboards.bin");
+    }
+    static std::vector<Tolm::WString> rowNames(const std::vector<LeaderboardEntry>& rows) {
+        std::vector<Tolm::WString> names;
+        for (const LeaderboardEntry& row : rows) names.push_back(row.name);
+        return names;
+    }
+};
+
+TEST_F(Leaderboard, FileKeepsNameOrderAndRowsComeByScore) {
+    EXPECT_FALSE(isLeaderboardReady());
+    std::vector<LeaderboardEntry> rows;
+    int position = 0;
+    EXPECT_EQ(readLeaderboard(rows, position), 0) << "no file yet";
+    EXPECT_EQ(position, -1);
+    EXPECT_TRUE(isLeaderboardReady());
+
+    openAs(u"Beta", 900, 3);
+    openAs(u"Alpha", 500, 2);
+    EXPECT_EQ(file(), "\xEF\xBB\xBF" "Alpha,500,2\nBeta,900,3");
+    ASSERT_EQ(readLeaderboard(rows, position), 2);
+    EXPECT_EQ(rowNames(rows), (std::vector<Tolm::WString>{u"Beta", u"Alpha"}));
+    EXPECT_EQ(rows[0].lineIndex, 1);
+    EXPECT_EQ(rows[0].rank, 3);
+    EXPECT_EQ(position, 2) << "Alpha is the main player";
+
+    openAs(u"Beta", 100, 1);
+    readLeaderboard(rows, position);
+    EXPECT_EQ(rowNames(rows), (std::vector<Tolm::WString>{u"Alpha", u"Beta"})) << "a lower score replaces a higher";
+}
+
+TEST_F(Leaderboard, EqualScoresKeepNameOrderAtAnySize) {
+    for (int i = 39; i >= 0; --i) {
+        const Tolm::WString index = Tolm::toWString(i);
+        openAs(u"P" + Tolm::WString(2 - index.size(), u'0') + index, 700, 0);
+    }
+    openAs(u"Top", 800, 5);
+    std::vector<LeaderboardEntry> rows;
+    int position = 0;
+    ASSERT_EQ(readLeaderboard(rows, position), 41);
+    EXPECT_EQ(rows[0].name, u"Top");
+    for (size_t i = 2; i < rows.size(); ++i) EXPECT_LT(rows[i - 1].lineIndex, rows[i].lineIndex) << i;
+    EXPECT_EQ(position, 1);
+}
+
+TEST_F(Leaderboard, LinesAreSplitAtTheirLastTwoCommas) {
+    struct Case {
+        const char16_t* line;
+        bool parsed;
+        const char16_t* name;
+        int score;
+        int rank;
+    };
+    const Case cases[] = {
+        {u"Ann,500,2", true, u"Ann", 500, 2},
+        {u"Smith, J.,12,1", true, u"Smith, J.", 12, 1},
+        {u",5,0", true, u"", 5, 0},
+        {u"Neg,-40,0", true, u"Neg", -40, 0},
+        {u"", false, u"", 0, 0},
+        {u"Ann,500", false, u"", 0, 0},
+        {u"Ann,,2", false, u"", 0, 0},
+        {u"Ann,500,", false, u"", 0, 0},
+        {u",,", false, u"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        LeaderboardLine entry;
+        ASSERT_EQ(parseLeaderboardLine(c.line, entry), c.parsed) << Tolm::narrow(c.line);
+        if (!c.parsed) continue;
+        EXPECT_EQ(entry.name, c.name);
+        EXPECT_EQ(entry.score, c.score);
+        EXPECT_EQ(entry.rank, c.rank);
+    }
+}
+
+TEST_F(Leaderboard, BrokenLinesAreSkippedAndKeptOutOfTheRewrite) {
+    std::string folder;
+    ASSERT_TRUE(savedFolder(folder));
+    writeBytes(folder + "/leaderboards.bin", "\xEF\xBB\xBF" "Zed,10,1\n\nhalf,3\nA, B,20,2");
+    std::vector<LeaderboardEntry> rows;
+    int position = 0;
+    ASSERT_EQ(readLeaderboard(rows, position), 2);
+    EXPECT_EQ(rowNames(rows), (std::vector<Tolm::WString>{u"A, B", u"Zed"}));
+    EXPECT_EQ(rows[0].lineIndex, 3);
+    openAs(u"Cat", 15, 1);
+    EXPECT_EQ(file(), "\xEF\xBB\xBF" "A, B,20,2\nCat,15,1\nZed,10,1");
+}
+
+}  // namespace
+}  // namespace ProfileTest

@@ -1,0 +1,242 @@
+// The profile slots and files on disk: creating, deleting, signing in, saving, and the files
+// that cannot be read or written.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "ProfileFixture.h"
+#include "engine/files/LineFiles.h"
+#include "engine/strings/NumberText.h"
+#include "engine/strings/WideNarrow.h"
+#include "game/profiles/ProfileText.h"
+#include "game/state/PlayerInfo.h"
+
+namespace ProfileTest {
+namespace {
+
+using ProfileFiles = ProfileFixture;
+
+const std::string kMark = "\xEF\xBB\xBF";
+
+std::vector<std::pair<int, Tolm::WString>> listed() {
+    std::vector<std::pair<int, Tolm::WString>> list;
+    profileSlots(list);
+    return list;
+}
+
+// Signs a fresh record in to the slot as the sign-in screen does.
+void signIn(PlayerInfo& player, int slot) {
+    player.profile.assignSlot(slot);
+    ASSERT_TRUE(player.profile.load());
+}
+
+int python(const std::string& script, const std::string& argument) {
+    const std::string command = "python3 -c '" + script + "' '" + argument + "'";
+    return std::system(command.c_str());
+}
+
+TEST_F(ProfileFiles, SlotsAreTakenLowestFirstAndFreedByADelete) {
+    EXPECT_TRUE(listed().empty());
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(createProfile(u"P" + Tolm::toWString(i)), i);
+    EXPECT_EQ(createProfile(u"Ten"), -1);
+    EXPECT_TRUE(deleteProfile(3));
+    EXPECT_EQ(bytesOf(profilePath("03.prof")), kMark);
+    EXPECT_EQ(bytesOf(profilePath("03.ach")), kMark);
+    EXPECT_EQ(createProfile(u"New"), 3);
+    EXPECT_EQ(bytesOf(profilePath("03.prof")), kMark + "Name:New");
+
+    resetProfileList();
+    writeBytes(profilePath("05.prof"), kMark + "Name:");
+    writeBytes(profilePath("06.prof"), kMark + "5\nNameless");
+    const auto list = listed();
+    ASSERT_EQ(list.size(), 8u) << "the scan finds what the files say";
+    EXPECT_EQ(list[3], (std::pair<int, Tolm::WString>{3, u"New"}));
+    EXPECT_EQ(list[5], (std::pair<int, Tolm::WString>{5, u""})) << "\"Name:\" alone is an empty name";
+    EXPECT_EQ(list[6].first, 7) << "slot 6 has no name line";
+}
+
+TEST_F(ProfileFiles, TheFirstSignInWritesTheFullProfileOnce) {
+    ASSERT_EQ(createProfile(u"Ann"), 0);
+    PlayerInfo player;
+    signIn(player, 0);
+    const std::string golden = bytesOf(std::string(std::getenv("TOLM_TEST_DATA")) + "/profiles/ann.prof");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(bytesOf(profilePath("00.prof")), golden) << "a reset profile's 338 lines";
+    EXPECT_EQ(bytesOf(profilePath("00.ach")), kMark + "2\n0\n0") << "one clear flag per definition";
+    EXPECT_EQ(player.profile.earnsAchievements, 1) << "a new profile earns achievements at once";
+    EXPECT_EQ(player.profile.name, u"Ann");
+    EXPECT_EQ(player.profile.slot, 0);
+
+    for (int poll = 0; poll < 3; ++poll) EXPECT_TRUE(player.profile.load());
+    EXPECT_TRUE(consumeSavedSlot(0));
+    EXPECT_FALSE(consumeSavedSlot(0)) << "one write per load, not one per poll";
+}
+
+TEST_F(ProfileFiles, TheGoldenFileComesFromItsScript) {
+    ASSERT_EQ(std::system(("python3 " + std::string(TOLM_GOLDEN_SCRIPT) + " fresh.prof Ann").c_str()), 0);
+    EXPECT_EQ(bytesOf("fresh.prof"), bytesOf(std::string(std::getenv("TOLM_TEST_DATA")) + "/profiles/ann.prof"));
+}
+
+TEST_F(ProfileFiles, AGuestIsNeverWrittenAndLoadsAtOnce) {
+    PlayerInfo guest;
+    guest.profile.reset(false);
+    EXPECT_TRUE(guest.profile.load());
+    guest.profile.save();
+    EXPECT_TRUE(std::filesystem::is_empty(profilePath("")));
+    EXPECT_FALSE(consumeSavedSlot(-1));
+    EXPECT_EQ(guest.profile.earnsAchievements, 0);
+}
+
+TEST_F(ProfileFiles, ASavedProfileSignsInAgainWithItsValuesAndFlags) {
+    ASSERT_EQ(createProfile(u"Bo \U0001F600"), 0);
+    PlayerInfo first;
+    signIn(first, 0);
+    first.profile.options.musicVolume = 2;
+    first.profile.missions[4].score = 1234;
+    first.profile.achievements = {false, true};
+    first.profile.save();
+    resetProfileList();
+
+    PlayerInfo second;
+    signIn(second, 0);
+    EXPECT_EQ(second.profile.name, u"Bo \U0001F600");
+    EXPECT_EQ(second.profile.options.musicVolume, 2);
+    EXPECT_EQ(second.profile.missions[4].score, 1234);
+    EXPECT_EQ(second.profile.achievements, (std::vector<bool>{false, true}));
+    EXPECT_EQ(second.profile.earnsAchievements, 1);
+}
+
+TEST_F(ProfileFiles, AchievementFileWithNoFlagsLeavesTheProfileWithout) {
+    ASSERT_EQ(createProfile(u"Cy"), 0);
+    writeBytes(profilePath("00.prof"), bytesOf(std::string(std::getenv("TOLM_TEST_DATA")) + "/profiles/ann.prof"));
+    writeBytes(profilePath("00.ach"), kMark + "0");
+    PlayerInfo player;
+    signIn(player, 0);
+    EXPECT_TRUE(player.profile.achievements.empty());
+    EXPECT_EQ(bytesOf(profilePath("00.ach")), kMark + "0");
+}
+
+TEST_F(ProfileFiles, PythonReadsOurFilesToTheSameLinesAndWeReadPythons) {
+    ASSERT_EQ(createProfile(u"Dee \U0001F600"), 0);
+    PlayerInfo player;
+    signIn(player, 0);
+    // Python decodes our bytes and writes the same lines back; the bytes must not change.
+    const std::string ours = profilePath("00.prof");
+    ASSERT_EQ(python("import sys; p=sys.argv[1]; t=open(p,encoding=\"utf-8-sig\",newline=\"\").read(); "
+                     "l=t.split(\"\\n\"); assert len(l)==338 and l[-1]==\"Name:Dee \\U0001F600\", l[-1]; "
+                     "open(p+\".py\",\"w\",encoding=\"utf-8-sig\",newline=\"\").write(\"\\n\".join(l))",
+                     ours),
+              0);
+    EXPECT_EQ(bytesOf(ours + ".py"), bytesOf(ours));
+
+    // Python-written profiles: without the mark, with CRLF, with a name outside the BMP.
+    struct Case {
+        const char* encoding;
+        const char* separator;
+    };
+    for (const Case c : {Case{"utf-8", "\\n"}, Case{"utf-8-sig", "\\r\\n"}, Case{"utf-8-sig", "\\n"}}) {
+        resetProfileList();
+        const std::string script = std::string("import sys; l=[\"5\",\"3\"]+[\"true\"]*15+[\"nick\",\"1\"]+[\"0\"]*318"
+                                               "+[\"Name:Eve \\U0001F431\"]; open(sys.argv[1],\"w\",encoding=\"") +
+                                   c.encoding + "\",newline=\"\").write(\"" + c.separator + "\".join(l))";
+        ASSERT_EQ(python(script, profilePath("01.prof")), 0);
+        const auto list = listed();
+        ASSERT_EQ(list.size(), 2u) << c.encoding << c.separator;
+        EXPECT_EQ(list[1].second, u"Eve \U0001F431");
+        PlayerInfo read;
+        signIn(read, 1);
+        EXPECT_EQ(read.profile.options.language, 3);
+        EXPECT_EQ(read.profile.onlineName, u"nick");
+        EXPECT_EQ(read.profile.controlSchema, 1);
+        EXPECT_EQ(read.profile.options.masterVolume, 0) << "\"true\" has no digits";
+    }
+}
+
+TEST_F(ProfileFiles, AProfileThatCannotBeReadIsLeftAloneAndThePlayerIsAGuest) {
+    ASSERT_EQ(createProfile(u"Fay"), 0);
+    const std::string path = profilePath("00.prof");
+    const std::string before = kMark + "7\n1\nName:Fay";
+    writeBytes(path, before);
+    setProfileFileFaults({[&](const std::string& p) { return p == path; }, {}});
+    PlayerInfo player;
+    signIn(player, 0);
+    EXPECT_EQ(player.profile.slot, -1);
+    EXPECT_EQ(player.profile.name, u"Guest");
+    EXPECT_EQ(player.profile.earnsAchievements, 0);
+    player.profile.save();
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_FALSE(std::filesystem::exists(profilePath("00.ach"))) << "nothing written for the slot";
+    EXPECT_FALSE(consumeSavedSlot(0));
+}
+
+TEST_F(ProfileFiles, AProfileWithoutReadPermissionIsLeftAlone) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    ASSERT_EQ(createProfile(u"Gil"), 0);
+    const std::string path = profilePath("00.prof");
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    PlayerInfo player;
+    signIn(player, 0);
+    chmod(path.c_str(), 0644);
+    EXPECT_EQ(player.profile.slot, -1);
+    EXPECT_EQ(bytesOf(path), kMark + "Name:Gil");
+}
+
+TEST_F(ProfileFiles, AFolderThatCannotBeWrittenListsNothingForTheSaveIcon) {
+    ASSERT_EQ(createProfile(u"Hal"), 0);
+    setProfileFileFaults({{}, [](const std::string&) { return true; }});
+    PlayerInfo player;
+    testing::internal::CaptureStdout();
+    signIn(player, 0);
+    player.profile.save();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Could not open"), std::string::npos);
+    EXPECT_FALSE(consumeSavedSlot(0));
+    EXPECT_EQ(bytesOf(profilePath("00.prof")), kMark + "Name:Hal");
+    EXPECT_EQ(createProfile(u"Ivy"), -1) << "a profile that cannot be written takes no slot";
+}
+
+TEST_F(ProfileFiles, ASlotLeftWithoutADeleteKeepsItsOldFilesAside) {
+    const std::string prof = profilePath("00.prof");
+    writeBytes(prof, kMark + "5\n5\nbroken");
+    writeBytes(profilePath("00.ach"), kMark + "2\n1\n1");
+    ASSERT_EQ(createProfile(u"Jo"), 0);
+    EXPECT_EQ(bytesOf(prof + ".bak"), kMark + "5\n5\nbroken");
+    EXPECT_EQ(bytesOf(profilePath("00.ach.bak")), kMark + "2\n1\n1");
+    EXPECT_EQ(bytesOf(profilePath("00.ach")), kMark + "2\n0\n0");
+    PlayerInfo player;
+    signIn(player, 0);
+    EXPECT_EQ(player.profile.achievements, (std::vector<bool>{false, false})) << "nothing inherited";
+}
+
+void killBeforeRename(const std::string&) { raise(SIGKILL); }
+
+TEST_F(ProfileFiles, AWriterKilledBeforeTheRenameLeavesTheOldProfileWhole) {
+    ASSERT_EQ(createProfile(u"Kim"), 0);
+    PlayerInfo player;
+    signIn(player, 0);
+    const std::string before = bytesOf(profilePath("00.prof"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Tolm::setBeforeReplaceHook(killBeforeRename);
+        player.profile.options.musicVolume = 1;
+        player.profile.save();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(bytesOf(profilePath("00.prof")), before);
+    resetProfileList();
+    PlayerInfo again;
+    signIn(again, 0);
+    EXPECT_EQ(again.profile.options.musicVolume, 5);
+}
+
+}  // namespace
+}  // namespace ProfileTest

@@ -1,0 +1,40 @@
+#pragma once
+// The game state's fixture (a fresh working folder and data home, two achievement
+// definitions, 12 missions per campaign) with the profiles, the leaderboard and the online
+// services forgotten afterwards.
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "game/profiles/Leaderboard.h"
+#include "game/profiles/OnlineServices.h"
+#include "game/profiles/ProfileFiles.h"
+#include "game/profiles/ProfileList.h"
+#include "game/state/StateFixture.h"
+
+namespace ProfileTest {
+
+class ProfileFixture : public StateTest::StateFixture {
+protected:
+    void TearDown() override {
+        setProfileFileFaults({});
+        resetLeaderboard();
+        resetOnlineServices();
+        StateFixture::TearDown();
+    }
+    // The path of a file in the profile folder (made on the way).
+    static std::string profilePath(const std::string& name) {
+        std::string folder;
+        if (!profileFolder(folder)) return {};
+        return folder + "/" + name;
+    }
+    static std::string bytesOf(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void writeBytes(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+};
+
+}  // namespace ProfileTest
