@@ -34,14 +34,17 @@ bool takeQueued(std::vector<int>& queue, int slot) {
     return true;
 }
 
-// A slot left without a delete still has lines in its files; they are set aside so the new
-// profile neither inherits the old achievements nor silently destroys the old profile.
+// A slot left without a delete still has lines in its files (or files that cannot be read);
+// they are set aside so the new profile neither inherits the old achievements nor silently
+// destroys the old profile.
 bool keepAbandonedFiles(int slot) {
     bool kept = false;
     for (const std::string& name : {profileFileName(slot), achievementFileName(slot)}) {
         std::string path;
         std::vector<Tolm::WString> lines;
-        if (!slotPath(slot, name, path) || readTextFile(path, lines) == FileRead::Missing || lines.empty()) continue;
+        if (!slotPath(slot, name, path)) continue;
+        const FileRead read = readTextFile(path, lines);
+        if (read == FileRead::Missing || (read == FileRead::Read && lines.empty())) continue;
         kept = true;
         if (std::rename(path.c_str(), (path + ".bak").c_str()) == 0)
             Tolm::logWarning(Tolm::engineLog, "Kept the unlisted %s as %s.bak\n", path.c_str(), path.c_str());

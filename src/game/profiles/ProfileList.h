@@ -27,8 +27,9 @@ public:
     // Appends (slot, name) of every used slot in slot order.
     void usedProfiles(std::vector<std::pair<int, Tolm::WString>>& list) const;
     // Takes the lowest free slot and writes its profile file with the name line alone; -1 when
-    // all are used or the file cannot be written. Files a slot kept without a delete are kept
-    // as "NN.prof.bak" and "NN.ach.bak" and a clear achievement file is written in their place.
+    // all are used or the file cannot be written. Files a slot kept without a delete, and files
+    // that cannot be read, are kept as "NN.prof.bak" and "NN.ach.bak", and a clear achievement
+    // file is written in their place.
     int addProfile(const Tolm::WString& name);
     // Frees the slot; both files are left holding no lines. False for a slot outside 0..8.
     bool removeProfile(int slot);

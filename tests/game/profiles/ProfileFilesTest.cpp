@@ -211,6 +211,14 @@ TEST_F(ProfileFiles, ASlotLeftWithoutADeleteKeepsItsOldFilesAside) {
     PlayerInfo player;
     signIn(player, 0);
     EXPECT_EQ(player.profile.achievements, (std::vector<bool>{false, false})) << "nothing inherited";
+
+    const std::string unreadable = profilePath("01.prof");
+    writeBytes(unreadable, kMark + "5\nName:Old");
+    setProfileFileFaults({[&](const std::string& p) { return p == unreadable; }, {}});
+    resetProfileList();
+    ASSERT_EQ(listed().size(), 1u) << "a file that cannot be read lists no profile";
+    ASSERT_EQ(createProfile(u"Lu"), 1);
+    EXPECT_EQ(bytesOf(unreadable + ".bak"), kMark + "5\nName:Old") << "and is not written over";
 }
 
 void killBeforeRename(const std::string&) { raise(SIGKILL); }
