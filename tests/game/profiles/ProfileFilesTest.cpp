@@ -221,6 +221,29 @@ TEST_F(ProfileFiles, ASlotLeftWithoutADeleteKeepsItsOldFilesAside) {
     EXPECT_EQ(bytesOf(unreadable + ".bak"), kMark + "5\nName:Old") << "and is not written over";
 }
 
+TEST_F(ProfileFiles, WithoutASavedGamesFolderNothingIsWritten) {
+    const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    setenv("XDG_DATA_HOME", "relative", 1);
+    unsetenv("HOME");
+    testing::internal::CaptureStdout();
+    const int created = createProfile(u"Mo");
+    profileSlots().slots[2] = {true, u"Mo"};
+    PlayerInfo player;
+    player.profile.assignSlot(2);
+    EXPECT_TRUE(player.profile.load());
+    player.profile.save();
+    deleteProfile(2);
+    testing::internal::GetCapturedStdout();
+    if (!home.empty()) setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(created, -1);
+    EXPECT_FALSE(consumeSavedSlot(2));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+        EXPECT_EQ(entry.path().string().find(".ach"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().string().find(".prof"), std::string::npos) << entry.path();
+    }
+    EXPECT_FALSE(std::filesystem::exists("/02.ach")) << "never the bare name at the root";
+}
+
 void killBeforeRename(const std::string&) { raise(SIGKILL); }
 
 TEST_F(ProfileFiles, AWriterKilledBeforeTheRenameLeavesTheOldProfileWhole) {
