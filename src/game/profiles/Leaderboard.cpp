@@ -44,9 +44,9 @@ void readLeaderboardFile() {
         if (parseLeaderboardLine(line, entry)) entries[entry.name] = {entry.score, entry.rank};
 }
 
-bool updateLocalLeaderboard(int score, int rank) {
+bool updateLocalLeaderboard(int score) {
     readLeaderboardFile();
-    entries[mainPlayerName()] = {score, rank};
+    entries[mainPlayerName()] = {score, GameState::instance()->mainPlayer().rankIndex()};
     lines.clear();
     for (const auto& [name, value] : entries)
         lines.push_back(name + u"," + Tolm::toWString(value.first) + u"," + Tolm::toWString(value.second));

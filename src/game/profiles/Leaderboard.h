@@ -29,9 +29,9 @@ bool parseLeaderboardLine(const Tolm::WString& line, LeaderboardLine& out);
 
 // Reads the file into the lines and updates the map from every line that parses.
 void readLeaderboardFile();
-// Sets the main player's entry (the profile's name, or the guest's) to the score and rank
-// and rewrites the file from the map; false when it could not be written.
-bool updateLocalLeaderboard(int score, int rank);
+// Sets the main player's entry (the profile's name, or the guest's) to the score and the
+// player's rank and rewrites the file from the map; false when it could not be written.
+bool updateLocalLeaderboard(int score);
 // The file's rows, highest score first (equal scores keep file order), and the main player's
 // 1-based place (-1 when absent); sets the ready flag; returns the number of rows.
 int readLeaderboard(std::vector<LeaderboardEntry>& rows, int& position);

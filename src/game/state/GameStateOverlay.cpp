@@ -232,14 +232,17 @@ void GameState::awardAchievement(const Tolm::WString& name, int player) {
     const size_t defined = static_cast<size_t>(achievementCount());
     for (size_t i = 0; i < profile.achievements.size() && i < defined; ++i) {
         if (profile.achievements[i] || achievementName(static_cast<int>(i)) != name) continue;
-        // A profile whose achievement file has not been read earns nothing.
-        if (profile.earnsAchievements == 0) return;
+        // A profile whose files have not been read earns nothing; a player other than the main
+        // one is told so.
+        if (profile.earnsAchievements == 0) {
+            if (player != mainPlayerIndex) pressStartQueue.push_back(Tolm::localisation.text(u"AchievementNotEarned"));
+            return;
+        }
         profile.achievements[i] = true;
         const Tolm::WString text = profile.name + u": " + Tolm::localisation.text(name);
         CommonAssets* common = CommonAssets::instance();
         const Tolm::Rect rect = common->layout.helperRect(u"HELPER_GameAditionalInfo");
         queueInfoPopup(common->infoBackground, text, rect.x, rect.y, rect.width, rect.height);
-        // A guest has no profile file to write.
-        if (profile.slot >= 0) saveProfile(profile.slot, {});
+        profile.save();
     }
 }

@@ -5,16 +5,19 @@
 #include "engine/strings/NumberText.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/state/GameState.h"
+#include "game/state/PlayerInfo.h"
 
 namespace ProfileTest {
 namespace {
 
 class Leaderboard : public ProfileFixture {
 protected:
-    // Opens the hall of fame as the main player of that name.
-    static void openAs(const Tolm::WString& name, int score, int rank) {
-        GameState::instance()->mainPlayer().profile.name = name;
-        ASSERT_TRUE(updateLocalLeaderboard(score, rank));
+    // Opens the hall of fame as the main player of that name, whose rank the achievements give.
+    static void openAs(const Tolm::WString& name, int score, const std::vector<bool>& achievements = {}) {
+        PlayerInfo& player = GameState::instance()->mainPlayer();
+        player.profile.name = name;
+        player.profile.achievements = achievements;
+        ASSERT_TRUE(updateLocalLeaderboard(score));
     }
     static std::string file() {
         std::string folder;
@@ -36,16 +39,19 @@ TEST_F(Leaderboard, FileKeepsNameOrderAndRowsComeByScore) {
     EXPECT_EQ(position, -1);
     EXPECT_TRUE(isLeaderboardReady());
 
-    openAs(u"Beta", 900, 3);
-    openAs(u"Alpha", 500, 2);
-    EXPECT_EQ(file(), "\xEF\xBB\xBF" "Alpha,500,2\nBeta,900,3");
+    shell_.folder.write("data/ranks.txt", "\"a\" \"b\" \"c\" \"10\"\n\"a\" \"b\" \"c\" \"50\"\n");
+    openAs(u"Beta", 900, {true, true});
+    const int betaRank = GameState::instance()->mainPlayer().rankIndex();
+    openAs(u"Alpha", 500);
+    EXPECT_EQ(file(), "\xEF\xBB\xBF" "Alpha,500,0\nBeta,900," + std::to_string(betaRank));
     ASSERT_EQ(readLeaderboard(rows, position), 2);
     EXPECT_EQ(rowNames(rows), (std::vector<Tolm::WString>{u"Beta", u"Alpha"}));
     EXPECT_EQ(rows[0].lineIndex, 1);
-    EXPECT_EQ(rows[0].rank, 3);
+    EXPECT_EQ(rows[0].rank, betaRank);
+    EXPECT_GT(betaRank, 0) << "every achievement earned";
     EXPECT_EQ(position, 2) << "Alpha is the main player";
 
-    openAs(u"Beta", 100, 1);
+    openAs(u"Beta", 100);
     readLeaderboard(rows, position);
     EXPECT_EQ(rowNames(rows), (std::vector<Tolm::WString>{u"Alpha", u"Beta"})) << "a lower score replaces a higher";
 }
@@ -53,9 +59,9 @@ TEST_F(Leaderboard, FileKeepsNameOrderAndRowsComeByScore) {
 TEST_F(Leaderboard, EqualScoresKeepNameOrderAtAnySize) {
     for (int i = 39; i >= 0; --i) {
         const Tolm::WString index = Tolm::toWString(i);
-        openAs(u"P" + Tolm::WString(2 - index.size(), u'0') + index, 700, 0);
+        openAs(u"P" + Tolm::WString(2 - index.size(), u'0') + index, 700);
     }
-    openAs(u"Top", 800, 5);
+    openAs(u"Top", 800);
     std::vector<LeaderboardEntry> rows;
     int position = 0;
     ASSERT_EQ(readLeaderboard(rows, position), 41);
@@ -102,8 +108,8 @@ TEST_F(Leaderboard, BrokenLinesAreSkippedAndKeptOutOfTheRewrite) {
     ASSERT_EQ(readLeaderboard(rows, position), 2);
     EXPECT_EQ(rowNames(rows), (std::vector<Tolm::WString>{u"A, B", u"Zed"}));
     EXPECT_EQ(rows[0].lineIndex, 3);
-    openAs(u"Cat", 15, 1);
-    EXPECT_EQ(file(), "\xEF\xBB\xBF" "A, B,20,2\nCat,15,1\nZed,10,1");
+    openAs(u"Cat", 15);
+    EXPECT_EQ(file(), "\xEF\xBB\xBF" "A, B,20,2\nCat,15,0\nZed,10,1");
 }
 
 }  // namespace

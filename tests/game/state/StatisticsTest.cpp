@@ -1,6 +1,7 @@
 // Statistics of a player's profile, the rank table and the award of achievements by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,9 @@ TEST_F(Statistics, AnAwardUnlocksOnceWithAPopupAndASave) {
     EXPECT_EQ(state->infoPopups[0].age, 0.0f);
     EXPECT_NEAR(state->infoPopups[0].rect.width, 16.0f / 9.0f, 1e-5f);
     EXPECT_EQ(savesOf(3), 1);
+    const std::string saved = shell_.folder.read(shell_.savedFile("profiles/03.prof"));
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 337) << "the whole profile is saved";
+    EXPECT_EQ(shell_.folder.read(shell_.savedFile("profiles/03.ach")), "\xEF\xBB\xBF" "2\n0\n1");
 
     state->awardAchievement(u"A two", 1);
     state->awardAchievement(u"A three", 1);
@@ -135,6 +139,12 @@ TEST_F(Statistics, AProfileThatEarnsNothingGetsNothing) {
     EXPECT_EQ(player.profile.achievements, (std::vector<bool>{false, false}));
     EXPECT_TRUE(GameState::instance()->infoPopups.empty());
     EXPECT_EQ(savesOf(3), 0);
+    ASSERT_EQ(GameState::instance()->pressStartQueue.size(), 1u) << "player 1 is told";
+    EXPECT_EQ(GameState::instance()->pressStartQueue.front(), Tolm::localisation.text(u"AchievementNotEarned"));
+
+    GameState::instance()->mainPlayerIndex = 1;
+    GameState::instance()->awardAchievement(u"A one", 1);
+    EXPECT_EQ(GameState::instance()->pressStartQueue.size(), 1u) << "the main player is not";
 }
 
 }  // namespace
