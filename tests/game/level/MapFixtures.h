@@ -30,7 +30,7 @@ struct ModelSpec {
     float frames = 1.0f;
 };
 
-// A model loaded from a 3DN image made of the spec.
+// A model loaded from a 3DN image built from a ModelSpec.
 class TestModel {
 public:
     explicit TestModel(const ModelSpec& spec);
