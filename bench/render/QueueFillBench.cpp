@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "render/ColorPacking.h"
+#include "engine/math/ColorPacking.h"
 #include "render/BenchContext.h"
 #include "render/queue/RenderQueue.h"
 
@@ -100,7 +100,7 @@ void BM_QueueFillReference(benchmark::State& state) {
             const Tolm::Vec3 u = (right * desc.sine + up * desc.cosine) * (desc.height * 0.5f);
             const Tolm::Vec3 corners[4] = {desc.center - r + u, desc.center + r + u, desc.center + r - u,
                                            desc.center - r - u};
-            const uint32_t color = packColor(desc.color[0], desc.color[1], desc.color[2], desc.color[3]);
+            const uint32_t color = Tolm::packColor(desc.color[0], desc.color[1], desc.color[2], desc.color[3]);
             QuadVertex* v = &vertices[static_cast<size_t>(i) * 4];
             for (int k = 0; k < 4; ++k) {
                 v[k].position[0] = corners[k].x;

@@ -7,7 +7,7 @@
 
 #include "engine/strings/NumberText.h"
 #include "loader/report/LightAttenuation.h"
-#include "render/ColorPacking.h"
+#include "engine/math/ColorPacking.h"
 
 namespace Loader {
 
@@ -388,7 +388,7 @@ Handle Reporter3DN::reportMesh(int k) {
     std::vector<uint32_t> colors;
     if (fits(vertices->colors)) {
         colors.reserve(count);
-        for (const Tolm::Vec3& c : vertices->colors) colors.push_back(Tolm_render::packColor(c.x, c.y, c.z, 1.0f));
+        for (const Tolm::Vec3& c : vertices->colors) colors.push_back(Tolm::packColor(c.x, c.y, c.z, 1.0f));
         data.colors = colors.data();
     }
 

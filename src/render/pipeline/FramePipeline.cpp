@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
-#include "render/ColorPacking.h"
+#include "engine/math/ColorPacking.h"
 #include "render/DX9Context.h"
 #include "render/RenderMesh.h"
 #include "render/RenderTexture.h"
@@ -521,7 +521,7 @@ void FramePipeline::renderFrame(const ViewRect& scene, const ViewRect& overlay) 
 void FramePipeline::drawAmbient() {
     FrameTargets& t = *targets_;
     const float* a = queue_->settings().ambient;
-    const uint32_t color = packColor(a[0], a[1], a[2], 1.0f);
+    const uint32_t color = Tolm::packColor(a[0], a[1], a[2], 1.0f);
     if (buckets_[kBucketAmbientBox].empty()) {
         bind(nullptr, t.ambient);
         dx9Context->clear(true, false, false, color, 1.0f, 0);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
-#include "render/ColorPacking.h"
+#include "engine/math/ColorPacking.h"
 #include "render/materials/Material.h"
 #include "render/queue/QueuePreload.h"
 
@@ -144,7 +144,7 @@ void RenderQueue::setViewport(const int32_t* rect) {
 }
 
 uint32_t RenderQueue::setClearColor(float r, float g, float b, float a) {
-    settings_.clearColor = packColor(r, g, b, a);
+    settings_.clearColor = Tolm::packColor(r, g, b, a);
     return settings_.clearColor;
 }
 
@@ -196,7 +196,7 @@ int32_t RenderQueue::addQuad3D(const Tolm::Vec3 corners[4], const float texCoord
         v[i].position[0] = corners[i].x;
         v[i].position[1] = corners[i].y;
         v[i].position[2] = corners[i].z;
-        v[i].color = packColor(colors[i][0], colors[i][1], colors[i][2], colors[i][3]);
+        v[i].color = Tolm::packColor(colors[i][0], colors[i][1], colors[i][2], colors[i][3]);
         v[i].uv0[0] = texCoords[i][0];
         v[i].uv0[1] = texCoords[i][1];
         v[i].uv1[0] = texCoords[i][2];
@@ -211,7 +211,7 @@ void RenderQueue::writeDescQuad(IRenderTexture* texture, int32_t blendMode, int3
                                 const Tolm::Vec3 corners[4], const float uv[4], const Tolm::Vec3& distanceFrom) {
     QuadVertex* v = beginQuad();
     if (!v) return;
-    const uint32_t packed = packColor(color[0], color[1], color[2], color[3]);
+    const uint32_t packed = Tolm::packColor(color[0], color[1], color[2], color[3]);
     const float u[4] = {uv[0], uv[2], uv[2], uv[0]};
     const float w[4] = {uv[1], uv[1], uv[3], uv[3]};
     for (int i = 0; i < 4; ++i) {
@@ -265,8 +265,8 @@ void RenderQueue::addWorldQuad(IRenderTexture* texture, int32_t blendMode, int32
 
 int32_t RenderQueue::addLine(Tolm::Vec3 a, Tolm::Vec3 b, Tolm::Vec4 colorA, Tolm::Vec4 colorB, int32_t flags) {
     LineRecord line;
-    line.a = {{a.x, a.y, a.z}, packColor(colorA.x, colorA.y, colorA.z, colorA.w)};
-    line.b = {{b.x, b.y, b.z}, packColor(colorB.x, colorB.y, colorB.z, colorB.w)};
+    line.a = {{a.x, a.y, a.z}, Tolm::packColor(colorA.x, colorA.y, colorA.z, colorA.w)};
+    line.b = {{b.x, b.y, b.z}, Tolm::packColor(colorB.x, colorB.y, colorB.z, colorB.w)};
     line.flags = flags;
     lines_.push_back(line);
     return 0;
@@ -310,7 +310,7 @@ void RenderQueue::addQuad2DRecord(const float corners[4][2], float z, const floa
         v.x = corners[i][0];
         v.y = corners[i][1];
         v.z = z;
-        v.color = packColor(colors[i][0], colors[i][1], colors[i][2], colors[i][3]);
+        v.color = Tolm::packColor(colors[i][0], colors[i][1], colors[i][2], colors[i][3]);
         std::memcpy(v.uv, texCoords[i], sizeof(v.uv));
     }
     quad.first = first;

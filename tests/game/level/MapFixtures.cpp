@@ -18,11 +18,11 @@ Tolm::Matrix44 place(const Tolm::Vec3& p) {
 
 }  // namespace
 
-TestModel::TestModel(const ModelSpec& spec) {
+TestModel::TestModel(const ModelRecipe& recipe) {
     Loader::Scene3DN m;
-    m.fps = spec.fps;
-    m.frames = spec.frames;
-    m.layerNames = spec.layers;
+    m.fps = recipe.fps;
+    m.frames = recipe.frames;
+    m.layerNames = recipe.layers;
     m.materials.resize(2);
     m.materials[1].name = "plain";
     Loader::Scene3DN::VertexBuffer quad;
@@ -36,12 +36,12 @@ TestModel::TestModel(const ModelSpec& spec) {
     m.meshes[1].triangleBuffer = 1;
     m.meshes[1].visibility = {1.0f};
     m.nodes.resize(1);
-    for (const NodeSpec& spec : spec.nodes) {
+    for (const NodeRecipe& part : recipe.nodes) {
         Loader::Scene3DN::Node node;
-        node.name = spec.name;
-        node.layer = spec.layer;
-        node.matrices.push_back(place(spec.position));
-        if (spec.mesh) node.mesh = 1;
+        node.name = part.name;
+        node.layer = part.layer;
+        node.matrices.push_back(place(part.position));
+        if (part.mesh) node.mesh = 1;
         m.nodes.push_back(node);
     }
     std::vector<std::uint8_t> bytes = Loader::Writer3DN::toBytes(m);

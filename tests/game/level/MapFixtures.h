@@ -16,24 +16,24 @@
 
 namespace MapTest {
 
-struct NodeSpec {
+struct NodeRecipe {
     std::string name;
     int layer = 0;
     Tolm::Vec3 position{0, 0, 0};
     bool mesh = false;  // a unit quad, for geometry queries
 };
 
-struct ModelSpec {
+struct ModelRecipe {
     std::vector<std::string> layers = {"world"};
-    std::vector<NodeSpec> nodes;
+    std::vector<NodeRecipe> nodes;
     float fps = 30.0f;
     float frames = 1.0f;
 };
 
-// A model loaded from a 3DN image built from a ModelSpec.
+// A model loaded from a 3DN image built from a ModelRecipe.
 class TestModel {
 public:
-    explicit TestModel(const ModelSpec& spec);
+    explicit TestModel(const ModelRecipe& recipe);
     Tolm::Object object;
 };
 

@@ -17,7 +17,7 @@ namespace {
 using Level::ZqMap;
 using Level::ZqMapNodeRef;
 using MapTest::at;
-using MapTest::ModelSpec;
+using MapTest::ModelRecipe;
 using MapTest::TestModel;
 
 std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
@@ -28,13 +28,13 @@ std::vector<std::uint8_t> archiveBytes(const std::vector<std::pair<std::string, 
     return writer.build();
 }
 
-ModelSpec numberedModel(const char* prefix, int count, std::vector<std::string> layers = {"high", "medium", "low"}) {
-    ModelSpec spec;
-    spec.layers = std::move(layers);
+ModelRecipe numberedModel(const char* prefix, int count, std::vector<std::string> layers = {"high", "medium", "low"}) {
+    ModelRecipe recipe;
+    recipe.layers = std::move(layers);
     for (int i = 0; i < count; ++i)
-        spec.nodes.push_back({prefix + std::to_string(i), i % static_cast<int>(spec.layers.size()),
+        recipe.nodes.push_back({prefix + std::to_string(i), i % static_cast<int>(recipe.layers.size()),
                               {0, static_cast<float>(i) + 5.0f, 0}, i == 1});
-    return spec;
+    return recipe;
 }
 
 // A map of lights, three named nodes and two LOD objects, over two map models.

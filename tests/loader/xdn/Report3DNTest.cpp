@@ -18,7 +18,7 @@
 #include "loader/tdn/Loader3DN.h"
 #include "loader/xdn/LoaderXDN.h"
 #include "loader/xdn/XdnWriter.h"
-#include "render/ColorPacking.h"
+#include "engine/math/ColorPacking.h"
 
 namespace {
 
@@ -252,7 +252,7 @@ TEST(ColorPacking, ComponentsAreClampedScaledAndTruncated) {
         {0, 0, 1.0f / 255.0f, 0.5f, 0x7F000001},
         {std::nanf(""), 0, 0, 1, 0xFF000000},
     };
-    for (const Case& c : cases) EXPECT_EQ(Tolm_render::packColor(c.r, c.g, c.b, c.a), c.packed);
+    for (const Case& c : cases) EXPECT_EQ(Tolm::packColor(c.r, c.g, c.b, c.a), c.packed);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 #include "FrameFixture.h"
 #include "LogCapture.h"
-#include "render/ColorPacking.h"
+#include "engine/math/ColorPacking.h"
 #include "render/DrawStats.h"
 #include "render/RenderTarget.h"
 #include "render/RenderTexture.h"
@@ -96,7 +96,7 @@ TEST_F(FramePassesTest, AmbientAndAlphaAccumulationBuffersAreOnlyDrawnWhenAskedF
     queue_->settings().ambient[2] = 1.0f;
     queue_->settings().ambientPass = 1;
     (void)drawFrame();
-    EXPECT_EQ(readTarget(targets->ambient)[0] & 0xFFFFFFu, packColor(0.25f, 0.5f, 1.0f, 1.0f) & 0xFFFFFFu);
+    EXPECT_EQ(readTarget(targets->ambient)[0] & 0xFFFFFFu, Tolm::packColor(0.25f, 0.5f, 1.0f, 1.0f) & 0xFFFFFFu);
 
     // An item of bucket 5 (alpha with depth write) away from the corner: the buffer is cleared
     // to white first.
@@ -385,7 +385,7 @@ TEST_F(FramePassesTest, TwoDimensionalBlendModesFollowTheirFormulas) {
         const float corners[4][2] = {{x, 0}, {x + 0.2f, 0}, {x + 0.2f, 1}, {x, 1}};
         queue_->addQuad2DEx(corners, 0.5f, uv, colors, white, nullptr, mode);
     }
-    const uint32_t background = packColor(0.5f, 0.25f, 0.75f, 1.0f);
+    const uint32_t background = Tolm::packColor(0.5f, 0.25f, 0.75f, 1.0f);
     framePipeline->setTargetTexture(destination_, -1);
     framePipeline->sortQueue(queue_);
     FrameTargets* t = framePipeline->targets();

@@ -11,7 +11,7 @@
 #include "draw2d/Image.h"
 #include "game/particles/ParticleImageSink.h"
 #include "game/particles/ParticleManager.h"
-#include "render/ColorPacking.h"
+#include "engine/math/ColorPacking.h"
 #include "render/Render_DX9.h"
 #include "render/image/PngFile.h"
 #include "scene/SceneFrame.h"
@@ -137,7 +137,7 @@ TEST_F(ParticleQueueTest, QueuedQuadsAreSquaresFacingTheCameraWithTheImageBlendA
         Vec3 q[4];
         for (int i = 0; i < 4; ++i) {
             q[i] = {v[i].position[0], v[i].position[1], v[i].position[2]};
-            EXPECT_EQ(v[i].color, packColor(c.expected[0], c.expected[1], c.expected[2], c.expected[3])) << i;
+            EXPECT_EQ(v[i].color, Tolm::packColor(c.expected[0], c.expected[1], c.expected[2], c.expected[3])) << i;
         }
         // A square of edge 1 (size 2 / 2) around the particle, across the line of sight.
         const Vec3 centre = (q[0] + q[2]) * 0.5f;

@@ -1,10 +1,9 @@
 #pragma once
 // Packing of float colours into the 32-bit ARGB words that vertex colour streams and the
-// pipeline's draw helpers use. Header-only, so that the model loader can pack vertex colours
-// without linking the renderer.
+// pipeline's draw helpers use; the model loader packs vertex colours the same way.
 #include <cstdint>
 
-namespace Tolm_render {
+namespace Tolm {
 
 // One component: clamped to 0..1, scaled by 255 and truncated. NaN counts as 0.
 inline std::uint32_t packColorComponent(float value) {
@@ -19,4 +18,4 @@ inline std::uint32_t packColor(float r, float g, float b, float a) {
            packColorComponent(b);
 }
 
-}  // namespace Tolm_render
+}  // namespace Tolm
