@@ -75,16 +75,25 @@ protected:
 };
 
 // A dynamic vertex buffer kept across device resets.
-class DynamicVertexBuffer : public VertexBuffer, public UnmanagedResource {
+class DynamicVertexBuffer final : public VertexBuffer, public UnmanagedResource {
 public:
+    DynamicVertexBuffer() { enroll(); }
+    ~DynamicVertexBuffer() override { withdraw(); }
     void onDeviceLost() override { Tolm::Gpu::releaseAndNull(buffer_); }
     void onDeviceReset() override;
 };
 
 class DynamicIndexBuffer : public IndexBuffer, public UnmanagedResource {
 public:
+    DynamicIndexBuffer() { enroll(); }
+    ~DynamicIndexBuffer() override { withdraw(); }
     void onDeviceLost() override { Tolm::Gpu::releaseAndNull(buffer_); }
     void onDeviceReset() override;
+
+protected:
+    // For a class that derives further: it enrolls itself once whole.
+    struct EnrolledByDerived {};
+    explicit DynamicIndexBuffer(EnrolledByDerived) {}
 };
 
 }  // namespace Tolm_render

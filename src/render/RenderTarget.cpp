@@ -38,11 +38,13 @@ RenderTarget::RenderTarget(int32_t width, int32_t height, Tolm::Gpu::Format form
     : width_(width), height_(height), format_(format) {
     flags_ = flags | kTargetOwnTexture;
     makeOwnTexture();
+    enroll();
 }
 
 RenderTarget::RenderTarget(RenderTexture* texture, int32_t face, const char*, int32_t flags) {
     flags_ = flags | kTargetOnTexture | (face >= 0 ? kTargetCubeFace : 0);
     attach(texture, face);
+    enroll();
 }
 
 RenderTarget::RenderTarget(RenderWindow* window, const char*, int32_t flags) : window_(window) {
@@ -54,7 +56,10 @@ RenderTarget::RenderTarget(RenderWindow* window, const char*, int32_t flags) : w
         height_ = static_cast<int32_t>(surface_->height());
         format_ = surface_->format();
     }
+    enroll();
 }
+
+RenderTarget::~RenderTarget() { withdraw(); }
 
 void RenderTarget::makeOwnTexture() {
     Tolm::Gpu::Device* dev = device();
@@ -108,6 +113,7 @@ DepthStencilSurface::DepthStencilSurface(int32_t width, int32_t height, Tolm::Gp
     : width_(width), height_(height) {
     flags_ = kTargetOwnTexture;
     makeOwnTexture();
+    enroll();
 }
 
 DepthStencilSurface::DepthStencilSurface(RenderWindow* window) : window_(window) {
@@ -118,7 +124,10 @@ DepthStencilSurface::DepthStencilSurface(RenderWindow* window) : window_(window)
         width_ = static_cast<int32_t>(surface_->width());
         height_ = static_cast<int32_t>(surface_->height());
     }
+    enroll();
 }
+
+DepthStencilSurface::~DepthStencilSurface() { withdraw(); }
 
 void DepthStencilSurface::makeOwnTexture() {
     Tolm::Gpu::Device* dev = device();

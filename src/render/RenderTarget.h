@@ -39,7 +39,7 @@ protected:
     int32_t flags_ = 0;
 };
 
-class RenderTarget : public RT_Common {
+class RenderTarget final : public RT_Common {
 public:
     // A target with its own one-level 2D texture of that size and format. The name only
     // labels the call.
@@ -48,6 +48,7 @@ public:
     RenderTarget(RenderTexture* texture, int32_t face, const char* name, int32_t flags);
     // The window's back buffer.
     RenderTarget(RenderWindow* window, const char* name, int32_t flags);
+    ~RenderTarget() override;
 
     // Points the target at level 0 or a cube face of another texture (flags become 4, 12 for a
     // face, plus the extra flags), or with null detaches it (releases its objects, flag 64).
@@ -73,12 +74,13 @@ private:
     int32_t face_ = -1;
 };
 
-class DepthStencilSurface : public RT_Common {
+class DepthStencilSurface final : public RT_Common {
 public:
     // A D24S8 depth texture of that size (the format argument is not used).
     DepthStencilSurface(int32_t width, int32_t height, Tolm::Gpu::Format ignoredFormat, const char* name);
     // The window's depth-stencil surface.
     explicit DepthStencilSurface(RenderWindow* window);
+    ~DepthStencilSurface() override;
     void onDeviceReset() override;
 
     RenderWindow* window() const { return window_; }

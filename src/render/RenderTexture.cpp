@@ -18,9 +18,12 @@ int64_t textureLevelBytes(Format format, int32_t width, int32_t height) {
 }
 
 RenderTexture::RenderTexture(int32_t type, int32_t engineFormat, int32_t flags, std::string name)
-    : type_(type), flags_(flags), format_(engineFormat), name_(std::move(name)) {}
+    : type_(type), flags_(flags), format_(engineFormat), name_(std::move(name)) {
+    enroll();
+}
 
 RenderTexture::~RenderTexture() {
+    withdraw();
     if (Tolm::Gpu::BaseTexture* texture = texture_.load(std::memory_order_acquire)) texture->release();
 }
 

@@ -12,7 +12,7 @@
 
 namespace Tolm_render {
 
-class RenderTexture : public IRenderTexture, public UnmanagedResource {
+class RenderTexture final : public IRenderTexture, public UnmanagedResource {
 public:
     RenderTexture(int32_t type, int32_t engineFormat, int32_t flags, std::string name);
     ~RenderTexture() override;

@@ -24,9 +24,13 @@ Registry& registry() {
 
 }  // namespace
 
-UnmanagedResource::UnmanagedResource() {
+UnmanagedResource::~UnmanagedResource() { withdraw(); }
+
+void UnmanagedResource::enroll() {
     Registry& r = registry();
     Tolm::MutexLock lock(r.mutex);
+    if (enrolled_) return;
+    enrolled_ = true;
     link_.owner = this;
     link_.previous = r.sentinel.previous;
     link_.next = &r.sentinel;
@@ -35,9 +39,11 @@ UnmanagedResource::UnmanagedResource() {
     ++r.count;
 }
 
-UnmanagedResource::~UnmanagedResource() {
+void UnmanagedResource::withdraw() {
     Registry& r = registry();
     Tolm::MutexLock lock(r.mutex);
+    if (!enrolled_) return;
+    enrolled_ = false;
     link_.previous->next = link_.next;
     link_.next->previous = link_.previous;
     --r.count;

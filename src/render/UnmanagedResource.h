@@ -1,14 +1,18 @@
 #pragma once
 // Objects holding device objects that do not survive a device reset (render targets,
 // depth-stencil surfaces, render-target and dynamic textures, dynamic buffers). Every such
-// object is in one registry from construction to destruction; a reset tells each to release
-// its device objects (newest first) and, once the device is back, to make them again (oldest
-// first). Objects are made and destroyed on several threads, so the registry is locked.
+// object is in one registry while it is whole; a reset tells each to release its device
+// objects (newest first) and, once the device is back, to make them again (oldest first).
+// Objects are made and destroyed on several threads, so the registry is locked, and a walk
+// must never call into an object another thread is still building or tearing down: the
+// most-derived class calls `enroll()` last in its constructor and `withdraw()` first in its
+// destructor.
 namespace Tolm_render {
 
 class UnmanagedResource {
 public:
-    UnmanagedResource();
+    UnmanagedResource() = default;
+    // Withdraws an object its class forgot to withdraw (too late to be safe from a walk).
     virtual ~UnmanagedResource();
     UnmanagedResource(const UnmanagedResource&) = delete;
     UnmanagedResource& operator=(const UnmanagedResource&) = delete;
@@ -32,8 +36,13 @@ public:
         UnmanagedResource* owner = nullptr;
     };
 
+protected:
+    void enroll();
+    void withdraw();
+
 private:
     Link link_;
+    bool enrolled_ = false;
 };
 
 }  // namespace Tolm_render

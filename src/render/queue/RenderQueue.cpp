@@ -21,8 +21,10 @@ static_assert(sizeof(QuadVertex) == 12 + 4 + 8 + 8 && sizeof(Quad2DVertex) == si
 
 // The index buffer all queues share, made by the first queue and freed with the last. A
 // device reset loses its contents, so it is written again after one.
-class SharedQuadIndices : public DynamicIndexBuffer {
+class SharedQuadIndices final : public DynamicIndexBuffer {
 public:
+    SharedQuadIndices() : DynamicIndexBuffer(EnrolledByDerived{}) { enroll(); }
+    ~SharedQuadIndices() override { withdraw(); }
     void onDeviceLost() override {
         DynamicIndexBuffer::onDeviceLost();
         written_ = false;
@@ -73,7 +75,7 @@ int16_t passBucketOf(int drawClass, uint32_t materialFlags) {
 }
 
 int16_t passBucket(const Material* material) {
-    return material != nullptr ? passBucketOf(material->drawClass(), material->flags()) : kBucketSolid;
+    return material != nullptr ? passBucketOf(material->drawClass(), material->flags()) : static_cast<int16_t>(kBucketSolid);
 }
 
 RenderQueue::RenderQueue(int32_t quadCapacity, bool preloadShaders) : quadCapacity_(std::max(quadCapacity, 0)) {

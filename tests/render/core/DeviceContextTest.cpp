@@ -418,8 +418,10 @@ TEST_F(DeviceContextTest, VertexDeclarationsAreSharedByLayout) {
 
 namespace {
 
-class ResetProbe : public UnmanagedResource {
+class ResetProbe final : public UnmanagedResource {
 public:
+    ResetProbe() { enroll(); }
+    ~ResetProbe() override { withdraw(); }
     void onDeviceReset() override { ++resets; }
     int resets = 0;
 };

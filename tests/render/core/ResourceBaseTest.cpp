@@ -94,9 +94,10 @@ TEST(PixelLookup, DestroyedTextureLeavesTheCache) {
 
 namespace {
 
-class CountingResource : public UnmanagedResource {
+class CountingResource final : public UnmanagedResource {
 public:
-    explicit CountingResource(std::vector<int>* order = nullptr, int id = 0) : order_(order), id_(id) {}
+    explicit CountingResource(std::vector<int>* order = nullptr, int id = 0) : order_(order), id_(id) { enroll(); }
+    ~CountingResource() override { withdraw(); }
     void onDeviceLost() override {
         if (order_) order_->push_back(-id_);
     }
