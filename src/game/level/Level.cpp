@@ -152,6 +152,7 @@ void Level::start() {
     harmVolume = 1.1f;
     ground = defaultGround;
     harmType = "std";
+    coverBroken() = false;
     distances = LevelDistances{};
     endCountdown = skipTarget = -1.0f;
     hudBlink = true;

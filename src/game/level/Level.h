@@ -13,6 +13,7 @@
 #include "engine/math/Matrix34.h"
 #include "engine/math/Matrix44.h"
 #include "game/level/LevelCombat.h"
+#include "game/level/LevelMenus.h"
 #include "game/level/LevelServices.h"
 #include "game/level/LevelState.h"
 #include "game/level/map/EditorNode.h"
@@ -43,7 +44,8 @@ public:
     ~Level() override;
 
     // --- Screen.
-    void update() override {}
+    void update() override;
+    void frameUpdate() override;
     void render() override {}
     void start() override;
     void loadResources() override {}
@@ -82,8 +84,9 @@ public:
     void awardBonus(const std::string& name, int player, const Tolm::WString& text);
     void checkHiddenObjects();
     void playFootstep();
-    // Stores the result and ends the run (the tick's way out).
-    void finishWith(const Tolm::WString& text) { finish(text); }
+    // The tick's way out: the particle count factor back to 1, every sound stopped, the run
+    // ended with the result.
+    void finishWith(const Tolm::WString& text);
 
     // --- Camera, ray tests, on-camera assets and timed effects.
     void applyCamera(const Tolm::Matrix44& cameraMatrix);
@@ -118,6 +121,17 @@ public:
     // One of the two warning sounds, at most once a second.
     void playProximityWarning();
 
+    // --- The tick's parts: bonus pop-ups, the screens it runs, its program-wide counters.
+    void updateBonusPopups();
+    void drawBonusPopups();
+    // Null restores the stand-ins.
+    void setMenus(LevelMenus* newMenus) { menus = newMenus != nullptr ? newMenus : &LevelMenus::standIn(); }
+    LevelMenus* menus = &LevelMenus::standIn();
+    int particleTicks = 0;
+    int blinkMs = 0;
+    float pulseStep = 0.0015f;
+    // --- End of the tick's parts.
+
     std::vector<std::unique_ptr<EditorNodeType>> editorNodeTypes;
     ParticleManager particles;
     ZqMap map;
@@ -143,10 +157,30 @@ private:
     void playVoice(float volume);
     void allOutCheck();
     void restartCheckpointSounds();
+    // The tick's steps.
+    void tickSpecialCameras();
+    void tickChallenges();
+    void tickTimers();
+    // false when the run ended inside the state's work.
+    bool tickState(bool& clockRan);
+    void tickStage();
+    void tickCover();
+    bool tickRail(bool& clockRan);
+    void tickEffects(bool clockRan);
+    void tickLoopingSounds();
+    void tickOnCameraGroups();
+    // false when the pause ended the run.
+    bool tickPause();
+    void updateCamera();
+    // camera = camera x the offset of the model's camera node at the time.
+    void applyCameraOffset(Tolm::Object* model, const char* node, float time);
     int addTimedEffect(const std::string& system, const Tolm::Matrix34& transform, int durationMs, bool endless,
                        bool countsAlways, const float zone[3], const float power[2], const float intensity[2],
                        const float size[2], const float colourScale[3], const std::string& node);
 };
+
+// Set by the AI's cover breaker: nobody may take cover (the level start clears it).
+bool& coverBroken();
 
 // The four players' records as the checkpoint keeps them.
 struct LevelCheckpoint {

@@ -102,6 +102,11 @@ public:
     // The reload's length and the frames of it played.
     virtual void reloadFrames(int player, float& length, float& played) const = 0;
     virtual bool showsAvatar(int player) const = 0;
+    // The player's current weapon never runs out of clips (no out-of-ammo voice).
+    virtual bool infiniteClips(int player) const {
+        (void)player;
+        return false;
+    }
     // The current weapon's name; empty without one.
     virtual std::string currentWeaponName(int player) const = 0;
     // A muzzle-flash variant for the player other than previous.
@@ -126,6 +131,12 @@ public:
     virtual void startQuickTimeEvent(int direction, Level& level, float levelClock, int limitMs, int failMode,
                                      int failValue) = 0;
     virtual void updateQuickTimeEvent(float levelClock) = 0;
+    // What a missed gesture costs: the last quick-time event's fail mode (0 plain, 1 damage,
+    // 2 kill) and value.
+    virtual void quickTimeFailure(int& failMode, int& failValue) const {
+        failMode = 0;
+        failValue = 0;
+    }
     virtual void drawQuickTimeEvent() = 0;
     virtual void clearCollisionWorld() = 0;
     virtual void animateCollisionWorld(float frame) = 0;

@@ -17,7 +17,12 @@ class Image;
 class Sound_Buffer;
 }  // namespace Tolm
 
+class Blob;
+
 namespace Level {
+
+class Level;
+class LevelHud;
 
 // A sound the script started and that may still play.
 struct LoopingSound {
@@ -43,6 +48,10 @@ struct BonusDef {
     float nameRect[4] = {};
     float scoreRect[4] = {};
     int32_t points = 0;
+
+    // Reads the archive entry (see Bonus.h); the icon and its text rectangles come from the
+    // HUD's "HELPER_IcoB", "HELPER_NameB" and "HELPER_ScoreB" helpers of the icon number.
+    void load(const std::string& path, Level& owner, LevelHud& hud, const Blob& archive);
 };
 
 // Filled by the level load in archive order, emptied by the level unload.

@@ -57,6 +57,11 @@ void LevelAudio::fadeToTrack(Tolm::Sound_Buffer* track, int fadeMs, float volume
     SoundManager::instance()->fadeToTrack(track, fadeMs, volume, loop, channel);
 }
 
+void LevelAudio::pauseCategories(int mask, bool pause) { SoundManager::instance()->pauseCategories(mask, pause); }
+Tolm::Sound_Buffer* LevelAudio::getSound(const std::string& name, int category, int loadFlags, bool preloaded) {
+    return SoundManager::instance()->getSound({name, category, loadFlags, preloaded});
+}
+
 void LevelHud::awardAchievement(const Tolm::WString& name, int player) {
     GameState::instance()->awardAchievement(name, player);
 }

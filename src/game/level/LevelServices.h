@@ -34,6 +34,10 @@ public:
     // A music or ambient track, streamed; null when it cannot be read.
     virtual Tolm::Sound_Buffer* loadTrack(const std::string& name, int category);
     virtual void fadeToTrack(Tolm::Sound_Buffer* track, int fadeMs, float volume, bool loop, int channel);
+    // Pauses (or resumes) every category of the mask.
+    virtual void pauseCategories(int mask, bool pause);
+    // A sound under "data/sounds/" through the sound manager (loadFlags as its requests).
+    virtual Tolm::Sound_Buffer* getSound(const std::string& name, int category, int loadFlags, bool preloaded);
 };
 
 // The HUD layout as the level uses it: the layout calls do nothing until the level's HUD layout
@@ -47,6 +51,17 @@ public:
         (void)name;
         out[0] = out[1] = out[2] = out[3] = 0.0f;
     }
+    // Whether the layout has a helper of the name, and the image path of its layer.
+    virtual bool hasHelper(const Tolm::WString& name) {
+        (void)name;
+        return false;
+    }
+    virtual std::string layerImagePath(const Tolm::WString& name) {
+        (void)name;
+        return {};
+    }
+    // Every element's tick.
+    virtual void updateAll() {}
     virtual void hideNow(const Tolm::WString& name) { (void)name; }
     virtual void setLabelText(const Tolm::WString& name, const Tolm::WString& text, int alignX, int alignY, bool wrap) {
         (void)name, (void)text, (void)alignX, (void)alignY, (void)wrap;

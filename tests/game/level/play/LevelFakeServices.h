@@ -85,6 +85,10 @@ public:
     void resetQuickTimeEvent() override { note("resetQuickTimeEvent"); }
     void startQuickTimeEvent(int, Level::Level&, float, int, int, int) override { note("startQuickTimeEvent"); }
     void updateQuickTimeEvent(float) override { note("updateQuickTimeEvent"); }
+    void quickTimeFailure(int& mode, int& value) const override {
+        mode = failMode;
+        value = failValue;
+    }
     void drawQuickTimeEvent() override { note("drawQuickTimeEvent"); }
     void clearCollisionWorld() override { note("clearCollisionWorld"); }
     void animateCollisionWorld(float) override { note("animateCollisionWorld"); }
@@ -119,6 +123,7 @@ public:
     std::set<std::string> stageHolders;
     bool weaponsCovered = false, weaponsHeld = false, weaponBob = false, godMode = false;
     bool stageBusy = false;
+    int failMode = 0, failValue = 0;
     bool deathCamera = true;
     int enemyHoldMs = 0;
     Level::CombatRayHit rayHit;
@@ -165,6 +170,11 @@ public:
     void fadeToTrack(Tolm::Sound_Buffer* track, int fadeMs, float volume, bool loop, int channel) override {
         fades.push_back({track, fadeMs, volume, loop, channel});
     }
+    void pauseCategories(int mask, bool pause) override { pauses.emplace_back(mask, pause); }
+    Tolm::Sound_Buffer* getSound(const std::string& name, int, int, bool) override {
+        soundRequests.push_back(name);
+        return reinterpret_cast<Tolm::Sound_Buffer*>(0x100 + soundRequests.size());
+    }
 
     int count(int category) const {
         int n = 0;
@@ -181,6 +191,8 @@ public:
     };
     std::vector<PlayedSound> played;
     std::vector<std::string> trackRequests;
+    std::vector<std::string> soundRequests;
+    std::vector<std::pair<int, bool>> pauses;
     std::vector<Fade> fades;
     std::map<SoundHandle, float> positions;
     int stops = 0, releases = 0, trackSaves = 0, trackRestores = 0, limitResets = 0;
@@ -201,6 +213,11 @@ public:
         const auto found = rects.find(name);
         for (int i = 0; i < 4; ++i) out[i] = found != rects.end() ? found->second[i] : 0.0f;
     }
+    bool hasHelper(const Tolm::WString& name) override { return rects.count(name) != 0; }
+    std::string layerImagePath(const Tolm::WString& name) override {
+        return rects.count(name) != 0 ? "data/menu/hud/" + std::string(name.begin(), name.end()) + ".png" : std::string();
+    }
+    void updateAll() override { ++updates; }
     void hideNow(const Tolm::WString& name) override { hidden.push_back(name); }
     void setLabelText(const Tolm::WString& name, const Tolm::WString& text, int, int, bool) override {
         labels[name] = text;
@@ -212,6 +229,7 @@ public:
     std::map<Tolm::WString, Tolm::WString> labels;
     std::vector<std::pair<Tolm::WString, int>> awards;
     int resets = 0;
+    int updates = 0;
 };
 
 }  // namespace LevelTest

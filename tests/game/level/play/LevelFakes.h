@@ -1,6 +1,6 @@
 #pragma once
-// A level whose tick the test writes, on the run loop's fake clock with the engine over a
-// recording renderer, wired to the fakes of its neighbours.
+// A level whose tick the test writes (or the level's own), on the run loop's fake clock with
+// the engine over a recording renderer, wired to the fakes of its neighbours.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,11 +14,12 @@
 
 namespace LevelTest {
 
-// A level whose tick runs the test's code (the real tick comes with the level's own parts).
+// A level whose tick runs the test's code, after the level's own tick with realTick.
 class TestLevel : public Level::Level {
 public:
     void update() override {
         ++ticks;
+        if (realTick) ::Level::Level::update();
         if (onUpdate) onUpdate();
     }
     // Records the events it is handed; with realScript the level's own executor runs them.
@@ -27,6 +28,7 @@ public:
         return realScript ? ::Level::Level::runScriptEvent(event) : 0;
     }
     bool realScript = false;
+    bool realTick = false;
     std::function<void()> onUpdate;
     std::vector<float> ran;
     int ticks = 0;

@@ -1,0 +1,407 @@
+// The level's own tick over the fakes, with the players' keys queued as input events and the
+// controls polled before every tick as the run loop does.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "LevelFakes.h"
+#include "audio/manager/SoundCategory.h"
+#include "game/shell/PlayerControls.h"
+#include "game/state/GameState.h"
+#include "input/Input.h"
+#include "platform/window/WindowMessages.h"
+
+namespace LevelTest {
+namespace {
+
+using Level::LevelScriptEvent;
+
+constexpr int kKeyA = 'A';
+
+class FakeMenus : public Level::LevelMenus {
+public:
+    void fadeIn(Modul*, int ms) override { fades.push_back(ms); }
+    void fadeOut(Modul*, int ms) override { fades.push_back(-ms); }
+    Tolm::WString showOptions(Modul*) override {
+        ++optionsShown;
+        return answer;
+    }
+    Tolm::WString answer;
+    std::vector<int> fades;  // fade-outs negative
+    int optionsShown = 0;
+};
+
+class LevelTick : public LevelFixture {
+protected:
+    void SetUp() override {
+        LevelFixture::SetUp();
+        level_->realTick = true;
+        level_->realScript = true;
+        level().setMenus(&menus);
+        activatePlayers({0});
+    }
+    void TearDown() override {
+        for (int key : {kKeyA, static_cast<int>(Tolm::VKey::kEscape)}) queueKey(key, false);
+        Tolm::drainInputEvents(~uint64_t{0});
+        Tolm::drainInputEvents(~uint64_t{0});
+        GameState::instance()->mainPlayerChanged = 0;
+        LevelFixture::TearDown();
+    }
+    void begin(std::vector<LevelScriptEvent> events = {}) {
+        Level::scriptEvents() = std::move(events);
+        level().start();
+        combat->calls.clear();
+    }
+    static void queueKey(int key, bool down) {
+        Tolm::InputEvent event;
+        event.kind = Tolm::kInputKey;
+        event.key = {key, static_cast<uint8_t>(down)};
+        Tolm::inputQueue().push(event);
+    }
+    // The run loop's input step, then one tick.
+    void tick(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            Tolm::drainInputEvents(~uint64_t{0});
+            PlayerControls::instance()->poll();
+            level_->update();
+        }
+    }
+    // A stage holding the camera from start to end; the combat keeps it busy until told.
+    void enterStage(float start, float end) {
+        Level::Level& l = level();
+        l.state = 0;
+        l.levelClock = start;
+        l.stageLoopStart = start;
+        l.stageLoopEnd = end;
+        l.stageTimeMs = 100000;
+        l.stageHoldMs = 0;
+    }
+    static LevelScriptEvent endEvent(float time, bool victory) {
+        LevelScriptEvent e(time, Level::kEventEndLevel, 0);
+        e.end.victory = victory ? 1 : 0;
+        return e;
+    }
+
+    FakeMenus menus;
+};
+
+TEST_F(LevelTick, StageIsLeftWhenTheLoopRestarts) {
+    struct Case {
+        const char* name;
+        float start, end;
+        int busyTicks;
+    } cases[] = {
+        {"no loop", 5.0f, 5.0f, 0},
+        {"no loop, busy for 3 ticks", 5.0f, 5.0f, 3},
+        {"loop of 0.1 s", 5.0f, 5.1f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin();
+        enterStage(c.start, c.end);
+        // The tick the clock wraps at the first time the combat lets go.
+        float clock = c.start;
+        int expected = 0;
+        for (int t = 1;; ++t) {
+            clock += 0.01f;
+            if (clock > c.end) clock = c.start;
+            if (t > c.busyTicks && clock == c.start) {
+                expected = t;
+                break;
+            }
+        }
+        int left = 0;
+        for (int t = 1; t <= 100 && left == 0; ++t) {
+            combat->stageBusy = t <= c.busyTicks;
+            tick();
+            if (level().state == 1) left = t;
+        }
+        EXPECT_EQ(left, expected);
+        EXPECT_EQ(level().levelClock, c.end);
+    }
+}
+
+TEST_F(LevelTick, EndOfLevelStopsTheTickBeforeCameraCombatAndParticles) {
+    begin({endEvent(0.01f, true)});
+    const int particleTicks = level().particleTicks;
+    const float pulse = level().pulse;
+    tick();
+    EXPECT_TRUE(level().finished);
+    EXPECT_EQ(level().result, u"VICTORY");
+    EXPECT_EQ(level().state, 3);
+    EXPECT_EQ(combat->count("update"), 0);
+    EXPECT_EQ(level().particleTicks, particleTicks);
+    EXPECT_EQ(level().pulse, pulse);
+    EXPECT_EQ(hud.updates, 0);
+}
+
+TEST_F(LevelTick, CoverBlendsInAndOutOverTwentyFiveTicks) {
+    begin();
+    enterStage(5.0f, 5.0f);
+    level().coverCameras[0] = "CoverLeft";
+    combat->stageBusy = true;
+
+    queueKey(kKeyA, true);
+    tick(24);
+    EXPECT_LT(level().coverBlend, 1.0f);
+    EXPECT_EQ(level().coverSide, 0);
+    tick();
+    EXPECT_EQ(level().coverBlend, 1.0f);
+    EXPECT_EQ(combat->count("setWeaponCover"), 1) << "lowered once, when the key went down";
+    EXPECT_GT(combat->count("markCoveredFrom"), 0);
+
+    queueKey(kKeyA, false);
+    tick(24);
+    EXPECT_GT(level().coverBlend, 0.0f);
+    EXPECT_EQ(combat->enemyHoldMs, 0);
+    tick();
+    EXPECT_EQ(level().coverBlend, 0.0f);
+    EXPECT_EQ(level().coverSide, -1);
+    EXPECT_EQ(combat->enemyHoldMs, 500);
+    EXPECT_EQ(combat->count("setWeaponCover"), 2) << "raised once, when the key came up";
+    EXPECT_EQ(level().state, 0) << "a busy stage holds the camera";
+}
+
+TEST_F(LevelTick, CoverBreakerKeepsThePlayersOut) {
+    begin();
+    enterStage(5.0f, 5.0f);
+    level().coverCameras[0] = "CoverLeft";
+    combat->stageBusy = true;
+    Level::coverBroken() = true;
+    queueKey(kKeyA, true);
+    tick(5);
+    EXPECT_EQ(level().coverBlend, 0.0f);
+    EXPECT_EQ(level().coverSide, -1);
+    Level::coverBroken() = false;
+}
+
+TEST_F(LevelTick, GestureWithoutFallbackHoldsTheClockWhileTheCameraBobs) {
+    begin();
+    level().pathChoiceButton = 0;  // key A
+    level().pathChoiceTimer = 0.05f;
+    level().pathDefaultTime = -1.0f;
+    tick(10);
+    const float held = level().levelClock;
+    EXPECT_GT(held, 0.0f);
+    EXPECT_LT(level().pathChoiceTimer, 0.0f);
+    tick(20);
+    EXPECT_EQ(level().levelClock, held) << "no gesture, no fallback: the rail waits";
+    EXPECT_GT(level().bobAngle, 0.0f);
+    const float bob = level().bobAngle;
+
+    queueKey(kKeyA, true);
+    tick();
+    EXPECT_EQ(level().pathChoiceButton, -1);
+    tick();
+    EXPECT_GT(level().levelClock, held);
+    EXPECT_GT(level().bobAngle, bob) << "a started bob runs to the end of its cycle";
+    tick(400);
+    EXPECT_EQ(level().bobAngle, 0.0f);
+}
+
+TEST_F(LevelTick, MissedGestureJumpsAndTakesItsFailure) {
+    struct Case {
+        const char* name;
+        int failMode, failValue, qteResult;
+        int damage, state;
+    } cases[] = {
+        {"damage", 1, 5, 1, 5, 1},
+        {"passed anyway", 1, 5, 0, 0, 1},
+        {"kill", 2, 0, 1, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        activatePlayers({0});
+        begin();
+        combat->failMode = c.failMode;
+        combat->failValue = c.failValue;
+        level().pathChoiceButton = 2;
+        level().pathChoiceTimer = 0.02f;
+        level().pathDefaultTime = 12.5f;
+        level().qteResult = c.qteResult;
+        tick(3);
+        EXPECT_EQ(level().pathChoiceButton, -1);
+        EXPECT_NEAR(level().levelClock, c.state == 2 ? 12.51f : 12.5f, 0.011f);
+        EXPECT_EQ(GameState::instance()->players[0].damage, c.damage);
+        EXPECT_EQ(level().state, c.state);
+        EXPECT_EQ(level().killCamActive, c.state == 2);
+    }
+}
+
+TEST_F(LevelTick, ParticlesAdvanceOnEveryThirdTick) {
+    begin();
+    ParticleSystemDef sparks;
+    sparks.name = "sparks";
+    sparks.emitters.resize(1);
+    level().particles.addSystem(sparks);
+    const Tolm::Matrix34 at;
+    const float pair[2] = {1.0f, 1.0f}, colour[3] = {1.0f, 1.0f, 1.0f}, zone[3] = {};
+    const int id = level().spawnParticleEffectEx("sparks", at, -1, zone, pair, pair, pair, colour, "");
+    level().particleTicks = 0;
+    std::vector<float> clocks;
+    for (int t = 0; t < 6; ++t) {
+        tick();
+        clocks.push_back(level().findEmitterInstance(id)->cycleClock);
+    }
+    EXPECT_EQ(clocks[0], 60.0f);
+    EXPECT_EQ(clocks[1], 60.0f);
+    EXPECT_NEAR(clocks[2], 59.97f, 1e-4f);
+    EXPECT_EQ(clocks[3], clocks[2]);
+    EXPECT_EQ(clocks[4], clocks[2]);
+    EXPECT_NEAR(clocks[5], 59.94f, 1e-4f);
+}
+
+TEST_F(LevelTick, DemolitionChallenge) {
+    struct Case {
+        const char* name;
+        float damageDealt;
+        float penalty;
+        bool won;
+        int hurt;
+    } cases[] = {
+        {"won", 10.0f, 2.7f, true, 0},
+        {"lost, penalty 2.7 hurts by 2", 3.0f, 2.7f, false, 2},
+        {"lost without penalty", 3.0f, 0.0f, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        activatePlayers({0, 1});
+        begin();
+        level().demolitionActive = true;
+        level().challengeCountdown = 0.01f;
+        level().demolitionTarget = 10.0f;
+        level().demolitionDamage = c.damageDealt;
+        level().demolitionPenalty = c.penalty;
+        tick();
+        EXPECT_FALSE(level().demolitionActive);
+        EXPECT_EQ(level().challengeWon, c.won);
+        EXPECT_NEAR(level().challengeResultTime, 4.99f, 1e-5f);
+        for (int p : {0, 1}) EXPECT_EQ(GameState::instance()->players[p].damage, c.hurt) << p;
+    }
+}
+
+TEST_F(LevelTick, StageCountdownLostHurtsEveryoneAndFades) {
+    activatePlayers({0, 1});
+    begin();
+    enterStage(5.0f, 5.0f);
+    combat->stageBusy = true;
+    level().stageCountdownActive = true;
+    level().stageCountdownDeathCam = false;
+    level().challengeCountdown = 0.01f;
+    tick();
+    EXPECT_FALSE(level().challengeWon);
+    for (int p : {0, 1}) EXPECT_TRUE(level().isPlayerOut(p)) << p;
+    EXPECT_TRUE(level().fadeActive);
+    EXPECT_TRUE(level().endAfterFade);
+    EXPECT_FALSE(level().deathCamActive);
+    tick(60);
+    EXPECT_TRUE(level().finished);
+    EXPECT_EQ(level().result, u"DEFEAT");
+}
+
+TEST_F(LevelTick, HudBlinksFortyOneTicksOnAndThirtyOneOff) {
+    begin();
+    level().blinkMs = 0;
+    ASSERT_TRUE(level().hudBlink);
+    std::vector<int> runs{0};
+    bool phase = true;
+    for (int t = 0; t < 41 + 31 + 41 + 1; ++t) {
+        tick();
+        if (level().hudBlink != phase) {
+            phase = level().hudBlink;
+            runs.push_back(0);
+        }
+        ++runs.back();
+    }
+    ASSERT_GE(runs.size(), 3u);
+    EXPECT_EQ(runs[0], 40) << "with the start's true, 41 ticks";
+    EXPECT_EQ(runs[1], 31);
+    EXPECT_EQ(runs[2], 41);
+}
+
+TEST_F(LevelTick, EndCountdownEndsTheLevel) {
+    struct Case {
+        const char* name;
+        float countdown;
+        bool victory;
+        int ticks;
+    } cases[] = {
+        {"0.005 ends on the next tick", 0.005f, true, 1},
+        {"1.0 ends after 100 ticks", 1.0f, false, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin();
+        level().endCountdown = c.countdown;
+        level().endVictory = c.victory;
+        int ended = 0;
+        for (int t = 1; t <= 200 && ended == 0; ++t) {
+            tick();
+            if (level().finished) ended = t;
+        }
+        EXPECT_NEAR(ended, c.ticks, 1);
+        EXPECT_EQ(level().result, c.victory ? u"VICTORY" : u"DEFEAT");
+        level().finished = false;
+    }
+}
+
+TEST_F(LevelTick, EscapePausesAndAnEndAnswerLeaves) {
+    struct Case {
+        const char* name;
+        const char16_t* answer;
+        bool ends;
+    } cases[] = {{"back to the game", u"", false}, {"left the mission", u"END", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin();
+        audio.pauses.clear();
+        menus.fades.clear();
+        menus.answer = c.answer;
+        queueKey(Tolm::VKey::kEscape, true);
+        tick();
+        queueKey(Tolm::VKey::kEscape, false);
+        const std::vector<std::pair<int, bool>> paused{{15, true}, {15, false}};
+        EXPECT_EQ(audio.pauses, paused);
+        EXPECT_FALSE(level().pointerFrozen);
+        EXPECT_EQ(level().finished, c.ends);
+        if (c.ends) {
+            EXPECT_EQ(level().result, u"END");
+            EXPECT_EQ(menus.fades, std::vector<int>{-500});
+        }
+        tick();
+        EXPECT_EQ(audio.pauses.size(), 2u) << "a key held down pauses once";
+        level().finished = false;
+    }
+}
+
+TEST_F(LevelTick, MainPlayerChangeLeavesAtOnce) {
+    begin();
+    GameState::instance()->mainPlayerChanged = 1;
+    const int stops = audio.stops;
+    tick();
+    EXPECT_TRUE(level().finished);
+    EXPECT_EQ(level().result, u"MAINPLAYER_CHANGED");
+    EXPECT_EQ(GameState::instance()->mainPlayerChanged, 1) << "the main menu clears it";
+    EXPECT_EQ(level().timeSinceStart, 0.0f) << "nothing else ran";
+    EXPECT_EQ(combat->count("update"), 0);
+    EXPECT_EQ(audio.stops, stops + 1);
+}
+
+TEST_F(LevelTick, FirstFrameFadesIn) {
+    begin();
+    level().frameUpdate();
+    level().frameUpdate();
+    EXPECT_EQ(menus.fades, std::vector<int>{500});
+}
+
+TEST_F(LevelTick, PlayRunsTheTickOnTheLoopClockToTheEnd) {
+    begin({endEvent(0.5f, true)});
+    EXPECT_EQ(level().play(false, nullptr), u"VICTORY");
+    EXPECT_NEAR(level().levelClock, 0.5f, 0.011f) << "the first tick at or past the event's time";
+    EXPECT_GT(combat->count("update"), 40);
+}
+
+}  // namespace
+}  // namespace LevelTest
