@@ -5,8 +5,9 @@
 //                              Level scripts (*.ls) print their problems as the game does,
 //                              then one "event" line per event (see ScriptCheck.h)
 //   tolm-level map SRC OUT     writes a map file from a node list (see NodeList.h)
-// Files are told apart by name: *.zq3map, *_config, *.scnprop, *.lod, flare.dat, *.ls, the
-// combat files above, and any other *.dat is an on-camera asset description.
+// Files are told apart by name: *.zq3map, *_config, *.scnprop, *.lod, flare.dat, *.ls, bonus
+// definitions (bonus_*.txt, or any file in a "bonuses" folder), the combat files above, and
+// any other *.dat is an on-camera asset description.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/files/LineFiles.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/combat/CombatCheck.h"
+#include "game/level/Bonus.h"
 #include "game/level/OnCameraAsset.h"
 #include "game/level/map/Flare.h"
 #include "game/level/map/LodAsset.h"
@@ -171,6 +173,25 @@ bool checkOnCamera(const std::string& path) {
     return !lines.empty();
 }
 
+bool isBonusFile(const std::string& path, const std::string& name) {
+    return name.rfind("bonus_", 0) == 0 || path.find("bonuses/") != std::string::npos;
+}
+
+// A bonus definition: its name (from the file name), icon number, sound and points.
+bool checkBonus(const std::string& path) {
+    std::vector<Tolm::WString> lines;
+    Tolm::readLines(lines, path);
+    const std::string name = Level::bonusNameFromPath(path);
+    const Level::BonusFileContents b = Level::readBonusFile(lines);
+    std::printf("name %s\n", name.c_str());
+    if (b.hasIcon) std::printf("icon %d\n", b.iconId);
+    if (b.hasSound) std::printf("sound %s\n", b.sound.c_str());
+    std::printf("points %d\n", b.points);
+    if (lines.empty()) std::printf("%s:0: cannot be read or is empty\n", path.c_str());
+    if (name.empty()) std::printf("%s:0: the file name gives no bonus name\n", path.c_str());
+    return !lines.empty() && !name.empty();
+}
+
 // Enemy types, AI scripts, frame files, model event scripts, construct lists and collision
 // materials; their readers print their own problems as FILE:LINE: message.
 bool checkCombat(const std::string& path, CombatFileKind kind) {
@@ -208,6 +229,8 @@ int check(const std::vector<std::string>& files) {
             good = checkLod(file);
         else if (name == "flare.dat")
             good = checkFlare(file);
+        else if (isBonusFile(file, name))
+            good = checkBonus(file);
         else if (const CombatFileKind kind = combatFileKind(name); kind != CombatFileKind::None)
             good = checkCombat(file, kind);
         else if (endsWith(name, ".dat"))

@@ -88,4 +88,22 @@ TEST(LevelTool, ScriptsPrintTheGamesProblemsThenTheirEvents) {
     EXPECT_TRUE(has(good.out, "event 25.00 10 0 key 2\nevent 35.00 11 0\n")) << good.out;
 }
 
+TEST(LevelTool, ChecksBonusDefinitions) {
+    TempFolder folder;
+    const std::string head = folder.write("bonus_HEAD.txt", "Icon id: 1\nSound: bonus/head.wav\nPoints: 100\n");
+    const ToolRun run = runLevelTool("check " + head);
+    EXPECT_EQ(run.status, 0) << run.out;
+    for (const char* line : {"name HEAD\n", "icon 1\n", "sound bonus/head.wav\n", "points 100\n"})
+        EXPECT_TRUE(has(run.out, line)) << line << run.out;
+    // Told apart by its folder; a line ending at its ":" reads as 0.
+    const std::string chain = folder.write("bonuses/CHAIN2.txt", "Points:\n");
+    const ToolRun inFolder = runLevelTool("check " + chain);
+    EXPECT_EQ(inFolder.status, 0) << inFolder.out;
+    EXPECT_TRUE(has(inFolder.out, "name CHAIN2\npoints 0\n")) << inFolder.out;
+    const std::string nameless = folder.write("bonus_.txt", "Points: 5\n");
+    const ToolRun bad = runLevelTool("check " + nameless);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(has(bad.out, "bonus_.txt:0: the file name gives no bonus name")) << bad.out;
+}
+
 }  // namespace
