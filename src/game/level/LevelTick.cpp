@@ -527,12 +527,26 @@ void Level::tickOnCameraGroups() {
     for (OnCameraGroup& group : onCameraGroups) {
         const int candidate = device == kControlsPad ? group.assets[1] : (device == kControlsMouse ? group.assets[0] : -2);
         if (candidate == -2) continue;
-        bool allInactive = true;
-        for (int32_t index : group.assets)
-            if (index >= 0 && static_cast<size_t>(index) < onCameraAssets.size() &&
-                onCameraAssets[static_cast<size_t>(index)].state != OnCameraAsset::kInactive)
-                allInactive = false;
-        if (!allInactive) continue;
+        bool allInactive = true, candidatePlays = false;
+        for (int32_t index : group.assets) {
+            if (index < 0 || static_cast<size_t>(index) >= onCameraAssets.size()) continue;
+            if (onCameraAssets[static_cast<size_t>(index)].state == OnCameraAsset::kInactive) continue;
+            allInactive = false;
+            candidatePlays = candidatePlays || index == candidate;
+        }
+        if (!allInactive) {
+            // Another device's variant plays: it finishes through its disappear phase first.
+            if (candidatePlays || group.switching) continue;
+            group.switching = true;
+            for (int32_t index : group.assets) {
+                if (index < 0 || static_cast<size_t>(index) >= onCameraAssets.size()) continue;
+                OnCameraAsset& asset = onCameraAssets[static_cast<size_t>(index)];
+                if (asset.state == OnCameraAsset::kInactive) continue;
+                asset.state =
+                    asset.state == OnCameraAsset::kAppearing ? OnCameraAsset::kAppearingOnce : OnCameraAsset::kLoopingToEnd;
+            }
+            continue;
+        }
         group.switching = false;
         if (candidate < 0 || static_cast<size_t>(candidate) >= onCameraAssets.size()) continue;
         OnCameraAsset& asset = onCameraAssets[static_cast<size_t>(candidate)];

@@ -347,6 +347,41 @@ TEST_F(LevelTick, EndCountdownEndsTheLevel) {
     }
 }
 
+// The lowest active player's device picks the variant; another variant that still plays
+// disappears first.
+TEST_F(LevelTick, DeviceVariantGroupsFollowTheDevice) {
+    begin();
+    level().onCameraAssets.resize(3);
+    Level::OnCameraGroup group;
+    group.assets[0] = 0;  // mouse and keyboard
+    group.assets[1] = 1;  // pad
+    group.assets[2] = 2;  // a variant never chosen
+    level().onCameraGroups.push_back(group);
+    std::vector<Level::OnCameraAsset>& assets = level().onCameraAssets;
+    PlayerControls& controls = *PlayerControls::instance();
+    controls.types[0] = kControlsMouse;
+    level_->update();
+    EXPECT_EQ(assets[0].state, Level::OnCameraAsset::kAppearing);
+    EXPECT_EQ(assets[1].state, Level::OnCameraAsset::kInactive);
+
+    controls.types[0] = kControlsPad;
+    level_->update();
+    EXPECT_EQ(assets[0].state, Level::OnCameraAsset::kAppearingOnce) << "the mouse's variant leaves";
+    EXPECT_TRUE(level().onCameraGroups[0].switching);
+    level_->update();
+    EXPECT_EQ(assets[1].state, Level::OnCameraAsset::kInactive) << "not before the other has gone";
+
+    assets[0].state = Level::OnCameraAsset::kInactive;
+    level_->update();
+    EXPECT_EQ(assets[1].state, Level::OnCameraAsset::kAppearing);
+    EXPECT_FALSE(level().onCameraGroups[0].switching);
+
+    controls.types[0] = kControlsAimedA;
+    assets[1].state = Level::OnCameraAsset::kInactive;
+    level_->update();
+    EXPECT_EQ(assets[0].state + assets[1].state + assets[2].state, -3) << "no variant for this device";
+}
+
 TEST_F(LevelTick, EscapePausesAndAnEndAnswerLeaves) {
     struct Case {
         const char* name;
