@@ -204,11 +204,12 @@ TEST_F(Bonuses, AwardWithoutDefinitionRunsItsPhasesUndrawnForNothing) {
     ASSERT_EQ(level().bonusEntries[0].size(), 1u);
     EXPECT_EQ(level().bonusEntries[0][0].definition, -1);
     hud.rects[u"HELPER_BonusP1"] = {0.0f, 0.0f, 0.2f, 0.2f};
+    level().awardBonus("HEAD", 1, u" x2");  // drawn beside it, mirrored
     for (int t = 0; t < 150; ++t) {
         level().updateBonusPopups();
         level().drawBonusPopups();
     }
-    EXPECT_EQ(Level::bonusDefs()[0].cooldownMs, 0);
+    EXPECT_EQ(Level::bonusDefs()[0].cooldownMs, 5000) << "set by the defined award alone";
     for (int t = 150; t < 303; ++t) level().updateBonusPopups();
     EXPECT_TRUE(level().bonusEntries[0].empty());
     EXPECT_EQ(GameState::instance()->players[0].mission.score, 10);

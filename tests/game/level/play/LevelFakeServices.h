@@ -61,7 +61,8 @@ public:
         warnings.push_back({spawn, on, budget});
     }
     bool holdsStage(const std::string& spawn) const override { return stageHolders.count(spawn) != 0; }
-    int ammoInClip(int) const override { return 0; }
+    int ammoInClip(int) const override { return clip; }
+    bool infiniteClips(int) const override { return infinite; }
     int ammoLeft(int) const override { return 0; }
     bool isFiring(int) const override { return false; }
     int weaponState(int) const override { return 0; }
@@ -124,6 +125,8 @@ public:
     bool weaponsCovered = false, weaponsHeld = false, weaponBob = false, godMode = false;
     bool stageBusy = false;
     int failMode = 0, failValue = 0;
+    int clip = 0;
+    bool infinite = false;
     bool deathCamera = true;
     int enemyHoldMs = 0;
     Level::CombatRayHit rayHit;

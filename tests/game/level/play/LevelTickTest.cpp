@@ -382,6 +382,137 @@ TEST_F(LevelTick, DeviceVariantGroupsFollowTheDevice) {
     EXPECT_EQ(assets[0].state + assets[1].state + assets[2].state, -3) << "no variant for this device";
 }
 
+// Effects of the script's own time age only while the rail clock runs; the others always.
+TEST_F(LevelTick, TimedEffectsBlendAndEndOnTheirClock) {
+    begin();
+    ParticleSystemDef sparks;
+    sparks.name = "sparks";
+    sparks.emitters.resize(1);
+    level().particles.addSystem(sparks);
+    Level::particleDurations() = {Level::measureParticleDuration("sparks", 0.135f)};  // 100 ms
+    const Tolm::Matrix34 at;
+    const float power[2] = {1.0f, 3.0f}, same[2] = {1.0f, 1.0f}, colour[3] = {1.0f, 1.0f, 1.0f}, zone[3] = {};
+    const int always = level().spawnParticleEffect("sparks", at, power, same, same, colour, "", zone);
+    const int onClock = level().spawnParticleEffectEx("sparks", at, 100, zone, power, same, same, colour, "");
+    tick(6);  // the first tick blends at t = 0
+    EXPECT_FLOAT_EQ(level().findEmitterInstance(always)->speedScale, 2.0f);
+    EXPECT_FLOAT_EQ(level().findEmitterInstance(onClock)->speedScale, 2.0f);
+
+    level().pathChoiceButton = 1;  // a gesture prompt that has run out holds the clock
+    level().pathChoiceTimer = 0.0f;
+    tick(5);
+    EXPECT_EQ(level().findEmitterInstance(always), nullptr) << "stopped at its end";
+    ASSERT_NE(level().findEmitterInstance(onClock), nullptr);
+    EXPECT_EQ(level().timedEffects.size(), 1u);
+    EXPECT_EQ(level().timedEffects[0].remainingMs, 40);
+    level().pathChoiceButton = -1;
+    tick(5);
+    EXPECT_TRUE(level().timedEffects.empty());
+}
+
+TEST_F(LevelTick, NodeSoundsLeaveWithTheirSound) {
+    begin();
+    for (int i = 0; i < 3; ++i) {
+        Level::LoopingSound sound;
+        sound.handle = audio.play(nullptr, kSoundEffect, 1.0f, true, 1.0f);
+        sound.node = {i == 2 ? -1 : 0, 0};  // the last follows no node
+        level().loopingSounds.push_back(sound);
+    }
+    audio.positions.erase(level().loopingSounds[0].handle);
+    audio.positions.erase(level().loopingSounds[2].handle);
+    tick();
+    ASSERT_EQ(level().loopingSounds.size(), 2u) << "only a node-following sound is dropped when it ends";
+    EXPECT_EQ(level().loopingSounds[0].node.model, 0);
+    EXPECT_EQ(level().loopingSounds[1].node.model, -1);
+}
+
+TEST_F(LevelTick, OutOfAmmoVoiceWaitsForAFullClipFirst) {
+    activatePlayers({0});
+    begin();
+    Tolm::Sound_Buffer* voice = reinterpret_cast<Tolm::Sound_Buffer*>(0x40);
+    level().sounds.outOfAmmo[0] = voice;
+    const auto voices = [&] {
+        int n = 0;
+        for (const PlayedSound& s : audio.played) n += s.sound == voice && s.category == kSoundVoice ? 1 : 0;
+        return n;
+    };
+    tick(5);
+    EXPECT_EQ(voices(), 0) << "no clip has held more than 3 rounds yet";
+    combat->clip = 10;
+    tick();
+    EXPECT_EQ(level().outOfAmmoMs[0], 0);
+    combat->clip = 3;
+    tick();
+    EXPECT_EQ(voices(), 1);
+    tick(50);
+    EXPECT_EQ(voices(), 1) << "once per empty clip";
+    combat->clip = 10;
+    tick();
+    combat->infinite = true;
+    combat->clip = 0;
+    tick();
+    EXPECT_EQ(voices(), 1) << "an endless clip never runs out";
+}
+
+TEST_F(LevelTick, CutsceneSkipJumpsOnReturn) {
+    begin({endEvent(20.0f, true)});
+    level().skipOffered = true;
+    level().skipTarget = 3.0f;
+    tick(2);
+    EXPECT_TRUE(level().skipOffered);
+    queueKey(Tolm::VKey::kReturn, true);
+    tick();
+    queueKey(Tolm::VKey::kReturn, false);
+    EXPECT_FALSE(level().skipOffered);
+    EXPECT_NEAR(level().levelClock, 3.01f, 1e-4f);
+    EXPECT_EQ(level().nextEvent, 0u) << "the end at 20 s is still to come";
+    EXPECT_FALSE(level().finished);
+}
+
+TEST_F(LevelTick, CheckPointLabelShowsForFiveSeconds) {
+    begin();
+    level().checkpointLabelMs = 5000;
+    tick();
+    EXPECT_EQ(hud.labels[u"LABEL_CheckPoint"], u"NULL") << "the localised text (none loaded here)";
+    tick(498);
+    EXPECT_FALSE(hud.labels[u"LABEL_CheckPoint"].empty());
+    tick();
+    EXPECT_TRUE(hud.labels[u"LABEL_CheckPoint"].empty());
+    EXPECT_EQ(level().checkpointLabelMs, 0);
+}
+
+TEST_F(LevelTick, KillCameraAndCannotKillFadeToTheirEnds) {
+    struct Case {
+        const char* name;
+        bool cannotKill;
+        const char16_t* result;
+        int minTicks, maxTicks;
+    } cases[] = {{"kill camera", false, u"DEFEAT", 55, 59}, {"cannot kill", true, u"CANNOT_KILL_DEFEAT", 83, 85}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin();
+        if (c.cannotKill) {
+            level().awardBonus("CANNOT_KILL", 0, u"");
+        } else {
+            level().killCamActive = true;
+            level().killCamEnd = 0.05f;
+            level().state = 2;
+        }
+        const float clock = level().levelClock;
+        int ended = 0;
+        for (int t = 1; t <= 200 && ended == 0; ++t) {
+            tick();
+            if (level().finished) ended = t;
+        }
+        EXPECT_GE(ended, c.minTicks);
+        EXPECT_LE(ended, c.maxTicks);
+        EXPECT_EQ(level().result, c.result);
+        EXPECT_FALSE(level().invulnerable);
+        if (c.cannotKill) EXPECT_EQ(level().levelClock, clock) << "the cannot-kill fade stands the clock still";
+        level().finished = false;
+    }
+}
+
 TEST_F(LevelTick, EscapePausesAndAnEndAnswerLeaves) {
     struct Case {
         const char* name;
