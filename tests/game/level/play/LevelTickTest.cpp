@@ -53,6 +53,8 @@ protected:
         Level::scriptEvents() = std::move(events);
         level().start();
         combat->calls.clear();
+        // As the menus before the level have: the keyboard player has its device.
+        PlayerControls::instance()->poll();
     }
     static void queueKey(int key, bool down) {
         Tolm::InputEvent event;
@@ -77,6 +79,13 @@ protected:
         l.stageLoopEnd = end;
         l.stageTimeMs = 100000;
         l.stageHoldMs = 0;
+    }
+    // A system of one emitter, "sparks", that timed effects can use.
+    void addSparks() {
+        ParticleSystemDef sparks;
+        sparks.name = "sparks";
+        sparks.emitters.resize(1);
+        level().particles.addSystem(sparks);
     }
     static LevelScriptEvent endEvent(float time, bool victory) {
         LevelScriptEvent e(time, Level::kEventEndLevel, 0);
@@ -232,10 +241,7 @@ TEST_F(LevelTick, MissedGestureJumpsAndTakesItsFailure) {
 
 TEST_F(LevelTick, ParticlesAdvanceOnEveryThirdTick) {
     begin();
-    ParticleSystemDef sparks;
-    sparks.name = "sparks";
-    sparks.emitters.resize(1);
-    level().particles.addSystem(sparks);
+    addSparks();
     const Tolm::Matrix34 at;
     const float pair[2] = {1.0f, 1.0f}, colour[3] = {1.0f, 1.0f, 1.0f}, zone[3] = {};
     const int id = level().spawnParticleEffectEx("sparks", at, -1, zone, pair, pair, pair, colour, "");
@@ -385,10 +391,7 @@ TEST_F(LevelTick, DeviceVariantGroupsFollowTheDevice) {
 // Effects of the script's own time age only while the rail clock runs; the others always.
 TEST_F(LevelTick, TimedEffectsBlendAndEndOnTheirClock) {
     begin();
-    ParticleSystemDef sparks;
-    sparks.name = "sparks";
-    sparks.emitters.resize(1);
-    level().particles.addSystem(sparks);
+    addSparks();
     Level::particleDurations() = {Level::measureParticleDuration("sparks", 0.135f)};  // 100 ms
     const Tolm::Matrix34 at;
     const float power[2] = {1.0f, 3.0f}, same[2] = {1.0f, 1.0f}, colour[3] = {1.0f, 1.0f, 1.0f}, zone[3] = {};
