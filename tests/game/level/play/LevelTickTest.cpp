@@ -511,7 +511,9 @@ TEST_F(LevelTick, KillCameraAndCannotKillFadeToTheirEnds) {
         EXPECT_LE(ended, c.maxTicks);
         EXPECT_EQ(level().result, c.result);
         EXPECT_FALSE(level().invulnerable);
-        if (c.cannotKill) EXPECT_EQ(level().levelClock, clock) << "the cannot-kill fade stands the clock still";
+        if (c.cannotKill) {
+            EXPECT_EQ(level().levelClock, clock) << "the cannot-kill fade stands the clock still";
+        }
         level().finished = false;
     }
 }
