@@ -272,9 +272,10 @@ void Level::freshStart() {
 
     const std::vector<LevelScriptEvent>& events = scriptEvents();
     while (nextEvent < events.size() && events[nextEvent].time == 0.0f) {
+        // Run, then step, as the tick does: a jump leaves the index one before its target.
         const LevelScriptEvent event = events[nextEvent];
-        ++nextEvent;
         runScriptEvent(event);
+        ++nextEvent;
     }
     if (editMode) {
         // The viewer's fast start; a tick that no longer moves the clock ends it.

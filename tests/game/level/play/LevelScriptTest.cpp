@@ -9,6 +9,7 @@
 #include "engine/files/Blob.h"
 #include "engine/files/BlobWriter.h"
 #include "game/level/script/ScriptParser.h"
+#include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
 
 namespace LevelTest {
@@ -140,6 +141,30 @@ TEST_F(LevelScript, TwoStagesAtOneTimeTakeTwoDispatches) {
     EXPECT_EQ(level().nextEvent, 2u);
     EXPECT_EQ(level().stageKey, 1);
     EXPECT_FLOAT_EQ(level().stageLoopEnd, 6.0f);
+}
+
+TEST_F(LevelScript, TwoStagesAtOneTimeTakeTwoTicksOfTheLevel) {
+    load({"00.06.00 STAGE(5)", "00.06.00 STAGE(3)"});
+    level_->realTick = true;
+    level().start();
+    PlayerControls::instance()->poll();
+    level().levelClock = 5.995f;
+    level().update();
+    EXPECT_EQ(level().nextEvent, 1u);
+    EXPECT_EQ(level().stageTimeMs, 5000);
+    // Back on the rail at the same time: the second stage waits for the next tick.
+    level().state = 1;
+    level().update();
+    EXPECT_EQ(level().nextEvent, 2u);
+    EXPECT_EQ(level().stageTimeMs, 3000);
+    EXPECT_EQ(level().stageKey, 1);
+}
+
+TEST_F(LevelScript, AJumpToTheStartAtTimeZeroEndsTheStart) {
+    load({"00.00.00 HIDE_HUD", "00.00.00 GO_TO_FRAME(00.00.00)", "00.01.00 UNHIDE_HUD"});
+    level().start();
+    EXPECT_EQ(level().nextEvent, 2u);
+    EXPECT_FALSE(level().hudShown);
 }
 
 TEST_F(LevelScript, LevelEnds) {
