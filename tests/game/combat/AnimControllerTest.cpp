@@ -18,6 +18,8 @@
 #include "game/combat/ai/AnimController.h"
 #include "game/state/GameState.h"
 #include "nullrender/NullRender.h"
+#include "scene/SceneFrame.h"
+#include "scene/SceneNodes.h"
 
 namespace {
 
@@ -233,6 +235,7 @@ TEST_F(AnimControllerTest, EventsFireInTheUpdateAfterTheirWindow) {
     controller.setLayers({});
     EXPECT_NEAR(controller.window().currentBefore, a, 0.0f);
     EXPECT_FALSE(controller.inWindow(a, kForward)) << "nor does the next window hold its start";
+    EXPECT_TRUE(controller.inWindow(controller.window().currentAfter, kForward)) << "but it holds its end";
     step(0.5f);
     EXPECT_TRUE(controller.layers().empty());
 
@@ -499,6 +502,57 @@ TEST_F(AnimControllerTest, LayerMasksAndHiding) {
     EXPECT_EQ(controller.layers(), (std::vector<std::string>{"a", "b", "c", "b"}));
     EXPECT_TRUE(controller.hideLayer("b"));
     EXPECT_EQ(controller.layers(), (std::vector<std::string>{"a", "b", "c"})) << "the last takes its place";
+}
+
+// The names of the model nodes one draw of the controller puts into the scene frame, and how
+// many animation sources each carries.
+std::vector<std::string> drawnNodes(const AnimController& controller, const LayerTable& table, const Tolm::Vec3& camera,
+                                    float farPlane, std::vector<size_t>* sources = nullptr) {
+    using Tolm::SimpleScene_Internal::SimpleFrame;
+    SimpleFrame::begin(nullptr, nullptr);
+    controller.draw(Tolm::Matrix34(), table, 0, camera, farPlane);
+    std::vector<std::string> names;
+    for (int i = 0; i < SimpleFrame::instanceCount(); ++i) {
+        names.push_back(SimpleFrame::instance(i).object->name);
+        if (sources) sources->push_back(SimpleFrame::instance(i).sources.size());
+    }
+    SimpleFrame::end();
+    return names;
+}
+
+TEST_F(AnimControllerTest, DrawShowsTheVisibleLayersBlendedWhileBlending) {
+    const LayerTable table = {{"body", {1}}, {"head", {2}}};
+    controller.setLayers({"body", "head"});
+    controller.switchClip(kBackward, 0);
+    std::vector<size_t> sources;
+    EXPECT_EQ(drawnNodes(controller, table, {}, 0, &sources), (std::vector<std::string>{"body", "head"}));
+    EXPECT_EQ(sources, (std::vector<size_t>{0, 0})) << "a settled clip draws without sources";
+    controller.switchClip(kForward, 2);
+    sources.clear();
+    drawnNodes(controller, table, {}, 0, &sources);
+    EXPECT_EQ(sources, (std::vector<size_t>{2, 2})) << "a blend draws both clips";
+
+    const struct {
+        Tolm::Vec3 camera;
+        float farPlane;
+        size_t drawn;
+    } distances[] = {{{0, 0, 100}, 0, 2}, {{0, 0, 100}, -1, 2}, {{0, 0, 100}, 99, 0}, {{0, 0, 100}, 100, 2}};
+    for (const auto& d : distances)
+        EXPECT_EQ(drawnNodes(controller, table, d.camera, d.farPlane).size(), d.drawn) << "far plane " << d.farPlane;
+
+    // A hidden head still plays as an independent part, drawn on its own.
+    EventVariant part;
+    part.weight = 1;
+    part.indepLayer = "head";
+    part.indepStart = 0;
+    part.indepEnd = 50;
+    addEvent(kForward, 10.5f, {part});
+    EXPECT_TRUE(controller.hideLayer("head"));
+    EXPECT_EQ(drawnNodes(controller, table, {}, 0), std::vector<std::string>{"body"});
+    step(1.0f);
+    step(0.1f);
+    ASSERT_EQ(controller.indepParts().size(), 1u);
+    EXPECT_EQ(drawnNodes(controller, table, {}, 0), (std::vector<std::string>{"body", "head"}));
 }
 
 TEST_F(AnimControllerTest, BlendedNodeMatrices) {
