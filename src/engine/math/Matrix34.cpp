@@ -54,6 +54,27 @@ Matrix34 add(const Matrix34& a, const Matrix34& b) {
     return out;
 }
 
+Matrix34 subtract(const Matrix34& a, const Matrix34& b) {
+    Matrix34 out;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j) out.m[i][j] = a.m[i][j] - b.m[i][j];
+    return out;
+}
+
+bool nearlyEqual(const Matrix34& a, const Matrix34& b) {
+    float moved = 0.0f;
+    float turned = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float d = a.m[i][3] - b.m[i][3];
+        moved += d * d;
+        for (int j = 0; j < 3; ++j) {
+            const float r = a.m[i][j] - b.m[i][j];
+            turned += r * r;
+        }
+    }
+    return moved <= 0.0001f && turned < 0.0001f;
+}
+
 Matrix34 inverse(const Matrix34& m) {
     Matrix34 out = m;
     (void)out.invert();  // a singular matrix stays as it was

@@ -60,6 +60,11 @@ inline Matrix34 operator*(const Matrix34& a, const Matrix34& b) { return multipl
 
 // Element-wise sum.
 Matrix34 add(const Matrix34& a, const Matrix34& b);
+// Element-wise difference a - b.
+Matrix34 subtract(const Matrix34& a, const Matrix34& b);
+// The same pose for the combat code's purposes: translations at most 0.01 apart and the nine
+// rotation elements' squared differences summing below 0.0001.
+bool nearlyEqual(const Matrix34& a, const Matrix34& b);
 // A copy passed through Matrix34::invert: a singular matrix comes back unchanged.
 Matrix34 inverse(const Matrix34& m);
 // Inverse of a rotation plus translation: transposed 3x3 part, translation -(R^T t).

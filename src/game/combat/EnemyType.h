@@ -20,6 +20,7 @@
 #include "game/combat/ai/ModelEvents.h"
 
 class AnimController;
+struct AnimSnapshot;
 class Blob;
 class CollisionWorld;
 class CombatAssets;
@@ -65,6 +66,14 @@ public:
     // Gives a spawn point's controller the model, layers and clips; matrix becomes the
     // identity for an editor-supported type, else a quarter turn about z.
     void makeController(AnimController& controller, Tolm::Matrix34& matrix) const;
+    // A model node's transform blended as a controller's snapshot poses it; the identity when
+    // the model has no node of that name.
+    Tolm::Matrix34 nodeMatrix(const std::string& nodeName, const AnimSnapshot& snapshot) const;
+    // The same for the Hit, Warning, Bar and Points nodes, resolved on first use.
+    Tolm::Matrix34 hitNodeMatrix(const AnimSnapshot& snapshot);
+    Tolm::Matrix34 warningNodeMatrix(const AnimSnapshot& snapshot);
+    Tolm::Matrix34 barNodeMatrix(const AnimSnapshot& snapshot);
+    Tolm::Matrix34 pointsNodeMatrix(const AnimSnapshot& snapshot);
 
     // The AI folder "assets/ai/<model>/": read once per process into a group of scripts.
     [[nodiscard]] std::optional<DataError> loadAiFolder(const std::string& folder, const Blob& archive,

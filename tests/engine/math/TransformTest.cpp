@@ -121,6 +121,28 @@ TEST(MatrixProducts, ProductAppliesTheRightOperandFirst) {
     Tolm::makeTranslation34(nullptr, {1, 2, 3});  // does nothing
 }
 
+TEST(MatrixBlending, SubtractUndoesAddAndNearlyEqualSplitsTranslationFromRotation) {
+    const Tolm::Matrix34 a(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12);
+    const Tolm::Matrix34 b = a.scaled(0.5f);
+    EXPECT_EQ(Tolm::subtract(Tolm::add(a, b), b), a);
+    EXPECT_EQ(Tolm::subtract(a, a), Tolm::Matrix34().scaled(0.0f));
+
+    // Translations may differ by 0.01 in length (inclusive); rotations by less than 0.01 in
+    // the root of their summed squares.
+    struct Case {
+        int row, column;
+        float delta;
+        bool equal;
+    } cases[] = {{0, 3, 0.0f, true},   {0, 3, 0.0099f, true}, {1, 3, 0.0101f, false}, {2, 3, -0.02f, false},
+                 {0, 0, 0.0099f, true}, {1, 2, 0.0101f, false}, {2, 2, -0.02f, false}};
+    for (const Case& c : cases) {
+        Tolm::Matrix34 moved = a;
+        moved.m[c.row][c.column] += c.delta;
+        EXPECT_EQ(Tolm::nearlyEqual(a, moved), c.equal) << c.row << "," << c.column << " by " << c.delta;
+        EXPECT_EQ(Tolm::nearlyEqual(moved, a), c.equal);
+    }
+}
+
 TEST(MatrixInverse, GeneralAndRigidInversesUndoTheTransform) {
     const Tolm::Transform t{{3, -2, 5}, 2.0f, unitQuat(0.7f, 0.1f, 0.6f, -0.2f)};
     const Tolm::Matrix34 m = t.toMatrix34();
