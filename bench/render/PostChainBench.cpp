@@ -1,10 +1,12 @@
-// One 1280 x 720 frame of the post chain through the frame pipeline: colour correction (HDR,
-// a 16^3 colour cube, FXAA), glow (defaults, a sun in view, one glowing cube) and volumetric
-// fog, added in that order, over a queue holding only the cube; the frame ends with a pixel
-// read back. Against BM_PostChainReference: five 1280 x 720 RGBA16F copies through the device
-// and the copy program, each reading the one before, with the same read-back. Counters per
-// frame: the draws and GL state calls the device made (read-back included) and the shader
-// changes.
+// One 1280 x 720 frame of the post chain alone: the hooks of colour correction (HDR, a 16^3
+// colour cube, FXAA), glow (defaults, a sun in view, one glowing cube) and volumetric fog,
+// added in that order, run in frame order over fixed synthetic targets (a scene of hard-edged
+// bright blocks under a sky, a depth ramp with nearer blocks, flat normals) and the sorted
+// queue holding only the cube; the frame ends with a pixel read back. Glow adds into the HDR
+// buffer, so each frame starts from the same picture, put back while the clock is stopped.
+// Against BM_PostChainReference: five 1280 x 720 RGBA16F copies through the device and the
+// copy program, each reading the one before, with the same read-back. Counters per frame:
+// the draws and GL state calls the device made (read-back included) and the shader changes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include "render/effects/ColorCorrection.h"
 #include "render/effects/FogEffects.h"
 #include "render/effects/Glow.h"
+#include "render/pipeline/ScreenQuads.h"
 #include "render/materials/Material.h"
 #include "render/pipeline/FramePipeline.h"
 #include "render/queue/RenderQueue.h"
@@ -46,6 +49,9 @@ struct ChainSetup {
     Material* lamp = nullptr;
     Tolm::Matrix34 lampWorld;
     Tolm::LightDesc sun;
+    Gpu::Texture* sceneSource = nullptr;
+    Gpu::Texture* depthSource = nullptr;
+    Gpu::Surface* hdrReadBack = nullptr;
     bool ready = false;
 
     ChainSetup() {
@@ -99,7 +105,83 @@ struct ChainSetup {
         sun.direction = {0.0f, -0.3f, 1.0f};  // ahead of the camera, which looks down -Z
         sun.color = {1.0f, 0.9f, 0.8f};
         sun.intensity = 1.0f;
-        ready = destination != nullptr && readBack != nullptr;
+        ready = destination != nullptr && readBack != nullptr && makeSources() && fillTargets();
+    }
+
+    // The picture and the depths every frame starts from, in managed textures.
+    bool makeSources() {
+        Gpu::Device* device = dx9Context->device();
+        sceneSource = device->createTexture(kWidth, kHeight, 1, 0, Gpu::Format::A8R8G8B8, Gpu::Pool::Managed);
+        depthSource = device->createTexture(kWidth, kHeight, 1, 0, Gpu::Format::R32F, Gpu::Pool::Managed);
+        if (sceneSource == nullptr || depthSource == nullptr) return false;
+        Gpu::LockedRect colour{}, depth{};
+        if (sceneSource->lockRect(0, colour, nullptr, 0) != Gpu::Result::Ok ||
+            depthSource->lockRect(0, depth, nullptr, 0) != Gpu::Result::Ok)
+            return false;
+        for (int y = 0; y < kHeight; ++y) {
+            auto* c = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(colour.bits) + y * colour.pitch);
+            auto* d = reinterpret_cast<float*>(static_cast<uint8_t*>(depth.bits) + y * depth.pitch);
+            const float below = static_cast<float>(y) / kHeight;  // 0 at the top row
+            for (int x = 0; x < kWidth; ++x) {
+                const bool block = y > kHeight / 3 && (x / 96) % 2 == 0 && (y / 80) % 2 == 1;
+                const uint32_t sky = static_cast<uint32_t>(255.0f * (1.0f - below * 0.7f));
+                c[x] = block ? 0xFFF0E0C0u : y < kHeight / 3 ? 0xFF000000u | sky << 16 | sky << 8 | 0xFFu : 0xFF404850u;
+                d[x] = block ? 15.0f : y < kHeight / 3 ? 500.0f : 10.0f + 150.0f * (1.0f - below);
+            }
+        }
+        sceneSource->unlockRect(0);
+        depthSource->unlockRect(0);
+        hdrReadBack = device->createOffscreenPlainSurface(kWidth, kHeight, framePipeline->config().hdrColorFormat,
+                                                          Gpu::Pool::SystemMem);
+        return hdrReadBack != nullptr;
+    }
+
+    // Copies a source into a target through the copy program, each channel times scale.
+    static void copyInto(Gpu::Texture* source, RenderTarget* target, float scale) {
+        ShaderProgram* copy = dx9Context->programs().copy->get();
+        dx9Context->setRenderTargets(nullptr, target->surface(), nullptr, nullptr, nullptr, false);
+        dx9Context->setViewport({0, 0, kWidth, kHeight}, 0.0f, 1.0f);
+        dx9Context->setBlend(BlendState{});
+        dx9Context->setDepthTest(false, Gpu::Cmp::Always);
+        dx9Context->setDepthWrite(false);
+        copy->apply();
+        copy->setTexture(0, source, false, kFilterPoint, kAddressClamp);
+        const float tint[4] = {scale, scale, scale, 1.0f};
+        copy->setConstants(1, tint, 1);
+        const float a[2] = {0.5f / kWidth, 0.5f / kHeight}, b[2] = {1 + a[0], 1 + a[1]};
+        drawFullScreenQuad(0.5f, a, b);
+    }
+
+    // Selects the frame's targets, sorts the queue and fills the targets the chain only reads.
+    bool fillTargets() {
+        ShaderProgram* copy = dx9Context->programs().copy ? dx9Context->programs().copy->get() : nullptr;
+        if (copy == nullptr || !copy->isReady()) return false;
+        fillQueue();
+        framePipeline->setTargetTexture(destination, -1);
+        framePipeline->sortQueue(queue);
+        FrameTargets* t = framePipeline->targets();
+        copyInto(depthSource, t->floatDepth, 1.0f);
+        dx9Context->setRenderTargets(nullptr, t->normal->surface(), nullptr, nullptr, nullptr, false);
+        dx9Context->clear(true, false, false, 0xFF8080FFu, 1.0f, 0);
+        for (DepthStencilSurface* depth : {t->depth, t->downsampledDepth}) {
+            if (depth == nullptr) continue;
+            dx9Context->setRenderTargets(depth->surface(), nullptr, nullptr, nullptr, nullptr, false);
+            dx9Context->clear(false, true, true, 0, 1.0f, 0);
+        }
+        dx9Context->unbindAll();
+        framePipeline->endFrame();
+        return true;
+    }
+
+    // Selects the targets and sorts the queue (the frame's end lets go of both), then puts the
+    // starting picture, brightened into HDR, back into the HDR buffer and waits for it.
+    void startFrame() {
+        framePipeline->setTargetTexture(destination, -1);
+        framePipeline->sortQueue(queue);
+        FrameTargets* t = framePipeline->targets();
+        copyInto(sceneSource, t->hdrColor, 4.0f);
+        dx9Context->unbindAll();
+        benchmark::DoNotOptimize(TolmBench::readFirstPixel(t->hdrColor->surface(), hdrReadBack));
     }
 
     void fillQueue() {
@@ -155,13 +237,13 @@ void BM_PostChain(benchmark::State& state) {
         return;
     }
     const ViewRect whole{0, 0, kWidth, kHeight};
-    s.fillQueue();
     FrameCounts total;
     for (auto _ : state) {
+        state.PauseTiming();
+        s.startFrame();
+        state.ResumeTiming();
         countFrame(total, [&] {
-            framePipeline->setTargetTexture(s.destination, -1);
-            framePipeline->sortQueue(s.queue);
-            framePipeline->renderFrame(whole, whole);
+            framePipeline->runEffectHooks(whole);
             framePipeline->endFrame();
             benchmark::DoNotOptimize(TolmBench::readFirstPixel(s.destination, s.readBack));
         });

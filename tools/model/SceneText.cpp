@@ -24,6 +24,8 @@ struct Builder {
     std::map<std::string, int> layers;
     std::map<std::string, int> materials;
     std::map<std::string, int> nodes;
+    std::map<std::string, int> bones;    // bone list index by name
+    std::map<std::string, int> skinned;  // node of the skinned boxes by name
     std::map<int, std::vector<Key>> keys;
     std::map<int, Vec3> cameraTargets;
     int layer = 0;
@@ -76,13 +78,21 @@ int addNode(Builder& b, const std::string& name, const Tolm::Matrix44& matrix) {
     return index;
 }
 
-// A mesh of quads (four corners each, counter-clockwise seen from the front).
-int addMesh(Builder& b, const std::vector<std::array<Vec3, 4>>& quads, int material) {
-    Scene3DN::VertexBuffer vb;
-    Scene3DN::TriangleBuffer tb;
-    tb.vertexBuffer = static_cast<int32_t>(b.m().vertexBuffers.size());
-    tb.lists.resize(1);
-    tb.materials = {material};
+// Appends quads (four corners each, counter-clockwise seen from the front) moved by offset to
+// a mesh, on the triangle list of the material. With a bone (not 0), every new vertex is
+// bound to it with full weight.
+void appendQuads(Builder& b, int mesh, const std::vector<std::array<Vec3, 4>>& quads, const Vec3& offset,
+                 int material, int bone) {
+    Scene3DN::TriangleBuffer& tb =
+        b.m().triangleBuffers[static_cast<std::size_t>(b.m().meshes[static_cast<std::size_t>(mesh)].triangleBuffer)];
+    Scene3DN::VertexBuffer& vb = b.m().vertexBuffers[static_cast<std::size_t>(tb.vertexBuffer)];
+    auto list = std::find(tb.materials.begin(), tb.materials.end(), material);
+    if (list == tb.materials.end()) {
+        tb.materials.push_back(material);
+        tb.lists.emplace_back();
+        list = tb.materials.end() - 1;
+    }
+    std::vector<Loader::Triangle>& triangles = tb.lists[static_cast<std::size_t>(list - tb.materials.begin())];
     vb.uvw.resize(1);
     const Vec3 uv[4] = {{0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}};
     for (const auto& q : quads) {
@@ -90,19 +100,42 @@ int addMesh(Builder& b, const std::vector<std::array<Vec3, 4>>& quads, int mater
         const Vec3 n = normalised(Tolm::cross(Vec3{q[1].x - q[0].x, q[1].y - q[0].y, q[1].z - q[0].z},
                                         Vec3{q[2].x - q[0].x, q[2].y - q[0].y, q[2].z - q[0].z}));
         for (int i = 0; i < 4; ++i) {
-            vb.positions.push_back(q[static_cast<std::size_t>(i)]);
+            const Vec3& p = q[static_cast<std::size_t>(i)];
+            vb.positions.push_back({p.x + offset.x, p.y + offset.y, p.z + offset.z});
             vb.normals.push_back(n);
             vb.uvw[0].push_back(uv[i]);
         }
-        tb.lists[0].push_back({first, first + 1, first + 2});
-        tb.lists[0].push_back({first, first + 2, first + 3});
+        triangles.push_back({first, first + 1, first + 2});
+        triangles.push_back({first, first + 2, first + 3});
     }
-    b.m().vertexBuffers.push_back(vb);
+    if (bone != 0) {
+        vb.weights.resize(1);
+        vb.bones.resize(1);
+        vb.weights[0].resize(vb.positions.size(), 1.0f);
+        vb.bones[0].resize(vb.positions.size(), bone);
+    }
+}
+
+// An empty mesh with its own triangle and vertex buffers.
+int addMesh(Builder& b, bool skinned) {
+    Scene3DN::TriangleBuffer tb;
+    tb.vertexBuffer = static_cast<int32_t>(b.m().vertexBuffers.size());
+    b.m().vertexBuffers.emplace_back();
     b.m().triangleBuffers.push_back(tb);
     Scene3DN::Mesh mesh;
     mesh.triangleBuffer = static_cast<int32_t>(b.m().triangleBuffers.size()) - 1;
+    mesh.skinned = skinned ? 1 : 0;
     b.m().meshes.push_back(mesh);
     return static_cast<int>(b.m().meshes.size()) - 1;
+}
+
+// A node showing a new mesh of the quads.
+void addMeshNode(Builder& b, const std::string& name, const Vec3& position, const std::vector<std::array<Vec3, 4>>& quads,
+                 int material) {
+    const int node = addNode(b, name, at(position));
+    const int mesh = addMesh(b, false);
+    b.m().nodes[static_cast<std::size_t>(node)].mesh = mesh;
+    appendQuads(b, mesh, quads, {0, 0, 0}, material, 0);
 }
 
 std::vector<std::array<Vec3, 4>> boxQuads(float sx, float sy, float sz) {
@@ -167,19 +200,50 @@ std::string run(Builder& b, const std::vector<std::string>& w) {
         b.out.materials.push_back(record);
         return {};
     }
-    if (op == "box" && w.size() == 9 && numbers(2, 6)) {
+    if (op == "box" && (w.size() == 9 || w.size() == 10) && numbers(2, 6)) {
         const int mat = material(w[8]);
         if (mat < 0) return "no material " + w[8];
-        const int node = addNode(b, w[1], at({v[0], v[1], v[2]}));
-        b.m().nodes[static_cast<std::size_t>(node)].mesh = addMesh(b, boxQuads(v[3], v[4], v[5]), mat);
+        if (w.size() == 9) {
+            addMeshNode(b, w[1], {v[0], v[1], v[2]}, boxQuads(v[3], v[4], v[5]), mat);
+            return {};
+        }
+        const auto bone = b.bones.find(w[9]);
+        if (bone == b.bones.end()) return "no bone " + w[9];
+        // Skinned vertices are in the model's space, so the node stays at the origin and
+        // every box of one name joins its mesh.
+        auto [found, added] = b.skinned.try_emplace(w[1], 0);
+        if (added) {
+            found->second = addNode(b, w[1], at({0, 0, 0}));
+            b.m().nodes[static_cast<std::size_t>(found->second)].mesh = addMesh(b, true);
+        }
+        const int mesh = b.m().nodes[static_cast<std::size_t>(found->second)].mesh;
+        appendQuads(b, mesh, boxQuads(v[3], v[4], v[5]), {v[0], v[1], v[2]}, mat, bone->second);
         return {};
     }
     if (op == "plane" && w.size() == 8 && numbers(2, 5)) {
         const int mat = material(w[7]);
         if (mat < 0) return "no material " + w[7];
         const float x = v[3] / 2, y = v[4] / 2;
+        addMeshNode(b, w[1], {v[0], v[1], v[2]}, {{{{-x, -y, 0}, {x, -y, 0}, {x, y, 0}, {-x, y, 0}}}}, mat);
+        return {};
+    }
+    if (op == "bone" && (w.size() == 5 || w.size() == 6) && numbers(2, 3)) {
+        if (b.bones.count(w[1]) != 0) return "bone " + w[1] + " declared twice";
+        int parent = 0;
+        if (w.size() == 6) {
+            const auto found = b.bones.find(w[5]);
+            if (found == b.bones.end()) return "no bone " + w[5];
+            parent = b.m().bones[static_cast<std::size_t>(found->second)].node;
+        }
         const int node = addNode(b, w[1], at({v[0], v[1], v[2]}));
-        b.m().nodes[static_cast<std::size_t>(node)].mesh = addMesh(b, {{{{-x, -y, 0}, {x, -y, 0}, {x, y, 0}, {-x, y, 0}}}}, mat);
+        Scene3DN::Bone bone;
+        bone.node = node;
+        bone.inverseBind = at({-v[0], -v[1], -v[2]});
+        b.m().bones.push_back(bone);
+        const int index = static_cast<int>(b.m().bones.size()) - 1;
+        b.m().nodes[static_cast<std::size_t>(node)].bone = index;
+        b.m().nodes[static_cast<std::size_t>(node)].parent = parent;
+        b.bones[w[1]] = index;
         return {};
     }
     if (op == "node" && w.size() == 5 && numbers(2, 3)) {
@@ -224,31 +288,53 @@ std::string run(Builder& b, const std::vector<std::string>& w) {
     return "cannot read: " + op;
 }
 
-// One matrix per frame from the keys, held before the first and after the last.
+// The key at a frame: held before the first and after the last, interpolated between.
+Key keyAt(const std::vector<Key>& keys, int f) {
+    std::size_t next = 0;
+    while (next < keys.size() && keys[next].frame < f) ++next;
+    if (next == 0 || next == keys.size()) return keys[next == 0 ? 0 : keys.size() - 1];
+    const Key& a = keys[next - 1];
+    const Key& c = keys[next];
+    const float t = c.frame == a.frame ? 1.0f : static_cast<float>(f - a.frame) / static_cast<float>(c.frame - a.frame);
+    const auto mix = [t](const Vec3& p, const Vec3& q) {
+        return Vec3{p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.z + (q.z - p.z) * t};
+    };
+    Key k;
+    k.position = mix(a.position, c.position);
+    k.target = mix(a.target, c.target);
+    return k;
+}
+
+// One matrix per frame for every node that has keys or a moving parent. A bone also moves by
+// as much as its parent has moved from where it was declared, so a skeleton moves as one.
+// Parents come before their children, so one pass in list order suffices.
 void bakeKeys(Builder& b) {
     const int frames = std::max(1, static_cast<int>(b.m().frames));
-    for (auto& [index, keys] : b.keys) {
-        std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& k) { return a.frame < k.frame; });
-        Scene3DN::Node& node = b.m().nodes[static_cast<std::size_t>(index)];
-        const bool camera = node.camera != 0;
+    std::vector<Scene3DN::Node>& nodes = b.m().nodes;
+    // Per moving node, how far it is from its declared place in each frame.
+    std::map<int, std::vector<Vec3>> moves;
+    for (int index = 1; index < static_cast<int>(nodes.size()); ++index) {
+        Scene3DN::Node& node = nodes[static_cast<std::size_t>(index)];
+        const auto keyed = b.keys.find(index);
+        const auto parentMoves = moves.find(node.parent);
+        if (keyed == b.keys.end() && parentMoves == moves.end()) continue;
+        if (keyed != b.keys.end())
+            std::stable_sort(keyed->second.begin(), keyed->second.end(),
+                             [](const Key& a, const Key& k) { return a.frame < k.frame; });
+        const Tolm::Matrix44& first = node.matrices.front();
+        const Vec3 declared{first.m[3][0], first.m[3][1], first.m[3][2]};
+        std::vector<Vec3>& moved = moves[index];
         node.matrices.clear();
         for (int f = 0; f < frames; ++f) {
-            std::size_t next = 0;
-            while (next < keys.size() && keys[next].frame < f) ++next;
             Key k;
-            if (next == 0 || next == keys.size()) {
-                k = keys[next == 0 ? 0 : keys.size() - 1];
-            } else {
-                const Key& a = keys[next - 1];
-                const Key& c = keys[next];
-                const float t = c.frame == a.frame ? 1.0f : static_cast<float>(f - a.frame) / static_cast<float>(c.frame - a.frame);
-                const auto mix = [t](const Vec3& p, const Vec3& q) {
-                    return Vec3{p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.z + (q.z - p.z) * t};
-                };
-                k.position = mix(a.position, c.position);
-                k.target = mix(a.target, c.target);
+            k.position = declared;
+            if (keyed != b.keys.end()) k = keyAt(keyed->second, f);
+            if (parentMoves != moves.end()) {
+                const Vec3& by = parentMoves->second[static_cast<std::size_t>(f)];
+                k.position = {k.position.x + by.x, k.position.y + by.y, k.position.z + by.z};
             }
-            node.matrices.push_back(camera ? looking(k.position, k.target) : at(k.position));
+            moved.push_back({k.position.x - declared.x, k.position.y - declared.y, k.position.z - declared.z});
+            node.matrices.push_back(node.camera != 0 ? looking(k.position, k.target) : at(k.position));
         }
     }
 }

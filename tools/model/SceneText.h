@@ -5,9 +5,13 @@
 //   fps F | frames N                           animation rate and length (defaults 30 and 1)
 //   layer NAME                                 later nodes go to this layer (made on first use)
 //   material NAME SHADER [TEXTURE]             a material; TEXTURE is its TexDiffuse
-//   box NAME X Y Z SX SY SZ MATERIAL           a box of that size centred at the point
+//   box NAME X Y Z SX SY SZ MATERIAL [BONE]    a box of that size centred at the point; with
+//                                              a bone, skinned to it with full weight, and
+//                                              the boxes of one name make one mesh
 //   plane NAME X Y Z SX SY MATERIAL            a rectangle facing +Z centred at the point
 //   node NAME X Y Z                            an empty node
+//   bone NAME X Y Z [PARENT]                   a bone at the point (its bind pose); it moves
+//                                              with its parent bone, declared before it
 //   camera NAME FOV EX EY EZ TX TY TZ          a camera at E looking at T, FOV degrees
 //   light NAME omni|spot|direct R G B RANGE X Y Z
 //   key NAME FRAME X Y Z [TX TY TZ]            the node at FRAME (a camera also looks at T);

@@ -352,12 +352,8 @@ void FramePipeline::copyToScreenCopy(RenderTarget* source) {
                                             Gpu::Filter::Point);
 }
 
-void FramePipeline::renderFrame(const ViewRect& scene, const ViewRect& overlay) {
-    if (queue_ == nullptr || targets_ == nullptr || dx9Context == nullptr) return;
+void FramePipeline::startFrame(const ViewRect& scene, const ViewRect& overlay) {
     FrameTargets& t = *targets_;
-    Gpu::Surface* depth = surfaceOf(t.depth);
-
-    // 1-4: frame start, hook 3, stereo, exposure.
     downsampledDrawn_ = false;
     t.downsampled = nullptr;
     t.fog = nullptr;
@@ -367,6 +363,41 @@ void FramePipeline::renderFrame(const ViewRect& scene, const ViewRect& overlay) 
     overlayViewport_ = &overlay;
     halfViewport_ = {scene.x0 / 2, scene.y0 / 2, scene.x1 / 2, scene.y1 / 2};
     quarterViewport_ = {scene.x0 / 4, scene.y0 / 4, scene.x1 / 4, scene.y1 / 4};
+}
+
+void FramePipeline::publishNeutralExposure() {
+    // An effect that published its exposure keeps it; otherwise the neutral white one.
+    FrameTargets& t = *targets_;
+    if (t.hdrConfigTarget != nullptr && t.hdrConfig == nullptr) {
+        bind(nullptr, t.hdrConfigTarget);
+        dx9Context->clear(true, false, false, 0xFFFFFFFF, 1.0f, 0);
+        t.hdrConfig = t.hdrConfigTarget;
+    }
+}
+
+void FramePipeline::runEffectHooks(const ViewRect& scene) {
+    if (queue_ == nullptr || targets_ == nullptr || dx9Context == nullptr) return;
+    startFrame(scene, scene);
+    runHook(&RenderEffect::beginFrame);
+    publishNeutralExposure();
+    hdrResolve_ = targets_->hdrColor != targets_->finalColor;
+    passId_ = kPassColor;
+    updateFrameValues();
+    runHook(&RenderEffect::afterDepthPass);
+    runHook(&RenderEffect::afterLighting);
+    runHook(&RenderEffect::beforeColorPass);
+    runHook(&RenderEffect::postProcess);
+    runHook(&RenderEffect::endFrame);
+    dx9Context->unbindAll();
+}
+
+void FramePipeline::renderFrame(const ViewRect& scene, const ViewRect& overlay) {
+    if (queue_ == nullptr || targets_ == nullptr || dx9Context == nullptr) return;
+    FrameTargets& t = *targets_;
+    Gpu::Surface* depth = surfaceOf(t.depth);
+
+    // 1-4: frame start, hook 3, stereo, exposure.
+    startFrame(scene, overlay);
     runHook(&RenderEffect::beginFrame);
     const QueueFrameSettings& settings = queue_->settings();
     if (settings.stereoSeparation != 0.0f) {
@@ -378,12 +409,7 @@ void FramePipeline::renderFrame(const ViewRect& scene, const ViewRect& overlay) 
         main.set(view1, projection1);
         queue_->secondCamera().set(view2, projection2);
     }
-    // An effect that published its exposure keeps it; otherwise the neutral white one.
-    if (t.hdrConfigTarget != nullptr && t.hdrConfig == nullptr) {
-        bind(nullptr, t.hdrConfigTarget);
-        dx9Context->clear(true, false, false, 0xFFFFFFFF, 1.0f, 0);
-        t.hdrConfig = t.hdrConfigTarget;
-    }
+    publishNeutralExposure();
 
     // 5-6.
     passId_ = kPassColor;

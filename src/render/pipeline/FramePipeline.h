@@ -58,6 +58,10 @@ public:
 
     void sortQueue(RenderQueue* queue);
     void renderFrame(const ViewRect& scene, const ViewRect& overlay);
+    // The effects' hooks of one frame alone, in frame order, over the targets selected and the
+    // queue sorted before, whatever those targets hold: the post chain without the passes
+    // between its hooks (benchmarks).
+    void runEffectHooks(const ViewRect& scene);
     // Lets go of a texture destination and releases the render mutex.
     void endFrame();
     // The single-pass path: every item with the object-id program into the final target.
@@ -110,6 +114,9 @@ public:
 private:
     using Hook = void (RenderEffect::*)(RenderQueue&, FrameTargets&);
     void runHook(Hook hook);
+    // Forgets what effects published last frame and sets the frame's viewports.
+    void startFrame(const ViewRect& scene, const ViewRect& overlay);
+    void publishNeutralExposure();
     void bind(Tolm::Gpu::Surface* depth, RenderTarget* c0, RenderTarget* c1 = nullptr, RenderTarget* c2 = nullptr);
     void setViewport(const ViewRect& rect);
     // Material::apply and the item's part.

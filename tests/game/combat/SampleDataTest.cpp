@@ -96,7 +96,10 @@ TEST_F(SampleData, EnemyModelsGiveTheirZones) {
         type.setupHitZones(materials, 0, world, events);
         EXPECT_GE(type.allNode, 0);
         EXPECT_GT(type.allRadius, 0.5f);
-        EXPECT_GE(model.findNode("hips"), 0);
+        // A figure on three bones: in the death clip the hips sink and the neck goes with them.
+        for (const char* bone : {"hips", "spine", "neck"}) EXPECT_GE(model.findNode(bone), 0) << bone;
+        const int neck = model.findNode("neck");
+        EXPECT_LT(model.getNodeTransform(neck, 89.0f).translation().z, model.getNodeTransform(neck, 0.0f).translation().z - 0.5f);
         EXPECT_EQ(type.partNodes.at("body"), (std::vector<int32_t>{0}));
         ASSERT_EQ(type.hitZones.size(), 2u);
         EXPECT_EQ(type.hitZones.at("body").size(), 1u);

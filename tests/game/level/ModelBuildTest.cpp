@@ -2,26 +2,114 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/files/FileSystem.h"
 #include "engine/files/MemFile.h"
 #include "engine/files/TempFolder.h"
+#include "loader/tdn/Loader3DN.h"
 #include "nullrender/NullRender.h"
 #include "scene/MaterialFile.h"
 #include "scene/object/Object.h"
 
 namespace {
 
-int runModelTool(const std::string& arguments) {
+// The tool's exit status; its messages go to output when given.
+int runModelTool(const std::string& arguments, std::string* output = nullptr) {
     const char* bin = std::getenv("TOLM_BIN");
     const std::string command = std::string(bin != nullptr ? bin : ".") + "/tolm-model " + arguments + " 2>&1";
-    const int status = std::system(command.c_str());
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char buffer[256];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+        if (output != nullptr) output->append(buffer, n);
+    const int status = ::pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Keeps the bones, skinned meshes and bone groups the 3DN loader reports.
+class SkinRecorder : public Loader::ILoader::IOnLoad {
+public:
+    struct Bone {
+        std::string name;
+        std::string parent;
+        Tolm::Vec3 rest;             // relative to the parent
+        Tolm::Vec3 inverseBindMove;  // the inverse bind matrix's translation
+    };
+    struct Mesh {
+        std::vector<Tolm::Vec3> positions;
+        std::vector<float> boneIndices, boneWeights;
+        int bonesPerVertex = 0;
+    };
+    std::vector<Bone> bones;
+    std::map<std::string, Mesh> meshes;  // by the name of the node showing it
+    std::vector<std::vector<std::string>> groups;
+    std::vector<int> groupObjectCounts;
+
+    Loader::Handle onTexture(const Loader::TextureInfo*) override { return next(""); }
+    Loader::Handle onMaterial(const Loader::MaterialInfo*) override { return next(""); }
+    Loader::Handle onMesh(const Loader::MeshInfo* info) override {
+        const Loader::MeshData& d = info->data;
+        Mesh mesh;
+        mesh.positions.assign(d.positions, d.positions + d.vertexCount);
+        mesh.bonesPerVertex = d.bonesPerVertex;
+        if (d.boneIndices != nullptr) {
+            const size_t values = static_cast<size_t>(d.vertexCount * d.bonesPerVertex);
+            mesh.boneIndices.assign(d.boneIndices, d.boneIndices + values);
+            mesh.boneWeights.assign(d.boneWeights, d.boneWeights + values);
+        }
+        pendingMesh_ = std::move(mesh);
+        return next("");
+    }
+    void onAnimation(const Loader::AnimationInfo*) override {}
+    void onGroup(const Loader::GroupInfo* info) override {
+        std::vector<std::string> names;
+        for (Loader::Handle bone : info->bones) names.push_back(names_[bone]);
+        groups.push_back(names);
+        groupObjectCounts.push_back(info->objects.size());
+    }
+    Loader::Handle onLight(const Loader::LightInfo* info) override { return next(name(*info)); }
+    Loader::Handle onObject(const Loader::ObjectInfo* info) override {
+        meshes[name(*info)] = pendingMesh_;
+        return next(name(*info));
+    }
+    Loader::Handle onBone(const Loader::BoneInfo* info) override {
+        const Loader::Property* parent = info->properties.find("parent");
+        bones.push_back({name(*info), parent != nullptr ? names_[parent->handle()] : std::string(), info->translation,
+                         info->inverseBind.translation()});
+        return next(name(*info));
+    }
+    Loader::Handle onNode(const Loader::NodeInfo* info) override { return next(name(*info)); }
+    Loader::Handle onEffect(const Loader::PropertyList*) override { return next(""); }
+    Loader::Handle onLayer(const Loader::LayerInfo*) override { return next(""); }
+
+private:
+    static std::string name(const Loader::NodeInfo& info) {
+        const Loader::Property* found = info.properties.find("name");
+        return found != nullptr ? found->text() : "";
+    }
+    Loader::Handle next(const std::string& name) {
+        const auto handle = reinterpret_cast<Loader::Handle>(++count_);
+        names_[handle] = name;
+        return handle;
+    }
+    size_t count_ = 0;
+    std::map<Loader::Handle, std::string> names_;
+    Mesh pendingMesh_;
+};
 
 // A scene text compiles to a model whose nodes, layers, camera and keys load back, with its
 // material file beside it.
@@ -76,10 +164,104 @@ TEST(ModelBuild, SceneTextBecomesAModelAndItsMaterialFile) {
     EXPECT_EQ(names, std::vector<std::string>{"stone"});
 }
 
-TEST(ModelBuild, LinesItCannotUseFailTheBuild) {
+// A skeleton of three bones with boxes skinned to them: the loader reports the bones with
+// their parents and bind poses, one group of them, and vertices bound with full weight to
+// the bone of their box; a bone's keys carry its children along.
+TEST(ModelBuild, BonesAndSkinnedBoxesReachTheLoader) {
     TempFolder folder;
-    const std::string source = folder.write("bad.scene", "box crate 1 2 0.5 1 1 1 nomaterial\nsphere s 1\n");
-    EXPECT_EQ(runModelTool("build " + source + " " + folder.file("bad.3DN")), 1);
+    const std::string source = folder.write("figure.scene",
+                                            "frames 11\n"
+                                            "material skin mat_Common.fx\n"
+                                            "layer body\n"
+                                            "bone hips 0 0 1\n"
+                                            "bone spine 0 0 1.5 hips\n"
+                                            "bone neck 0 0 2 spine\n"
+                                            "box ALL 0 0 0.5 1 1 1 skin hips\n"
+                                            "box ALL 0 0 1.25 0.8 0.8 0.5 skin spine\n"
+                                            "box ALL 0 0 1.75 0.4 0.4 0.5 skin neck\n"
+                                            "layer zone\n"
+                                            "box head 0 0 1.75 0.4 0.4 0.5 skin neck\n"
+                                            "key hips 0 0 0 1\n"
+                                            "key hips 10 0 0 0\n");
+    const std::string out = folder.file("figure.3DN");
+    ASSERT_EQ(runModelTool("build " + source + " " + out), 0);
+    std::vector<uint8_t> bytes = readBytes(out);
+    Tolm::MemFile file(bytes.data(), static_cast<int32_t>(bytes.size()), Tolm::kFileRead, "figure.3DN");
+    Loader::Loader3DN loader(&file, 1, false, nullptr);
+    SkinRecorder r;
+    ASSERT_TRUE(loader.load(&r));
+
+    ASSERT_EQ(r.bones.size(), 3u);
+    const struct {
+        const char* name;
+        const char* parent;
+        float rest, unbind;
+    } bones[] = {{"hips", "", 1.0f, -1.0f}, {"spine", "hips", 0.5f, -1.5f}, {"neck", "spine", 0.5f, -2.0f}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(bones[i].name);
+        EXPECT_EQ(r.bones[i].name, bones[i].name);
+        EXPECT_EQ(r.bones[i].parent, bones[i].parent);
+        EXPECT_NEAR(r.bones[i].rest.z, bones[i].rest, 1e-5f);
+        EXPECT_NEAR(r.bones[i].inverseBindMove.z, bones[i].unbind, 1e-5f);
+    }
+    ASSERT_EQ(r.groups.size(), 1u);
+    EXPECT_EQ(r.groups[0], (std::vector<std::string>{"hips", "spine", "neck"}));
+    EXPECT_EQ(r.groupObjectCounts[0], 2);
+
+    // The three boxes of ALL are one mesh in the model's space; the half width of a box tells
+    // its bone.
+    const SkinRecorder::Mesh& all = r.meshes["ALL"];
+    ASSERT_EQ(all.positions.size(), 72u);
+    ASSERT_EQ(all.bonesPerVertex, 4);
+    ASSERT_EQ(all.boneIndices.size(), 72u * 4);
+    const std::map<float, float> boneOfHalfWidth{{0.5f, 0.0f}, {0.4f, 1.0f}, {0.2f, 2.0f}};
+    for (size_t v = 0; v < all.positions.size(); ++v) {
+        const float half = std::round(std::fabs(all.positions[v].x) * 10.0f) / 10.0f;
+        ASSERT_EQ(boneOfHalfWidth.count(half), 1u) << v;
+        EXPECT_EQ(all.boneIndices[v * 4], boneOfHalfWidth.at(half)) << v;
+        EXPECT_EQ(all.boneWeights[v * 4], 1.0f) << v;
+        EXPECT_EQ(all.boneWeights[v * 4 + 1], 0.0f) << v;
+    }
+    const SkinRecorder::Mesh& head = r.meshes["head"];
+    ASSERT_EQ(head.boneIndices.size(), 24u * 4);
+    for (size_t v = 0; v < 24; ++v) EXPECT_EQ(head.boneIndices[v * 4], 2.0f) << v;
+    EXPECT_NEAR(head.positions[0].z, 2.0f, 1e-5f);
+
+    Tolm_render::NullRender render;
+    std::unique_ptr<Tolm::IFile> model(Tolm::FileSystem::instance().open(out, 3));
+    Tolm::Object object;
+    ASSERT_TRUE(object.load(model.get(), 0, nullptr));
+    ASSERT_TRUE(object.isReady());
+    const int neck = object.findNode("neck");
+    ASSERT_GE(neck, 0);
+    EXPECT_NEAR(object.getNodeTransform(neck, 0.0f).translation().z, 2.0f, 1e-4f);
+    EXPECT_NEAR(object.getNodeTransform(neck, 5.0f).translation().z, 1.5f, 1e-4f);
+    // The last key closes the loop, so frame 9 is the last before it starts again.
+    EXPECT_NEAR(object.getNodeTransform(neck, 9.0f).translation().z, 1.1f, 1e-4f);
+    EXPECT_NEAR(object.getNodeTransform(object.findNode("ALL"), 9.0f).translation().z, 0.0f, 1e-6f);
+}
+
+TEST(ModelBuild, LinesItCannotUseFailTheBuild) {
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"box crate 1 2 0.5 1 1 1 nomaterial", "3: no material nomaterial"},
+        {"sphere s 1", "3: cannot read: sphere"},
+        {"box arm 0 0 1 1 1 1 skin elbow", "3: no bone elbow"},
+        {"bone spine 0 0 1.5 pelvis", "3: no bone pelvis"},
+        {"bone hips 0 0 2", "3: bone hips declared twice"},
+        {"bone spine 0 0 high hips", "3: cannot read: bone"},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string source =
+            folder.write("bad.scene", std::string("material skin mat_Common.fx\nbone hips 0 0 1\n") + c.line + "\n");
+        std::string output;
+        EXPECT_EQ(runModelTool("build " + source + " " + folder.file("bad.3DN"), &output), 1);
+        EXPECT_EQ(output, source + ":" + c.message + "\n");
+    }
 }
 
 }  // namespace

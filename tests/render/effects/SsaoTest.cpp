@@ -3,6 +3,7 @@
 // settings that must not break it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -307,33 +308,57 @@ TEST_F(SsaoTest, ABoxOnAPlaneDarkensTheCreaseAndLeavesOpenPlanesLit) {
     EXPECT_GT(lowest, 0.95f);
 }
 
-// The samples turn every frame, so each frame's fresh occlusion flickers; the history mixed
-// in through the still camera settles it. Frame 1 has no packed depth yet (its targets are
-// made after the pipeline's half-size pass), so frame 2 finds no history and starts the
-// running mean from one fresh picture: from frame 3 on the mean is as settled as it gets, and
-// the change from frame 2 to 3 is no larger in expectation than that from 9 to 10. So the
-// settled change is measured against the same frames drawn without history.
+// The samples turn every frame, so each frame's fresh occlusion flickers; the history, a
+// running mean of weight "blend" through the still camera, settles it. Frame 1 has no packed
+// depth yet (its targets are made after the pipeline's half-size pass), so the mean starts
+// from frame 2's fresh picture and frame 3 moves it by a share of the difference of two fresh
+// pictures, where a settled frame moves it by that share of one fresh picture's distance from
+// the mean: the change from frame 9 to 10 is the smaller in expectation. The turn of a frame is
+// one random reflection shared by every pixel, though, so the change between two frames over
+// the whole picture is in effect one random draw, and two frames whose turns lie close change
+// little; one run's frames 2 and 3 can change less than its frames 9 and 10. So the changes
+// are averaged over runs of different seeds.
 TEST_F(SsaoTest, HistorySettlesOverAStillCamera) {
-    auto frames = [&](float blend) {
-        Tolm::seedRandom(7);
+    auto frames = [&](unsigned seed, float blend) {
+        Tolm::seedRandom(seed);
         FXSSAO ssao;  // the engine's generator turns the samples
         ssao.blend = blend;
         std::vector<std::vector<float>> pictures;
         for (int i = 0; i < 10; ++i) {
             frame({&ssao});
-            pictures.push_back(raw(ssao, i < 9 ? "" : blend > 0 ? "ssao_frame10" : "ssao_frame10_no_history"));
+            const bool keep = seed == 1 && i == 9;
+            pictures.push_back(raw(ssao, !keep ? "" : blend > 0 ? "ssao_frame10" : "ssao_frame10_no_history"));
         }
         return pictures;
     };
+    // Between frames a + 1 and b + 1.
     auto change = [](const std::vector<std::vector<float>>& pictures, int a, int b) {
         double sum = 0;
         for (std::size_t i = 0; i < pictures[a].size(); ++i) sum += std::fabs(pictures[a][i] - pictures[b][i]);
         return sum / static_cast<double>(pictures[a].size());
     };
-    const auto settled = frames(0.85f);
-    const auto fresh = frames(0.0f);
-    EXPECT_GT(change(fresh, 8, 9), 0.0) << "the samples turn from frame to frame";
-    EXPECT_LT(change(settled, 8, 9), 0.5 * change(fresh, 8, 9));
+    constexpr unsigned kRuns = 16;
+    double early = 0, late = 0, fresh = 0;
+    for (unsigned seed = 1; seed <= kRuns; ++seed) {
+        const auto settled = frames(seed, 0.85f);
+        early += change(settled, 1, 2) / kRuns;
+        late += change(settled, 8, 9) / kRuns;
+        fresh += change(frames(seed, 0.0f), 8, 9) / kRuns;
+    }
+    EXPECT_LT(late, early) << "frames 9 to 10 against 2 to 3";
+    EXPECT_GT(fresh, 0.0) << "the samples turn from frame to frame";
+    EXPECT_LT(late, 0.5 * fresh) << "settled against fresh";
+
+    // With the same turn every frame the history finds each pixel's own result again, so the
+    // picture stays exactly as it is: nothing drifts through the reprojection.
+    FXSSAO still(&fixedRandom);
+    std::vector<std::vector<float>> pictures;
+    for (int i = 0; i < 5; ++i) {
+        frame({&still});
+        pictures.push_back(raw(still));
+    }
+    EXPECT_LT(*std::min_element(pictures[4].begin(), pictures[4].end()), 0.7f) << "the crease is there";
+    for (int i = 2; i < 5; ++i) EXPECT_EQ(pictures[i], pictures[1]) << "frame " << i + 1;
 }
 
 TEST_F(SsaoTest, HistoryIsThePreviousRawResultAndStartsEmpty) {

@@ -74,6 +74,18 @@ TEST_F(FramePassesTest, HooksRunInTurnLastAddedFirst) {
     queue_->addEffect(&b);
     (void)drawFrame();
     EXPECT_EQ(log, "B3 A3 B4 A4 B5 A5 B6 A6 B7 A7 B8 A8 ");
+
+    // The hooks alone run in the same turn and leave what the passes draw as it was.
+    log.clear();
+    FrameTargets* targets = framePipeline->targets();
+    dx9Context->setRenderTargets(nullptr, targets->normal->surface(), nullptr, nullptr, nullptr, false);
+    dx9Context->clear(true, false, false, 0xFF565656, 1.0f, 0);
+    framePipeline->setTargetTexture(destination_, -1);
+    framePipeline->sortQueue(queue_);
+    framePipeline->runEffectHooks({0, 0, kWidth, kHeight});
+    framePipeline->endFrame();
+    EXPECT_EQ(log, "B3 A3 B4 A4 B5 A5 B6 A6 B7 A7 B8 A8 ");
+    EXPECT_EQ(readTarget(targets->normal)[0] & 0xFFFFFFu, 0x565656u);
 }
 
 TEST_F(FramePassesTest, AmbientAndAlphaAccumulationBuffersAreOnlyDrawnWhenAskedFor) {
