@@ -1,0 +1,44 @@
+#include "game/combat/ShotEffects.h"
+
+#include "scene/object/Object.h"
+
+namespace {
+
+constexpr float kTickSeconds = 0.01f;
+// Only the effect layer of the weapon effect models is shown.
+constexpr const char* kEffectLayers = "00000000000001";
+
+}  // namespace
+
+ShotEffectRing::ShotEffectRing() : entries_(kSize) {}
+
+void ShotEffectRing::add(const Tolm::Matrix34& matrix, Tolm::Object* object) {
+    if (sinceAdd_ < kInterval) return;
+    sinceAdd_ = 0.0f;
+    entries_[static_cast<size_t>(end_)] = {matrix, 0.0f, object};
+    end_ = (end_ + 1) % kSize;
+    // A full ring gives up its oldest entry rather than losing track of its live range.
+    if (live_ == kSize)
+        start_ = end_;
+    else
+        ++live_;
+}
+
+void ShotEffectRing::tick() {
+    sinceAdd_ += kTickSeconds;
+    for (int i = 0; i < live_; ++i) {
+        ShotEffect& entry = entries_[static_cast<size_t>((start_ + i) % kSize)];
+        if (entry.object) entry.frame += entry.object->fps() * kTickSeconds;
+    }
+    if (live_ > 0 && entries_[static_cast<size_t>(start_)].frame >= kLastFrame) {
+        --live_;
+        start_ = (start_ + 1) % kSize;
+    }
+}
+
+void ShotEffectRing::draw() const {
+    for (int i = 0; i < live_; ++i) {
+        const ShotEffect& entry = live(i);
+        if (entry.object) entry.object->draw(&entry.matrix, entry.frame, kEffectLayers, 1.0f, 1, 1, 1, 1, nullptr, 0);
+    }
+}
