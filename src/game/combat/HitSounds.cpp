@@ -7,7 +7,6 @@
 namespace {
 
 constexpr int kVolumeId = 40;
-constexpr int kEffectCategory = 1;
 constexpr float kPriorityWeight = 1.0f;
 constexpr float kMinimumDistance = 2.0f;
 
@@ -46,7 +45,7 @@ SoundHandle HitSounds::play(const std::vector<CollisionMaterial>& materials, con
         --live;
     }
 
-    const SoundHandle handle = sounds.play3D(sound, kEffectCategory, tuning.number[kVolumeId], false,
+    const SoundHandle handle = sounds.play3D(sound, kSoundEffect, tuning.number[kVolumeId], false,
                                              kPriorityWeight, kMinimumDistance, 0.0f);
     if (handle == 0) return 0;
     voices_[static_cast<size_t>(live)] = handle;

@@ -4,6 +4,7 @@
 
 namespace {
 
+constexpr int32_t kTickMs = 10;
 constexpr float kTickSeconds = 0.01f;
 // Only the effect layer of the weapon effect models is shown.
 constexpr const char* kEffectLayers = "00000000000001";
@@ -13,8 +14,8 @@ constexpr const char* kEffectLayers = "00000000000001";
 ShotEffectRing::ShotEffectRing() : entries_(kSize) {}
 
 void ShotEffectRing::add(const Tolm::Matrix34& matrix, Tolm::Object* object) {
-    if (sinceAdd_ < kInterval) return;
-    sinceAdd_ = 0.0f;
+    if (sinceAddMs_ < kIntervalMs) return;
+    sinceAddMs_ = 0;
     entries_[static_cast<size_t>(end_)] = {matrix, 0.0f, object};
     end_ = (end_ + 1) % kSize;
     // A full ring gives up its oldest entry rather than losing track of its live range.
@@ -25,7 +26,7 @@ void ShotEffectRing::add(const Tolm::Matrix34& matrix, Tolm::Object* object) {
 }
 
 void ShotEffectRing::tick() {
-    sinceAdd_ += kTickSeconds;
+    sinceAddMs_ += kTickMs;
     for (int i = 0; i < live_; ++i) {
         ShotEffect& entry = entries_[static_cast<size_t>((start_ + i) % kSize)];
         if (entry.object) entry.frame += entry.object->fps() * kTickSeconds;

@@ -21,14 +21,14 @@ struct ShotEffect {
 class ShotEffectRing {
 public:
     static constexpr int kSize = 50;
-    // Seconds that must pass between two entries.
-    static constexpr float kInterval = 0.1f;
+    // Milliseconds that must pass between two entries.
+    static constexpr int32_t kIntervalMs = 100;
     // The frame at which an entry is dropped.
     static constexpr float kLastFrame = 4.0f;
 
     ShotEffectRing();
 
-    // Adds an entry at frame 0 unless the last one was added less than kInterval ago.
+    // Adds an entry at frame 0 unless the last one was added less than kIntervalMs ago.
     void add(const Tolm::Matrix34& matrix, Tolm::Object* object);
     // Once per tick: advances the clock and every live entry's frame by its model's frame
     // rate, then drops the oldest entry once it has reached kLastFrame (one per tick at most).
@@ -45,5 +45,6 @@ private:
     int32_t live_ = 0;
     int32_t start_ = 0;
     int32_t end_ = 0;
-    float sinceAdd_ = 0.0f;
+    // Counted in whole milliseconds so that ten ticks make exactly one interval.
+    int32_t sinceAddMs_ = 0;
 };
