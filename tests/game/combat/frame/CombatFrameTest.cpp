@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "DeviceRender.h"
-#include "Fixture3DN.h"
 #include "FrameFixture.h"
+#include "SceneFixture.h"
 #include "draw2d/Image.h"
 #include "engine/files/MemFile.h"
 #include "game/combat/CollisionMaterial.h"
@@ -52,15 +52,6 @@ std::vector<uint8_t> solidPng(uint8_t r, uint8_t g, uint8_t b) {
 // A 3DN scene under construction: textured boxes and quads, one node each.
 class ModelBuilder {
 public:
-    ModelBuilder() {
-        scene.fps = 30.0f;
-        scene.frames = 1.0f;
-        scene.nodes.resize(1);
-        scene.meshes.resize(1);
-        scene.triangleBuffers.resize(1);
-        scene.materials.resize(1);
-        scene.textureMaps.resize(1);
-    }
     // A material over a picture of one colour; returns its index.
     int material(const char* name, uint8_t r, uint8_t g, uint8_t b) {
         scene.files.push_back({std::string(name) + ".png", solidPng(r, g, b)});
@@ -89,7 +80,7 @@ public:
         end(name, layer, material, {0, 0, 0});
     }
 
-    Scene3DN scene;
+    Scene3DN scene = TestFixture::emptyModel();
 
 private:
     void begin() {
@@ -123,7 +114,7 @@ private:
         node.name = name;
         node.layer = layer;
         node.mesh = static_cast<int32_t>(scene.meshes.size()) - 1;
-        node.matrices.push_back(XdnTest::place(at.x, at.y, at.z));
+        node.matrices.push_back(TestFixture::fileMatrix(at.x, at.y, at.z));
     }
 
     Scene3DN::VertexBuffer buffer_;
