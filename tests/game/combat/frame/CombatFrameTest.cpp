@@ -1,6 +1,6 @@
-// Two enemies of a fixture type with the parts body and head, one of them with its head
-// layer hidden, in front of a wall that a shot has left a decal on, drawn through the whole
-// frame and read back. The pictures are kept as PNGs under the build tree.
+// Two enemies of a fixture type with the parts body and head, drawn through their animation
+// controllers, one of them with its head layer hidden, in front of a wall that a shot has left
+// a decal on; the whole frame is read back and kept as PNGs under the build tree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +16,11 @@
 #include "draw2d/Image.h"
 #include "engine/files/MemFile.h"
 #include "game/combat/CollisionMaterial.h"
+#include "game/combat/CollisionWorld.h"
 #include "game/combat/Decals.h"
+#include "game/combat/EnemyType.h"
+#include "game/combat/ai/AnimController.h"
+#include "game/combat/ai/ModelEvents.h"
 #include "game/shell/Tweaks.h"
 #include "loader/tdn/Scene3DN.h"
 #include "loader/tdn/Writer3DN.h"
@@ -145,10 +149,6 @@ Scene3DN wallModel() {
     return b.scene;
 }
 
-// The layer masks of the fixture type's parts: both, and the body alone.
-constexpr const char* kBodyAndHead = "11";
-constexpr const char* kBodyOnly = "10";
-
 class CombatFrameTest : public FrameTest {
 protected:
     void SetUp() override {
@@ -169,6 +169,17 @@ protected:
         materials_.resize(1);
         materials_[0].name = "concrete";
         materials_[0].decals = {&decalImage_};
+
+        type_.name = "grunt";
+        type_.model = &enemy_;
+        type_.editorSupported = 1;
+        type_.layers = {"body", "head"};
+        type_.setupHitZones(materials_, 0, world_, events_);
+        ASSERT_EQ(type_.partNodes.size(), 2u);
+        Tolm::Matrix34 local;
+        type_.makeController(controllers_[0], local);
+        controllers_[1] = controllers_[0];
+        ASSERT_TRUE(controllers_[1].hideLayer("head"));
 
         ambient_.onBegin = [](RenderQueue& queue, FrameTargets&) {
             for (int c = 0; c < 3; ++c) queue.settings().ambient[c] = 1.0f;
@@ -204,10 +215,10 @@ protected:
         const Tolm::Matrix34 identity;
         wall_.draw(&identity, 0.0f, nullptr, 1.0f, 1, 1, 1, 1, nullptr, 0);
         if (enemies) {
-            const Tolm::Matrix34 left(1, 0, 0, kEnemyX[0], 0, 1, 0, kFeetY, 0, 0, 1, kEnemyZ);
-            const Tolm::Matrix34 right(1, 0, 0, kEnemyX[1], 0, 1, 0, kFeetY, 0, 0, 1, kEnemyZ);
-            enemy_.draw(&left, 0.0f, kBodyAndHead, 1.0f, 1, 1, 1, 1, nullptr, 0);
-            enemy_.draw(&right, 0.0f, kBodyOnly, 1.0f, 1, 1, 1, 1, nullptr, 0);
+            for (int i = 0; i < 2; ++i) {
+                const Tolm::Matrix34 world(1, 0, 0, kEnemyX[i], 0, 1, 0, kFeetY, 0, 0, 1, kEnemyZ);
+                controllers_[i].draw(world, type_.partNodes, 0, {0, 0, 0}, 0.0f);
+            }
         }
         decals.draw(materials_);
         Tolm::SimpleScene_Internal::SimpleFrame::end();
@@ -236,6 +247,10 @@ protected:
     Tolm::Object enemy_, wall_;
     Tolm::Image decalImage_;
     std::vector<CollisionMaterial> materials_;
+    CollisionWorld world_;
+    ModelEventRegistry events_;
+    EnemyType type_;
+    AnimController controllers_[2];
     Tolm::SceneArena arena_;
     HookEffect ambient_;
 };
