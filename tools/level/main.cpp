@@ -1,5 +1,6 @@
 // tolm-level: checks level data files with the game's own readers and writes map files; the
-// combat files (*.enm, *.ai, frames.txt, *.ss, *.cpl, CollisionParticles.dat) included.
+// combat files (*.enm, *.ai, frames.txt, *.ss, *.cpl, CollisionParticles.dat, *.gun, any
+// file in a "projectiles" folder, _usedavatars) included.
 //   tolm-level check FILE...   prints what the game reads of each file, then each problem as
 //                              FILE:LINE: message; status 1 when the game would refuse one.
 //                              Level scripts (*.ls) print their problems as the game does,
@@ -192,8 +193,8 @@ bool checkBonus(const std::string& path) {
     return !lines.empty() && !name.empty();
 }
 
-// Enemy types, AI scripts, frame files, model event scripts, construct lists and collision
-// materials; their readers print their own problems as FILE:LINE: message.
+// Enemy types, AI scripts, frame files, model event scripts, construct lists, collision
+// materials, weapons, projectiles and the level's weapon list; their readers print their own problems as FILE:LINE: message.
 bool checkCombat(const std::string& path, CombatFileKind kind) {
     std::vector<uint8_t> bytes;
     if (FILE* file = std::fopen(path.c_str(), "rb")) {
@@ -231,7 +232,7 @@ int check(const std::vector<std::string>& files) {
             good = checkFlare(file);
         else if (isBonusFile(file, name))
             good = checkBonus(file);
-        else if (const CombatFileKind kind = combatFileKind(name); kind != CombatFileKind::None)
+        else if (const CombatFileKind kind = combatFileKind(file); kind != CombatFileKind::None)
             good = checkCombat(file, kind);
         else if (endsWith(name, ".dat"))
             good = checkOnCamera(file);

@@ -1,12 +1,15 @@
 #include "game/combat/CombatCheck.h"
 
-
 #include "engine/files/Blob.h"
 #include "engine/files/BlobWriter.h"
 #include "engine/files/LineFiles.h"
+#include "engine/strings/NumberText.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/combat/CombatAssets.h"
 #include "game/combat/CombatLists.h"
+#include "game/combat/weapons/LevelWeapons.h"
+#include "game/combat/weapons/ProjectileDef.h"
+#include "game/combat/weapons/WeaponDef.h"
 
 namespace {
 
@@ -19,10 +22,55 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The folder that holds the file, empty when the path names none.
+std::string folderName(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : baseName(path.substr(0, slash));
+}
+
+std::string number(float value) { return Tolm::narrow(Tolm::toWStringFloat(value)); }
+
+void summariseWeapon(const WeaponDef& weapon, std::vector<std::string>& out) {
+    out.push_back("weapon " + weapon.name + " logic " + std::to_string(weapon.logic) + " clip " +
+                  std::to_string(weapon.clipSize) + " damage " + number(weapon.damage) + " autoshoot " +
+                  number(weapon.autoShootTime) + " heat " + number(weapon.heatBuildUp));
+    out.push_back("projectile \"" + weapon.projectileName + "\" num " + std::to_string(weapon.projectilesNum) +
+                  " icon " + std::to_string(weapon.iconId) + " targeter " + std::to_string(weapon.targeterId));
+    std::string flags;
+    const std::pair<bool, const char*> named[] = {
+        {weapon.infiniteClips, "INFINITE_CLIPS"},     {weapon.alternativeFire, "ALTERNATIVE_FIRE"},
+        {weapon.delayedFire, "DELAYED_FIRE"},         {weapon.trail, "TRAIL"},
+        {weapon.projectilesFireRumble, "PROJECTILES_FIRE_RUMBLE"}, {weapon.projectilesFire, "PROJECTILES_FIRE"},
+        {!weapon.tracing, "TRACING_OFF"},             {weapon.forceMuzzle, "FORCE_MUZZLE"},
+        {weapon.muzzle2D, "MUZZLE_2D"},               {weapon.noReloadInfo, "NO_RELOAD_INFO"},
+        {weapon.shotgunFire, "SHOTGUN_FIRE"},         {weapon.sniperMag, "SNIPER_MAG"},
+        {weapon.noDeathCamera, "NO_DEATH_CAMERA"}};
+    for (const auto& [set, word] : named)
+        if (set) flags += std::string(" ") + word;
+    if (!flags.empty()) out.push_back("flags" + flags);
+    if (!weapon.muzzleIds.empty()) {
+        std::string ids = "muzzle ids";
+        for (int32_t id : weapon.muzzleIds) ids += " " + std::to_string(id);
+        out.push_back(ids);
+    }
+}
+
+void summariseProjectile(const ProjectileDef& projectile, std::vector<std::string>& out) {
+    out.push_back("projectile " + projectile.name + " speed " + number(projectile.speed) + " gravity " +
+                  number(projectile.gravity) + " detonation " + number(projectile.detonationTime) + " bounce " +
+                  number(projectile.bounce));
+    out.push_back("damage " + number(projectile.damage) + " range " + number(projectile.range) + " particles \"" +
+                  projectile.particleType + "\" trail \"" + projectile.trailType + "\" low speed detonation " +
+                  (projectile.lowSpeedDetonation ? "on" : "off"));
+}
+
 }  // namespace
 
 CombatFileKind combatFileKind(const std::string& fileName) {
     const std::string name = baseName(fileName);
+    if (folderName(fileName) == "projectiles" && !name.empty()) return CombatFileKind::Projectile;
+    if (name == "_usedavatars") return CombatFileKind::UsedWeapons;
+    if (endsWith(name, ".gun")) return CombatFileKind::Weapon;
     if (name == "frames.txt") return CombatFileKind::Frames;
     if (name == "CollisionParticles.dat") return CombatFileKind::CollisionParticles;
     if (endsWith(name, ".enm")) return CombatFileKind::EnemyType;
@@ -36,8 +84,14 @@ CombatCheck checkCombatFile(CombatFileKind kind, const std::string& fileName, co
     CombatCheck result;
     const std::string name = baseName(fileName);
     if (kind == CombatFileKind::None || name.empty()) return result;
+    // Weapons and projectiles are found by folder, and archive entry names are lower case.
+    std::string entry = name;
+    std::string weaponName = Blob::normalise(name);
+    if (endsWith(weaponName, ".gun")) weaponName.resize(weaponName.size() - 4);
+    if (kind == CombatFileKind::Weapon) entry = "assets/guns/" + weaponName + ".gun";
+    if (kind == CombatFileKind::Projectile) entry = "assets/projectiles/" + Blob::normalise(name);
     BlobWriter writer;
-    if (!bytes.empty() && !writer.add(name, bytes)) return result;
+    if (!bytes.empty() && !writer.add(entry, bytes)) return result;
     const Blob archive(fileName, writer.build(), nullptr);
     const auto line = [&result](std::string text) { result.summary.push_back(std::move(text)); };
 
@@ -101,6 +155,24 @@ CombatCheck checkCombatFile(CombatFileKind kind, const std::string& fileName, co
             for (const CollisionMaterial& material : lists.collisionMaterials)
                 line("material " + material.name + " effect " + material.particleEffect + " sounds " +
                      std::to_string(material.sounds.size()) + " decals " + std::to_string(material.decals.size()));
+            break;
+        }
+        case CombatFileKind::Weapon: {
+            const WeaponDef weapon(assets, nullptr, weaponName, archive);
+            summariseWeapon(weapon, result.summary);
+            break;
+        }
+        case CombatFileKind::Projectile: {
+            std::vector<ProjectileDef> projectiles;
+            loadProjectileDefs(archive, assets, projectiles);
+            if (projectiles.empty()) projectiles.emplace_back().name = name;
+            summariseProjectile(projectiles[0], result.summary);
+            break;
+        }
+        case CombatFileKind::UsedWeapons: {
+            std::vector<Tolm::WString> wide;
+            Tolm::readBlobLines(wide, name, archive);
+            for (const std::string& weapon : levelWeaponNames(wide)) line("weapon " + weapon);
             break;
         }
         case CombatFileKind::None: break;

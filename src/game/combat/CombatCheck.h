@@ -17,9 +17,13 @@ enum class CombatFileKind : uint8_t {
     ModelEvents,         // *.ss
     ConstructList,       // *.cpl
     CollisionParticles,  // CollisionParticles.dat
+    Weapon,              // *.gun
+    Projectile,          // any file in a folder named "projectiles"
+    UsedWeapons,         // _usedavatars
 };
 
-// The kind of a file by its name (the folders before it do not count).
+// The kind of a file by its name; of the folders before it only the last one counts, and only
+// for projectile files.
 CombatFileKind combatFileKind(const std::string& fileName);
 
 struct CombatCheck {

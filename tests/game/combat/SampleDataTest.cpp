@@ -130,7 +130,7 @@ TEST_F(SampleData, EveryFilePassesTheCheck) {
         EXPECT_FALSE(result.summary.empty());
         ++checked;
     }
-    EXPECT_EQ(checked, 8);
+    EXPECT_EQ(checked, 18);
 }
 
 TEST_F(SampleData, CheckReportsFileAndLine) {

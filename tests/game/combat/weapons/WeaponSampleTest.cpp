@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "CombatFixtures.h"
+#include "engine/core/Log.h"
+#include "engine/files/TempFolder.h"
+#include "game/combat/CombatCheck.h"
+#include "game/combat/weapons/LevelWeapons.h"
+#include "game/combat/weapons/ProjectileDef.h"
+#include "game/combat/weapons/WeaponDef.h"
+#include "game/level/LevelToolRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kContent = TOLM_CONTENT_DIR;
+
+std::unique_ptr<Blob> sampleArchive() {
+    const fs::path path = fs::path(TOLM_RUN_DIR) / "data" / "ai.zip";
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_FALSE(bytes.empty()) << path;
+    return std::make_unique<Blob>("ai.zip", std::move(bytes), nullptr);
+}
+
+// Every weapon of the sample level has its file in the packed archive, and its projectile.
+TEST(WeaponSample, LevelWeaponsLoadWithoutComplaint) {
+    auto archive = sampleArchive();
+    CombatTest::FixtureAssets assets;
+    std::vector<ProjectileDef> projectiles;
+    loadProjectileDefs(*archive, assets, projectiles);
+    ASSERT_EQ(projectiles.size(), 2u);
+    const std::vector<std::string> names = readLevelWeaponNames(kContent + "/data/levels/level23/");
+    ASSERT_EQ(names.size(), 7u);
+    Tolm::setDebuggerOutput(true);
+    testing::internal::CaptureStderr();
+    std::vector<std::unique_ptr<WeaponDef>> weapons;
+    for (const std::string& name : names) {
+        weapons.push_back(std::make_unique<WeaponDef>(assets, nullptr, name, *archive));
+        weapons.back()->bindNodes(projectiles);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    Tolm::setDebuggerOutput(false);
+
+    const WeaponDef& pistol = *weapons[0];
+    EXPECT_EQ(pistol.autoShootTime, -0.2f);
+    EXPECT_TRUE(pistol.infiniteClips);
+    for (size_t level = 1; level <= 4; ++level) {
+        const WeaponDef& rifle = *weapons[level];
+        EXPECT_EQ(rifle.clipSize, 30);
+        EXPECT_EQ(rifle.damage, 5.0f);
+        EXPECT_EQ(rifle.projectilesNum, -1);
+        EXPECT_EQ(projectiles[static_cast<size_t>(rifle.projectileType)].name, "grenade");
+    }
+    const WeaponDef& shotgun = *weapons[5];
+    EXPECT_EQ(shotgun.logic, 1);
+    EXPECT_TRUE(shotgun.shotgunFire);
+    EXPECT_EQ(shotgun.clipSize, 6);
+    const WeaponDef& tank = *weapons[6];
+    EXPECT_EQ(tank.logic, 2);
+    EXPECT_FLOAT_EQ(tank.heatBuildUp, 0.1f);
+    ASSERT_GE(tank.projectileType, 0);
+    const ProjectileDef& shell = projectiles[static_cast<size_t>(tank.projectileType)];
+    EXPECT_EQ(shell.name, "shell");
+    EXPECT_EQ(shell.speed, 80.0f);
+    EXPECT_TRUE(shell.lowSpeedDetonation);
+}
+
+TEST(WeaponSample, LevelToolChecksTheFiles) {
+    const std::string assets = kContent + "/ai/assets/";
+    const ToolRun run = runLevelTool("check " + assets + "guns/_pistol.gun " + assets + "guns/shotgun.gun " + assets +
+                                     "guns/tank.gun " + assets + "projectiles/grenade " + assets + "projectiles/shell " +
+                                     kContent + "/data/levels/level23/_usedavatars");
+    EXPECT_EQ(run.status, 0) << run.out;
+    for (const char* line :
+         {"weapon _pistol logic 0 clip 12", "flags INFINITE_CLIPS", "weapon shotgun logic 1 clip 6",
+          "flags SHOTGUN_FIRE", "weapon tank logic 2", "heat 0.100000", "projectile \"shell\" num 5",
+          "projectile grenade speed 20.000000 gravity 10.000000 detonation 3.000000 bounce 0.500000",
+          "low speed detonation off", "projectile shell speed 80.000000", "weapon _std4\nweapon shotgun\nweapon tank"})
+        EXPECT_TRUE(has(run.out, line)) << line << "\n" << run.out;
+}
+
+// A weapon without its file is no data error: the game plays it with the defaults.
+TEST(WeaponSample, LevelToolReadsAnyFileInAProjectilesFolder) {
+    TempFolder folder;
+    const ToolRun run = runLevelTool("check " + folder.write("projectiles/rocket.txt", "SPEED: 5\n") + " " +
+                                     folder.write("empty.gun", ""));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(has(run.out, "projectile rocket speed 5.000000")) << run.out;
+    EXPECT_TRUE(has(run.out, "weapon empty has no file assets/guns/empty.gun")) << run.out;
+    EXPECT_TRUE(has(run.out, "weapon empty logic 0 clip -1")) << run.out;
+}
+
+TEST(WeaponSample, FileKinds) {
+    struct Case {
+        const char* name;
+        CombatFileKind kind;
+    };
+    const Case kinds[] = {{"guns/rifle.gun", CombatFileKind::Weapon},
+                          {"a/projectiles/grenade", CombatFileKind::Projectile},
+                          {"projectiles/x.enm", CombatFileKind::Projectile},
+                          {"projectiles", CombatFileKind::None},
+                          {"projectile/grenade", CombatFileKind::None},
+                          {"levels/level23/_usedavatars", CombatFileKind::UsedWeapons},
+                          {"rifle.gun.txt", CombatFileKind::None}};
+    for (const Case& c : kinds) EXPECT_EQ(combatFileKind(c.name), c.kind) << c.name;
+}
+
+}  // namespace
