@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "CombatFixtures.h"
 #include "engine/core/Log.h"
+#include "engine/files/MemFile.h"
 #include "engine/files/TempFolder.h"
 #include "game/combat/CombatCheck.h"
 #include "game/combat/weapons/LevelWeapons.h"
@@ -45,6 +47,9 @@ TEST(WeaponSample, LevelWeaponsLoadWithoutComplaint) {
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     Tolm::setDebuggerOutput(false);
+    EXPECT_EQ(std::count(assets.objectRequests.begin(), assets.objectRequests.end(), "data/assets/rifle.3DN"), 6);
+    EXPECT_EQ(std::count(assets.sounds.begin(), assets.sounds.end(), "rifle_shot.wav"), 7);
+    EXPECT_EQ(std::count(assets.sounds.begin(), assets.sounds.end(), "explosion.wav"), 2);
 
     const WeaponDef& pistol = *weapons[0];
     EXPECT_EQ(pistol.autoShootTime, -0.2f);
@@ -68,6 +73,48 @@ TEST(WeaponSample, LevelWeaponsLoadWithoutComplaint) {
     EXPECT_EQ(shell.name, "shell");
     EXPECT_EQ(shell.speed, 80.0f);
     EXPECT_TRUE(shell.lowSpeedDetonation);
+}
+
+std::vector<uint8_t> runFolderFile(const std::string& name) {
+    std::ifstream in(fs::path(TOLM_RUN_DIR) / "data/assets" / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The sample rifle as the build makes it: its nodes bind, its muzzle flashes and light sit on
+// their layers; the throw model has the node grenades leave from.
+TEST(WeaponSample, ModelsHaveTheirNodesAndLayers) {
+    Tolm_render::NullRender render;
+    std::vector<uint8_t> rifleBytes = runFolderFile("rifle.3DN");
+    std::vector<uint8_t> throwBytes = runFolderFile("throw.3DN");
+    ASSERT_FALSE(rifleBytes.empty());
+    ASSERT_FALSE(throwBytes.empty());
+    Tolm::MemFile rifleFile(rifleBytes.data(), static_cast<int32_t>(rifleBytes.size()), Tolm::kFileRead, "rifle");
+    Tolm::MemFile throwFile(throwBytes.data(), static_cast<int32_t>(throwBytes.size()), Tolm::kFileRead, "throw");
+    Tolm::Object rifle;
+    Tolm::Object hand;
+    ASSERT_TRUE(rifle.load(&rifleFile, 0, nullptr));
+    ASSERT_TRUE(hand.load(&throwFile, 0, nullptr));
+    ASSERT_TRUE(rifle.isReady());
+    ASSERT_TRUE(hand.isReady());
+    EXPECT_GE(hand.findNode("ExpEmiter"), 0);
+    ASSERT_EQ(rifle.getLayerCount(), 13);
+    for (int layer = 1; layer <= 5; ++layer) EXPECT_EQ(std::string(rifle.getLayerName(layer)), "flash" + std::to_string(layer));
+    EXPECT_EQ(std::string(rifle.getLayerName(12)), "light");
+
+    auto archive = sampleArchive();
+    CombatTest::FixtureAssets assets;
+    assets.objects["data/assets/rifle.3DN"] = &rifle;
+    WeaponDef weapon(assets, nullptr, "_std1", *archive);
+    weapon.bindNodes({});
+    ASSERT_TRUE(weapon.nodesBound);
+    const Tolm::Vec3 smoke = weapon.smokeNode.translation();
+    EXPECT_NEAR(smoke.y, 2.42f, 1e-4f);
+    EXPECT_LT(weapon.hideNode.translation().z, -1.0f);
+    EXPECT_GT(weapon.coverNode.translation().x, 0.6f);
+    // The model's camera sits at its origin looking along +y; in the camera's frame the viewing
+    // direction is the first axis, so the barrel end lies 2.42 ahead on it.
+    const Tolm::Vec3 ahead = weapon.cameraNode.transformPoint(smoke);
+    EXPECT_NEAR(ahead.x, 2.42f, 1e-4f);
 }
 
 TEST(WeaponSample, LevelToolChecksTheFiles) {
