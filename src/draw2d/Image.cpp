@@ -189,6 +189,10 @@ void Image::drawInRect(const ImageRect& rect, float alpha, int flags) {
     drawRect(rect.x, rect.y, rect.width, rect.height, 1.0f, 1.0f, 1.0f, alpha, 0.0f, nullptr, flags);
 }
 
+void Image::drawInRect(const ImageColourRect& rect, const ImageRect& part, float alpha, int flags) {
+    drawSubRect(rect.rect, part, rect.r, rect.g, rect.b, alpha, flags);
+}
+
 void Image::drawSubRect(const ImageRect& dest, const ImageRect& uvRect, float r, float g, float b, float alpha,
                         int flags) {
     const float u0 = uvRect.x;

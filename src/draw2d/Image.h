@@ -46,6 +46,14 @@ struct ImageRect {
     float height = 0.0f;
 };
 
+// A screen rectangle with the colour to draw into it.
+struct ImageColourRect {
+    ImageRect rect;
+    float r = 1.0f;
+    float g = 1.0f;
+    float b = 1.0f;
+};
+
 // The frame's viewport width / height, as the engine reports it (1 for an empty size).
 float viewAspect();
 
@@ -82,6 +90,9 @@ public:
     void drawRect(float x, float y, float width, float height, float r, float g, float b, float alpha,
                   float rotationDegrees, const float* uvs, int flags);
     void drawInRect(const ImageRect& rect, float alpha, int flags);
+    // The texture part (u, v, width, height, in picture units) into the record's rectangle, in
+    // the record's colour.
+    void drawInRect(const ImageColourRect& rect, const ImageRect& part, float alpha, int flags);
     void drawSubRect(const ImageRect& dest, const ImageRect& uvRect, float r, float g, float b, float alpha, int flags);
     // A quad of the frame's 3D quads over the whole picture. blendMode 0..6 is the queue's
     // blend mode; kind 0..5 selects the quad flags. Other values draw nothing (logged once).

@@ -81,6 +81,32 @@ TEST_F(ImageTest, SubRectMapsPictureUnitsIntoTheTexture) {
     EXPECT_FLOAT_EQ(queue_.quads2D[0].texCoords[2][1], 0.375f);
 }
 
+// The colour-record form: the texture part maps like drawSubRect and the record's colour tints
+// every corner (the HUD draws player-coloured bars that fill part of their rectangle).
+TEST_F(ImageTest, ColourRecordDrawsItsTexturePartInItsColour) {
+    render_.textureWidth = 8;
+    render_.textureHeight = 8;
+    Image image;
+    loadPicture(*this, folder(), image, 4, 4);
+    image.drawInRect(ImageColourRect{{-0.5f, 0.0f, 0.5f, 0.25f}, 0.2f, 0.4f, 0.6f}, {0.0f, 0.0f, 0.5f, 1.0f}, 0.75f,
+                     1);
+    ASSERT_EQ(queue_.quads2D.size(), 1u);
+    const Quad2DRecord& quad = queue_.quads2D[0];
+    EXPECT_FLOAT_EQ(quad.texCoords[1][0], 0.25f);
+    EXPECT_FLOAT_EQ(quad.texCoords[2][1], 0.5f);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(quad.colours[i][0], 0.2f) << i;
+        EXPECT_FLOAT_EQ(quad.colours[i][1], 0.4f) << i;
+        EXPECT_FLOAT_EQ(quad.colours[i][2], 0.6f) << i;
+        EXPECT_FLOAT_EQ(quad.colours[i][3], 0.75f) << i;
+    }
+    float view[2];
+    toView(quad.corners[2], view);
+    EXPECT_NEAR(view[0], 0.0f, 1e-5f);
+    EXPECT_NEAR(view[1], 0.25f, 1e-5f);
+    EXPECT_EQ(quad.flags, 1);
+}
+
 TEST_F(ImageTest, PixelsOutsideThePictureAreZero) {
     Image image;
     EXPECT_EQ(image.getPixel(0, 0), 0u);

@@ -39,9 +39,30 @@ struct PointsPopup {
     int lingerMs = 1500;
 };
 
-// What the HUD shows of a player's weapon.
+// What the HUD shows of a player's weapon; without a weapon names are empty, the icon id is -1
+// and everything else 0.
 struct CombatWeaponStatus {
+    std::string name;
+    int clip = 0;
+    int reserve = 0;
     int targeterId = 0;
+    int iconId = -1;
+    float heat = 0.0f;  // heat build-up of the weapon
+    bool projectilesFire = false;
+    bool infiniteClips = false;
+    int grenades = 0;
+    std::string projectileName;
+    int reloadSeconds = 0;
+};
+
+// What the HUD reads of the definition of a player's current weapon.
+struct CombatWeaponLook {
+    bool exists = false;  // false without a current weapon; the rest is then the default
+    bool muzzle2D = false;
+    float muzzleSize = 1.0f;
+    bool noReloadInfo = false;
+    bool projectilesFire = false;
+    std::string projectileName;
 };
 
 class LevelCombat {
@@ -101,12 +122,16 @@ public:
     virtual CombatWeaponStatus weaponStatus(int player) const = 0;
     // The reload's length and the frames of it played.
     virtual void reloadFrames(int player, float& length, float& played) const = 0;
-    virtual bool showsAvatar(int player) const = 0;
+    // The player's "show avatar" option, from the game state.
+    virtual bool showsAvatar(int player) const;
     // The player's current weapon never runs out of clips (no out-of-ammo voice).
     virtual bool infiniteClips(int player) const {
         (void)player;
         return false;
     }
+    virtual CombatWeaponLook currentWeaponLook(int player) const = 0;
+    // Extra spread of the player's shots and crosshair.
+    virtual float weaponSpread(int player) const = 0;
     // The current weapon's name; empty without one.
     virtual std::string currentWeaponName(int player) const = 0;
     // A muzzle-flash variant for the player other than previous.
@@ -114,6 +139,11 @@ public:
     // The HUD's per-frame look at the enemies.
     virtual void collectLifeBars(std::vector<CombatLifeBar>& bars) = 0;
     virtual void collectWarnings(std::vector<PointsPopup>& popups) = 0;
+    // The player's hit-confirmation time in ms (set on every hit of an enemy).
+    virtual int hitConfirmMs(int player) const = 0;
+    // Live enemies the players cannot see, off the left or the right of the screen.
+    virtual bool enemiesLeft() const = 0;
+    virtual bool enemiesRight() const = 0;
 
     // --- Shots, explosions and alerts.
     // One ray without effects.

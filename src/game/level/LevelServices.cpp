@@ -2,6 +2,7 @@
 
 #include "audio/manager/SoundManager.h"
 #include "audio/mixer/SoundInstance.h"
+#include "game/level/LevelCombat.h"
 #include "game/state/GameState.h"
 
 namespace Level {
@@ -64,6 +65,11 @@ Tolm::Sound_Buffer* LevelAudio::getSound(const std::string& name, int category, 
 
 void LevelHud::awardAchievement(const Tolm::WString& name, int player) {
     GameState::instance()->awardAchievement(name, player);
+}
+
+bool LevelCombat::showsAvatar(int player) const {
+    if (player < 0 || player >= GameState::kPlayers) return false;
+    return GameState::instance()->players[player].profile.options.showAvatar != 0;
 }
 
 }  // namespace Level

@@ -48,7 +48,7 @@ public:
     void changeWeapon(int, const std::string&) override { note("changeWeapon"); }
     void setWeaponLight(bool) override { note("setWeaponLight"); }
     void hideAvatar(bool) override { note("hideAvatar"); }
-    bool isAvatarVisible() const override { return true; }
+    bool isAvatarVisible() const override { return avatarVisible; }
     bool deathCameraAllowed(int) const override { return deathCamera; }
     void coverAll(bool covered, float) override {
         note("coverAll");
@@ -63,17 +63,31 @@ public:
     bool holdsStage(const std::string& spawn) const override { return stageHolders.count(spawn) != 0; }
     int ammoInClip(int) const override { return clip; }
     bool infiniteClips(int) const override { return infinite; }
-    int ammoLeft(int) const override { return 0; }
-    bool isFiring(int) const override { return false; }
-    int weaponState(int) const override { return 0; }
-    int projectileIconId(int) const override { return 0; }
-    Level::CombatWeaponStatus weaponStatus(int) const override { return {}; }
-    void reloadFrames(int, float& length, float& played) const override { length = 1.0f, played = 0.0f; }
-    bool showsAvatar(int) const override { return true; }
+    int ammoLeft(int p) const override { return weapons[p].left; }
+    bool isFiring(int p) const override { return weapons[p].firing; }
+    int weaponState(int p) const override { return weapons[p].state; }
+    int projectileIconId(int p) const override { return weapons[p].projectileIcon; }
+    Level::CombatWeaponStatus weaponStatus(int p) const override { return weapons[p].status; }
+    void reloadFrames(int p, float& length, float& played) const override {
+        length = weapons[p].reloadLength, played = weapons[p].reloadPlayed;
+    }
+    Level::CombatWeaponLook currentWeaponLook(int p) const override { return weapons[p].look; }
+    float weaponSpread(int) const override { return 0.0f; }
     std::string currentWeaponName(int) const override { return {}; }
     int pickMuzzleVariant(int, int previous) override { return previous + 1; }
-    void collectLifeBars(std::vector<Level::CombatLifeBar>&) override { note("collectLifeBars"); }
-    void collectWarnings(std::vector<Level::PointsPopup>&) override { note("collectWarnings"); }
+    void collectLifeBars(std::vector<Level::CombatLifeBar>& out) override {
+        note("collectLifeBars");
+        out.insert(out.end(), lifeBars.begin(), lifeBars.end());
+    }
+    // Hands over the waiting pop-ups once, as the combat adds each death once.
+    void collectWarnings(std::vector<Level::PointsPopup>& out) override {
+        note("collectWarnings");
+        out.insert(out.end(), newPopups.begin(), newPopups.end());
+        newPopups.clear();
+    }
+    int hitConfirmMs(int p) const override { return weapons[p].hitConfirmMs; }
+    bool enemiesLeft() const override { return offLeft; }
+    bool enemiesRight() const override { return offRight; }
     void playHitSound(int, const Tolm::Vec3&) override { note("playHitSound"); }
     Level::CombatRayHit traceShot(const Tolm::Vec3&, const Tolm::Vec3&) override {
         note("traceShot");
@@ -117,6 +131,14 @@ public:
         int key;
         float timeScale;
     };
+    // A player's weapon as the HUD asks about it.
+    struct Weapon {
+        Level::CombatWeaponStatus status;
+        Level::CombatWeaponLook look;
+        int left = 0, state = 0, projectileIcon = -1, hitConfirmMs = 0;
+        bool firing = false;
+        float reloadLength = 1.0f, reloadPlayed = 0.0f;
+    };
     std::vector<std::string> calls;
     std::vector<StageStart> stages;
     std::vector<std::string> activated;
@@ -128,6 +150,11 @@ public:
     int clip = 0;
     bool infinite = false;
     bool deathCamera = true;
+    bool avatarVisible = true;
+    Weapon weapons[4];
+    std::vector<Level::CombatLifeBar> lifeBars;
+    std::vector<Level::PointsPopup> newPopups;
+    bool offLeft = false, offRight = false;
     int enemyHoldMs = 0;
     Level::CombatRayHit rayHit;
     // Combat state of its own that the checkpoint keeps.
