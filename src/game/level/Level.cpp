@@ -22,9 +22,9 @@ LevelAudio& defaultAudio() {
     return audio;
 }
 
-LevelHud& defaultHud() {
-    static LevelHud hud;
-    return hud;
+LevelPainter& defaultPainter() {
+    static LevelPainter painter;
+    return painter;
 }
 
 LevelCheckpoint& checkpointRecord() {
@@ -63,7 +63,7 @@ void restoreMap(ZqMap& map, const MapCheckpoint& m) {
 
 const LevelCheckpoint& levelCheckpoint() { return checkpointRecord(); }
 
-Level::Level() : audio(&defaultAudio()), hud(&defaultHud()) {
+Level::Level() : audio(&defaultAudio()), hud(&layoutHud), painter(&defaultPainter()) {
     std::printf("LEVEL KONSTRUKTOREK \n");
     editorNodeTypes = makeEditorNodeTypes();
     freeCamera.reset(0.0f, 0.0f, 0.0f);
@@ -100,7 +100,10 @@ void Level::setCombat(std::unique_ptr<LevelCombat> newCombat) {
 }
 
 void Level::setAudio(LevelAudio* newAudio) { audio = newAudio != nullptr ? newAudio : &defaultAudio(); }
-void Level::setHud(LevelHud* newHud) { hud = newHud != nullptr ? newHud : &defaultHud(); }
+void Level::setHud(LevelHud* newHud) { hud = newHud != nullptr ? newHud : &layoutHud; }
+void Level::setPainter(LevelPainter* newPainter) {
+    painter = newPainter != nullptr ? newPainter : &defaultPainter();
+}
 
 bool Level::isPlayerOut(int player) const {
     Tolm::fatalAssert(player >= 0 && player < kPlayers, "Przekroczony zakres tablicy addExcepPlayers");

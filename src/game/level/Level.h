@@ -12,6 +12,7 @@
 #include "engine/core/WideString.h"
 #include "engine/math/Matrix34.h"
 #include "engine/math/Matrix44.h"
+#include "game/level/LayoutHud.h"
 #include "game/level/LevelCombat.h"
 #include "game/level/LevelMenus.h"
 #include "game/level/LevelServices.h"
@@ -46,7 +47,8 @@ public:
     // --- Screen.
     void update() override;
     void frameUpdate() override;
-    void render() override {}
+    // The frame: the world, the level's 2D items, the HUD, the fade and the shared notices.
+    void render() override;
     void start() override;
     void loadResources() override {}
     void unload() override;
@@ -58,9 +60,11 @@ public:
                           bool freeCam, int reserved, float startTime);
     // The combat the level talks to; the level owns it.
     void setCombat(std::unique_ptr<LevelCombat> newCombat);
-    // Where sounds and the HUD go; the level does not own them. Null restores the defaults.
+    // Where sounds, the HUD calls and the 2D draws go; the level does not own them. Null
+    // restores the defaults (the HUD's is the level's own layout).
     void setAudio(LevelAudio* newAudio);
     void setHud(LevelHud* newHud);
+    void setPainter(LevelPainter* newPainter);
 
     // --- The checkpoint.
     // The checkpoint keeps the level's state record, its map state and particles, the players'
@@ -111,6 +115,10 @@ public:
     void splashDamage(const Tolm::Vec3& position, float radius, int player, float damage, bool counts);
     void alert(const Tolm::Vec3& position, float radius, const std::string& event, float parameter);
 
+    // --- The HUD. The camera position is the render's; the panels come with the HUD.
+    void drawHud(float cameraX, float cameraY, float cameraZ);
+    void drawPlayerPanels();
+
     // --- The level script. Reads the script of the archive entry into the event list, loading
     // the tracks, vignettes and on-camera assets it names.
     void parseScript(const Blob& archive, const std::string& path, ScriptNames& names);
@@ -136,8 +144,13 @@ public:
     ParticleManager particles;
     ZqMap map;
     std::unique_ptr<LevelCombat> combat;
+    // The HUD layout the level owns (before hud, which points at it by default).
+    LayoutHud layoutHud;
     LevelAudio* audio;
     LevelHud* hud;
+    LevelPainter* painter;
+    // Tolm::clockMs of the last drawn frame.
+    int64_t lastRenderMs = 0;
 
 private:
     // The node's world matrix at the time; false when the map has no such node.
@@ -174,6 +187,18 @@ private:
     void updateCamera();
     // camera = camera x the offset of the model's camera node at the time.
     void applyCameraOffset(Tolm::Object* model, const char* node, float time);
+    void drawWorld(const Tolm::Matrix44& view);
+    void drawFlares(const Tolm::Vec3& eye);
+    void drawCountdown(float seconds, const char16_t* info);
+    void drawLevelItems();
+    void drawCrosshairs(int activePlayers);
+    void drawLifeBars(const Tolm::Vec3& eye);
+    void drawPointsPopups();
+    void drawDebugVoices();
+    void drawPanelBars(int slot, const CombatWeaponStatus& status);
+
+    // The life bars of the frame being drawn.
+    std::vector<CombatLifeBar> lifeBars_;
     int addTimedEffect(const std::string& system, const Tolm::Matrix34& transform, int durationMs, bool endless,
                        bool countsAlways, const float zone[3], const float power[2], const float intensity[2],
                        const float size[2], const float colourScale[3], const std::string& node);

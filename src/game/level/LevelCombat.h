@@ -75,6 +75,8 @@ public:
     virtual void initLayers(const Tolm::Vec3& position, ZqMap& map, const std::string& layerMask, Level& level) = 0;
     virtual void update(Level& level, const Tolm::Matrix44& camera, float cameraFrame) = 0;
     virtual void render(Level& level) = 0;
+    // The next update moves the enemy colliders to the poses about to be drawn.
+    virtual void refreshColliders() = 0;
 
     // --- Stages, spawn points and cover.
     // timeScale: the stage's pace, 1 / (speed x the tuning's stage factor).

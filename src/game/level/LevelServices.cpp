@@ -2,7 +2,10 @@
 
 #include "audio/manager/SoundManager.h"
 #include "audio/mixer/SoundInstance.h"
+#include "draw2d/Image.h"
+#include "game/gui/TypewriterText.h"
 #include "game/level/LevelCombat.h"
+#include "game/state/Fonts.h"
 #include "game/state/GameState.h"
 
 namespace Level {
@@ -61,6 +64,30 @@ void LevelAudio::fadeToTrack(Tolm::Sound_Buffer* track, int fadeMs, float volume
 void LevelAudio::pauseCategories(int mask, bool pause) { SoundManager::instance()->pauseCategories(mask, pause); }
 Tolm::Sound_Buffer* LevelAudio::getSound(const std::string& name, int category, int loadFlags, bool preloaded) {
     return SoundManager::instance()->getSound({name, category, loadFlags, preloaded});
+}
+
+bool LevelAudio::voiceLevels(SoundHandle handle, float& gain, float& priority) {
+    Tolm::SoundInstance* s = slot(handle);
+    if (s == nullptr) return false;
+    gain = s->gain;
+    priority = s->priority;
+    return true;
+}
+
+void LevelPainter::image(Tolm::Image* image, const Tolm::Rect& rect, const Tolm::Rect& part, const Tolm::Vec4& colour,
+                         int flags) {
+    if (image == nullptr) return;
+    image->drawInRect(Tolm::ImageColourRect{{rect.x, rect.y, rect.width, rect.height}, colour.x, colour.y, colour.z},
+                      {part.x, part.y, part.width, part.height}, colour.w, flags);
+}
+
+void LevelPainter::text(const Tolm::WString& text, const Tolm::WString& font, const Tolm::Rect& rect, int hAlign,
+                        bool vCentre, const Tolm::Vec4& colour) {
+    Tolm::drawTextByFontName(text, font, rect, hAlign, vCentre, colour.w, 0, colour.x, colour.y, colour.z);
+}
+
+void LevelPainter::typewriter(TypewriterText& text, const Tolm::WString& font) {
+    text.draw(Tolm::fontTable[font]);
 }
 
 void LevelHud::awardAchievement(const Tolm::WString& name, int player) {

@@ -2,14 +2,19 @@
 // The level's way to the sound manager and to its HUD layout. The game uses the engine forms;
 // tests put recorders in their place.
 #include <string>
+#include <vector>
 
 #include "audio/mixer/SoundHandle.h"
 #include "engine/core/WideString.h"
+#include "engine/math/Screen.h"
 #include "engine/math/Vector.h"
 
+class TypewriterText;
+
 namespace Tolm {
+class Image;
 class Sound_Buffer;
-}
+}  // namespace Tolm
 
 namespace Level {
 
@@ -38,14 +43,38 @@ public:
     virtual void pauseCategories(int mask, bool pause);
     // A sound under "data/sounds/" through the sound manager (loadFlags as its requests).
     virtual Tolm::Sound_Buffer* getSound(const std::string& name, int category, int loadFlags, bool preloaded);
+    // The gain and priority of a sound still playing; false once it has gone.
+    virtual bool voiceLevels(SoundHandle handle, float& gain, float& priority);
 };
 
-// The HUD layout as the level uses it: the layout calls do nothing until the level's HUD layout
-// answers them; awards go to the game state.
+// The level's 2D drawing: images through the texture-part draw, texts through the named fonts.
+// Tests record the calls instead.
+class LevelPainter {
+public:
+    virtual ~LevelPainter() = default;
+    // The texture part (u, v, width, height of the picture) into the screen rectangle, in the
+    // colour (r, g, b, alpha); flags: the 2D blend mode. A null image draws nothing.
+    virtual void image(Tolm::Image* image, const Tolm::Rect& rect, const Tolm::Rect& part, const Tolm::Vec4& colour,
+                       int flags);
+    // hAlign 1 left, 0 centred, -1 right; vCentre false: from the top.
+    virtual void text(const Tolm::WString& text, const Tolm::WString& font, const Tolm::Rect& rect, int hAlign,
+                      bool vCentre, const Tolm::Vec4& colour);
+    virtual void typewriter(TypewriterText& text, const Tolm::WString& font);
+};
+
+// The HUD layout as the level uses it; this form has no layout and does nothing (LayoutHud is
+// the one over a layout). Awards go to the game state.
 class LevelHud {
 public:
     virtual ~LevelHud() = default;
     virtual void resetAll() {}
+    virtual void hideAll() {}
+    // Shows every element but those named, at once.
+    virtual void showAllExcept(const std::vector<Tolm::WString>& except) { (void)except; }
+    virtual void showNow(const Tolm::WString& name) { (void)name; }
+    // Moves a canvas by the offset from its layout place.
+    virtual void setCanvasOffset(const Tolm::WString& name, float dx, float dy) { (void)name, (void)dx, (void)dy; }
+    virtual void drawAll() {}
     // The helper rectangle of the name; zero when the layout has none.
     virtual void helperRect(const Tolm::WString& name, float out[4]) {
         (void)name;

@@ -145,6 +145,7 @@ public:
 
     // Where frames, lights, effects and sounds go; the engine by default.
     void setOutput(MapOutput& output) { output_ = &output; }
+    MapOutput& output() { return *output_; }
     // The level's distance settings; defaults until the level hands its own.
     void setDistances(const LevelDistances& distances) { distances_ = &distances; }
 

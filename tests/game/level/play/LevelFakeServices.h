@@ -23,6 +23,7 @@ public:
     }
     void update(Level::Level&, const Tolm::Matrix44&, float) override { note("update"); }
     void render(Level::Level&) override { note("render"); }
+    void refreshColliders() override { note("refreshColliders"); }
     void startStage(int key, float timeScale, Level::Level&) override {
         note("startStage");
         stages.push_back({key, timeScale});

@@ -1,0 +1,197 @@
+// The per-player panels of the HUD (score, ammunition, heat, life, grenades, weapon icon), the
+// cover and challenge canvases, the off-screen markers and the debug voice list. The panel
+// elements are shown, hidden and refilled from scratch every frame.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/strings/WideNarrow.h"
+#include "game/level/Level.h"
+#include "game/level/LevelHudLists.h"
+#include "game/state/GameState.h"
+#include "game/state/Localisation.h"
+
+namespace Level {
+
+namespace {
+
+// Grenade icons per projectile icon id; a count above this draws this many.
+constexpr int kGrenadeIcons = 7;
+
+Tolm::WString wideNumber(const char* format, int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, format, value);
+    return Tolm::widen(text);
+}
+
+Tolm::WString elementName(const char* prefix, int n) { return Tolm::widen(playerName(prefix, n)); }
+
+// The l-th grenade icon of a projectile icon id (l from 1); empty for an unknown id.
+std::string grenadeIcon(int iconId, int l) {
+    switch (iconId) {
+        case 0: return "HELPER_g" + std::to_string(l) + "P1";
+        case 1: return "HELPER_r" + std::to_string(l) + "P1";
+        case 2: return "HELPER_c1P1";
+        default: return {};
+    }
+}
+
+constexpr const char* kPanelElements[] = {"CANVAS_P",         "LABEL_ScoreP",        "LABEL_AmoP",
+                                          "LABEL_AmoSlashP",  "LABEL_AmoInPackP",    "CANVAS_HeatCounterP",
+                                          "CANVAS_NewHealthP", "CANVAS_NewAmoP",     "CANVAS_NewGranadesP"};
+constexpr const char* kAmmoLabels[] = {"LABEL_AmoSlashP", "LABEL_AmoP", "LABEL_AmoInPackP"};
+
+}  // namespace
+
+void Level::drawPlayerPanels() {
+    if (debugVoices) drawDebugVoices();
+    GameState& game = *GameState::instance();
+    CombatWeaponStatus status[kPlayers];
+    for (int p = 0; p < kPlayers; ++p)
+        if (combat) status[p] = combat->weaponStatus(p);
+
+    for (int p = 0; p < kPlayers; ++p) {
+        if (game.players[p].active == 0) continue;
+        const int n = p + 1;
+        hud->setLabelText(elementName("LABEL_ScoreP", n), wideNumber("%d", game.players[p].mission.score), 1, 0, true);
+        hud->setLabelText(elementName("LABEL_AmoP", n), wideNumber("%03d", status[p].clip), 0, 1, true);
+        hud->setLabelText(elementName("LABEL_AmoSlashP", n), u"/", 0, 1, true);
+        hud->setLabelText(elementName("LABEL_AmoInPackP", n),
+                          status[p].projectilesFire || status[p].infiniteClips ? Tolm::WString(u"inf.")
+                                                                               : wideNumber("%03d", status[p].reserve),
+                          0, 1, true);
+    }
+
+    hud->hideAll();
+    std::vector<Tolm::WString> hidden;
+    for (int p = 0; p < kPlayers; ++p) {
+        const int n = p + 1;
+        if (game.players[p].active == 0 || addExcepPlayers[p]) {
+            for (const char* element : kPanelElements) hidden.push_back(elementName(element, n));
+            continue;
+        }
+        if (healthHighlightMs[p] <= 0) hidden.push_back(elementName("CANVAS_NewHealthP", n));
+        if (ammoHighlightMs[p] <= 0) hidden.push_back(elementName("CANVAS_NewAmoP", n));
+        if (grenadeHighlightMs[p] <= 0) hidden.push_back(elementName("CANVAS_NewGranadesP", n));
+    }
+    // The left arrow also waits for the rail's cameras; the other two do not.
+    if (state == 0 && !deathCamActive && !killCamActive && coverBlend <= 0.0f && !coverCameras[0].empty())
+        hud->setCanvasOffset(u"CANVAS_CoverL", -pulse, 0.0f);
+    else
+        hidden.push_back(u"CANVAS_CoverL");
+    if (coverBlend <= 0.0f && !coverCameras[1].empty())
+        hud->setCanvasOffset(u"CANVAS_CoverD", 0.0f, pulse);
+    else
+        hidden.push_back(u"CANVAS_CoverD");
+    if (coverBlend <= 0.0f && !coverCameras[2].empty())
+        hud->setCanvasOffset(u"CANVAS_CoverR", pulse, 0.0f);
+    else
+        hidden.push_back(u"CANVAS_CoverR");
+    if (challengeResultTime <= 0.0f || !challengeWon) hidden.push_back(u"CANVAS_DemolitionWin");
+    if (challengeResultTime <= 0.0f || challengeWon) hidden.push_back(u"CANVAS_DemolitionLoose");
+    hud->showAllExcept(hidden);
+
+    for (int p = 0; p < kPlayers; ++p) {
+        const int n = p + 1;
+        const bool playing = game.players[p].active != 0 && !addExcepPlayers[p];
+        const bool heat = playing && status[p].heat > 0.0f;
+        for (const char* e : {"CANVAS_HeatCounterP", "LABEL_HeatP"}) {
+            if (heat)
+                hud->showNow(elementName(e, n));
+            else
+                hud->hideNow(elementName(e, n));
+        }
+        for (const char* e : kAmmoLabels) {
+            if (playing && !heat)
+                hud->showNow(elementName(e, n));
+            else
+                hud->hideNow(elementName(e, n));
+        }
+    }
+    hud->drawAll();
+
+    for (int p = 0; p < kPlayers; ++p)
+        if (game.players[p].active != 0 && !addExcepPlayers[p]) drawPanelBars(p, status[p]);
+
+    if (!deathCamActive && !killCamActive && state == 0 && crossCover && coverSide != 1 && combat) {
+        if (combat->enemiesLeft() && coverSide != 0)
+            painter->image(hudImage(*this, "HELPER_MSLeft"), hudRect(*this, "HELPER_MSLeft"), kWholePart, kWhite,
+                           kHudBlend);
+        if (combat->enemiesRight() && coverSide != 2)
+            painter->image(hudImage(*this, "HELPER_MSRight"), hudRect(*this, "HELPER_MSRight"), kWholePart, kWhite,
+                           kHudBlend);
+    }
+}
+
+void Level::drawDebugVoices() {
+    float y = -0.9f;
+    for (size_t i = 0; i < debugVoiceHandles.size(); ++i) {
+        const SoundHandle handle = debugVoiceHandles[i];
+        float gain = 0.0f;
+        float priority = 0.0f;
+        if (handle == -1 || !audio->voiceLevels(handle, gain, priority)) continue;
+        char line[100];
+        std::snprintf(line, sizeof line, "%d: gain: %f prio: %f", static_cast<int>(i + 1), gain, priority);
+        painter->text(Tolm::widen(line), u"Bonus", {0.1f, y, 0.9f, 0.2f}, 0, true, kWhite);
+        y += 0.15f;
+    }
+}
+
+// Heat bar, life, grenades and weapon icon of one player. Players 2 and 3 sit on the right:
+// their bars grow from the right edge; players 2 and 4 get a mirrored weapon icon.
+void Level::drawPanelBars(int slot, const CombatWeaponStatus& status) {
+    const PlayerInfo& player = GameState::instance()->players[slot];
+    const int n = slot + 1;
+    const bool rightSide = n == 2 || n == 3;
+    const Tolm::Vec4 colour = withAlpha(playerColour(slot), 1.0f);
+
+    const std::string heatName = playerName("HELPER_HeatBarP", n);
+    Tolm::Rect heatBar = hudRect(*this, heatName);
+    const float h = player.weaponHeat;
+    hud->setLabelText(elementName("LABEL_HeatP", n), Tolm::localisation.text(u"HeatBar Label"), rightSide ? -1 : 1, 1,
+                      true);
+    if (rightSide) {
+        heatBar.x += heatBar.width;
+        heatBar.width = -(heatBar.width * h);
+    } else {
+        heatBar.width *= h;
+    }
+    if (status.heat > 0.0f) painter->image(hudImage(*this, heatName), heatBar, {0.0f, 0.0f, h, 1.0f}, kWhite, kHudBlend);
+
+    const int maxHealth = player.profile.maxHealth();
+    const int left = maxHealth - player.damage;
+    if (maxHealth > 0 && left > 0 && (left > 3 || hudBlink)) {
+        Tolm::Rect life = hudRect(*this, playerName("HELPER_lifeP", n));
+        float segment = life.width / static_cast<float>(maxHealth);
+        if (rightSide) {
+            life.x += life.width;
+            segment = -segment;
+        }
+        life.width = static_cast<float>(left) * segment;
+        painter->image(hudImage(*this, "HELPER_life"), life, kWholePart, colour, kHudBlend);
+    }
+
+    if (combat) {
+        const CombatWeaponLook look = combat->currentWeaponLook(slot);
+        if (look.exists && !look.projectilesFire && !look.projectileName.empty()) {
+            const int count = std::min(combat->ammoLeft(slot), kGrenadeIcons);
+            const int iconId = combat->projectileIconId(slot);
+            for (int l = 1; iconId != -1 && l <= count; ++l)
+                painter->image(hudImage(*this, grenadeIcon(iconId, l)),
+                               hudRect(*this, "HELPER_g" + std::to_string(l) + "P" + std::to_string(n)), kWholePart,
+                               kWhite, kHudBlend);
+        }
+    }
+
+    std::string icon;
+    if (status.iconId != -1 && hudListName(kWeaponIcons, status.iconId + 1, "", icon)) {
+        Tolm::Rect r = hudRect(*this, playerName("HELPER_GunP", n));
+        if (n == 2 || n == 4) {
+            r.x += r.width;
+            r.width = -r.width;
+        }
+        painter->image(hudImage(*this, icon), r, kWholePart, kWhite, kHudBlend);
+    }
+}
+
+}  // namespace Level
