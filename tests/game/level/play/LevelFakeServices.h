@@ -206,6 +206,11 @@ public:
         soundRequests.push_back(name);
         return reinterpret_cast<Tolm::Sound_Buffer*>(0x100 + soundRequests.size());
     }
+    bool voiceLevels(SoundHandle handle, float& gain, float& priority) override {
+        if (!isPlaying(handle)) return false;
+        gain = 0.5f, priority = 2.0f;
+        return true;
+    }
 
     int count(int category) const {
         int n = 0;
@@ -240,6 +245,14 @@ private:
 class FakeHud : public Level::LevelHud {
 public:
     void resetAll() override { ++resets; }
+    void hideAll() override {
+        ++hideAlls;
+        shownNow.clear();
+    }
+    void showAllExcept(const std::vector<Tolm::WString>& except) override { excepted = except; }
+    void showNow(const Tolm::WString& name) override { shownNow.push_back(name); }
+    void setCanvasOffset(const Tolm::WString& name, float dx, float dy) override { offsets[name] = {dx, dy}; }
+    void drawAll() override { ++drawAlls; }
     void helperRect(const Tolm::WString& name, float out[4]) override {
         const auto found = rects.find(name);
         for (int i = 0; i < 4; ++i) out[i] = found != rects.end() ? found->second[i] : 0.0f;
@@ -257,10 +270,52 @@ public:
 
     std::map<Tolm::WString, std::array<float, 4>> rects;
     std::vector<Tolm::WString> hidden;
+    std::vector<Tolm::WString> shownNow;
+    std::vector<Tolm::WString> excepted;
+    std::map<Tolm::WString, std::array<float, 2>> offsets;
+    int hideAlls = 0, drawAlls = 0;
     std::map<Tolm::WString, Tolm::WString> labels;
     std::vector<std::pair<Tolm::WString, int>> awards;
     int resets = 0;
     int updates = 0;
+};
+
+// The level's 2D draws as a list.
+class RecordingPainter : public Level::LevelPainter {
+public:
+    struct Image {
+        Tolm::Image* image;
+        Tolm::Rect rect;
+        Tolm::Rect part;
+        Tolm::Vec4 colour;
+        int flags;
+    };
+    struct Text {
+        Tolm::WString text;
+        Tolm::WString font;
+        Tolm::Rect rect;
+        int hAlign;
+        bool vCentre;
+        Tolm::Vec4 colour;
+    };
+    void image(Tolm::Image* image, const Tolm::Rect& rect, const Tolm::Rect& part, const Tolm::Vec4& colour,
+               int flags) override {
+        if (image != nullptr) images.push_back({image, rect, part, colour, flags});
+    }
+    void text(const Tolm::WString& text, const Tolm::WString& font, const Tolm::Rect& rect, int hAlign, bool vCentre,
+              const Tolm::Vec4& colour) override {
+        texts.push_back({text, font, rect, hAlign, vCentre, colour});
+    }
+    void typewriter(TypewriterText&, const Tolm::WString& font) override { typewriters.push_back(font); }
+    void clear() {
+        images.clear();
+        texts.clear();
+        typewriters.clear();
+    }
+
+    std::vector<Image> images;
+    std::vector<Text> texts;
+    std::vector<Tolm::WString> typewriters;
 };
 
 }  // namespace LevelTest
