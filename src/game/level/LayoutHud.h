@@ -9,7 +9,7 @@ namespace Level {
 
 class LayoutHud : public LevelHud {
 public:
-    LayoutGUI& layout() { return layout_; }
+    explicit LayoutHud(LayoutGUI& layout) : layout_(layout) {}
 
     void resetAll() override { layout_.resetAll(); }
     void hideAll() override { layout_.hideAll(0); }
@@ -23,7 +23,7 @@ public:
                       bool wrap) override;
 
 private:
-    LayoutGUI layout_;
+    LayoutGUI& layout_;
 };
 
 }  // namespace Level

@@ -12,9 +12,11 @@
 #include "engine/core/WideString.h"
 #include "engine/math/Matrix34.h"
 #include "engine/math/Matrix44.h"
+#include "game/gui/LayoutGUI.h"
 #include "game/level/LayoutHud.h"
 #include "game/level/LevelCombat.h"
 #include "game/level/LevelMenus.h"
+#include "game/level/LevelHudAssets.h"
 #include "game/level/LevelServices.h"
 #include "game/level/LevelState.h"
 #include "game/level/map/EditorNode.h"
@@ -139,13 +141,15 @@ public:
     int blinkMs = 0;
     float pulseStep = 0.0015f;
     // --- End of the tick's parts.
+    LayoutGUI hudLayout;
+    LevelHudAssets hudAssets;
 
     std::vector<std::unique_ptr<EditorNodeType>> editorNodeTypes;
     ParticleManager particles;
     ZqMap map;
     std::unique_ptr<LevelCombat> combat;
-    // The HUD layout the level owns (before hud, which points at it by default).
-    LayoutHud layoutHud;
+    // The HUD calls over hudLayout (before hud, which points at it by default).
+    LayoutHud layoutHud{hudLayout};
     LevelAudio* audio;
     LevelHud* hud;
     LevelPainter* painter;

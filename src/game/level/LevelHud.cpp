@@ -75,7 +75,6 @@ void Level::drawCrosshairs(int activePlayers) {
     if (!combat) return;
     GameState& game = *GameState::instance();
     const bool mainShowsAvatar = combat->showsAvatar(game.mainPlayerIndex);
-    std::string trg;
     for (int p = 0; p < kPlayers; ++p) {
         if (game.players[p].active == 0 || addExcepPlayers[p]) continue;
         const Tolm::Vec2 pointer = PlayerControls::instance()->pointerPosition(p);
@@ -84,46 +83,44 @@ void Level::drawCrosshairs(int activePlayers) {
         const int weaponState = combat->weaponState(p);
 
         MuzzleFlash& flash = muzzleFlash[p];
-        std::string name;
-        if ((!combat->isAvatarVisible() || (look.exists && look.muzzle2D)) && flash.timeMs > 0 &&
-            hudListName(kMuzzleFlashes, flash.variant + 1, "", name)) {
-            const Tolm::Rect size = hudRect(*this, name);
-            const float scale = look.exists ? look.muzzleSize : 1.0f;
-            const float w = size.width * scale;
-            const float h = size.height * scale;
-            // Mirrored both ways about the pointer.
-            painter->image(hudImage(*this, name), {pointer.x + w / 2.0f, pointer.y + h / 2.0f, -w, -h}, kWholePart,
-                           kWhite, 2);
-            flash.previousVariant = flash.variant;
-        }
-
-        const bool hasTargeter = hudListName(kTargeters, combat->weaponStatus(p).targeterId + 1, "", trg);
-        Tolm::Rect crosshair;
-        Tolm::Rect layoutCrosshair;
-        if (hasTargeter) {
-            layoutCrosshair = hudRect(*this, trg);
-            const float spread = combat->weaponSpread(p);
-            crosshair = centredOn(pointer, layoutCrosshair.width + spread, layoutCrosshair.height + spread);
-            if (weaponState != kStateReloading || (activePlayers == 1 && mainShowsAvatar)) {
-                painter->image(hudImage(*this, trg), crosshair, kWholePart, colour, kHudBlend);
-                if (combat->hitConfirmMs(p) > 0) {
-                    const Tolm::Rect confirm = hudRect(*this, trg + "x");
-                    painter->image(hudImage(*this, trg + "x"), centredOn(pointer, confirm.width, confirm.height),
-                                   kWholePart, colour, kHudBlend);
-                }
+        if ((!combat->isAvatarVisible() || (look.exists && look.muzzle2D)) && flash.timeMs > 0) {
+            if (const HudHelper* muzzle = hudEntry(hudAssets.muzzle, kMuzzleFlashes, flash.variant + 1)) {
+                const float scale = look.exists ? look.muzzleSize : 1.0f;
+                const float w = muzzle->rect.width * scale;
+                const float h = muzzle->rect.height * scale;
+                // Mirrored both ways about the pointer.
+                painter->image(muzzle->image, {pointer.x + w / 2.0f, pointer.y + h / 2.0f, -w, -h}, kWholePart,
+                               kWhite, 2);
+                flash.previousVariant = flash.variant;
             }
         }
 
-        if (combat->isFiring(p)) {
-            const Tolm::Rect size = hudRect(*this, "HELPER_disabled");
-            painter->image(hudImage(*this, "HELPER_disabled"), centredOn(pointer, size.width, size.height), kWholePart,
-                           kWhite, kHudBlend);
+        const int k = combat->weaponStatus(p).targeterId + 1;
+        const HudHelper* targeter = hudEntry(hudAssets.targeter, kTargeters, k);
+        const HudHelper* confirm = hudEntry(hudAssets.targeterX, kTargeters, k, "x");
+        Tolm::Rect crosshair;
+        if (targeter != nullptr && confirm != nullptr) {
+            const float spread = combat->weaponSpread(p);
+            crosshair = centredOn(pointer, targeter->rect.width + spread, targeter->rect.height + spread);
+            if (weaponState != kStateReloading || (activePlayers == 1 && mainShowsAvatar)) {
+                painter->image(targeter->image, crosshair, kWholePart, colour, kHudBlend);
+                if (combat->hitConfirmMs(p) > 0)
+                    painter->image(confirm->image, centredOn(pointer, confirm->rect.width, confirm->rect.height),
+                                   kWholePart, colour, kHudBlend);
+            }
         }
-        if (!hasTargeter) continue;
-        const std::string k = trg.substr(std::char_traits<char>::length(kTargeters.prefix));
+
+        if (combat->isFiring(p))
+            painter->image(hudAssets.disabled.image,
+                           centredOn(pointer, hudAssets.disabled.rect.width, hudAssets.disabled.rect.height),
+                           kWholePart, kWhite, kHudBlend);
+        if (targeter == nullptr || confirm == nullptr) continue;
+        const auto follow = [&](const char16_t* prefix) {
+            return followCrosshair(layoutRect(*this, numberedName(prefix, k)), crosshair, targeter->rect);
+        };
 
         if (promptPhase(outOfAmmoMs[p]) && !hidesPrompts(weaponState)) {
-            const Tolm::Rect prompt = followCrosshair(hudRect(*this, "HELPER_TrgReload" + k), crosshair, layoutCrosshair);
+            const Tolm::Rect prompt = follow(u"HELPER_TrgReload");
             if (game.players[p].overheated != 0)
                 painter->text(Tolm::localisation.text(u"Overheated Info"), u"WhiteStd", prompt, 0, false, colour);
             const int clip = combat->ammoInClip(p);
@@ -136,27 +133,22 @@ void Level::drawCrosshairs(int activePlayers) {
             float played = 0.0f;
             combat->reloadFrames(p, length, played);
             const float q = length > 0.0f ? played / length : 0.0f;
-            const Tolm::Rect text =
-                followCrosshair(hudRect(*this, "HELPER_TrgReloadingText" + k), crosshair, layoutCrosshair);
-            const Tolm::Rect background =
-                followCrosshair(hudRect(*this, "HELPER_TrgReloadProgressBkg" + k), crosshair, layoutCrosshair);
-            Tolm::Rect progress =
-                followCrosshair(hudRect(*this, "HELPER_TrgReloadProgress" + k), crosshair, layoutCrosshair);
-            painter->text(Tolm::localisation.text(u"Reloading"), u"WhiteStd", text, 0, false, colour);
-            painter->image(hudImage(*this, "HELPER_TrgReloadProgressBkg" + k), background, kWholePart,
-                           withAlpha(kWhite, 0.85f), kHudBlend);
+            painter->text(Tolm::localisation.text(u"Reloading"), u"WhiteStd", follow(u"HELPER_TrgReloadingText"), 0,
+                          false, colour);
+            painter->image(hudAssets.reloadProgressBkg[k - 1].image, follow(u"HELPER_TrgReloadProgressBkg"),
+                           kWholePart, withAlpha(kWhite, 0.85f), kHudBlend);
+            Tolm::Rect progress = follow(u"HELPER_TrgReloadProgress");
             progress.width *= q;
-            painter->image(hudImage(*this, "HELPER_TrgReloadProgress" + k), progress, {0.0f, 0.0f, q, 1.0f}, colour,
-                           kHudBlend);
+            painter->image(hudAssets.reloadProgress[k - 1].image, progress, {0.0f, 0.0f, q, 1.0f}, colour, kHudBlend);
         }
     }
 }
 
 void Level::drawLifeBars(const Tolm::Vec3& eye) {
-    Tolm::Image* barImage = hudImage(*this, "HELPER_HpBar");
-    Tolm::Image* fillImage = hudImage(*this, "HELPER_HpBarFill");
-    const Tolm::Rect bar = hudRect(*this, "HELPER_HpBar");
-    const Tolm::Rect fill = hudRect(*this, "HELPER_HpBarFill");
+    Tolm::Image* barImage = hudAssets.hpBar.image;
+    Tolm::Image* fillImage = hudAssets.hpBarFill.image;
+    const Tolm::Rect bar = layoutRect(*this, u"HELPER_HpBar");
+    const Tolm::Rect fill = layoutRect(*this, u"HELPER_HpBarFill");
     for (const CombatLifeBar& entry : lifeBars_) {
         const Tolm::Vec3 d = entry.position - eye;
         const float k =

@@ -10,28 +10,24 @@
 
 namespace Level {
 
-bool hudListName(const HudList& list, int number, const char* suffix, std::string& name) {
-    name = list.prefix + std::to_string(number) + suffix;
-    if (number >= list.first && number <= list.last) return true;
+const HudHelper* hudEntry(const HudHelper* entries, int count, const HudList& list, int number, const char* suffix) {
+    const int index = number - list.first;
+    if (index >= 0 && index < count) return &entries[index];
     static std::set<std::string> reported;
+    const std::string name = list.prefix + std::to_string(number) + suffix;
     if (reported.insert(name).second)
-        Tolm::logWarning(Tolm::engineLog, "HUD: no %s (the HUD holds %s%d to %s%d), not drawn\n", name.c_str(),
-                         list.prefix, list.first, list.prefix, list.last);
-    return false;
+        Tolm::logWarning(Tolm::engineLog, "HUD: there is no %s (%s%d to %s%d), nothing drawn\n", name.c_str(),
+                         list.prefix, list.first, list.prefix, list.first + count - 1);
+    return nullptr;
 }
 
-std::string playerName(const char* prefix, int player) { return prefix + std::to_string(player); }
-
-Tolm::Image* hudImage(const Level& level, const std::string& name) {
-    const auto found = level.hudImages.find(name);
-    return found != level.hudImages.end() ? found->second : nullptr;
+Tolm::WString numberedName(const char16_t* prefix, int number, const char16_t* suffix) {
+    return prefix + Tolm::widen(std::to_string(number)) + suffix;
 }
 
-Tolm::Rect hudRect(Level& level, const std::string& name) {
-    const auto found = level.hudRects.find(name);
-    if (found != level.hudRects.end()) return {found->second[0], found->second[1], found->second[2], found->second[3]};
+Tolm::Rect layoutRect(Level& level, const Tolm::WString& name) {
     float r[4];
-    level.hud->helperRect(Tolm::widen(name), r);
+    level.hud->helperRect(name, r);
     return {r[0], r[1], r[2], r[3]};
 }
 
@@ -40,7 +36,7 @@ Tolm::Vec4 withAlpha(Tolm::Vec4 colour, float alpha) {
     return colour;
 }
 
-std::u16string clockText(float seconds) {
+Tolm::WString clockText(float seconds) {
     const int minutes = static_cast<int>(std::floor(seconds / 60.0f));
     const int wholeSeconds = static_cast<int>(std::floor(seconds - 60.0f * static_cast<float>(minutes)));
     const int hundredths = static_cast<int>((seconds - std::floor(seconds)) * 100.0f);

@@ -1,45 +1,46 @@
 #pragma once
-// The HUD's images and rectangles as the render and the HUD look them up. Several names are
-// built from weapon and enemy data (a targeter, an icon, a muzzle-flash or blood variant, a
-// hit side); those are checked against the numbers the load fills, and a name outside them
-// draws nothing, logged once per name.
+// How the render and the HUD find their helpers. Several entries are picked by numbers from
+// weapon and enemy data (a targeter, an icon, a muzzle-flash or blood variant, a hit side);
+// those are checked against the lists the load fills, and a number outside them draws nothing,
+// logged once per helper name.
+#include <array>
 #include <string>
 
+#include "engine/core/WideString.h"
 #include "engine/math/Screen.h"
 #include "engine/math/Vector.h"
-
-namespace Tolm {
-class Image;
-}
+#include "game/level/LevelHudAssets.h"
 
 namespace Level {
 
 class Level;
 
-// The numbered HUD lists and the numbers the load fills of each.
+// A numbered list of the HUD: its name and the number of its first entry.
 struct HudList {
     const char* prefix;
     int first;
-    int last;
 };
-inline constexpr HudList kTargeters{"HELPER_Trg", 1, 5};
-inline constexpr HudList kWeaponIcons{"HELPER_Gun", 1, 14};
-inline constexpr HudList kMuzzleFlashes{"HELPER_Muzzl", 1, 8};
-inline constexpr HudList kBloodMarks{"HELPER_hitMark", 1, 6};
-inline constexpr HudList kHitSides{"HELPER_hit", 0, 2};
+inline constexpr HudList kTargeters{"HELPER_Trg", 1};
+inline constexpr HudList kWeaponIcons{"HELPER_Gun", 1};
+inline constexpr HudList kMuzzleFlashes{"HELPER_Muzzl", 1};
+inline constexpr HudList kBloodMarks{"HELPER_hitMark", 1};
+inline constexpr HudList kHitSides{"HELPER_hit", 0};
 
-// prefix + number (+ suffix) into name; false, logged once per name, outside the list.
-bool hudListName(const HudList& list, int number, const char* suffix, std::string& name);
+// The entry of the number; null, logged once per name, outside the list.
+const HudHelper* hudEntry(const HudHelper* entries, int count, const HudList& list, int number,
+                          const char* suffix = "");
+template <size_t N>
+const HudHelper* hudEntry(const std::array<HudHelper, N>& entries, const HudList& list, int number,
+                          const char* suffix = "") {
+    return hudEntry(entries.data(), static_cast<int>(N), list, number, suffix);
+}
 
-// A helper name followed by a player number 1..4.
-std::string playerName(const char* prefix, int player);
+// A helper name followed by a number.
+Tolm::WString numberedName(const char16_t* prefix, int number, const char16_t* suffix = u"");
 
-// The loaded image of the helper; null when the load has none.
-Tolm::Image* hudImage(const Level& level, const std::string& name);
-// The helper's rectangle: the one the load stored, else the layout's (zero without either).
-Tolm::Rect hudRect(Level& level, const std::string& name);
+// The layout's rectangle of the helper (zero when the layout has none).
+Tolm::Rect layoutRect(Level& level, const Tolm::WString& name);
 
-// The colours of the HUD.
 inline constexpr Tolm::Vec4 kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 Tolm::Vec4 withAlpha(Tolm::Vec4 colour, float alpha);
 // The whole picture.
@@ -48,6 +49,6 @@ inline constexpr Tolm::Rect kWholePart{0.0f, 0.0f, 1.0f, 1.0f};
 inline constexpr int kHudBlend = 1;
 
 // "%02d.%02d.%02d" of whole minutes, seconds and hundredths.
-std::u16string clockText(float seconds);
+Tolm::WString clockText(float seconds);
 
 }  // namespace Level

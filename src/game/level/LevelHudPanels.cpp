@@ -24,22 +24,23 @@ Tolm::WString wideNumber(const char* format, int value) {
     return Tolm::widen(text);
 }
 
-Tolm::WString elementName(const char* prefix, int n) { return Tolm::widen(playerName(prefix, n)); }
+Tolm::WString elementName(const char16_t* prefix, int n) { return numberedName(prefix, n); }
 
-// The l-th grenade icon of a projectile icon id (l from 1); empty for an unknown id.
-std::string grenadeIcon(int iconId, int l) {
+// The l-th grenade icon (l from 1) of a projectile icon id: the green, red or cross pictures;
+// null for an unknown id.
+Tolm::Image* grenadeIcon(const LevelHudAssets& assets, int iconId, int l) {
     switch (iconId) {
-        case 0: return "HELPER_g" + std::to_string(l) + "P1";
-        case 1: return "HELPER_r" + std::to_string(l) + "P1";
-        case 2: return "HELPER_c1P1";
-        default: return {};
+        case 0: return assets.lifeGreen[static_cast<size_t>(l - 1)].image;
+        case 1: return assets.lifeRed[static_cast<size_t>(l - 1)].image;
+        case 2: return assets.lifeCross[static_cast<size_t>(l - 1)].image;
+        default: return nullptr;
     }
 }
 
-constexpr const char* kPanelElements[] = {"CANVAS_P",         "LABEL_ScoreP",        "LABEL_AmoP",
-                                          "LABEL_AmoSlashP",  "LABEL_AmoInPackP",    "CANVAS_HeatCounterP",
-                                          "CANVAS_NewHealthP", "CANVAS_NewAmoP",     "CANVAS_NewGranadesP"};
-constexpr const char* kAmmoLabels[] = {"LABEL_AmoSlashP", "LABEL_AmoP", "LABEL_AmoInPackP"};
+constexpr const char16_t* kPanelElements[] = {u"CANVAS_P",         u"LABEL_ScoreP",     u"LABEL_AmoP",
+                                              u"LABEL_AmoSlashP",  u"LABEL_AmoInPackP", u"CANVAS_HeatCounterP",
+                                              u"CANVAS_NewHealthP", u"CANVAS_NewAmoP",  u"CANVAS_NewGranadesP"};
+constexpr const char16_t* kAmmoLabels[] = {u"LABEL_AmoSlashP", u"LABEL_AmoP", u"LABEL_AmoInPackP"};
 
 }  // namespace
 
@@ -53,10 +54,10 @@ void Level::drawPlayerPanels() {
     for (int p = 0; p < kPlayers; ++p) {
         if (game.players[p].active == 0) continue;
         const int n = p + 1;
-        hud->setLabelText(elementName("LABEL_ScoreP", n), wideNumber("%d", game.players[p].mission.score), 1, 0, true);
-        hud->setLabelText(elementName("LABEL_AmoP", n), wideNumber("%03d", status[p].clip), 0, 1, true);
-        hud->setLabelText(elementName("LABEL_AmoSlashP", n), u"/", 0, 1, true);
-        hud->setLabelText(elementName("LABEL_AmoInPackP", n),
+        hud->setLabelText(elementName(u"LABEL_ScoreP", n), wideNumber("%d", game.players[p].mission.score), 1, 0, true);
+        hud->setLabelText(elementName(u"LABEL_AmoP", n), wideNumber("%03d", status[p].clip), 0, 1, true);
+        hud->setLabelText(elementName(u"LABEL_AmoSlashP", n), u"/", 0, 1, true);
+        hud->setLabelText(elementName(u"LABEL_AmoInPackP", n),
                           status[p].projectilesFire || status[p].infiniteClips ? Tolm::WString(u"inf.")
                                                                                : wideNumber("%03d", status[p].reserve),
                           0, 1, true);
@@ -67,12 +68,12 @@ void Level::drawPlayerPanels() {
     for (int p = 0; p < kPlayers; ++p) {
         const int n = p + 1;
         if (game.players[p].active == 0 || addExcepPlayers[p]) {
-            for (const char* element : kPanelElements) hidden.push_back(elementName(element, n));
+            for (const char16_t* element : kPanelElements) hidden.push_back(elementName(element, n));
             continue;
         }
-        if (healthHighlightMs[p] <= 0) hidden.push_back(elementName("CANVAS_NewHealthP", n));
-        if (ammoHighlightMs[p] <= 0) hidden.push_back(elementName("CANVAS_NewAmoP", n));
-        if (grenadeHighlightMs[p] <= 0) hidden.push_back(elementName("CANVAS_NewGranadesP", n));
+        if (healthHighlightMs[p] <= 0) hidden.push_back(elementName(u"CANVAS_NewHealthP", n));
+        if (ammoHighlightMs[p] <= 0) hidden.push_back(elementName(u"CANVAS_NewAmoP", n));
+        if (grenadeHighlightMs[p] <= 0) hidden.push_back(elementName(u"CANVAS_NewGranadesP", n));
     }
     // The left arrow also waits for the rail's cameras; the other two do not.
     if (state == 0 && !deathCamActive && !killCamActive && coverBlend <= 0.0f && !coverCameras[0].empty())
@@ -95,13 +96,13 @@ void Level::drawPlayerPanels() {
         const int n = p + 1;
         const bool playing = game.players[p].active != 0 && !addExcepPlayers[p];
         const bool heat = playing && status[p].heat > 0.0f;
-        for (const char* e : {"CANVAS_HeatCounterP", "LABEL_HeatP"}) {
+        for (const char16_t* e : {u"CANVAS_HeatCounterP", u"LABEL_HeatP"}) {
             if (heat)
                 hud->showNow(elementName(e, n));
             else
                 hud->hideNow(elementName(e, n));
         }
-        for (const char* e : kAmmoLabels) {
+        for (const char16_t* e : kAmmoLabels) {
             if (playing && !heat)
                 hud->showNow(elementName(e, n));
             else
@@ -115,10 +116,9 @@ void Level::drawPlayerPanels() {
 
     if (!deathCamActive && !killCamActive && state == 0 && crossCover && coverSide != 1 && combat) {
         if (combat->enemiesLeft() && coverSide != 0)
-            painter->image(hudImage(*this, "HELPER_MSLeft"), hudRect(*this, "HELPER_MSLeft"), kWholePart, kWhite,
-                           kHudBlend);
+            painter->image(hudAssets.msLeft.image, layoutRect(*this, u"HELPER_MSLeft"), kWholePart, kWhite, kHudBlend);
         if (combat->enemiesRight() && coverSide != 2)
-            painter->image(hudImage(*this, "HELPER_MSRight"), hudRect(*this, "HELPER_MSRight"), kWholePart, kWhite,
+            painter->image(hudAssets.msRight.image, layoutRect(*this, u"HELPER_MSRight"), kWholePart, kWhite,
                            kHudBlend);
     }
 }
@@ -145,10 +145,9 @@ void Level::drawPanelBars(int slot, const CombatWeaponStatus& status) {
     const bool rightSide = n == 2 || n == 3;
     const Tolm::Vec4 colour = withAlpha(playerColour(slot), 1.0f);
 
-    const std::string heatName = playerName("HELPER_HeatBarP", n);
-    Tolm::Rect heatBar = hudRect(*this, heatName);
+    Tolm::Rect heatBar = layoutRect(*this, numberedName(u"HELPER_HeatBarP", n));
     const float h = player.weaponHeat;
-    hud->setLabelText(elementName("LABEL_HeatP", n), Tolm::localisation.text(u"HeatBar Label"), rightSide ? -1 : 1, 1,
+    hud->setLabelText(elementName(u"LABEL_HeatP", n), Tolm::localisation.text(u"HeatBar Label"), rightSide ? -1 : 1, 1,
                       true);
     if (rightSide) {
         heatBar.x += heatBar.width;
@@ -156,19 +155,19 @@ void Level::drawPanelBars(int slot, const CombatWeaponStatus& status) {
     } else {
         heatBar.width *= h;
     }
-    if (status.heat > 0.0f) painter->image(hudImage(*this, heatName), heatBar, {0.0f, 0.0f, h, 1.0f}, kWhite, kHudBlend);
+    if (status.heat > 0.0f) painter->image(hudAssets.heatBar[static_cast<size_t>(slot)].image, heatBar, {0.0f, 0.0f, h, 1.0f}, kWhite, kHudBlend);
 
     const int maxHealth = player.profile.maxHealth();
     const int left = maxHealth - player.damage;
     if (maxHealth > 0 && left > 0 && (left > 3 || hudBlink)) {
-        Tolm::Rect life = hudRect(*this, playerName("HELPER_lifeP", n));
+        Tolm::Rect life = layoutRect(*this, numberedName(u"HELPER_lifeP", n));
         float segment = life.width / static_cast<float>(maxHealth);
         if (rightSide) {
             life.x += life.width;
             segment = -segment;
         }
         life.width = static_cast<float>(left) * segment;
-        painter->image(hudImage(*this, "HELPER_life"), life, kWholePart, colour, kHudBlend);
+        painter->image(hudAssets.life.image, life, kWholePart, colour, kHudBlend);
     }
 
     if (combat) {
@@ -177,20 +176,20 @@ void Level::drawPanelBars(int slot, const CombatWeaponStatus& status) {
             const int count = std::min(combat->ammoLeft(slot), kGrenadeIcons);
             const int iconId = combat->projectileIconId(slot);
             for (int l = 1; iconId != -1 && l <= count; ++l)
-                painter->image(hudImage(*this, grenadeIcon(iconId, l)),
-                               hudRect(*this, "HELPER_g" + std::to_string(l) + "P" + std::to_string(n)), kWholePart,
-                               kWhite, kHudBlend);
+                painter->image(grenadeIcon(hudAssets, iconId, l),
+                               layoutRect(*this, numberedName(u"HELPER_g", l, u"P") + numberedName(u"", n)),
+                               kWholePart, kWhite, kHudBlend);
         }
     }
 
-    std::string icon;
-    if (status.iconId != -1 && hudListName(kWeaponIcons, status.iconId + 1, "", icon)) {
-        Tolm::Rect r = hudRect(*this, playerName("HELPER_GunP", n));
+    const HudHelper* icon = status.iconId != -1 ? hudEntry(hudAssets.gun, kWeaponIcons, status.iconId + 1) : nullptr;
+    if (icon != nullptr) {
+        Tolm::Rect r = layoutRect(*this, numberedName(u"HELPER_GunP", n));
         if (n == 2 || n == 4) {
             r.x += r.width;
             r.width = -r.width;
         }
-        painter->image(hudImage(*this, icon), r, kWholePart, kWhite, kHudBlend);
+        painter->image(icon->image, r, kWholePart, kWhite, kHudBlend);
     }
 }
 

@@ -2,6 +2,7 @@
 // prompt, the world with particles, combat and flares, the letterbox and vignette, the
 // damage marks, the on-camera assets, the HUD, the prompts and subtitle, the fade and the
 // shared notices.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -63,12 +64,12 @@ void Level::render() {
     if (demolitionActive || stageCountdownActive) {
         drawCountdown(challengeCountdown, u"Demolition Time");
         if (demolitionActive) {
-            Tolm::Rect bar = hudRect(*this, "HELPER_DamageLevel");
+            Tolm::Rect bar = layoutRect(*this, u"HELPER_DamageLevel");
             // A challenge without a target shows an empty bar rather than an endless one.
             bar.width *= demolitionTarget > 0.0f ? demolitionDamage / demolitionTarget : 0.0f;
-            painter->image(hudImage(*this, "HELPER_DamageLevelBG"), hudRect(*this, "HELPER_DamageLevelBG"),
-                           kWholePart, kWhite, kHudBlend);
-            painter->image(hudImage(*this, "HELPER_DamageLevel"), bar, kWholePart, kWhite, kHudBlend);
+            painter->image(hudAssets.damageLevelBg.image, layoutRect(*this, u"HELPER_DamageLevelBG"), kWholePart,
+                           kWhite, kHudBlend);
+            painter->image(hudAssets.damageLevel.image, bar, kWholePart, kWhite, kHudBlend);
         }
     }
     if (combat) combat->drawQuickTimeEvent();
@@ -88,10 +89,10 @@ void Level::render() {
     else
         painter->typewriter(filmText, u"FILM_INFO");
     if (skipOffered)
-        painter->text(Tolm::localisation.text(u"PC_Skip Cutscene"), u"WhiteStd", hudRect(*this, "HELPER_Cutscene"), -1,
+        painter->text(Tolm::localisation.text(u"PC_Skip Cutscene"), u"WhiteStd", layoutRect(*this, u"HELPER_Cutscene"), -1,
                       true, kWhite);
     if (!subtitle.empty())
-        painter->text(subtitle, u"InGameSubtitles", hudRect(*this, "HELPER_GameAditionalInfo"), 0, true, kWhite);
+        painter->text(subtitle, u"InGameSubtitles", layoutRect(*this, u"HELPER_GameAditionalInfo"), 0, true, kWhite);
     if (fadeValue > 0.05f)
         painter->image(blackImage, {-Tolm::screenAspect, -1.0f, 2.0f * Tolm::screenAspect, 2.0f}, kWholePart,
                        withAlpha(kWhite, fadeValue), kHudBlend);
@@ -99,12 +100,12 @@ void Level::render() {
 }
 
 void Level::drawCountdown(float seconds, const char16_t* info) {
-    painter->image(hudImage(*this, "HELPER_CountdownTimerBkg"), hudRect(*this, "HELPER_CountdownTimerBkg"), kWholePart,
+    painter->image(hudAssets.countdownTimerBkg.image, layoutRect(*this, u"HELPER_CountdownTimerBkg"), kWholePart,
                    withAlpha(kWhite, 0.85f), kHudBlend);
-    painter->text(clockText(seconds), u"Count_Down_Timer_Font", hudRect(*this, "HELPER_CountDownTimer"), 1, true,
+    painter->text(clockText(seconds), u"Count_Down_Timer_Font", layoutRect(*this, u"HELPER_CountDownTimer"), 1, true,
                   kWhite);
-    painter->text(Tolm::localisation.text(info), u"Count_Down_Timer_Font", hudRect(*this, "HELPER_CountDownTimerInfo"),
-                  -1, true, kWhite);
+    painter->text(Tolm::localisation.text(info), u"Count_Down_Timer_Font",
+                  layoutRect(*this, u"HELPER_CountDownTimerInfo"), -1, true, kWhite);
 }
 
 void Level::drawWorld(const Tolm::Matrix44& view) {
@@ -149,16 +150,15 @@ void Level::drawLevelItems() {
         std::printf("AKTUALNY CZAS: %s \n", Tolm::narrow(clockText(levelClock)).c_str());
     lastRenderMs = Tolm::clockMs();
 
-    std::string name;
     for (const DamageIndicator& d : damageIndicators)
-        if (hudListName(kHitSides, d.side, "", name))
-            painter->image(hudImage(*this, name), hudRect(*this, name), kWholePart,
-                           withAlpha(kWhite, std::min(d.time, 1.0f)), kHudBlend);
+        if (const HudHelper* hit = hudEntry(hudAssets.hit, kHitSides, d.side))
+            painter->image(hit->image, hit->rect, kWholePart, withAlpha(kWhite, std::min(d.time, 1.0f)), kHudBlend);
     for (size_t i = 0; i < bloodSplats.size() && i < bloodSplatTimes.size(); ++i) {
         const BloodSplat& splat = bloodSplats[i];
-        if (!hudListName(kBloodMarks, splat.variant + 1, "", name)) continue;
-        const Tolm::Rect size = hudRect(*this, name);
-        painter->image(hudImage(*this, name),
+        const HudHelper* mark = hudEntry(hudAssets.hitMark, kBloodMarks, splat.variant + 1);
+        if (mark == nullptr) continue;
+        const Tolm::Rect& size = mark->rect;
+        painter->image(mark->image,
                        {splat.x - size.width / 2.0f, splat.y - size.height / 2.0f, size.width, size.height},
                        kWholePart, withAlpha(kWhite, bloodSplatTimes[i]), kHudBlend);
     }

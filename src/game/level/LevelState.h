@@ -3,7 +3,6 @@
 // and a retry assigns the copy back. Pointers to loaded images, objects and sounds are copied
 // as pointers; nothing is loaded or released by a copy. The screen fields of the level (its
 // parent, result, finished flag) are not part of it: they belong to the run in progress.
-#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -134,9 +133,6 @@ struct LevelState {
     MuzzleFlash muzzleFlash[kPlayers];
     std::vector<BloodSplat> bloodSplats;
     std::vector<float> bloodSplatTimes;
-    // The HUD helpers the load fills: images by name and rectangles by name.
-    std::map<std::string, Tolm::Image*> hudImages;
-    std::map<std::string, std::array<float, 4>> hudRects;
     std::vector<DamageIndicator> damageIndicators;
     std::vector<PointsPopup> pointsPopups;
     std::vector<OnCameraAsset> onCameraAssets;

@@ -27,6 +27,12 @@ protected:
     void SetUp() override {
         LevelFixture::SetUp();
         level().setPainter(&painter);
+        for (Level::HudHelperGroup group :
+             {Level::HudHelperGroup::Gauges, Level::HudHelperGroup::CountdownTimer, Level::HudHelperGroup::HpBar,
+              Level::HudHelperGroup::LifePips, Level::HudHelperGroup::Guns, Level::HudHelperGroup::Targeters,
+              Level::HudHelperGroup::Hits, Level::HudHelperGroup::Warnings, Level::HudHelperGroup::Muzzles})
+            for (const Level::HudHelperSlot& slot : Level::hudHelperSlots(group, level().hudAssets))
+                slots_[slot.name].push_back(slot.helper);
         helper("HELPER_CountdownTimerBkg", {-0.5f, -0.9f, 0.4f, 0.1f});
         rect("HELPER_CountDownTimer", {-0.4f, -0.9f, 0.2f, 0.1f});
         rect("HELPER_CountDownTimerInfo", {-0.7f, -0.9f, 0.2f, 0.1f});
@@ -75,8 +81,15 @@ protected:
         return img;
     }
     void rect(const std::string& name, Rect r) { hud.rects[Tolm::widen(name)] = {r.x, r.y, r.width, r.height}; }
+    // A helper of the HUD table: its image and rectangle as the load keeps them, and its
+    // rectangle in the layout.
     void helper(const std::string& name, Rect r) {
-        level().hudImages[name] = image(name);
+        Tolm::Image* img = image(name);
+        ASSERT_FALSE(slots_[name].empty()) << name;
+        for (Level::HudHelper* h : slots_[name]) {
+            h->image = img;
+            h->rect = r;
+        }
         rect(name, r);
     }
     Rect rectOf(const std::string& name) {
@@ -123,6 +136,7 @@ protected:
 private:
     std::deque<Tolm::Image> images_;
     std::map<const Tolm::Image*, std::string> names_;
+    std::map<std::string, std::vector<Level::HudHelper*>> slots_;
 };
 
 TEST_F(HudDrawTest, EndCountdownShowsMinutesSecondsAndHundredths) {
