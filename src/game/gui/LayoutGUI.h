@@ -110,6 +110,11 @@ public:
     // A helper's image path; a missing name prints the known paths and gives "" (kept).
     std::string layerImagePath(const Tolm::WString& name);
     bool hasHelper(const Tolm::WString& name) const { return helperRects_.count(name) != 0; }
+    // The helper's screen rectangle, or null when the layout has none (no stop).
+    const Tolm::Rect* findHelper(const Tolm::WString& name) const {
+        const auto found = helperRects_.find(name);
+        return found != helperRects_.end() ? &found->second : nullptr;
+    }
 
     const std::vector<std::pair<Tolm::WString, ElementGUI*>>& elements() const { return elements_; }
 

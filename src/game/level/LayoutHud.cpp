@@ -18,12 +18,12 @@ void LayoutHud::setCanvasOffset(const Tolm::WString& name, float dx, float dy) {
 }
 
 void LayoutHud::helperRect(const Tolm::WString& name, float out[4]) {
-    if (!layout_.hasHelper(name)) {
+    const Tolm::Rect* r = layout_.findHelper(name);
+    if (r == nullptr) {
         out[0] = out[1] = out[2] = out[3] = 0.0f;
         return;
     }
-    const Tolm::Rect r = layout_.helperRect(name);
-    out[0] = r.x, out[1] = r.y, out[2] = r.width, out[3] = r.height;
+    out[0] = r->x, out[1] = r->y, out[2] = r->width, out[3] = r->height;
 }
 
 void LayoutHud::setLabelText(const Tolm::WString& name, const Tolm::WString& text, int alignX, int alignY, bool wrap) {

@@ -115,12 +115,16 @@ void Level::drawCrosshairs(int activePlayers) {
                            centredOn(pointer, hudAssets.disabled.rect.width, hudAssets.disabled.rect.height),
                            kWholePart, kWhite, kHudBlend);
         if (targeter == nullptr || confirm == nullptr) continue;
-        const auto follow = [&](const char16_t* prefix) {
-            return followCrosshair(layoutRect(*this, numberedName(prefix, k)), crosshair, targeter->rect);
+        static const NumberedNames reloadPrompt(u"HELPER_TrgReload", 1, 5);
+        static const NumberedNames reloadText(u"HELPER_TrgReloadingText", 1, 5);
+        static const NumberedNames reloadBar(u"HELPER_TrgReloadProgress", 1, 5);
+        static const NumberedNames reloadBarBackground(u"HELPER_TrgReloadProgressBkg", 1, 5);
+        const auto follow = [&](const NumberedNames& names) {
+            return followCrosshair(layoutRect(*this, names(k)), crosshair, targeter->rect);
         };
 
         if (promptPhase(outOfAmmoMs[p]) && !hidesPrompts(weaponState)) {
-            const Tolm::Rect prompt = follow(u"HELPER_TrgReload");
+            const Tolm::Rect prompt = follow(reloadPrompt);
             if (game.players[p].overheated != 0)
                 painter->text(Tolm::localisation.text(u"Overheated Info"), u"WhiteStd", prompt, 0, false, colour);
             const int clip = combat->ammoInClip(p);
@@ -133,11 +137,11 @@ void Level::drawCrosshairs(int activePlayers) {
             float played = 0.0f;
             combat->reloadFrames(p, length, played);
             const float q = length > 0.0f ? played / length : 0.0f;
-            painter->text(Tolm::localisation.text(u"Reloading"), u"WhiteStd", follow(u"HELPER_TrgReloadingText"), 0,
+            painter->text(Tolm::localisation.text(u"Reloading"), u"WhiteStd", follow(reloadText), 0,
                           false, colour);
-            painter->image(hudAssets.reloadProgressBkg[k - 1].image, follow(u"HELPER_TrgReloadProgressBkg"),
+            painter->image(hudAssets.reloadProgressBkg[k - 1].image, follow(reloadBarBackground),
                            kWholePart, withAlpha(kWhite, 0.85f), kHudBlend);
-            Tolm::Rect progress = follow(u"HELPER_TrgReloadProgress");
+            Tolm::Rect progress = follow(reloadBar);
             progress.width *= q;
             painter->image(hudAssets.reloadProgress[k - 1].image, progress, {0.0f, 0.0f, q, 1.0f}, colour, kHudBlend);
         }

@@ -21,8 +21,14 @@ const HudHelper* hudEntry(const HudHelper* entries, int count, const HudList& li
     return nullptr;
 }
 
-Tolm::WString numberedName(const char16_t* prefix, int number, const char16_t* suffix) {
-    return prefix + Tolm::widen(std::to_string(number)) + suffix;
+NumberedNames::NumberedNames(const char16_t* prefix, int first, int last, const char16_t* suffix) : first_(first) {
+    for (int n = first; n <= last; ++n) names_.push_back(prefix + Tolm::widen(std::to_string(n)) + suffix);
+}
+
+const Tolm::WString& NumberedNames::operator()(int n) const {
+    static const Tolm::WString none;
+    const int i = n - first_;
+    return i >= 0 && i < static_cast<int>(names_.size()) ? names_[static_cast<size_t>(i)] : none;
 }
 
 Tolm::Rect layoutRect(Level& level, const Tolm::WString& name) {

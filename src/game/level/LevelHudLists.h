@@ -5,6 +5,7 @@
 // logged once per helper name.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/core/WideString.h"
 #include "engine/math/Screen.h"
@@ -35,8 +36,20 @@ const HudHelper* hudEntry(const std::array<HudHelper, N>& entries, const HudList
     return hudEntry(entries.data(), static_cast<int>(N), list, number, suffix);
 }
 
-// A helper name followed by a number.
-Tolm::WString numberedName(const char16_t* prefix, int number, const char16_t* suffix = u"");
+// The names prefix + n + suffix for n = first..last, made once: the HUD asks for the same few
+// names every frame.
+class NumberedNames {
+public:
+    NumberedNames(const char16_t* prefix, int first, int last, const char16_t* suffix = u"");
+    // Empty for a number outside first..last.
+    const Tolm::WString& operator()(int n) const;
+
+private:
+    int first_;
+    std::vector<Tolm::WString> names_;
+};
+// Per player: prefix + 1..4.
+inline NumberedNames playerNames(const char16_t* prefix) { return NumberedNames(prefix, 1, 4); }
 
 // The layout's rectangle of the helper (zero when the layout has none).
 Tolm::Rect layoutRect(Level& level, const Tolm::WString& name);

@@ -1,6 +1,7 @@
 // The per-player panels of the HUD (score, ammunition, heat, life, grenades, weapon icon), the
 // cover and challenge canvases, the off-screen markers and the debug voice list. The panel
 // elements are shown, hidden and refilled from scratch every frame.
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,7 +25,44 @@ Tolm::WString wideNumber(const char* format, int value) {
     return Tolm::widen(text);
 }
 
-Tolm::WString elementName(const char16_t* prefix, int n) { return numberedName(prefix, n); }
+// The per-player names of the panels' elements and helpers.
+struct PanelNames {
+    NumberedNames canvas = playerNames(u"CANVAS_P");
+    NumberedNames score = playerNames(u"LABEL_ScoreP");
+    NumberedNames ammo = playerNames(u"LABEL_AmoP");
+    NumberedNames slash = playerNames(u"LABEL_AmoSlashP");
+    NumberedNames reserve = playerNames(u"LABEL_AmoInPackP");
+    NumberedNames heatCounter = playerNames(u"CANVAS_HeatCounterP");
+    NumberedNames heatLabel = playerNames(u"LABEL_HeatP");
+    NumberedNames newHealth = playerNames(u"CANVAS_NewHealthP");
+    NumberedNames newAmmo = playerNames(u"CANVAS_NewAmoP");
+    NumberedNames newGrenades = playerNames(u"CANVAS_NewGranadesP");
+    NumberedNames heatBar = playerNames(u"HELPER_HeatBarP");
+    NumberedNames life = playerNames(u"HELPER_lifeP");
+    NumberedNames gun = playerNames(u"HELPER_GunP");
+    // What an absent player's panel leaves hidden, and the ammunition labels.
+    const NumberedNames* panel[9] = {&canvas,      &score,     &ammo,    &slash,      &reserve,
+                                     &heatCounter, &newHealth, &newAmmo, &newGrenades};
+    const NumberedNames* ammoLabels[3] = {&slash, &ammo, &reserve};
+};
+
+const PanelNames& names() {
+    static const PanelNames instance;
+    return instance;
+}
+
+// "HELPER_g" + l + "P" + n.
+const Tolm::WString& grenadeRectName(int l, int n) {
+    static const auto names = [] {
+        std::array<std::array<Tolm::WString, 4>, kGrenadeIcons> table;
+        for (int i = 0; i < kGrenadeIcons; ++i)
+            for (int j = 0; j < 4; ++j)
+                table[static_cast<size_t>(i)][static_cast<size_t>(j)] =
+                    u"HELPER_g" + Tolm::widen(std::to_string(i + 1)) + u"P" + Tolm::widen(std::to_string(j + 1));
+        return table;
+    }();
+    return names[static_cast<size_t>(l - 1)][static_cast<size_t>(n - 1)];
+}
 
 // The l-th grenade icon (l from 1) of a projectile icon id: the green, red or cross pictures;
 // null for an unknown id.
@@ -37,10 +75,6 @@ Tolm::Image* grenadeIcon(const LevelHudAssets& assets, int iconId, int l) {
     }
 }
 
-constexpr const char16_t* kPanelElements[] = {u"CANVAS_P",         u"LABEL_ScoreP",     u"LABEL_AmoP",
-                                              u"LABEL_AmoSlashP",  u"LABEL_AmoInPackP", u"CANVAS_HeatCounterP",
-                                              u"CANVAS_NewHealthP", u"CANVAS_NewAmoP",  u"CANVAS_NewGranadesP"};
-constexpr const char16_t* kAmmoLabels[] = {u"LABEL_AmoSlashP", u"LABEL_AmoP", u"LABEL_AmoInPackP"};
 
 }  // namespace
 
@@ -54,10 +88,10 @@ void Level::drawPlayerPanels() {
     for (int p = 0; p < kPlayers; ++p) {
         if (game.players[p].active == 0) continue;
         const int n = p + 1;
-        hud->setLabelText(elementName(u"LABEL_ScoreP", n), wideNumber("%d", game.players[p].mission.score), 1, 0, true);
-        hud->setLabelText(elementName(u"LABEL_AmoP", n), wideNumber("%03d", status[p].clip), 0, 1, true);
-        hud->setLabelText(elementName(u"LABEL_AmoSlashP", n), u"/", 0, 1, true);
-        hud->setLabelText(elementName(u"LABEL_AmoInPackP", n),
+        hud->setLabelText(names().score(n), wideNumber("%d", game.players[p].mission.score), 1, 0, true);
+        hud->setLabelText(names().ammo(n), wideNumber("%03d", status[p].clip), 0, 1, true);
+        hud->setLabelText(names().slash(n), u"/", 0, 1, true);
+        hud->setLabelText(names().reserve(n),
                           status[p].projectilesFire || status[p].infiniteClips ? Tolm::WString(u"inf.")
                                                                                : wideNumber("%03d", status[p].reserve),
                           0, 1, true);
@@ -68,12 +102,12 @@ void Level::drawPlayerPanels() {
     for (int p = 0; p < kPlayers; ++p) {
         const int n = p + 1;
         if (game.players[p].active == 0 || addExcepPlayers[p]) {
-            for (const char16_t* element : kPanelElements) hidden.push_back(elementName(element, n));
+            for (const NumberedNames* element : names().panel) hidden.push_back((*element)(n));
             continue;
         }
-        if (healthHighlightMs[p] <= 0) hidden.push_back(elementName(u"CANVAS_NewHealthP", n));
-        if (ammoHighlightMs[p] <= 0) hidden.push_back(elementName(u"CANVAS_NewAmoP", n));
-        if (grenadeHighlightMs[p] <= 0) hidden.push_back(elementName(u"CANVAS_NewGranadesP", n));
+        if (healthHighlightMs[p] <= 0) hidden.push_back(names().newHealth(n));
+        if (ammoHighlightMs[p] <= 0) hidden.push_back(names().newAmmo(n));
+        if (grenadeHighlightMs[p] <= 0) hidden.push_back(names().newGrenades(n));
     }
     // The left arrow also waits for the rail's cameras; the other two do not.
     if (state == 0 && !deathCamActive && !killCamActive && coverBlend <= 0.0f && !coverCameras[0].empty())
@@ -96,17 +130,17 @@ void Level::drawPlayerPanels() {
         const int n = p + 1;
         const bool playing = game.players[p].active != 0 && !addExcepPlayers[p];
         const bool heat = playing && status[p].heat > 0.0f;
-        for (const char16_t* e : {u"CANVAS_HeatCounterP", u"LABEL_HeatP"}) {
+        for (const NumberedNames* e : {&names().heatCounter, &names().heatLabel}) {
             if (heat)
-                hud->showNow(elementName(e, n));
+                hud->showNow((*e)(n));
             else
-                hud->hideNow(elementName(e, n));
+                hud->hideNow((*e)(n));
         }
-        for (const char16_t* e : kAmmoLabels) {
+        for (const NumberedNames* e : names().ammoLabels) {
             if (playing && !heat)
-                hud->showNow(elementName(e, n));
+                hud->showNow((*e)(n));
             else
-                hud->hideNow(elementName(e, n));
+                hud->hideNow((*e)(n));
         }
     }
     hud->drawAll();
@@ -145,9 +179,9 @@ void Level::drawPanelBars(int slot, const CombatWeaponStatus& status) {
     const bool rightSide = n == 2 || n == 3;
     const Tolm::Vec4 colour = withAlpha(playerColour(slot), 1.0f);
 
-    Tolm::Rect heatBar = layoutRect(*this, numberedName(u"HELPER_HeatBarP", n));
+    Tolm::Rect heatBar = layoutRect(*this, names().heatBar(n));
     const float h = player.weaponHeat;
-    hud->setLabelText(elementName(u"LABEL_HeatP", n), Tolm::localisation.text(u"HeatBar Label"), rightSide ? -1 : 1, 1,
+    hud->setLabelText(names().heatLabel(n), Tolm::localisation.text(u"HeatBar Label"), rightSide ? -1 : 1, 1,
                       true);
     if (rightSide) {
         heatBar.x += heatBar.width;
@@ -160,7 +194,7 @@ void Level::drawPanelBars(int slot, const CombatWeaponStatus& status) {
     const int maxHealth = player.profile.maxHealth();
     const int left = maxHealth - player.damage;
     if (maxHealth > 0 && left > 0 && (left > 3 || hudBlink)) {
-        Tolm::Rect life = layoutRect(*this, numberedName(u"HELPER_lifeP", n));
+        Tolm::Rect life = layoutRect(*this, names().life(n));
         float segment = life.width / static_cast<float>(maxHealth);
         if (rightSide) {
             life.x += life.width;
@@ -177,14 +211,14 @@ void Level::drawPanelBars(int slot, const CombatWeaponStatus& status) {
             const int iconId = combat->projectileIconId(slot);
             for (int l = 1; iconId != -1 && l <= count; ++l)
                 painter->image(grenadeIcon(hudAssets, iconId, l),
-                               layoutRect(*this, numberedName(u"HELPER_g", l, u"P") + numberedName(u"", n)),
+                               layoutRect(*this, grenadeRectName(l, n)),
                                kWholePart, kWhite, kHudBlend);
         }
     }
 
     const HudHelper* icon = status.iconId != -1 ? hudEntry(hudAssets.gun, kWeaponIcons, status.iconId + 1) : nullptr;
     if (icon != nullptr) {
-        Tolm::Rect r = layoutRect(*this, numberedName(u"HELPER_GunP", n));
+        Tolm::Rect r = layoutRect(*this, names().gun(n));
         if (n == 2 || n == 4) {
             r.x += r.width;
             r.width = -r.width;
