@@ -1,0 +1,201 @@
+// The level's 2D layer drawn through the whole frame: the level's own render and HUD with the
+// sample layout, the sample fonts and plain-coloured HUD pictures, in states the test sets (an
+// end countdown, the player panel, a half fade). Each frame is kept as a PNG under the build
+// tree and compared with its stored picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../play/LevelFakeServices.h"
+#include "LevelFrameFixture.h"
+#include "draw2d/BitmapFont.h"
+#include "draw2d/Image.h"
+#include "engine/strings/WideNarrow.h"
+#include "frame/Engine.h"
+#include "game/gui/LayoutGUI.h"
+#include "game/level/Level.h"
+#include "game/shell/PlayerControls.h"
+#include "game/shell/Tweaks.h"
+#include "game/state/Fonts.h"
+#include "game/state/GameState.h"
+#include "game/state/Localisation.h"
+#include "render/image/PngFile.h"
+#include "scene/SceneArena.h"
+#include "scene/SceneFrame.h"
+
+namespace Tolm_render::Test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each channel of a frame may differ this much from its stored picture (filtering and blending
+// on another device).
+constexpr int kTolerance = 8;
+
+class FrameLevel : public Level::Level {
+public:
+    void update() override {}
+};
+
+class LevelFrames : public LevelFrameTest {
+protected:
+    void SetUp() override {
+        LevelFrameTest::SetUp();
+        if (HasFatalFailure()) return;
+        // The game's fonts and English texts, read from the run folder as the game reads them.
+        previousFolder_ = fs::current_path();
+        fs::current_path(runFolderOfBuild());
+        Tolm::loadFonts(Tolm::kUiScale);
+        Tolm::localisation.load("en");
+        Tolm::loadTweaks();  // the player colours
+        registerStandardRecognizers();
+        for (const char16_t* name : {u"WhiteStd", u"Count_Down_Timer_Font", u"InGameSubtitles"})
+            ASSERT_NE(Tolm::fontTable[name].font, nullptr);
+        level_ = std::make_unique<FrameLevel>();
+        auto combat = std::make_unique<LevelTest::FakeCombat>();
+        combat_ = combat.get();
+        level_->setCombat(std::move(combat));
+        level_->hudLayout.load((runFolderOfBuild() / "data/menu/hud").string() + "/");
+        ASSERT_TRUE(level_->hudLayout.hasHelper(u"HELPER_CountDownTimer"));
+        // As the level's start leaves it.
+        level_->hud->setLabelText(u"LABEL_CheckPoint", u"", 1, 1, true);
+
+        level_->blackImage = picture(0xFF000000u);
+        level_->vignette = picture(0x00000000u);
+        Level::LevelHudAssets& a = level_->hudAssets;
+        // Only pictures placed by the test's own helpers: the frames do not change with the
+        // rest of the sample layout.
+        a.life.image = picture(0xFFFFFFFFu);
+        a.gun[2].image = picture(0xFF80C080u);
+        a.lifeGreen[0].image = a.lifeGreen[1].image = a.lifeGreen[2].image = picture(0xFF40E040u);
+        a.targeter[0] = {picture(0xFFFFFFFFu), {-0.05f, -0.05f, 0.1f, 0.1f}};
+        a.targeterX[0] = {picture(0xFFFF0000u), {-0.07f, -0.07f, 0.14f, 0.14f}};
+
+        GameState& game = *GameState::instance();
+        for (PlayerInfo& p : game.players) p.active = 0;
+        game.players[0].active = 1;
+        game.players[0].damage = 0;
+    }
+    void TearDown() override {
+        level_.reset();
+        Tolm::releaseFonts();
+        clearRecognizersForTests();
+        pictures_.clear();
+        if (!previousFolder_.empty()) fs::current_path(previousFolder_);
+        GameState::instance(true);
+        PlayerControls::instance(true);
+        LevelFrameTest::TearDown();
+    }
+
+    // A 4 x 4 picture of one ARGB colour, loaded as the game loads its images.
+    Tolm::Image* picture(uint32_t argb) {
+        Image png;
+        png.format = Format::A8R8G8B8;
+        png.width = png.height = 4;
+        png.mipLevels = 1;
+        if (!layoutImage(png)) return nullptr;
+        for (size_t i = 0; i < png.bytes.size(); i += 4)
+            for (int c = 0; c < 4; ++c) png.bytes[i + static_cast<size_t>(c)] = static_cast<uint8_t>(argb >> (8 * c));
+        const std::vector<uint8_t> bytes = writePng(png);
+        const fs::path path = fs::temp_directory_path() / ("tolm-hud-frame-" + std::to_string(pictures_.size()) + ".png");
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        Tolm::Image& image = pictures_.emplace_back();
+        const bool loaded = image.load(path.string().c_str(), 12) && image.isReady();
+        fs::remove(path);
+        return loaded ? &image : nullptr;
+    }
+
+    std::vector<uint32_t> frame() {
+        queue_->reset();
+        queue_->setClearColor(0.35f, 0.5f, 0.65f, 1.0f);
+        queue_->setCamera(&Tolm::engine.viewMatrix, &Tolm::engine.projection, nullptr);
+        Tolm::beginSceneFrame(&arena_, queue_);
+        level_->render();
+        Tolm::endSceneFrame();
+        return drawFrame();
+    }
+
+    // The frame kept as a PNG and compared with its stored picture.
+    void expectMatchesPicture(const std::string& name, const std::vector<uint32_t>& pixels) {
+        const std::string path = savePicture(name, pixels, kWidth, kHeight);
+        const fs::path golden = fs::path(TOLM_HUD_FRAME_DATA) / (name + ".png");
+        std::ifstream in(golden, std::ios::binary);
+        ASSERT_TRUE(in) << "missing " << golden << "; the frame is at " << path;
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Image image;
+        ASSERT_TRUE(readPng(bytes.data(), bytes.size(), image));
+        ASSERT_EQ(image.width, kWidth);
+        ASSERT_EQ(image.height, kHeight);
+        int worst = 0;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(image.bytes[i * 4 + static_cast<size_t>(c)] -
+                                                 static_cast<int>(pixels[i] >> (8 * c) & 0xFF)));
+        EXPECT_LE(worst, kTolerance) << "against " << golden << "; the frame is at " << path;
+    }
+    // Player 1 with a score, a clip and reserve, three grenades, a weapon icon and a hit just
+    // confirmed, two thirds of the life left.
+    void setUpPanel() {
+        LevelTest::FakeCombat::Weapon& w = combat_->weapons[0];
+        w.status.clip = 27;
+        w.status.reserve = 120;
+        w.status.iconId = 2;
+        w.look.exists = true;
+        w.look.projectileName = "grenade";
+        w.left = 3;
+        w.projectileIcon = 0;
+        w.hitConfirmMs = 50;
+        PlayerInfo& player = GameState::instance()->players[0];
+        player.mission.score = 4250;
+        player.damage = player.profile.maxHealth() / 3;
+    }
+    static int brightness(uint32_t argb) { return (argb >> 16 & 0xFF) + (argb >> 8 & 0xFF) + (argb & 0xFF); }
+    uint32_t at(const std::vector<uint32_t>& f, int x, int y) const { return f[static_cast<size_t>(y * kWidth + x)]; }
+
+    fs::path previousFolder_;
+    std::deque<Tolm::Image> pictures_;
+    std::unique_ptr<FrameLevel> level_;
+    LevelTest::FakeCombat* combat_ = nullptr;
+    Tolm::SceneArena arena_;
+};
+
+TEST_F(LevelFrames, EndCountdownShowsItsTimerOverTheLetterbox) {
+    level_->hudShown = false;
+    level_->endCountdown = 75.456f;
+    const std::vector<uint32_t> pixels = frame();
+    // A 16:9 frame has no room for the letterbox: the corners keep the clear colour.
+    EXPECT_EQ(at(pixels, 2, 2), at(pixels, kWidth - 3, kHeight - 3));
+    expectMatchesPicture("LevelFrames_endCountdown", pixels);
+}
+
+TEST_F(LevelFrames, PlayerPanelShowsScoreAmmunitionLifeGrenadesAndWeapon) {
+    setUpPanel();
+    // The layout shows the labels' texts of the frame before, as in the game.
+    frame();
+    const std::vector<uint32_t> pixels = frame();
+    expectMatchesPicture("LevelFrames_playerPanel", pixels);
+}
+
+TEST_F(LevelFrames, HalfFadeDarkensTheWholePicture) {
+    setUpPanel();
+    frame();
+    const std::vector<uint32_t> clear = frame();
+    level_->fadeValue = 0.5f;
+    const std::vector<uint32_t> faded = frame();
+    const int x = kWidth / 2;
+    const int y = kHeight / 2;
+    EXPECT_NEAR(brightness(at(faded, x, y)), brightness(at(clear, x, y)) / 2, 6);
+    expectMatchesPicture("LevelFrames_halfFade", faded);
+}
+
+}  // namespace
+}  // namespace Tolm_render::Test
