@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "../../../render/shaders/LogCapture.h"
 #include "LevelFakes.h"
 #include "draw2d/Image.h"
 #include "engine/strings/WideNarrow.h"
@@ -602,7 +603,15 @@ TEST_F(HudDrawTest, DataIndicesOutsideTheHudListsDrawNothing) {
     weapon(0).state = 8;
     level().muzzleFlash[0] = {50, 8, -1};
     combat->avatarVisible = false;
+    LogCapture log;
     drawHud();
+    drawHud();
+    const std::string text = log.text();
+    for (const char* name : {"HELPER_Trg6 ", "HELPER_Gun15 ", "HELPER_Muzzl9 "}) {
+        const size_t first = text.find(name);
+        EXPECT_NE(first, std::string::npos) << name;
+        EXPECT_EQ(text.find(name, first + 1), std::string::npos) << name << " is logged once";
+    }
     for (int k = 1; k <= 5; ++k) EXPECT_TRUE(drawsOf("HELPER_Trg" + std::to_string(k)).empty()) << k;
     for (int v = 1; v <= 8; ++v) EXPECT_TRUE(drawsOf("HELPER_Muzzl" + std::to_string(v)).empty()) << v;
     EXPECT_TRUE(painter.texts.empty()) << "no prompt or reload text without a crosshair";
