@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "FrameFixture.h"
 #include "draw2d/BitmapFont.h"
@@ -15,7 +13,6 @@
 #include "render/DeferredRelease.h"
 #include "render/RenderWindow.h"
 #include "render/Render_DX9.h"
-#include "render/image/PngFile.h"
 #include "scene/SceneFrame.h"
 
 namespace Tolm_render::Test {
@@ -92,18 +89,8 @@ TEST_F(TextFrameTest, ALineOfTextMatchesItsPicture) {
     EXPECT_NEAR(firstInk, penPixels, 1.0) << path;
 
     const fs::path golden = fs::path(TOLM_TEXT_TEST_DATA) / "text_line.png";
-    std::ifstream in(golden, std::ios::binary);
-    ASSERT_TRUE(in) << "missing " << golden << "; the frame is at " << path;
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Image image;
-    ASSERT_TRUE(readPng(bytes.data(), bytes.size(), image));
-    ASSERT_EQ(image.width, kTextWidth);
-    ASSERT_EQ(image.height, kTextHeight);
-    int worst = 0;
-    for (size_t i = 0; i < pixels.size(); ++i)
-        for (int c = 0; c < 3; ++c)
-            worst = std::max(worst, std::abs(image.bytes[i * 4 + static_cast<size_t>(c)] -
-                                             static_cast<int>(pixels[i] >> (8 * c) & 0xFF)));
+    const int worst = worstChannelDifference(golden.string(), pixels, kTextWidth, kTextHeight);
+    ASSERT_GE(worst, 0) << "cannot compare with " << golden << "; the frame is at " << path;
     EXPECT_LE(worst, kTolerance) << "against " << golden << "; the frame is at " << path;
 }
 

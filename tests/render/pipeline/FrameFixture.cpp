@@ -1,8 +1,13 @@
 #include "FrameFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "render/DeferredRelease.h"
+#include "render/image/PngFile.h"
 #include "render/RenderTexture.h"
 #include "render/shaders/NamePool.h"
 
@@ -221,6 +226,20 @@ std::vector<uint32_t> FrameTest::drawFrame(int32_t width, int32_t height) {
     surface->release();
     framePipeline->endFrame();
     return pixels;
+}
+
+int worstChannelDifference(const std::string& picturePath, const std::vector<uint32_t>& argb, int width, int height) {
+    std::ifstream in(picturePath, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Image image;
+    if (bytes.empty() || !readPng(bytes.data(), bytes.size(), image) || image.width != width || image.height != height)
+        return -1;
+    int worst = 0;
+    for (size_t i = 0; i < argb.size() && i * 4 + 3 < image.bytes.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(image.bytes[i * 4 + static_cast<size_t>(c)] -
+                                             static_cast<int>(argb[i] >> (8 * c) & 0xFF)));
+    return worst;
 }
 
 }  // namespace Tolm_render::Test

@@ -91,4 +91,8 @@ void fillTargetRect(RenderTarget* target, const ViewRect& rect, float r, float g
 // x / (1 + x) of a linear HDR value, as an 8-bit channel.
 int hdrToLdr(double value, double exposure = 1.0);
 
+// The largest difference of a red, green or blue channel between an ARGB frame and a stored
+// PNG picture; -1 when the picture cannot be read or has another size.
+int worstChannelDifference(const std::string& picturePath, const std::vector<uint32_t>& argb, int width, int height);
+
 }  // namespace Tolm_render::Test

@@ -7,10 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "FrameFixture.h"
-#include "render/image/PngFile.h"
 
 namespace Tolm_render::Test {
 namespace {
@@ -83,20 +81,8 @@ TEST_F(FrameGoldenTest, SceneOfEveryBucketKind) {
 
     // The stored picture: within 4 per channel everywhere.
     const std::filesystem::path golden = std::filesystem::path(TOLM_PIPELINE_TEST_DATA) / "frame_golden.png";
-    std::ifstream in(golden, std::ios::binary);
-    ASSERT_TRUE(in) << "missing " << golden << "; the frame is at " << path;
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Image image;
-    ASSERT_TRUE(readPng(bytes.data(), bytes.size(), image));
-    ASSERT_EQ(image.width, kWidth);
-    ASSERT_EQ(image.height, kHeight);
-    int worst = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        for (int c = 0; c < 3; ++c) {
-            const int stored = image.bytes[i * 4 + static_cast<size_t>(c)];
-            worst = std::max(worst, std::abs(stored - channel(pixels[i], 8 * c)));
-        }
-    }
+    const int worst = worstChannelDifference(golden.string(), pixels, kWidth, kHeight);
+    ASSERT_GE(worst, 0) << "cannot compare with " << golden << "; the frame is at " << path;
     EXPECT_LE(worst, 4) << "against " << golden;
 }
 

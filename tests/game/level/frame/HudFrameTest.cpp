@@ -9,7 +9,6 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,18 +127,8 @@ protected:
     void expectMatchesPicture(const std::string& name, const std::vector<uint32_t>& pixels) {
         const std::string path = savePicture(name, pixels, kWidth, kHeight);
         const fs::path golden = fs::path(TOLM_HUD_FRAME_DATA) / (name + ".png");
-        std::ifstream in(golden, std::ios::binary);
-        ASSERT_TRUE(in) << "missing " << golden << "; the frame is at " << path;
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        Image image;
-        ASSERT_TRUE(readPng(bytes.data(), bytes.size(), image));
-        ASSERT_EQ(image.width, kWidth);
-        ASSERT_EQ(image.height, kHeight);
-        int worst = 0;
-        for (size_t i = 0; i < pixels.size(); ++i)
-            for (int c = 0; c < 3; ++c)
-                worst = std::max(worst, std::abs(image.bytes[i * 4 + static_cast<size_t>(c)] -
-                                                 static_cast<int>(pixels[i] >> (8 * c) & 0xFF)));
+        const int worst = worstChannelDifference(golden.string(), pixels, kWidth, kHeight);
+        ASSERT_GE(worst, 0) << "cannot compare with " << golden << "; the frame is at " << path;
         EXPECT_LE(worst, kTolerance) << "against " << golden << "; the frame is at " << path;
     }
     // Player 1 with a score, a clip and reserve, three grenades, a weapon icon and a hit just
