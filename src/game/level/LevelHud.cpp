@@ -53,7 +53,10 @@ void Level::drawHud(float cameraX, float cameraY, float cameraZ) {
         return;
     }
     if (state != 0 && state != 1) return;
-    if (!hudOff) drawPlayerPanels();
+    if (!hudOff) {
+        drawPlayerPanels();
+        drawBonusPopups();
+    }
 
     int activePlayers = 0;
     for (const PlayerInfo& p : GameState::instance()->players) activePlayers += p.active != 0 ? 1 : 0;

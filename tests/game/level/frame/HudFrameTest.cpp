@@ -4,6 +4,7 @@
 // tree and compared with its stored picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -172,6 +173,28 @@ TEST_F(LevelFrames, PlayerPanelShowsScoreAmmunitionLifeGrenadesAndWeapon) {
     frame();
     const std::vector<uint32_t> pixels = frame();
     expectMatchesPicture("LevelFrames_playerPanel", pixels);
+}
+
+// The pop-up's places come from the test's own helpers, so that the frame does not change with
+// the rest of the sample layout.
+TEST_F(LevelFrames, BonusPopupShowsItsIconNameAndPoints) {
+    LevelTest::FakeHud places;
+    places.rects[u"HELPER_BonusP1"] = {-1.6f, 0.4f, 0.9f, 0.2f};
+    places.rects[u"HELPER_BonusEndP1"] = {-1.6f, -0.9f, 0.9f, 0.2f};
+    level_->setHud(&places);
+    Level::BonusDef headshot;
+    headshot.image = picture(0xFFFFC020u);
+    headshot.displayName = u"HEADSHOT";
+    const float name[4] = {0.2f, 0.0f, 0.7f, 0.1f};
+    const float score[4] = {0.2f, 0.1f, 0.7f, 0.1f};
+    std::copy(name, name + 4, headshot.nameRect);
+    std::copy(score, score + 4, headshot.scoreRect);
+    Level::bonusDefs() = {headshot};
+    level_->bonusEntries[0].push_back({0, 1, 800, u"", 100, 0.5f, 0.0125f});
+    const std::vector<uint32_t> pixels = frame();
+    level_->setHud(nullptr);
+    Level::bonusDefs().clear();
+    expectMatchesPicture("LevelFrames_bonusPopup", pixels);
 }
 
 TEST_F(LevelFrames, HalfFadeDarkensTheWholePicture) {
