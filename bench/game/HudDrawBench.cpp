@@ -138,7 +138,7 @@ struct HudSetup {
             w.status.targeterId = p;
             w.status.clip = 2;
             w.status.reserve = 90;
-            w.clip = 2;
+            combat->clip = 2;
             w.left = 5;
             w.projectileIcon = p % 3;
             w.hitConfirmMs = 100;

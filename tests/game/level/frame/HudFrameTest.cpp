@@ -137,6 +137,7 @@ protected:
     void setUpPanel() {
         LevelTest::FakeCombat::Weapon& w = combat_->weapons[0];
         w.status.clip = 27;
+        combat_->clip = 27;
         w.status.reserve = 120;
         w.status.iconId = 2;
         w.look.exists = true;

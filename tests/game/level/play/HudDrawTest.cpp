@@ -278,7 +278,7 @@ TEST_F(HudDrawTest, LowLifeBlinksAndNoLifeDrawsNothing) {
 }
 
 TEST_F(HudDrawTest, ReloadPromptShowsInTheFirstHalfOfEverySecondOfTheAmmoTimer) {
-    weapon(0).clip = 2;
+    combat->clip = 2;
     weapon(0).look.exists = true;
     struct Case {
         int ms;
@@ -306,7 +306,7 @@ TEST_F(HudDrawTest, ReloadPromptNeedsAFewRoundsLeftAndAWeaponThatShowsIt) {
                          Case{0, true, 0, false, 0}, Case{0, false, 7, true, 0}, Case{0, false, 9, false, 0},
                          Case{0, false, 0, true, 2}, Case{10, false, 0, true, 1}}) {
         SCOPED_TRACE(testing::Message() << c.clip << " " << c.state);
-        weapon(0).clip = c.clip;
+        combat->clip = c.clip;
         weapon(0).look.noReloadInfo = c.noReloadInfo;
         weapon(0).state = c.state;
         game().players[0].overheated = c.overheated;
