@@ -1,6 +1,6 @@
 // The level's 2D layer drawn through the whole frame: the level's own render and HUD with the
 // sample layout, the sample fonts and plain-coloured HUD pictures, in states the test sets (an
-// end countdown, the player panel, a half fade). Each frame is kept as a PNG under the build
+// end countdown, the player panel, a bonus pop-up, a half fade). Each frame is kept as a PNG under the build
 // tree and compared with its stored picture.
 #include <gtest/gtest.h>
 
@@ -16,9 +16,7 @@
 
 #include "../play/LevelFakeServices.h"
 #include "LevelFrameFixture.h"
-#include "draw2d/BitmapFont.h"
 #include "draw2d/Image.h"
-#include "engine/strings/WideNarrow.h"
 #include "frame/Engine.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/level/Level.h"
