@@ -1,5 +1,6 @@
 // Rank files from arbitrary lines: no zero threshold, never more thresholds than lines, and no
-// threshold repeating the last kept one once two are kept.
+// threshold repeating the last kept one once two are kept; the rank list has one entry a line,
+// and an index outside it gives an empty entry.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < thresholds.size(); ++i) {
         if (thresholds[i] == 0) __builtin_trap();
         if (i >= 2 && thresholds[i] == thresholds[i - 1]) __builtin_trap();
+    }
+    const std::vector<RankEntry> entries = parseRankEntries(lines);
+    if (entries.size() != lines.size()) __builtin_trap();
+    const int count = static_cast<int>(entries.size());
+    for (int index : {-1, count, count + 7}) {
+        const RankEntry outside = rankEntryAt(entries, index);
+        if (!outside.order.empty() || !outside.rankName.empty() || !outside.title.empty() || outside.threshold != 0)
+            __builtin_trap();
     }
     return 0;
 }

@@ -112,6 +112,11 @@ bool ZQ_BGLauncher::isIdle() {
     return queue_.empty();
 }
 
+size_t ZQ_BGLauncher::queueLength() {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
 bool ZQ_BGLauncher::sleeping() {
     std::lock_guard lock(mutex_);
     return sleeping_;

@@ -80,6 +80,8 @@ public:
     [[nodiscard]] bool paused();
     // True when nothing is queued; a running task does not count.
     [[nodiscard]] bool isIdle();
+    // How many tasks wait in the queue.
+    [[nodiscard]] size_t queueLength();
     // True while the worker waits for work. While paused nothing but stop() wakes it then,
     // so tests and the start-up check know that new requests stay queued.
     [[nodiscard]] bool sleeping();

@@ -295,6 +295,7 @@ void Level::freshStart() {
 }
 
 bool Level::checkpointSaved() { return savedFlag(); }
+void Level::forgetCheckpoint() { savedFlag() = false; }
 
 void Level::saveCheckpoint() {
     checkpointLabelMs = 5000;

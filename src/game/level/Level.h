@@ -75,6 +75,8 @@ public:
     void saveCheckpoint();
     void restoreCheckpoint();
     static bool checkpointSaved();
+    // Clears the checkpoint-saved flag (the game flow's restart of a mission).
+    static void forgetCheckpoint();
     void jumpToTime(float t);
     // Outside 0..3 isPlayerOut stops the program; isPlayerIn answers false.
     bool isPlayerOut(int player) const;

@@ -1,7 +1,13 @@
 #include "game/shell/NoWiiMoteModul.h"
 
+#include "game/gui/guiLabel.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
+#include "game/state/Localisation.h"
+
+namespace {
+constexpr int kFadeMs = 350;
+}
 
 NoWiiMoteModul::NoWiiMoteModul() { name = "NoWiiMoteModul"; }
 
@@ -13,11 +19,30 @@ Tolm::WString NoWiiMoteModul::show(Modul* parentScreen, bool drawParentScreen, b
     return answer;
 }
 
+void NoWiiMoteModul::loadResources() {
+    cursorImage = loadImage("data/menu/cursor.png", false);
+    layout.load("data/menu/popupA/");
+    layout.loadAll(this);
+}
+
+void NoWiiMoteModul::start() {
+    layout.resetAll();
+    layout.hideAll(0);
+    layout.showAllExcept(kFadeMs, {u"BTN_LEFT", u"BTN_RIGHT", u"BTN_CENTER"});
+    if (auto* info = dynamic_cast<guiLabel*>(layout.element(u"LABEL_Info1")))
+        info->setText(Tolm::localisation.text(u"NoCtrlMainPlayer"), 0, 1, true);
+    if (auto* info = dynamic_cast<guiLabel*>(layout.element(u"LABEL_Info2"))) info->setText(u"", 0, 1, true);
+}
+
 void NoWiiMoteModul::update() {
+    layout.updateAll();
     if (reason == kMainPlayerMissing &&
         PlayerControls::instance()->deviceType(GameState::instance()->mainPlayerIndex) != kControlsNone)
         done = true;
     if (done) finish(u"DONE");
 }
 
-void NoWiiMoteModul::render() { GameState::instance()->drawBubble(); }
+void NoWiiMoteModul::render() {
+    layout.drawAll();
+    GameState::instance()->drawBubble();
+}

@@ -1,10 +1,15 @@
 #pragma once
-// The box that waits for a missing controller. Until the menus draw it, it shows nothing of
-// its own: it runs above its parent, keeps drawing the press-start bubble, and answers "DONE"
-// once the main player has a device again.
+// The box that waits for a missing controller: the popup layout with its message and no
+// buttons above the running screen, until the main player has a device again; it answers
+// "DONE".
 #include "engine/core/WideString.h"
+#include "game/gui/LayoutGUI.h"
 #include "game/shell/Modul.h"
 #include "game/shell/Singleton.h"
+
+namespace Tolm {
+class Image;
+}
 
 class NoWiiMoteModul : public Modul, public Singleton<NoWiiMoteModul> {
 public:
@@ -19,10 +24,13 @@ public:
 
     void update() override;
     void render() override;
-    void start() override {}
-    void loadResources() override {}
+    void start() override;
+    void loadResources() override;
     void refreshHints() override {}
 
     bool done = false;
     int reason = kMainPlayerMissing;
+    // Loaded with the box, not drawn.
+    Tolm::Image* cursorImage = nullptr;
+    LayoutGUI layout;
 };

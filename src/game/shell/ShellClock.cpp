@@ -13,6 +13,7 @@ namespace {
 
 int64_t (*testClock)() = nullptr;
 void (*passHook)() = nullptr;
+void (*testSleep)(int) = nullptr;
 long frameLimit = 0;
 long presentedFrames = 0;
 
@@ -21,6 +22,16 @@ long presentedFrames = 0;
 int64_t shellClock() { return testClock != nullptr ? testClock() : static_cast<int64_t>(clock()); }
 void setShellClockForTests(int64_t (*clock)()) { testClock = clock; }
 void setPassHookForTests(void (*hook)()) { passHook = hook; }
+
+void shellSleep(int ms) {
+    if (testSleep != nullptr) {
+        testSleep(ms);
+        return;
+    }
+    if (ms > 0) usleep(static_cast<useconds_t>(ms) * 1000);
+}
+
+void setShellSleepForTests(void (*sleep)(int ms)) { testSleep = sleep; }
 
 void runPassHook() {
     if (passHook != nullptr) passHook();

@@ -10,6 +10,10 @@ int64_t shellClock();
 // Null restores the engine clock.
 void setShellClockForTests(int64_t (*clock)());
 void setPassHookForTests(void (*hook)());
+// Sleeps the milliseconds, or hands them to the test's sleep when one is set (null restores
+// the real sleep).
+void shellSleep(int ms);
+void setShellSleepForTests(void (*sleep)(int ms));
 void runPassHook();
 
 // Ends a frame; once a limit is set, the process exits at once with status 0 after that many

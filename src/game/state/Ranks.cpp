@@ -22,15 +22,51 @@ RankTable& table() {
 
 }  // namespace
 
+namespace {
+
+int readThreshold(const Tolm::WString& field) {
+    const long value = std::strtol(Tolm::narrow(field).c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
+std::vector<RankEntry> parseRankEntries(const std::vector<Tolm::WString>& lines) {
+    std::vector<RankEntry> entries;
+    std::vector<Tolm::WString> pieces;
+    for (const Tolm::WString& line : lines) {
+        Tolm::split(line, pieces, u"\"", false);
+        // Pieces 0, 2, 4 and 6 are the quoted fields; the odd ones what separates them.
+        const auto piece = [&](size_t i) { return i < pieces.size() ? pieces[i] : Tolm::WString(); };
+        RankEntry entry;
+        entry.order = piece(0);
+        entry.rankName = piece(2);
+        entry.title = piece(4);
+        entry.threshold = readThreshold(piece(6));
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<RankEntry> readRankEntries(const std::string& path) {
+    std::vector<Tolm::WString> lines;
+    Tolm::readLines(lines, path);
+    return parseRankEntries(lines);
+}
+
+RankEntry rankEntryAt(const std::vector<RankEntry>& entries, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= entries.size()) return {};
+    return entries[static_cast<size_t>(index)];
+}
+
 std::vector<int> parseRankThresholds(const std::vector<Tolm::WString>& lines) {
     std::vector<int> thresholds;
     std::vector<Tolm::WString> pieces;
     for (const Tolm::WString& line : lines) {
         Tolm::split(line, pieces, u"\"", false);
         if (pieces.empty()) continue;
-        const long value = std::strtol(Tolm::narrow(pieces.back()).c_str(), nullptr, 10);
-        if (value == 0) continue;
-        const int threshold = static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
+        const int threshold = readThreshold(pieces.back());
+        if (threshold == 0) continue;
         if (thresholds.size() >= 2 && thresholds.back() == threshold) continue;
         thresholds.push_back(threshold);
     }

@@ -5,9 +5,27 @@
 // equal to the last one kept once two are kept.
 //
 // Main thread only.
+#include <string>
 #include <vector>
 
 #include "engine/core/WideString.h"
+
+// One line of the rank file: four double-quoted fields, the order key, the rank-name key, the
+// title key and the threshold.
+struct RankEntry {
+    Tolm::WString rankName;
+    Tolm::WString title;
+    Tolm::WString order;
+    int threshold = 0;
+};
+
+// Every line as an entry, in file order. A line with fewer fields leaves the missing ones
+// empty (threshold 0); a threshold without digits reads as 0.
+std::vector<RankEntry> parseRankEntries(const std::vector<Tolm::WString>& lines);
+// The entries of the file (read on every call; no file gives none).
+std::vector<RankEntry> readRankEntries(const std::string& path = "data/ranks.txt");
+// The entry at the index; an empty entry outside the list.
+RankEntry rankEntryAt(const std::vector<RankEntry>& entries, int index);
 
 std::vector<int> parseRankThresholds(const std::vector<Tolm::WString>& lines);
 // The table, read from the file on the first call.
