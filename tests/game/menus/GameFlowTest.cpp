@@ -1,0 +1,535 @@
+// The game flow over scripted screens and a level whose runs answer from a script: the paths
+// between the screens, the defeat popups and retries, the booking of a mission, the awards,
+// the armory points, the rank-up notices, and what is unloaded, deleted and loaded again
+// around a level.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "MenusFixture.h"
+#include "engine/strings/WideNarrow.h"
+#include "game/level/Level.h"
+#include "game/menus/MenuScreens.h"
+#include "game/profiles/AchievementTable.h"
+#include "game/shell/Campaigns.h"
+#include "game/shell/CommonAssets.h"
+#include "game/shell/Tweaks.h"
+
+namespace {
+
+using MenusTest::MenusFixture;
+
+std::vector<std::string> journal;
+std::map<std::string, std::deque<std::string>> scripts;
+
+// The next answer of a screen; a screen out of answers ends the flow.
+Tolm::WString answer(const std::string& screen) {
+    std::deque<std::string>& script = scripts[screen];
+    if (script.empty()) {
+        menuManagerModul::instance()->state.clear();
+        return u"STOP";
+    }
+    const std::string next = script.front();
+    script.pop_front();
+    return Tolm::widen(next);
+}
+
+class ScriptedScreen : public Modul {
+public:
+    explicit ScriptedScreen(std::string label) { name = std::move(label); }
+    ~ScriptedScreen() override { journal.push_back(name + " deleted"); }
+    Tolm::WString run(Modul*, bool, bool) override {
+        journal.push_back(name);
+        return answer(name);
+    }
+    void unload() override {
+        journal.push_back(name + " unload");
+        loaded = false;
+    }
+    void update() override {}
+    void render() override {}
+    void start() override {}
+    void loadResources() override {}
+    void refreshHints() override {}
+};
+
+class ScriptedPopup : public PopupModul {
+public:
+    Tolm::WString run(Modul*, bool, bool) override {
+        std::string line = "popup" + std::to_string(buttonMode) + " " + Tolm::narrow(message);
+        if (buttonMode == kThreeButtons) line += " [" + Tolm::narrow(leftCaption) + "|" + Tolm::narrow(centreCaption) + "|" +
+                                               Tolm::narrow(rightCaption) + "]";
+        if (buttonMode == kTwoButtons) line += " [" + Tolm::narrow(leftCaption) + "|" + Tolm::narrow(rightCaption) + "]";
+        line += initialFocus == kFocusLeft ? " focus left" : " focus right";
+        journal.push_back(line);
+        return answer("popup");
+    }
+};
+
+// A level whose runs answer from the script: "SAVE DEFEAT" saves a checkpoint first.
+class TestLevel : public Level::Level {
+public:
+    void start() override {}
+    Tolm::WString run(Modul*, bool, bool) override {
+        journal.push_back(std::string("level retry=") + (continueFromCheckpoint ? "1" : "0"));
+        Tolm::WString r = answer("level");
+        if (r == u"SAVE DEFEAT") {
+            saveCheckpoint();
+            r = u"DEFEAT";
+        }
+        return r;
+    }
+    void unload() override {
+        journal.push_back("level unload");
+        Level::unload();
+    }
+};
+
+int selection = 0;
+bool loadFails = false;
+std::unique_ptr<TestLevel> level;
+std::map<std::string, std::unique_ptr<ScriptedScreen>> screens;
+ScriptedPopup popup1, popup2;
+std::vector<Tolm::WString> notices;
+
+MenuScreens::Getter getter(const std::string& label) {
+    return [label](bool destroy) -> Modul* {
+        if (destroy) {
+            screens.erase(label);
+            return nullptr;
+        }
+        std::unique_ptr<ScriptedScreen>& screen = screens[label];
+        if (!screen) screen = std::make_unique<ScriptedScreen>(label);
+        return screen.get();
+    };
+}
+
+int nextInCampaign(int id) {
+    for (const std::vector<int>* order : {&Tolm::normalCampaignOrder, &Tolm::hardCampaignOrder}) {
+        const auto found = std::find(order->begin(), order->end(), id);
+        if (found != order->end() && found + 1 != order->end()) return *(found + 1);
+    }
+    return id == Tolm::normalCampaignOrder.back() ? Tolm::hardCampaignOrder.front() : -1;
+}
+
+const char* const kAwards[] = {
+    "Achievement Mission 1", "Achievement Mission 2", "Achievement Mission 4", "Achievement Mission 6",
+    "Achievement Mission 7", "Achievement Mission 10", "Achievement Mission 12",
+    "Achievement no checkpoint on last mission", "Achievement no destruction", "Achievement red barrels",
+    "Achievement QTE", "Achievement Rookie", "Achievement Veteran", "Achievement high accuracy",
+    "Achievement sniper accuracy", "Achievement high HP"};
+
+class GameFlow : public MenusFixture {
+protected:
+    void SetUp() override {
+        MenusFixture::SetUp();
+        Tolm::loadTweaks();
+        Tolm::fillCampaignOrders();
+        GameState& game = *GameState::instance();
+        for (PlayerInfo& player : game.players) player = PlayerInfo();
+        clearAchievementDefinitions();
+        for (const char* award : kAwards) AchievementTable::instance().definitions.push_back({Tolm::widen(award), u"", 1});
+        activate(0);
+        game.setMainPlayer(0);
+        CommonAssets::instance()->load();
+        Tolm::backgroundLoader().setPaused(false);
+        ASSERT_TRUE(Tolm::Test::eventually([] { return CommonAssets::instance()->isLoaded(); }));
+        journal.clear();
+        scripts.clear();
+        selection = 0;
+        loadFails = false;
+        saved = menuScreens();
+        MenuScreens& table = menuScreens();
+        for (auto [field, label] : std::initializer_list<std::pair<MenuScreens::Getter MenuScreens::*, const char*>>{
+                 {&MenuScreens::mainMenu, "mainMenu"}, {&MenuScreens::options, "options"},
+                 {&MenuScreens::hallOfFame, "hallOfFame"}, {&MenuScreens::ranks, "ranks"},
+                 {&MenuScreens::achievements, "achievements"}, {&MenuScreens::missionsList, "missionsList"},
+                 {&MenuScreens::upgradeTree, "upgradeTree"}, {&MenuScreens::briefing, "briefing"},
+                 {&MenuScreens::summary, "summary"}, {&MenuScreens::credits, "credits"},
+                 {&MenuScreens::story, "story"}, {&MenuScreens::login, "login"},
+                 {&MenuScreens::extraPreload, "extraPreload"}})
+            table.*field = getter(label);
+        table.popup = [](bool) -> PopupModul* { return &popup1; };
+        table.popup2 = [](bool) -> PopupModul* { return &popup2; };
+        table.level = [](bool destroy) -> Level::Level* {
+            if (destroy) {
+                journal.push_back("level deleted");
+                level.reset();
+                return nullptr;
+            }
+            if (!level) level = std::make_unique<TestLevel>();
+            return level.get();
+        };
+        table.frameLayout = [] { return nullptr; };
+        table.clearFirstShowing = [] {};
+        table.showOptions = [](Modul*) { return getter("options")(false)->run(nullptr, true, false); };
+        table.currentMissionId = [] { return selection; };
+        table.selectNextMission = [] {
+            journal.push_back("select next");
+            selection = nextInCampaign(selection);
+        };
+        table.showUpgradeTree = [](int player, bool rankUp) {
+            journal.push_back("upgradeTree " + std::to_string(player) + (rankUp ? " rank-up" : ""));
+            return answer("upgradeTree");
+        };
+        table.showBriefing = [](Modul*, bool storyShown) {
+            journal.push_back(std::string("briefing story=") + (storyShown ? "1" : "0"));
+            return answer("briefing");
+        };
+        table.showStory = [](const Tolm::WString& key) {
+            journal.push_back("story " + Tolm::narrow(key));
+            return Tolm::WString(u"DONE");
+        };
+        table.setRankUpNotices = [](const std::vector<Tolm::WString>& list) { notices = list; };
+        table.showLoading = [](const std::string& mode, const std::vector<Modul*>& list) {
+            std::string line = "loading " + mode + ":";
+            for (Modul* screen : list) {
+                line += " " + screen->name;
+                screen->load();
+            }
+            journal.push_back(line);
+            return Tolm::WString(u"Load Successful");
+        };
+        table.levelLoadFailed = [] { return loadFails; };
+        notices.clear();
+    }
+    void TearDown() override {
+        menuScreens() = saved;
+        screens.clear();
+        level.reset();
+        Level::Level::forgetCheckpoint();
+        if (CommonAssets::instance()->loaded) CommonAssets::instance()->unload();
+        CommonAssets::instance(true);
+        clearAchievementDefinitions();
+        MenusFixture::TearDown();
+    }
+
+    static void activate(int player) {
+        PlayerInfo& info = GameState::instance()->players[player];
+        info.active = 1;
+        info.profile.earnsAchievements = 1;
+        info.profile.achievements.assign(std::size(kAwards), false);
+    }
+    // Runs the whole flow; the main menu's answers come first in its script.
+    void runFlow() {
+        journal.clear();
+        EXPECT_EQ(menuManagerModul::instance()->run(nullptr, true, false), u"bye");
+    }
+    // The journal's lines without those of the screens' own bookkeeping.
+    static std::vector<std::string> path() {
+        std::vector<std::string> kept;
+        for (const std::string& line : journal)
+            if (line.find(" unload") == std::string::npos && line.find(" deleted") == std::string::npos &&
+                line.rfind("loading ", 0) != 0)
+                kept.push_back(line);
+        return kept;
+    }
+    static std::set<std::string> awards(int player) {
+        std::set<std::string> got;
+        const std::vector<bool>& flags = GameState::instance()->players[player].profile.achievements;
+        for (size_t i = 0; i < flags.size(); ++i)
+            if (flags[i]) got.insert(kAwards[i]);
+        return got;
+    }
+    MissionRecord& record(int player, int mission) {
+        return *GameState::instance()->players[player].profile.missionRecord(mission);
+    }
+
+    MenuScreens saved;
+};
+
+TEST(CampaignLength, ValuesOutsideOneToTwelveTakeTwelve) {
+    const struct {
+        int value, taken;
+    } rows[] = {{0, 12}, {-3, 12}, {13, 12}, {1, 1}, {12, 12}, {6, 6}};
+    for (const auto& row : rows) EXPECT_EQ(Tolm::campaignLengthFromTuning(row.value), row.taken) << row.value;
+}
+
+TEST_F(GameFlow, PathsBetweenTheMenuScreens) {
+    const struct {
+        std::map<std::string, std::deque<std::string>> script;
+        std::vector<std::string> path;
+    } rows[] = {
+        {{{"mainMenu", {"PLAY", "HALL", "ANYTHING"}}, {"missionsList", {"MAINMENU"}}, {"hallOfFame", {"BACK"}}},
+         {"mainMenu", "missionsList", "mainMenu", "hallOfFame", "mainMenu", "mainMenu"}},
+        {{{"mainMenu", {"RANKS"}}, {"ranks", {"ACHIEVEMENTS", "MAINPLAYER_CHANGED"}}, {"achievements", {"BACK"}}},
+         {"mainMenu", "ranks", "achievements", "ranks", "mainMenu"}},
+        {{{"mainMenu", {"OPTIONS", "ARMORY"}}, {"options", {"NOPE", "MAINMENU"}}, {"upgradeTree", {"BACK"}}},
+         {"mainMenu", "options", "options", "mainMenu", "upgradeTree 0", "mainMenu"}},
+        {{{"mainMenu", {"PLAY"}}, {"missionsList", {"CONTINUE", "CONTINUE"}}, {"briefing", {"MISSIONLIST", "MAINMENU"}}},
+         {"mainMenu", "missionsList", "briefing story=1", "missionsList", "briefing story=1", "mainMenu"}},
+    };
+    for (const auto& row : rows) {
+        scripts = row.script;
+        selection = 22;
+        runFlow();
+        std::vector<std::string> got = path();
+        for (std::string& line : got)
+            if (line.rfind("story ", 0) == 0) line.clear();
+        got.erase(std::remove(got.begin(), got.end(), std::string()), got.end());
+        EXPECT_EQ(got, row.path);
+    }
+}
+
+TEST_F(GameFlow, DefeatEndings) {
+    const struct {
+        const char* name;
+        std::deque<std::string> level, popup;
+        std::vector<std::string> screensAfter;  // what runs after the level
+        bool booked;
+    } rows[] = {
+        {"quit after DEFEAT", {"DEFEAT"}, {"RIGHT", "RIGHT"}, {"missionsList"}, true},
+        {"quit after CANNOT_KILL_DEFEAT", {"CANNOT_KILL_DEFEAT"}, {"RIGHT", "RIGHT"}, {"mainMenu"}, false},
+        {"main player changed in the popup", {"DEFEAT"}, {"MAINPLAYER_CHANGED"}, {"mainMenu"}, false},
+        {"main player changed in the level", {"MAINPLAYER_CHANGED"}, {}, {"mainMenu"}, false},
+    };
+    for (const auto& row : rows) {
+        GameState::instance()->players[0].profile.missions.assign(28, MissionRecord{});
+        scripts = {{"mainMenu", {"PLAY"}}, {"missionsList", {"CONTINUE"}}, {"briefing", {"START"}},
+                   {"level", row.level}, {"popup", row.popup}};
+        selection = 1;
+        runFlow();
+        const std::vector<std::string> got = path();
+        const auto played = std::find(got.begin(), got.end(), "level retry=0");
+        ASSERT_NE(played, got.end()) << row.name;
+        std::vector<std::string> after;
+        for (auto it = played + 1; it != got.end(); ++it)
+            if (it->rfind("popup", 0) != 0) after.push_back(*it);
+        EXPECT_EQ(after.front(), row.screensAfter.front()) << row.name;
+        EXPECT_EQ(selection, row.booked ? 2 : 1) << row.name << ": the selection moves on only when booked";
+        EXPECT_FALSE(Level::Level::checkpointSaved()) << row.name;
+    }
+}
+
+TEST_F(GameFlow, DefeatPopupsRetriesAndTheCheckpoint) {
+    scripts = {{"mainMenu", {"PLAY"}},
+               {"missionsList", {"CONTINUE"}},
+               {"briefing", {"START"}},
+               // Restart, then a checkpoint saved during the retry, then resume from it after a
+               // change of mind at the confirmation, then restart from the three buttons.
+               {"level", {"DEFEAT", "SAVE DEFEAT", "DEFEAT", "VICTORY"}},
+               {"popup", {"LEFT", "RIGHT", "LEFT", "LEFT", "CENTER", "RIGHT"}},
+               {"summary", {"PLAY"}}};
+    selection = 1;
+    runFlow();
+    const std::vector<std::string> expected = {
+        "mainMenu",
+        "missionsList",
+        "briefing story=0",
+        "level retry=0",
+        "popup2 DEFEAT_INFO_TEXT [Restart|Quit] focus left",
+        "level retry=0",
+        "popup3 DEFEAT_INFO_TEXT [Checkpoint|Restart|Quit] focus left",
+        "popup2 Quit the mission? [No|Yes] focus right",
+        "popup3 DEFEAT_INFO_TEXT [Checkpoint|Restart|Quit] focus left",
+        "level retry=1",
+        "popup3 DEFEAT_INFO_TEXT [Checkpoint|Restart|Quit] focus left",
+        "popup2 Restart the mission? [No|Yes] focus right",
+        "level retry=0",
+    };
+    std::vector<std::string> got = path();
+    for (std::string& line : got) {
+        const std::string info = Tolm::narrow(Tolm::localisation.text(u"DEFEAT_INFO"));
+        if (const size_t at = line.find(info); at != std::string::npos) line.replace(at, info.size(), "DEFEAT_INFO_TEXT");
+    }
+    ASSERT_GE(got.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + static_cast<long>(expected.size())), expected);
+    EXPECT_EQ(record(0, 1).completed, 1);
+}
+
+TEST_F(GameFlow, VictoriesAtTheEndOfEachCampaign) {
+    const struct {
+        int mission;
+        const char* congratulations;
+        int unlocked;  // -1 none
+    } rows[] = {{9, "Congratulations Normal", 23}, {19, "Congratulations Veteran", -1}};
+    for (const auto& row : rows) {
+        GameState::instance()->players[0].profile.missions.assign(28, MissionRecord{});
+        scripts = {{"mainMenu", {"PLAY"}},    {"missionsList", {"CONTINUE"}}, {"briefing", {"START"}},
+                   {"level", {"VICTORY"}},    {"popup", {"CENTER"}},         {"summary", {"PLAY"}}};
+        selection = row.mission;
+        runFlow();
+        const std::vector<std::string> got = path();
+        const auto at = std::find(got.begin(), got.end(), "level retry=0");
+        ASSERT_NE(at, got.end());
+        const std::vector<std::string> after(at + 1, at + 5);
+        EXPECT_EQ(after[0], "story Epilogue") << row.mission;
+        EXPECT_EQ(after[1], "credits") << row.mission;
+        EXPECT_EQ(after[2].rfind("popup1 " + Tolm::narrow(Tolm::localisation.text(Tolm::widen(row.congratulations))), 0),
+                  0u)
+            << after[2];
+        EXPECT_EQ(after[3], "summary");
+        for (int id = 0; id < 24; ++id)
+            EXPECT_EQ(record(0, id).unlocked, id == row.unlocked ? 1 : 0) << row.mission << " " << id;
+        EXPECT_EQ(record(0, row.mission).completed, 1);
+        EXPECT_EQ(selection, row.unlocked);
+    }
+}
+
+TEST_F(GameFlow, AwardsAfterAVictory) {
+    struct Row {
+        const char* name;
+        int mission;
+        std::function<void(TestLevel&, PlayerInfo&)> setUp;
+        std::set<std::string> expected;
+    };
+    const std::set<std::string> usual = {"Achievement no destruction", "Achievement high HP"};
+    const auto with = [&](std::set<std::string> more) {
+        more.insert(usual.begin(), usual.end());
+        return more;
+    };
+    const Row rows[] = {
+        {"mission 0", 0, [](TestLevel&, PlayerInfo&) {}, with({"Achievement Mission 1"})},
+        {"mission 20", 20, [](TestLevel&, PlayerInfo&) {}, with({"Achievement Mission 6"})},
+        {"mission 3 has no HP award", 3, [](TestLevel&, PlayerInfo&) {}, {"Achievement Mission 4", "Achievement no destruction"}},
+        {"hurt", 2, [](TestLevel&, PlayerInfo& p) { p.unhurt = 0; }, {"Achievement no destruction"}},
+        {"destroyed something", 2, [](TestLevel&, PlayerInfo& p) { p.mission.objectsDestroyed = 1; },
+         {"Achievement high HP"}},
+        {"all barrels", 2,
+         [](TestLevel& l, PlayerInfo&) {
+             l.destroyedCount = 3;
+             l.map.barrelCount = 3;
+         },
+         with({"Achievement red barrels"})},
+        {"no barrels", 2, [](TestLevel&, PlayerInfo&) {}, usual},
+        {"QTE passed", 2, [](TestLevel& l, PlayerInfo&) { l.qteResult = 0; }, with({"Achievement QTE"})},
+        {"accuracy 40", 2,
+         [](TestLevel&, PlayerInfo& p) {
+             p.mission.hits = 4;
+             p.mission.roundsShot = 8;
+             p.mission.grenadesThrown = 2;
+         },
+         with({"Achievement high accuracy"})},
+        {"accuracy 39", 2,
+         [](TestLevel&, PlayerInfo& p) {
+             p.mission.hits = 39;
+             p.mission.roundsShot = 100;
+         },
+         usual},
+        {"sniper", 2,
+         [](TestLevel&, PlayerInfo& p) {
+             p.mission.sniperShots = 2;
+             p.mission.sniperHits = 2;
+         },
+         with({"Achievement sniper accuracy"})},
+        {"last hard mission from the start", 19, [](TestLevel&, PlayerInfo&) {},
+         with({"Achievement no checkpoint on last mission"})},
+        {"last hard mission from a checkpoint", 19, [](TestLevel& l, PlayerInfo&) { l.restoredFromCheckpoint = true; },
+         usual},
+        {"rookie", 9,
+         [](TestLevel&, PlayerInfo& p) {
+             for (int id : Tolm::normalCampaignOrder) p.profile.missionRecord(id)->completed = 1;
+         },
+         with({"Achievement Mission 12", "Achievement Rookie"})},
+    };
+    for (const Row& row : rows) {
+        GameState& game = *GameState::instance();
+        game.players[0] = PlayerInfo();
+        activate(0);
+        scripts = {{"mainMenu", {"PLAY"}}, {"missionsList", {"CONTINUE"}}, {"briefing", {"START"}},
+                   {"level", {"VICTORY"}}, {"popup", {"CENTER"}},         {"summary", {"PLAY"}}};
+        selection = row.mission;
+        // The level's run sets what the row wants once the flow cleared the records.
+        struct RowLevel : TestLevel {
+            const Row* row = nullptr;
+            Tolm::WString run(Modul* p, bool d, bool u) override {
+                TestLevel::run(p, d, u);
+                PlayerInfo& player = GameState::instance()->players[0];
+                player.fromLevelStart = 1;
+                row->setUp(*this, player);
+                return u"VICTORY";
+            }
+        };
+        auto rowLevel = std::make_unique<RowLevel>();
+        rowLevel->row = &row;
+        level = std::move(rowLevel);
+        runFlow();
+        EXPECT_EQ(awards(0), row.expected) << row.name;
+    }
+}
+
+TEST_F(GameFlow, ArmoryPointsUpToFourteenOwned) {
+    const struct {
+        int points, upgrades;  // bought upgrades besides the two a profile starts with
+        int earned;
+    } rows[] = {{11, 1, 1}, {12, 1, 0}, {0, 0, 1}};
+    for (const auto& row : rows) {
+        GameState& game = *GameState::instance();
+        game.players[0] = PlayerInfo();
+        activate(0);
+        PlayerProfile& profile = game.players[0].profile;
+        profile.armoryPoints = row.points;
+        for (int i = 0; i < row.upgrades; ++i) profile.upgrades[2 + i] = {5, 1};
+        // Mission 1 (position 2) pairs with mission 2 (position 3), completed before.
+        profile.missionRecord(2)->completed = 1;
+        scripts = {{"mainMenu", {"PLAY"}}, {"missionsList", {"CONTINUE"}}, {"briefing", {"START"}},
+                   {"level", {"VICTORY"}}, {"summary", {"PLAY"}},         {"upgradeTree", {"BACK"}}};
+        selection = 1;
+        runFlow();
+        EXPECT_EQ(profile.armoryPoints, row.points + row.earned) << row.points + 2 + row.upgrades << " owned";
+        const std::vector<std::string> got = path();
+        EXPECT_NE(std::find(got.begin(), got.end(), "upgradeTree 0 rank-up"), got.end())
+            << "a player with points goes to the armory after the summary";
+    }
+}
+
+TEST_F(GameFlow, RankUpNoticesSkipEmptySlots) {
+    GameState& game = *GameState::instance();
+    activate(2);
+    scripts = {{"mainMenu", {"PLAY"}}, {"missionsList", {"CONTINUE"}}, {"briefing", {"START"}},
+               {"level", {"VICTORY"}}, {"summary", {"PLAY"}}};
+    selection = 0;
+    runFlow();
+    ASSERT_EQ(notices.size(), 2u) << "both players rose in rank";
+    for (const Tolm::WString& notice : notices)
+        EXPECT_EQ(Tolm::narrow(notice), "Guest is now Insignia 3 Private First Class");
+}
+
+TEST_F(GameFlow, AFailedLevelLoadReturnsToTheMissionsListWithNothingBooked) {
+    loadFails = true;
+    scripts = {{"mainMenu", {"PLAY"}}, {"missionsList", {"CONTINUE", "MAINMENU"}}, {"briefing", {"START"}},
+               {"level", {"VICTORY"}}};
+    selection = 4;
+    runFlow();
+    const std::vector<std::string> got = path();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "level retry=0"), 0) << "not played";
+    EXPECT_EQ(std::count(got.begin(), got.end(), "missionsList"), 2);
+    EXPECT_EQ(selection, 4);
+    EXPECT_EQ(record(0, 4).completed, 0);
+}
+
+TEST_F(GameFlow, UnloadsDeletionsAndTheAfterGameListAroundALevel) {
+    scripts = {{"mainMenu", {"PLAY"}}, {"missionsList", {"CONTINUE"}}, {"briefing", {"START"}},
+               {"level", {"END"}}};
+    selection = 5;
+    runFlow();
+    std::vector<std::string> around;
+    bool inside = false;
+    for (const std::string& line : journal) {
+        if (line == "briefing story=0") inside = true;
+        if (inside && (line.find(" unload") != std::string::npos || line.find(" deleted") != std::string::npos ||
+                       line.rfind("loading ", 0) == 0))
+            around.push_back(line);
+        if (line.rfind("loading AFTERGAME", 0) == 0) break;
+    }
+    const std::vector<std::string> expected = {
+        "hallOfFame unload",   "hallOfFame deleted",   "ranks unload",       "ranks deleted",
+        "missionsList unload", "missionsList deleted", "briefing unload",    "briefing deleted",
+        "upgradeTree unload",  "upgradeTree deleted",  "summary unload",     "summary deleted",
+        "achievements unload", "achievements deleted", "credits unload",     "credits deleted",
+        "story unload",        "story deleted",        "login unload",       "login deleted",
+        "loading INGAME: Level", "extraPreload unload", "level unload",     "level deleted",
+        "loading AFTERGAME: extraPreload hallOfFame ranks missionsList briefing upgradeTree summary achievements "
+        "PopupModul PopupModul credits story login",
+    };
+    EXPECT_EQ(around, expected);
+    EXPECT_EQ(selection, nextInCampaign(5)) << "END books the run and moves the selection on";
+}
+
+}  // namespace

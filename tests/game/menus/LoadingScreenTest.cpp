@@ -1,0 +1,238 @@
+// The loading screen over the run folder's layout and the real background loader, on the fake
+// clock: the three modes, the prompt, hints, control pages, the main-player-changed popup and
+// a load of many images.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MenusFixture.h"
+#include "draw2d/Image.h"
+#include "game/gui/guiCanvas.h"
+#include "game/gui/guiLabel.h"
+#include "game/shell/Campaigns.h"
+
+namespace {
+
+using MenusTest::MenusFixture;
+
+// Runs a test's check before each of its ticks.
+class TestLoading : public LoadingModul {
+public:
+    void update() override {
+        ++ticks;
+        if (beforeTick) beforeTick(ticks);
+        LoadingModul::update();
+    }
+    int ticks = 0;
+    std::function<void(int)> beforeTick;
+};
+
+// A screen that asks for images.
+class ImageScreen : public MenusTest::Counting {
+public:
+    explicit ImageScreen(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+    void loadResources() override {
+        for (const std::string& path : paths_) images.push_back(loadImage(path, false));
+    }
+    std::vector<Tolm::Image*> images;
+
+private:
+    std::vector<std::string> paths_;
+};
+
+class LoadingScreen : public MenusFixture {
+protected:
+    void TearDown() override {
+        if (loading.loaded) loading.unload();
+        MenusFixture::TearDown();
+    }
+    ElementGUI* element(const char16_t* name) { return loading.layout.element(name); }
+    float alpha(const char16_t* name) { return dynamic_cast<guiCanvas*>(element(name))->alpha; }
+    const Tolm::WString& label(const char16_t* name) { return dynamic_cast<guiLabel*>(element(name))->text(); }
+    // Presses select once the background is shown and the check saw what it needed.
+    void selectWhen(std::function<bool(int)> ready) {
+        loading.beforeTick = [this, ready](int tick) {
+            if (ready(tick)) InputTest::heldButtons = 1;
+        };
+    }
+
+    TestLoading loading;
+};
+
+TEST_F(LoadingScreen, StartingWithNothingToLoadPlaysBothLogosAndEndsTheNextTick) {
+    std::vector<float> logo1, logo2;
+    std::vector<int> phases;
+    loading.beforeTick = [&](int) {
+        logo1.push_back(alpha(u"CANVAS_Logo1"));
+        logo2.push_back(alpha(u"CANVAS_Logo2"));
+        phases.push_back(loading.phase);
+    };
+    EXPECT_EQ(loading.show("STARTING", {}), u"Load Successful");
+    // Tick indices where a logo is first full, first below full again, and hidden again.
+    const auto edges = [](const std::vector<float>& a, size_t from) {
+        size_t full = from;
+        while (full < a.size() && a[full] < 1.0f) ++full;
+        size_t leaving = full;
+        while (leaving < a.size() && a[leaving] >= 1.0f) ++leaving;
+        size_t gone = leaving;
+        while (gone < a.size() && a[gone] > 0.0f) ++gone;
+        return std::vector<size_t>{full, leaving, gone};
+    };
+    const std::vector<size_t> first = edges(logo1, 0), second = edges(logo2, first[2]);
+    EXPECT_NEAR(static_cast<int>(first[0]), 35, 2) << "350 ms in";
+    EXPECT_NEAR(static_cast<int>(first[1] - first[0]), 200, 2) << "2000 ms shown";
+    EXPECT_NEAR(static_cast<int>(first[2] - first[1]), 35, 2) << "350 ms out";
+    EXPECT_NEAR(static_cast<int>(second[0] - first[2]), 36, 2);
+    EXPECT_NEAR(static_cast<int>(second[1] - second[0]), 200, 2);
+    EXPECT_NEAR(static_cast<int>(second[2] - second[1]), 35, 2);
+    EXPECT_LE(static_cast<int>(logo2.size() - second[2]), 2) << "ends the tick after the last logo";
+    EXPECT_TRUE(element(u"CANVAS_BackgroundSTARTING")->isHidden()) << "no background without a wait";
+    EXPECT_GT(MenusTest::sleptMs, 0) << "45 ms a frame";
+    EXPECT_EQ(MenusTest::sleptMs % 45, 0);
+}
+
+TEST_F(LoadingScreen, AfterGameWithEverythingLoadedEndsOnItsFirstTickWithoutFadingOut) {
+    EXPECT_EQ(loading.show("AFTERGAME", {}), u"Load Successful");
+    EXPECT_EQ(loading.ticks, 1);
+    EXPECT_EQ(Fade::instance()->direction, 0) << "only the first frame's fade from black ran";
+    EXPECT_TRUE(Tolm::menuFonts);
+}
+
+TEST_F(LoadingScreen, InGameWaitsForSelectAndOtherButtonsOnlyTurnTheMarkerGreen) {
+    std::vector<std::pair<int, Tolm::WString>> prompts;
+    int heldTicks = 0;
+    bool sawBackground = false;
+    loading.beforeTick = [&](int tick) {
+        sawBackground = sawBackground || element(u"CANVAS_BackgroundINGAME")->isShown();
+        if (loading.blinkCounter > 0) prompts.push_back({loading.blinkCounter, label(u"LABEL_Wait")});
+        heldTicks += loading.buttonHeld;
+        if (tick == 100) InputTest::queueKey('G', true);
+        if (tick == 1700) InputTest::heldButtons = 1;
+    };
+    EXPECT_EQ(loading.show("INGAME", {}), u"Load Successful");
+    InputTest::queueKey('G', false);
+    EXPECT_TRUE(sawBackground);
+    EXPECT_GE(loading.ticks, 1700) << "waits for select";
+    EXPECT_GT(heldTicks, 1000) << "G (button 2) held turns the marker green";
+    ASSERT_GT(prompts.size(), 1500u);
+    for (const auto& [counter, text] : prompts) {
+        const bool shown = (counter / 750) % 2 == 0;
+        EXPECT_EQ(text, shown ? Tolm::localisation.text(u"PC_PressContinue") : u"") << counter;
+    }
+    EXPECT_EQ(prompts.front().first, 10);
+    EXPECT_EQ(Fade::instance()->direction, 1) << "fades to black before it ends";
+}
+
+TEST_F(LoadingScreen, HintsFromTheLevelNumberAndNoneLeaveIndexZero) {
+    const struct {
+        const char* language;
+        int levelIndex;
+        size_t hints;
+    } rows[] = {{"en", 23, 3}, {"en", 22, 2}, {"none", 23, 0}};
+    for (const auto& row : rows) {
+        Tolm::localisation.load(row.language);
+        Tolm::currentLevelIndex = row.levelIndex;
+        selectWhen([](int tick) { return tick > 20; });
+        InputTest::heldButtons = 0;
+        EXPECT_EQ(loading.show("INGAME", {}), u"Load Successful");
+        InputTest::heldButtons = 0;
+        EXPECT_EQ(loading.hints.size(), row.hints) << row.language << row.levelIndex;
+        if (row.hints == 3) EXPECT_EQ(loading.hints[2], Tolm::localisation.text(u"HINT MISSION_24_1"));
+        if (row.hints == 0) {
+            EXPECT_EQ(loading.hintIndex, 0u);
+            EXPECT_EQ(label(u"LABEL_hint"), u"");
+        }
+    }
+    Tolm::localisation.load("en");
+}
+
+TEST_F(LoadingScreen, ControlPagesByDeviceAndTheirRotation) {
+    GameState& game = *GameState::instance();
+    const struct {
+        std::vector<int> pads;  // players on pads, in pad slots 0, 1, ...
+        bool mouse;             // player 0 active on mouse and keyboard
+        size_t pages;
+        bool rotates;
+    } rows[] = {{{}, true, 1, false}, {{1}, true, 2, true}, {{1, 2}, false, 2, true}};
+    for (const auto& row : rows) {
+        for (int p = 0; p < 4; ++p) game.players[p].active = 0;
+        game.players[0].active = row.mouse ? 1 : 0;
+        int slot = 0;
+        for (int player : row.pads) {
+            game.players[player].active = 1;
+            InputTest::queueConnect(slot++, Tolm::kDevicePad);
+        }
+        InputTest::drain();
+        PlayerControls::instance()->poll();
+        std::vector<unsigned> pageAt;
+        int shownFrom = -1;
+        loading.beforeTick = [&](int tick) {
+            if (shownFrom < 0 && element(u"CANVAS_BackgroundINGAME")->isShown()) shownFrom = tick;
+            pageAt.push_back(loading.controlPageIndex);
+            if (tick > 1200) InputTest::heldButtons = 1;
+        };
+        loading.show("INGAME", {});
+        InputTest::heldButtons = 0;
+        ASSERT_EQ(loading.controlPages.size(), row.pages);
+        if (row.pads.size() == 2) EXPECT_EQ(loading.controlPages[0], loading.controlPages[1]);
+        const bool changed = pageAt.back() != pageAt.front();
+        EXPECT_EQ(changed, row.rotates);
+        if (row.rotates) {
+            const size_t firstChange =
+                std::find_if(pageAt.begin(), pageAt.end(), [&](unsigned p) { return p != pageAt.front(); }) -
+                pageAt.begin();
+            EXPECT_NEAR(static_cast<int>(firstChange) - shownFrom, 500, 2) << "every 5000 ms of shown background";
+        }
+        for (int s = 0; s < slot; ++s) InputTest::queueConnect(s, 0);
+        InputTest::drain();
+    }
+}
+
+TEST_F(LoadingScreen, TheMainPlayerChangedPopupStaysJustOverTwoSecondsAndTheFlagStaysSet) {
+    GameState::instance()->mainPlayerChanged = 1;
+    int popupPasses = 0;
+    MenusTest::onPass = [&](int) {
+        if (Modul::current() == PopupModulInstance::instance()) ++popupPasses;
+    };
+    EXPECT_EQ(loading.show("INGAME", {}), u"MAINPLAYER_CHANGED");
+    EXPECT_GE(popupPasses, 201);
+    EXPECT_LE(popupPasses, 204);
+    EXPECT_EQ(GameState::instance()->mainPlayerChanged, 1);
+    EXPECT_EQ(Fade::instance()->direction, 1);
+}
+
+TEST_F(LoadingScreen, StartingAndAfterGameIgnoreTheFlag) {
+    GameState::instance()->mainPlayerChanged = 1;
+    EXPECT_EQ(loading.show("AFTERGAME", {}), u"Load Successful");
+}
+
+TEST_F(LoadingScreen, AMissingImageEndsTheLoad) {
+    ImageScreen screen({"data/menu/cursor.png", "data/menu/no_such_picture.png"});
+    EXPECT_EQ(loading.show("AFTERGAME", {&screen}), u"Load Successful");
+    EXPECT_TRUE(screen.isLoaded());
+    EXPECT_TRUE(screen.images[0]->isReady());
+    screen.unload();
+}
+
+// Under ThreadSanitizer this is the loading screen polling the loader thread's queue.
+TEST_F(LoadingScreen, TwoHundredImagesThroughTheRealLoader) {
+    const std::filesystem::path folder = "data/test_loading";
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 200; ++i) {
+        const std::string path = (folder / ("image" + std::to_string(i) + ".png")).string();
+        if (!std::filesystem::exists(path))
+            std::filesystem::copy_file("data/menu/cursor.png", path);
+        paths.push_back(path);
+    }
+    ImageScreen screen(paths);
+    EXPECT_EQ(loading.show("AFTERGAME", {&screen}), u"Load Successful");
+    EXPECT_TRUE(screen.isLoaded());
+    for (Tolm::Image* image : screen.images) EXPECT_TRUE(image->isReady());
+    screen.unload();
+}
+
+}  // namespace
