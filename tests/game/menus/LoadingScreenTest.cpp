@@ -55,7 +55,7 @@ protected:
     // Presses select once the background is shown and the check saw what it needed.
     void selectWhen(std::function<bool(int)> ready) {
         loading.beforeTick = [this, ready](int tick) {
-            if (ready(tick)) InputTest::heldButtons = 1;
+            if (ready(tick)) MenusTest::pressSelect(true);
         };
     }
 
@@ -110,10 +110,11 @@ TEST_F(LoadingScreen, InGameWaitsForSelectAndOtherButtonsOnlyTurnTheMarkerGreen)
         if (loading.blinkCounter > 0) prompts.push_back({loading.blinkCounter, label(u"LABEL_Wait")});
         heldTicks += loading.buttonHeld;
         if (tick == 100) InputTest::queueKey('G', true);
-        if (tick == 1700) InputTest::heldButtons = 1;
+        if (tick == 1700) MenusTest::pressSelect(true);
     };
     EXPECT_EQ(loading.show("INGAME", {}), u"Load Successful");
     InputTest::queueKey('G', false);
+    MenusTest::pressSelect(false);
     EXPECT_TRUE(sawBackground);
     EXPECT_GE(loading.ticks, 1700) << "waits for select";
     EXPECT_GT(heldTicks, 1000) << "G (button 2) held turns the marker green";
@@ -135,10 +136,10 @@ TEST_F(LoadingScreen, HintsFromTheLevelNumberAndNoneLeaveIndexZero) {
     for (const auto& row : rows) {
         Tolm::localisation.load(row.language);
         Tolm::currentLevelIndex = row.levelIndex;
+        loading.ticks = 0;
         selectWhen([](int tick) { return tick > 20; });
-        InputTest::heldButtons = 0;
         EXPECT_EQ(loading.show("INGAME", {}), u"Load Successful");
-        InputTest::heldButtons = 0;
+        MenusTest::pressSelect(false);
         EXPECT_EQ(loading.hints.size(), row.hints) << row.language << row.levelIndex;
         if (row.hints == 3) EXPECT_EQ(loading.hints[2], Tolm::localisation.text(u"HINT MISSION_24_1"));
         if (row.hints == 0) {
@@ -169,16 +170,18 @@ TEST_F(LoadingScreen, ControlPagesByDeviceAndTheirRotation) {
         PlayerControls::instance()->poll();
         std::vector<unsigned> pageAt;
         int shownFrom = -1;
+        loading.ticks = 0;
         loading.beforeTick = [&](int tick) {
             if (shownFrom < 0 && element(u"CANVAS_BackgroundINGAME")->isShown()) shownFrom = tick;
             pageAt.push_back(loading.controlPageIndex);
-            if (tick > 1200) InputTest::heldButtons = 1;
+            if (tick > 1200) MenusTest::pressSelect(true);
         };
         loading.show("INGAME", {});
-        InputTest::heldButtons = 0;
+        MenusTest::pressSelect(false);
         ASSERT_EQ(loading.controlPages.size(), row.pages);
         if (row.pads.size() == 2) EXPECT_EQ(loading.controlPages[0], loading.controlPages[1]);
-        const bool changed = pageAt.back() != pageAt.front();
+        const bool changed =
+            std::any_of(pageAt.begin(), pageAt.end(), [&](unsigned p) { return p != pageAt.front(); });
         EXPECT_EQ(changed, row.rotates);
         if (row.rotates) {
             const size_t firstChange =

@@ -48,6 +48,17 @@ inline void pass() {
     if (onPass) onPass(passes);
 }
 inline void fakeSleep(int ms) { sleptMs += ms; }
+// The mouse's first button: select for the player on mouse and keyboard.
+inline void pressSelect(bool down) {
+    InputTest::heldButtons = down ? 1 : 0;
+    InputTest::queuePointer(down ? 1 : 0, 0, 0);
+    // A release takes effect at once, so that the next screen does not see select held.
+    if (!down) {
+        InputTest::drain();
+        PlayerControls::instance()->poll();
+        PlayerControls::instance()->poll();
+    }
+}
 
 inline std::unique_ptr<Tolm::Test::RecordingRender> fakeRender;
 inline Tolm_render::IRender* makeRender(const Tolm::RenderParams&) { return fakeRender.get(); }
@@ -91,7 +102,9 @@ protected:
         registerStandardRecognizers();
         Tolm::localisation.load("en");
         GameState::instance()->players[0].active = 1;
+        PlayerControls::instance()->poll();
         GameState::instance()->setMainPlayer(0);
+        guiFocusMode(kGuiPointerMode);
     }
     void TearDown() override {
         ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
