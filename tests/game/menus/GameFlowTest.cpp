@@ -219,7 +219,9 @@ protected:
     // Runs the whole flow; the main menu's answers come first in its script.
     void runFlow() {
         journal.clear();
-        EXPECT_EQ(menuManagerModul::instance()->run(nullptr, true, false), u"bye");
+        menuManagerModul* menus = menuManagerModul::instance();
+        menus->load();  // as the start-up's loading screen does
+        EXPECT_EQ(menus->run(nullptr, true, false), u"bye");
     }
     // The journal's lines without those of the screens' own bookkeeping.
     static std::vector<std::string> path() {
@@ -300,7 +302,7 @@ TEST_F(GameFlow, DefeatEndings) {
         ASSERT_NE(played, got.end()) << row.name;
         std::vector<std::string> after;
         for (auto it = played + 1; it != got.end(); ++it)
-            if (it->rfind("popup", 0) != 0) after.push_back(*it);
+            if (it->rfind("popup", 0) != 0 && *it != "select next") after.push_back(*it);
         EXPECT_EQ(after.front(), row.screensAfter.front()) << row.name;
         EXPECT_EQ(selection, row.booked ? 2 : 1) << row.name << ": the selection moves on only when booked";
         EXPECT_FALSE(Level::Level::checkpointSaved()) << row.name;
@@ -358,13 +360,15 @@ TEST_F(GameFlow, VictoriesAtTheEndOfEachCampaign) {
         const std::vector<std::string> got = path();
         const auto at = std::find(got.begin(), got.end(), "level retry=0");
         ASSERT_NE(at, got.end());
-        const std::vector<std::string> after(at + 1, at + 5);
+        ASSERT_GE(got.end() - at, 6);
+        const std::vector<std::string> after(at + 1, at + 6);
         EXPECT_EQ(after[0], "story Epilogue") << row.mission;
         EXPECT_EQ(after[1], "credits") << row.mission;
         EXPECT_EQ(after[2].rfind("popup1 " + Tolm::narrow(Tolm::localisation.text(Tolm::widen(row.congratulations))), 0),
                   0u)
             << after[2];
-        EXPECT_EQ(after[3], "summary");
+        EXPECT_EQ(after[3], "select next");
+        EXPECT_EQ(after[4], "summary");
         for (int id = 0; id < 24; ++id)
             EXPECT_EQ(record(0, id).unlocked, id == row.unlocked ? 1 : 0) << row.mission << " " << id;
         EXPECT_EQ(record(0, row.mission).completed, 1);
