@@ -14,6 +14,8 @@
 
 #include "MenusFixture.h"
 #include "engine/strings/WideNarrow.h"
+#include "game/gui/guiButton.h"
+#include "game/gui/guiCanvas.h"
 #include "game/level/Level.h"
 #include "game/menus/MenuScreens.h"
 #include "game/profiles/AchievementTable.h"
@@ -40,13 +42,35 @@ Tolm::WString answer(const std::string& screen) {
     return Tolm::widen(next);
 }
 
+// A screen that registers its animators as the menu screens do (the main menu also stagger
+// records), steps and draws every registry when it runs, and answers from the script.
 class ScriptedScreen : public Modul {
 public:
     explicit ScriptedScreen(std::string label) { name = std::move(label); }
     ~ScriptedScreen() override { journal.push_back(name + " deleted"); }
     Tolm::WString run(Modul*, bool, bool) override {
         journal.push_back(name);
+        menuManagerModul& menus = *menuManagerModul::instance();
+        menus.setSlideDirection(this, 1);
+        menus.setFadeDirection(this, 1, -1);
+        for (int tick = 0; tick < 3; ++tick) {
+            menus.updateStaggerAnimators();
+            menus.updateSlideAnimators(this);
+            menus.updateFadeAnimators();
+        }
+        menus.drawFadeAnimators();
+        menus.drawStaggerAnimators();
+        menus.drawSlideAnimators();
         return answer(name);
+    }
+    void start() override {
+        menuManagerModul& menus = *menuManagerModul::instance();
+        if (name == "mainMenu") menus.setStaggerAnimators(this, {StaggerAnimator{0, 0.0f, &button_, 0}});
+        menus.setSlideAnimators(this, {SlideAnimator{0, 0.0f, &button_, true}});
+        menus.setFadeAnimators(this, {FadeAnimator(&canvas_)});
+        menus.setStaggerDirection(this, 0);
+        menus.setSlideDirection(this, 0);
+        menus.setFadeDirection(this, 0, -1);
     }
     void unload() override {
         journal.push_back(name + " unload");
@@ -54,9 +78,14 @@ public:
     }
     void update() override {}
     void render() override {}
-    void start() override {}
     void loadResources() override {}
     void refreshHints() override {}
+
+private:
+    static inline const std::string kNoPaths[guiButton::kStates] = {};
+    static inline const Tolm::Rect kNoRects[guiButton::kStates] = {};
+    guiButton button_{kNoPaths, kNoRects, Tolm::Rect{}, u""};
+    guiCanvas canvas_{"", Tolm::Rect{}};
 };
 
 class ScriptedPopup : public PopupModul {
@@ -534,6 +563,27 @@ TEST_F(GameFlow, UnloadsDeletionsAndTheAfterGameListAroundALevel) {
     };
     EXPECT_EQ(around, expected);
     EXPECT_EQ(selection, nextInCampaign(5)) << "END books the run and moves the selection on";
+}
+
+}  // namespace
+
+namespace {
+
+// Under AddressSanitizer: the screens deleted and rebuilt around each level leave no record
+// behind that points into them.
+TEST_F(GameFlow, TwoPlayCyclesWithScreensThatRegisterAnimators) {
+    scripts = {{"mainMenu", {"PLAY", "PLAY"}},
+               {"missionsList", {"CONTINUE", "MAINMENU", "CONTINUE"}},
+               {"briefing", {"START", "START"}},
+               {"level", {"VICTORY", "END"}},
+               {"summary", {"PLAY"}}};
+    selection = 1;
+    runFlow();
+    const std::vector<std::string> got = path();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "level retry=0"), 2);
+    menuManagerModul& menus = *menuManagerModul::instance();
+    EXPECT_EQ(menus.staggerAnimators.size(), 1u) << "the main menu's, kept across levels";
+    EXPECT_EQ(menus.slideAnimators.count(screens["mainMenu"].get()), 1u);
 }
 
 }  // namespace

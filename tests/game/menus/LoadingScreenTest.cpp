@@ -220,6 +220,23 @@ TEST_F(LoadingScreen, AMissingImageEndsTheLoad) {
     screen.unload();
 }
 
+TEST_F(LoadingScreen, WaitingForAScreenIsLoggedEveryFiveSeconds) {
+    class Slow : public MenusTest::Counting {
+    public:
+        Slow() { name = "slowScreen"; }
+        bool isLoaded() override { return MenusTest::now >= 12'000'000; }
+    } slow;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(loading.show("AFTERGAME", {&slow}), u"Load Successful");
+    const std::string printed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    size_t reports = 0;
+    for (size_t at = printed.find("still waiting for: slowScreen; loader queue 0"); at != std::string::npos;
+         at = printed.find("still waiting for: slowScreen", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 2u) << printed.substr(0, 2000);
+}
+
 // Under ThreadSanitizer this is the loading screen polling the loader thread's queue.
 TEST_F(LoadingScreen, TwoHundredImagesThroughTheRealLoader) {
     const std::filesystem::path folder = "data/test_loading";
