@@ -19,15 +19,28 @@ void stepProgress(int direction, float& progress) {
 
 }  // namespace
 
+namespace {
+
+// base^p rounded to float. For the curves' powers 3 and 4 the product in double is what a
+// double pow gives, and much cheaper than a float pow.
+float power(float base, float p) {
+    const double b = base;
+    if (p == 3.0f) return static_cast<float>(b * b * b);
+    if (p == 4.0f) return static_cast<float>((b * b) * (b * b));
+    return std::pow(base, p);
+}
+
+}  // namespace
+
 float easeInOut(float t, float p) {
     if (t <= 0.0f) return 0.0f;
     if (t >= 1.0f) return 1.0f;
     if (t < 0.5f) {
-        const float inner = std::pow(2.0f * t, p);
+        const float inner = power(2.0f * t, p);
         const float outer = std::exp2(inner);
         return (outer - 1.0f) / 2.0f;
     }
-    const float inner = std::pow(2.0f - 2.0f * t, p);
+    const float inner = power(2.0f - 2.0f * t, p);
     const float outer = std::exp2(inner);
     return 1.0f - (outer - 1.0f) / 2.0f;
 }

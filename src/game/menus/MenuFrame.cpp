@@ -89,9 +89,12 @@ void menuManagerModul::updateFrame() {
 }
 
 void menuManagerModul::drawFrame(bool skipDraw, float alpha) {
+    const MenuScreens& screens = menuScreens();
+    LayoutGUI* layout = screens.frameLayout ? screens.frameLayout() : nullptr;
+    if (layout == nullptr) return;
     guiCanvas* canvases[kFrameCanvases] = {};
     for (int i = 0; i < kFrameCanvases; ++i) {
-        canvases[i] = frameCanvas(kFrameCanvasNames[i]);
+        canvases[i] = dynamic_cast<guiCanvas*>(layout->element(kFrameCanvasNames[i]));
         if (canvases[i] == nullptr) continue;
         const FrameTarget& record = frameTargets[static_cast<size_t>(recordOf(i))];
         const float eased = easeInOut(record.progress, kFramePower);
