@@ -12,6 +12,7 @@
 #include "game/gui/LayoutGUI.h"
 #include "game/gui/guiCanvas.h"
 #include "game/level/Level.h"
+#include "game/menus/LevelFades.h"
 #include "game/menus/MenuScreens.h"
 #include "game/shell/Campaigns.h"
 #include "game/shell/ShellClock.h"
@@ -74,7 +75,10 @@ void menuManagerModul::setCurrentLevel(int number) {
     Tolm::currentLevelIndex = number - 1;
     char folder[64];
     std::snprintf(folder, sizeof folder, number <= 9 ? "data/levels/level0%d/" : "data/levels/level%d/", number);
-    if (Level::Level* level = menuScreens().level(false)) level->setLevel(folder, Tolm::currentLevelIndex);
+    if (Level::Level* level = menuScreens().level(false)) {
+        level->setLevel(folder, Tolm::currentLevelIndex);
+        level->setMenus(&levelFades());
+    }
 }
 
 // --- Registries.

@@ -56,7 +56,7 @@ public:
     Tolm::WString run(Modul* parent, bool drawParent, bool updateParent) override;
     void refreshHints() override {}
 
-    // Stores the level's index and gives the level its folder.
+    // Stores the level's index and gives the level its folder and the menus' fades.
     void setCurrentLevel(int number);
 
     // --- Animator registries, keyed by the screen that owns the records.

@@ -17,6 +17,7 @@
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/level/Level.h"
+#include "game/menus/LevelFades.h"
 #include "game/menus/MenuScreens.h"
 #include "game/profiles/AchievementTable.h"
 #include "game/shell/Campaigns.h"
@@ -107,6 +108,7 @@ public:
     void start() override {}
     Tolm::WString run(Modul*, bool, bool) override {
         journal.push_back(std::string("level retry=") + (continueFromCheckpoint ? "1" : "0"));
+        fadesFromTheMenus = menus == &levelFades();
         Tolm::WString r = answer("level");
         if (r == u"SAVE DEFEAT") {
             saveCheckpoint();
@@ -114,6 +116,7 @@ public:
         }
         return r;
     }
+    static inline bool fadesFromTheMenus = false;
     void unload() override {
         journal.push_back("level unload");
         Level::unload();
@@ -513,7 +516,6 @@ TEST_F(GameFlow, ArmoryPointsUpToFourteenOwned) {
 }
 
 TEST_F(GameFlow, RankUpNoticesSkipEmptySlots) {
-    GameState& game = *GameState::instance();
     activate(2);
     scripts = {{"mainMenu", {"PLAY"}}, {"missionsList", {"CONTINUE"}}, {"briefing", {"START"}},
                {"level", {"VICTORY"}}, {"summary", {"PLAY"}}};
@@ -562,6 +564,7 @@ TEST_F(GameFlow, UnloadsDeletionsAndTheAfterGameListAroundALevel) {
         "PopupModul PopupModul credits story login",
     };
     EXPECT_EQ(around, expected);
+    EXPECT_TRUE(TestLevel::fadesFromTheMenus) << "the level fades through the fade screen";
     EXPECT_EQ(selection, nextInCampaign(5)) << "END books the run and moves the selection on";
 }
 

@@ -141,7 +141,9 @@ TEST_F(LoadingScreen, HintsFromTheLevelNumberAndNoneLeaveIndexZero) {
         EXPECT_EQ(loading.show("INGAME", {}), u"Load Successful");
         MenusTest::pressSelect(false);
         EXPECT_EQ(loading.hints.size(), row.hints) << row.language << row.levelIndex;
-        if (row.hints == 3) EXPECT_EQ(loading.hints[2], Tolm::localisation.text(u"HINT MISSION_24_1"));
+        if (row.hints == 3) {
+            EXPECT_EQ(loading.hints[2], Tolm::localisation.text(u"HINT MISSION_24_1"));
+        }
         if (row.hints == 0) {
             EXPECT_EQ(loading.hintIndex, 0u);
             EXPECT_EQ(label(u"LABEL_hint"), u"");
@@ -179,7 +181,9 @@ TEST_F(LoadingScreen, ControlPagesByDeviceAndTheirRotation) {
         loading.show("INGAME", {});
         MenusTest::pressSelect(false);
         ASSERT_EQ(loading.controlPages.size(), row.pages);
-        if (row.pads.size() == 2) EXPECT_EQ(loading.controlPages[0], loading.controlPages[1]);
+        if (row.pads.size() == 2) {
+            EXPECT_EQ(loading.controlPages[0], loading.controlPages[1]);
+        }
         const bool changed =
             std::any_of(pageAt.begin(), pageAt.end(), [&](unsigned p) { return p != pageAt.front(); });
         EXPECT_EQ(changed, row.rotates);
