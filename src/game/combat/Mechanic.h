@@ -13,6 +13,9 @@
 #include "engine/math/Matrix34.h"
 #include "engine/math/Matrix44.h"
 #include "engine/math/Vector.h"
+#include "game/combat/Decals.h"
+#include "game/combat/HitSounds.h"
+#include "game/combat/ShotEffects.h"
 #include "game/combat/SpawnPoint.h"
 #include "game/level/LevelCombat.h"
 #include "game/level/map/ZqMap.h"
@@ -49,6 +52,7 @@ struct MechanicState {
     int32_t stageKey = kNoStage;
     float stageFactor = 1.0f;
     std::vector<SpawnPoint> spawnPoints;
+    Decals decals;
     Tolm::Vec3 lastCameraPos;
     float cameraFrame = 0.0f;
     uint8_t refreshColliders = 0;
@@ -79,6 +83,10 @@ public:
     // One node of a spawn point's model in the world at its current pose.
     Tolm::Vec3 nodeWorldPosition(int spawn, int node);
     void holdEnemyShots(int ms);
+    // A decal where a shot hit static geometry: hit's third column is the surface normal,
+    // a, b and c the triangle hit.
+    void placeDecal(const Tolm::Matrix34& hit, float size, int material, const Tolm::Vec3& a, const Tolm::Vec3& b,
+                    const Tolm::Vec3& c);
 
     // --- LevelCombat.
     bool load(const std::string& levelPath, Level::Level& level) override;
@@ -144,6 +152,8 @@ public:
     void saveCheckpoint() override;
     void restoreCheckpoint() override;
 
+    ShotEffectRing shotEffects;
+    HitSounds hitSounds;
     std::string levelPath;
     std::vector<std::string> colliderNames;
     // The owning level, refreshed every tick.

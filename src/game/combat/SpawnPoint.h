@@ -18,6 +18,7 @@
 
 class EnemyCollider;
 class EnemyType;
+class Mechanic;
 struct AiTransition;
 
 namespace Level {
@@ -43,6 +44,10 @@ struct SpawnTick {
     bool godMode = false;
     bool levelIdle = false;  // the level is in its stage state (0)
 };
+
+// The camera fields of a tick from the camera's world matrix, with the level's field of view
+// and clip range (as the level sets up its view).
+SpawnTick cameraTick(const Tolm::Matrix44& camera, const Level::Level& level);
 
 // What one tick of a spawn point tells the manager: it lies off screen to the left or right.
 struct SpawnFlags {
@@ -93,6 +98,13 @@ public:
     SpawnScreenPos warningScreenPos(Level::Level& level) const;
     SpawnScreenPos barScreenPos(Level::Level& level) const;
     SpawnScreenPos pointsScreenPos(Level::Level& level) const;
+
+    // The current animation frame, the collider's pose.
+    float animationTime() const;
+    // Draws the enemy's model at the world matrix and level of detail.
+    void draw(Level::Level& level, const Tolm::Matrix34& world, int lod) const;
+    // The world position of one node of the model at the current pose.
+    Tolm::Vec3 nodeWorldPosition(Level::ZqMap& map, int modelNode) const;
 
     // The enemy type, null while inactive.
     EnemyType* type() const;
@@ -148,20 +160,29 @@ public:
     int32_t killer = -1;
     EnemyCollider* collider = nullptr;
     uint8_t nodeMatrixSet = 0;
-    // The level the spawn point last ran in, for the controller's hooks; refreshed each tick.
-    Level::Level* level = nullptr;
+    // The manager that activated it: its god mode and current stage decide forced hits.
+    const Mechanic* manager = nullptr;
 
 private:
-    // One tick along the node's path; returns the distance the node moved.
-    float advancePath(Level::ZqMap& map);
+    // Finds where the node's animation moves it: pathStart, pathEnd and pathLength.
+    void measurePath(Level::ZqMap& map, float frameCount);
+    // One tick along the node's path, at the two rates the sign of moveFpm chooses.
+    void advanceByMapFrames(Level::ZqMap& map);
+    void advanceByDistance(Level::ZqMap& map);
     // The hit rate of this tick.
-    float hitRate(const SpawnTick& tick) const;
+    float hitRate(const SpawnTick& tick, Level::Level& level) const;
+    void move(Level::Level& level, const Tolm::Matrix34& world);
     void shoot(const SpawnTick& tick, Level::Level& level, const Tolm::Vec3& q, int onScreen, float rate);
     void updateWarning(float rate);
     void turnToward(const Tolm::Vec3& toCamera, const Tolm::Vec3& forward);
-    // The screen position of the type's node (by index) at the current pose; the map node's
-    // origin while inactive.
-    Tolm::Vec2 nodeScreenPos(Level::Level& level, int32_t typeNode) const;
+    enum class TypeNode { Hit, Warning, Bar, Points };
+    // The world matrix of one of the type's named nodes at the current pose.
+    Tolm::Matrix34 typeNodeWorld(Level::ZqMap& map, TypeNode which) const;
+    // The screen position of the type's node at the current pose; the map node's origin while
+    // inactive.
+    Tolm::Vec2 nodeScreenPos(Level::Level& level, TypeNode which) const;
+    // Whether the hero's cover side (-1 none) is one this spawn point sees.
+    bool seesCoverSide(int side) const;
 };
 
 // The start delay a stage gives its spawn points: tuning 3 plus a random part below
