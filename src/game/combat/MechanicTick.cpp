@@ -115,12 +115,7 @@ void Mechanic::render(Level::Level& lvl) {
 }
 
 void Mechanic::drawSpawnPoints(Level::Level& lvl, const Tolm::Vec3& eye) {
-    const Level::MapSettings settings = Level::MapSettings::fromShell();
-    // The stored tuning values are the reciprocals of the file's factors: a factor of 2 halves
-    // the distance at which detail drops.
-    float scale = 1.0f;
-    if (settings.levelOfDetail == 1) scale = settings.lodScaleMedium * settings.lodScaleMedium;
-    if (settings.levelOfDetail == 2) scale = settings.lodScaleLow * settings.lodScaleLow;
+    const float scale = Level::MapSettings::fromShell().lodDistanceScale();
     for (const SpawnPoint& s : spawnPoints) {
         const EnemyType* type = s.type();
         if (type == nullptr) continue;

@@ -5,6 +5,8 @@
 #include "SpawnFixture.h"
 #include "game/combat/CollisionWorld.h"
 #include "game/combat/CombatLists.h"
+#include "game/level/map/MapSettings.h"
+#include "game/shell/StartupSettings.h"
 #include "game/state/GameState.h"
 
 namespace SpawnTest {
@@ -173,6 +175,17 @@ TEST_F(MechanicTest, KillChainsRunOutForPlayersInTheLevel) {
     tick();
     EXPECT_EQ(game.players[0].killChainTimerMs, 0);
     EXPECT_EQ(game.players[0].killChainCount, 0);
+}
+
+TEST_F(MechanicTest, DetailFactorsScaleTheSquaredDistanceByTheirReciprocal) {
+    writeTuning("199:2\n200:4\n");
+    const int kept = Tolm::startupSettings.levelOfDetail;
+    const float expected[3] = {1.0f, 0.25f, 0.0625f};
+    for (int lod = 0; lod < 3; ++lod) {
+        Tolm::startupSettings.levelOfDetail = lod;
+        EXPECT_EQ(Level::MapSettings::fromShell().lodDistanceScale(), expected[lod]) << "detail setting " << lod;
+    }
+    Tolm::startupSettings.levelOfDetail = kept;
 }
 
 }  // namespace SpawnTest

@@ -340,6 +340,24 @@ TEST_F(SpawnPointTest, DeathClipFreesTheSpawnPointAndTheStageRestartsIt) {
     EXPECT_EQ(spawn(s).deaths, 0);
 }
 
+TEST_F(SpawnPointTest, PointsShowWhileDying) {
+    EnemyType& type = addType("grunt");
+    type.points = 50;
+    type.pointsNodeName = "head";
+    const int s = addSpawn("still", {"grunt", "idle", "a"});
+    mechanic->activate(s, level(), -1, -1, 1.0f);
+    EXPECT_EQ(spawn(s).pointsScreenPos(level()).position.x, -1.0f);
+    spawn(s).dyingMs = 10;
+    spawn(s).headShotTaken = 1;
+    spawn(s).killer = 2;
+    const SpawnScreenPos shown = spawn(s).pointsScreenPos(level());
+    EXPECT_EQ(shown.value, 100.0f);
+    EXPECT_EQ(shown.killer, 2);
+    // Straight ahead, above the middle of the screen.
+    EXPECT_NEAR(shown.position.x, 0.0f, 1e-4f);
+    EXPECT_LT(shown.position.y, 0.0f);
+}
+
 struct WalkCase {
     const char* name;
     const char* node;
