@@ -181,7 +181,7 @@ Tolm::Vec2 SpawnPoint::nodeScreenPos(Level::Level& level, TypeNode which) const 
     const SpawnTick view = cameraTick(level.camera, level);
     Tolm::Vec3 point;
     if (live()) {
-        point = typeNodeWorld(level.map, which).translation();
+        point = typeNodeWorld(worldMatrix(level.map), which).translation();
     } else {
         Tolm::Matrix34 nodeMatrix;
         point = level.map.nodeMatrix(nodeMatrix, node, pathPos).translation();

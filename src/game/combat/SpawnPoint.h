@@ -176,8 +176,9 @@ private:
     void updateWarning(float rate);
     void turnToward(const Tolm::Vec3& toCamera, const Tolm::Vec3& forward);
     enum class TypeNode { Hit, Warning, Bar, Points };
-    // The world matrix of one of the type's named nodes at the current pose.
-    Tolm::Matrix34 typeNodeWorld(Level::ZqMap& map, TypeNode which) const;
+    // One of the type's named nodes at the current pose, placed by the spawn point's world
+    // matrix.
+    Tolm::Matrix34 typeNodeWorld(const Tolm::Matrix34& world, TypeNode which) const;
     // The screen position of the type's node at the current pose; the map node's origin while
     // inactive.
     Tolm::Vec2 nodeScreenPos(Level::Level& level, TypeNode which) const;

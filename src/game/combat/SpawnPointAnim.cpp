@@ -93,8 +93,7 @@ void SpawnPoint::draw(Level::Level& level, const Tolm::Matrix34& world, int lod)
     anim.draw(world, t->partNodes, lod, eye, level.distances.destructibleFarPlane);
 }
 
-Tolm::Matrix34 SpawnPoint::typeNodeWorld(Level::ZqMap& map, TypeNode which) const {
-    const Tolm::Matrix34 world = worldMatrix(map);
+Tolm::Matrix34 SpawnPoint::typeNodeWorld(const Tolm::Matrix34& world, TypeNode which) const {
     EnemyType* t = type();
     if (t == nullptr) return world;
     const AnimSnapshot s = anim.snapshot();

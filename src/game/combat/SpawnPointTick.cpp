@@ -131,7 +131,7 @@ void SpawnPoint::update(const SpawnTick& tick, Level::Level& level, SpawnFlags& 
     hitFlash = std::max(0.0f, hitFlash - 0.03f);
     move(level, w);
 
-    const Tolm::Vec3 q = typeNodeWorld(level.map, TypeNode::Hit).translation();
+    const Tolm::Vec3 q = typeNodeWorld(w, TypeNode::Hit).translation();
     const float aspect = Tolm::screenAspect;
     int onScreen = 0;
     if (Tolm::dot(q - tick.eye, f) > 0.0f) {
@@ -216,7 +216,7 @@ void SpawnPoint::forceHit(Level::Level& level, uint16_t damage, bool splats, boo
     const EnemyType* t = type();
     if (t == nullptr) return;
     const SpawnTick view = cameraTick(level.camera, level);
-    const Tolm::Vec3 q = typeNodeWorld(level.map, TypeNode::Hit).translation();
+    const Tolm::Vec3 q = typeNodeWorld(worldMatrix(level.map), TypeNode::Hit).translation();
     const Tolm::Vec2 s = Tolm::worldToScreen(q, Tolm::screenAspect, view.view, view.projection);
     level.heroHit(s.x, s.y, t->harmBeg, t->harmNum, true, static_cast<int16_t>(damage), splats, single);
     resetAccuracy();
