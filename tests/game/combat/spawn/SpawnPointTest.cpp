@@ -340,6 +340,34 @@ TEST_F(SpawnPointTest, DeathClipFreesTheSpawnPointAndTheStageRestartsIt) {
     EXPECT_EQ(spawn(s).deaths, 0);
 }
 
+TEST_F(SpawnPointTest, UnseenStaticScriptsStopButDynamicOnesWalkOn) {
+    EnemyType& type = addType("grunt");
+    type.aiGroup = 0;
+    combatLists().aiGroups.push_back({});
+    combatLists().aiGroups[0].resize(2);
+    combatLists().aiGroups[0][0].name = "stand";
+    combatLists().aiGroups[0][1].name = "walk";
+    combatLists().aiGroups[0][1].dynamic = true;
+    const int still = addSpawn("walk", {"grunt", "stand", "a"});
+    const int moving = addSpawn("run", {"grunt", "walk", "b"});
+    for (int s : {still, moving}) {
+        mechanic->activate(s, level(), -1, -1, 1.0f);
+        spawn(s).moveMode = 1;
+        spawn(s).moveFpm = -0.01f;  // a hundredth of a map frame per tick
+    }
+    tick();
+    look({0, 0, 0}, {-1, 0, 0});
+    // Two seconds of the view timer, then the static one stands still.
+    tick(199);
+    const float stopped = spawn(still).pathPos;
+    EXPECT_EQ(spawn(still).visibleMs, 10);
+    tick(10);
+    EXPECT_EQ(spawn(still).visibleMs, 0);
+    EXPECT_EQ(spawn(still).pathPos, stopped);
+    EXPECT_NEAR(stopped, 2.0f, 1e-3f);
+    EXPECT_NEAR(spawn(moving).pathPos, 2.1f, 1e-3f);
+}
+
 TEST_F(SpawnPointTest, PointsShowWhileDying) {
     EnemyType& type = addType("grunt");
     type.points = 50;
