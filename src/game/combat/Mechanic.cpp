@@ -10,7 +10,6 @@
 #include "game/combat/CombatAssets.h"
 #include "game/combat/CombatLists.h"
 #include "game/combat/CombatLoad.h"
-#include "game/shell/Modul.h"
 #include "game/shell/Tweaks.h"
 
 const char* const kAutoSpawnName = "__AUTO_GENERATED__";
@@ -18,8 +17,6 @@ const char* const kAutoSpawnName = "__AUTO_GENERATED__";
 namespace {
 
 constexpr const char* kCollisionParticles = "data/assets/decals/CollisionParticles.dat";
-
-void keepAlive() { loadingKeepAlive(2); }
 
 }  // namespace
 
@@ -30,21 +27,18 @@ Mechanic::~Mechanic() = default;
 void Mechanic::load(const Blob& archive, const std::vector<Tolm::WString>& enemyNames, CombatAssets& assets,
                     const std::string& path) {
     CombatLists& lists = combatLists();
-    keepAlive();
+    assets.keepAlive();
     Tolm::printLine("\n Mechanic::load - 1");
     Tolm::printLine("\n Mechanic::load - 2");
     Tolm::printLine("\n Mechanic::load - 3");
     levelPath = path;
     beginCombatLoad(lists);
-    keepAlive();
     std::vector<std::string> names;
     names.reserve(enemyNames.size());
     for (const Tolm::WString& name : enemyNames) names.push_back(Tolm::narrow(name));
     loadEnemyTypes(names, archive, assets, lists);
-    Tolm::printLine("\n Mechanic::load - 4");
-    keepAlive();
     loadCollisionMaterials(kCollisionParticles, assets, lists);
-    keepAlive();
+    assets.keepAlive();
     Tolm::printLine("\n Mechanic::load - 5");
 }
 

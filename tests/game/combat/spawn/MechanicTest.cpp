@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "SpawnFixture.h"
 #include "game/combat/CollisionWorld.h"
@@ -175,6 +177,32 @@ TEST_F(MechanicTest, KillChainsRunOutForPlayersInTheLevel) {
     tick();
     EXPECT_EQ(game.players[0].killChainTimerMs, 0);
     EXPECT_EQ(game.players[0].killChainCount, 0);
+}
+
+TEST_F(MechanicTest, LoadReplacesTheLastLevelsTypesAndMaterials) {
+    addType("old");
+    combatLists().collisionMaterials.push_back({});
+    writeTuning("");
+    std::filesystem::create_directories("data/assets/decals");
+    std::ofstream("data/assets/decals/CollisionParticles.dat")
+        << "stone:\nsparks\n[NULL,1]\n\n\nmetal:\nsparks\n[NULL,1]\n\n\n";
+    const auto archive = CombatTest::makeArchive({{"assets/enemies/grunt.enm", "HP: 10\n"}});
+    CombatTest::FixtureAssets assets;
+    testing::internal::CaptureStdout();
+    mechanic->load(*archive, {u"MUTED grunt"}, assets, "data/levels/x/x");
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(combatLists().enemyTypes.size(), 1u);
+    EXPECT_EQ(combatLists().enemyTypes[0].hitPoints, 10.0f);
+    EXPECT_EQ(combatLists().collisionMaterials.size(), 2u);
+    EXPECT_EQ(mechanic->levelPath, "data/levels/x/x");
+    size_t at = 0;
+    for (const char* step : {"load - 1", "load - 2", "load - 3", "enemy: 0 - before", "enemy: 0 - after", "load - 4",
+                             "load - 5"}) {
+        const size_t found = out.find(step, at);
+        ASSERT_NE(found, std::string::npos) << step;
+        at = found;
+    }
+    EXPECT_EQ(out.find("load - 4"), out.rfind("load - 4")) << "one progress line per step";
 }
 
 TEST_F(MechanicTest, DetailFactorsScaleTheSquaredDistanceByTheirReciprocal) {
