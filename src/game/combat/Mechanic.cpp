@@ -29,6 +29,7 @@ void Mechanic::load(const Blob& archive, const std::vector<Tolm::WString>& enemy
     CombatLists& lists = combatLists();
     assets.keepAlive();
     Tolm::printLine("\n Mechanic::load - 1");
+    loadProjectileDefs(archive, assets, projectileDefs);
     Tolm::printLine("\n Mechanic::load - 2");
     Tolm::printLine("\n Mechanic::load - 3");
     levelPath = path;

@@ -17,6 +17,7 @@
 #include "game/combat/HitSounds.h"
 #include "game/combat/ShotEffects.h"
 #include "game/combat/SpawnPoint.h"
+#include "game/combat/weapons/ProjectileDef.h"
 #include "game/level/LevelCombat.h"
 #include "game/level/map/ZqMap.h"
 
@@ -154,6 +155,7 @@ public:
 
     ShotEffectRing shotEffects;
     HitSounds hitSounds;
+    std::vector<ProjectileDef> projectileDefs;
     std::string levelPath;
     std::vector<std::string> colliderNames;
     // The owning level, refreshed every tick.

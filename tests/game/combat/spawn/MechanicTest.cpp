@@ -186,7 +186,9 @@ TEST_F(MechanicTest, LoadReplacesTheLastLevelsTypesAndMaterials) {
     std::filesystem::create_directories("data/assets/decals");
     std::ofstream("data/assets/decals/CollisionParticles.dat")
         << "stone:\nsparks\n[NULL,1]\n\n\nmetal:\nsparks\n[NULL,1]\n\n\n";
-    const auto archive = CombatTest::makeArchive({{"assets/enemies/grunt.enm", "HP: 10\n"}});
+    const auto archive = CombatTest::makeArchive(
+        {{"assets/enemies/grunt.enm", "HP: 10\n"}, {"assets/projectiles/frag.txt", "\n"}});
+    ASSERT_NE(archive, nullptr);
     CombatTest::FixtureAssets assets;
     testing::internal::CaptureStdout();
     mechanic->load(*archive, {u"MUTED grunt"}, assets, "data/levels/x/x");
@@ -195,6 +197,8 @@ TEST_F(MechanicTest, LoadReplacesTheLastLevelsTypesAndMaterials) {
     EXPECT_EQ(combatLists().enemyTypes[0].hitPoints, 10.0f);
     EXPECT_EQ(combatLists().collisionMaterials.size(), 2u);
     EXPECT_EQ(mechanic->levelPath, "data/levels/x/x");
+    ASSERT_EQ(mechanic->projectileDefs.size(), 1u);
+    EXPECT_EQ(mechanic->projectileDefs[0].name, "frag");
     size_t at = 0;
     for (const char* step : {"load - 1", "load - 2", "load - 3", "enemy: 0 - before", "enemy: 0 - after", "load - 4",
                              "load - 5"}) {
