@@ -136,7 +136,7 @@ void BM_CombatTick(benchmark::State& state) {
         x += 0.02f;
         camera.m[0][3] = x;
         level.camera = camera;
-        mechanic.refreshColliders = 1;
+        mechanic.refreshColliders();
         mechanic.update(level, camera, x);
     }
     benchmark::DoNotOptimize(mechanic.walkPhase);

@@ -82,11 +82,13 @@ int Mechanic::weaponState(int) const { return 0; }
 int Mechanic::projectileIconId(int) const { return -1; }
 Level::CombatWeaponStatus Mechanic::weaponStatus(int) const { return {}; }
 void Mechanic::reloadFrames(int, float& length, float& played) const { length = played = 0.0f; }
-bool Mechanic::showsAvatar(int) const { return avatarVisible != 0; }
+Level::CombatWeaponLook Mechanic::currentWeaponLook(int) const { return {}; }
+float Mechanic::weaponSpread(int) const { return 0.0f; }
 std::string Mechanic::currentWeaponName(int) const { return {}; }
 int Mechanic::pickMuzzleVariant(int, int previous) { return previous; }
 void Mechanic::collectLifeBars(std::vector<Level::CombatLifeBar>&) {}
 void Mechanic::collectWarnings(std::vector<Level::PointsPopup>&) {}
+int Mechanic::hitConfirmMs(int) const { return 0; }
 
 // Shots, explosions, alerts and the quick-time event are resolved by their own parts of the
 // combat; until they exist nothing is hit.

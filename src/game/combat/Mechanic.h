@@ -46,7 +46,8 @@ struct MechanicState {
     float coverBlend = 0.0f;
     float coverStep = 0.0f;
     int32_t playerTimers[4] = {};
-    uint8_t enemiesLeft = 0, enemiesRight = 0;
+    // A live spawn point of the current (or last) stage lies off screen to the left / right.
+    uint8_t offScreenLeft = 0, offScreenRight = 0;
     float walkPhase = 0.0f;
     Tolm::Matrix44 cameraMatrix;
     int32_t enemyHoldMs = 0;
@@ -56,7 +57,8 @@ struct MechanicState {
     Decals decals;
     Tolm::Vec3 lastCameraPos;
     float cameraFrame = 0.0f;
-    uint8_t refreshColliders = 0;
+    // The next tick moves every live spawn point's collider to its pose.
+    uint8_t collidersStale = 0;
     int32_t lastStageKey = kNoStage;
 };
 
@@ -96,6 +98,7 @@ public:
                     Level::Level& level) override;
     void update(Level::Level& level, const Tolm::Matrix44& camera, float cameraFrame) override;
     void render(Level::Level& level) override;
+    void refreshColliders() override { collidersStale = 1; }
     void startStage(int stageKey, float timeScale, Level::Level& level) override;
     void endStage(int stageKey) override;
     bool isStageBusy() const override;
@@ -129,11 +132,15 @@ public:
     int projectileIconId(int player) const override;
     Level::CombatWeaponStatus weaponStatus(int player) const override;
     void reloadFrames(int player, float& length, float& played) const override;
-    bool showsAvatar(int player) const override;
+    Level::CombatWeaponLook currentWeaponLook(int player) const override;
+    float weaponSpread(int player) const override;
     std::string currentWeaponName(int player) const override;
     int pickMuzzleVariant(int player, int previous) override;
     void collectLifeBars(std::vector<Level::CombatLifeBar>& bars) override;
     void collectWarnings(std::vector<Level::PointsPopup>& popups) override;
+    int hitConfirmMs(int player) const override;
+    bool enemiesLeft() const override { return offScreenLeft != 0; }
+    bool enemiesRight() const override { return offScreenRight != 0; }
 
     Level::CombatRayHit traceShot(const Tolm::Vec3& origin, const Tolm::Vec3& direction) override;
     void splashDamage(const Tolm::Vec3& position, float radius, int player, const Tolm::Matrix44& shot,

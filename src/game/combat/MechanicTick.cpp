@@ -17,7 +17,7 @@ constexpr float kTwoPi = 6.283185307179586f;
 }  // namespace
 
 void Mechanic::update(Level::Level& lvl, const Tolm::Matrix44& camera, float frame) {
-    enemiesLeft = enemiesRight = 0;
+    offScreenLeft = offScreenRight = 0;
     for (int32_t& timer : playerTimers) timer = timer > 10 ? timer - 10 : 0;
     mainPlayer = GameState::instance()->mainPlayerIndex;
     if (enemyHoldMs > 0) enemyHoldMs -= 10;
@@ -35,7 +35,7 @@ void Mechanic::update(Level::Level& lvl, const Tolm::Matrix44& camera, float fra
     tick.godMode = godMode != 0;
     tick.levelIdle = lvl.state == 0;
     updateSpawnPoints(tick, lvl);
-    if (refreshColliders) refreshSpawnColliders(lvl.map);
+    if (collidersStale) refreshSpawnColliders(lvl.map);
     recycleDead();
     cameraFrame = frame;
     cameraMatrix = camera;
@@ -61,8 +61,8 @@ void Mechanic::updateSpawnPoints(const SpawnTick& tick, Level::Level& lvl) {
             s.liveMs += 10;
             SpawnFlags flags;
             s.update(tick, lvl, flags);
-            if (flags.left) enemiesLeft = 1;
-            if (flags.right) enemiesRight = 1;
+            if (flags.left) offScreenLeft = 1;
+            if (flags.right) offScreenRight = 1;
         } else if (stageKey != kNoStage && s.stageKey == stageKey) {
             s.startDelayMs -= 10;
             if (s.startDelayMs < 0) activate(static_cast<int>(i), lvl, -1, -1, 1.0f);
@@ -71,7 +71,7 @@ void Mechanic::updateSpawnPoints(const SpawnTick& tick, Level::Level& lvl) {
 }
 
 void Mechanic::refreshSpawnColliders(Level::ZqMap& map) {
-    refreshColliders = 0;
+    collidersStale = 0;
     for (SpawnPoint& s : spawnPoints) {
         if (!s.live() || s.collider == nullptr) continue;
         collisionWorld().updateEnemyCollider(s.typeIndex, s.worldMatrix(map), s.animationTime(), s.collider);
@@ -110,8 +110,6 @@ void Mechanic::render(Level::Level& lvl) {
     shotEffects.draw();
     drawSpawnPoints(lvl, eye);
     decals.draw(combatLists().collisionMaterials);
-    // The next tick poses the colliders as drawn.
-    refreshColliders = 1;
 }
 
 void Mechanic::drawSpawnPoints(Level::Level& lvl, const Tolm::Vec3& eye) {

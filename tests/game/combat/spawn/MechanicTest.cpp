@@ -158,7 +158,7 @@ TEST_F(MechanicTest, CheckpointBringsTheCombatStateBack) {
     // One collider per live spawn point, and none left over from the run.
     EXPECT_EQ(collisionWorld().colliders(0).size(), 2u);
     EXPECT_NE(spawn(a).collider, spawn(1).collider);
-    mechanic->refreshColliders = 1;
+    mechanic->refreshColliders();
     tick();
     EXPECT_EQ(spawn(a).collider->world, spawn(a).worldMatrix(level().map));
 }

@@ -258,20 +258,20 @@ TEST_F(SpawnPointTest, OffScreenMarkersOnlyForStageHolders) {
     // Looking 73 degrees to the left of it: the enemy lies far to the right.
     look({0, 0, 0}, {0.3f, 1, 0});
     tick();
-    EXPECT_EQ(mechanic->enemiesRight, 0);
+    EXPECT_FALSE(mechanic->enemiesRight());
 
     const int h = addSpawn("hold", {"holder", "idle", "b"}, 1);
     mechanic->activate(h, level(), -1, -1, 1.0f);
     tick();
-    EXPECT_EQ(mechanic->enemiesRight, 1);
-    EXPECT_EQ(mechanic->enemiesLeft, 0);
+    EXPECT_TRUE(mechanic->enemiesRight());
+    EXPECT_FALSE(mechanic->enemiesLeft());
     // After the stage ends, the last stage's holders still count.
     mechanic->endStage();
     tick();
-    EXPECT_EQ(mechanic->enemiesRight, 1);
+    EXPECT_TRUE(mechanic->enemiesRight());
     look({0, 0, 0}, {0.3f, -1, 0});
     tick();
-    EXPECT_EQ(mechanic->enemiesLeft, 1);
+    EXPECT_TRUE(mechanic->enemiesLeft());
 }
 
 TEST_F(SpawnPointTest, BudgetMustFallBelowZeroToHit) {
