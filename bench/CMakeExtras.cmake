@@ -14,3 +14,7 @@ add_dependencies(tolm-bench level-samples)
 # The combat tests' model fixtures build the collision world of BM_WorldRayQuery.
 target_sources(tolm-bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/game/combat/CombatFixtures.cpp)
 target_include_directories(tolm-bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/game/combat)
+# The combat tick benchmark plays its model events' sounds through the audio tests' files
+# (which take their scratch folder from GoogleTest).
+target_sources(tolm-bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/audio/mixer/AudioTestFiles.cpp)
+target_link_libraries(tolm-bench PRIVATE GTest::gtest)

@@ -116,8 +116,7 @@ void LodObjectInstance::render(const Tolm::Matrix34& camera, const NodeFrame& fr
     float d2 = squaredDistance(camera.translation(), matrix.translation());
     const float farPlane = frame.distances.lodFarPlane;
     if (farPlane > 0.0f && farPlane * farPlane < d2) return;
-    if (frame.settings.levelOfDetail == 1) d2 *= frame.settings.lodScaleMedium * frame.settings.lodScaleMedium;
-    if (frame.settings.levelOfDetail == 2) d2 *= frame.settings.lodScaleLow * frame.settings.lodScaleLow;
+    d2 *= frame.settings.lodDistanceScale();
     if (lodAsset < 0 || lodAsset >= static_cast<int>(frame.lodAssets.size())) {
         if (!warned_)
             Tolm::logWarning(Tolm::engineLog, "LOD object %s has no LOD asset %s; it draws nothing\n", name.c_str(),

@@ -10,6 +10,12 @@ constexpr int kLodScaleMediumId = 199;
 constexpr int kLodScaleLowId = 200;
 }  // namespace
 
+float MapSettings::lodDistanceScale() const {
+    if (levelOfDetail == 1) return lodScaleMedium * lodScaleMedium;
+    if (levelOfDetail == 2) return lodScaleLow * lodScaleLow;
+    return 1.0f;
+}
+
 MapSettings MapSettings::fromShell() {
     MapSettings s;
     s.scenePropertyQuality = Tolm::startupSettings.scenePropertyQuality;

@@ -25,6 +25,11 @@ struct MapSettings {
     float lodScaleMedium = 1.0f;
     float lodScaleLow = 1.0f;
 
+    // What a squared camera distance is multiplied by before a level of detail is chosen:
+    // the square of the stored value for medium and low detail, so a file factor of 2 halves
+    // the distance.
+    float lodDistanceScale() const;
+
     // The settings and tuning in force.
     static MapSettings fromShell();
 };

@@ -1,0 +1,113 @@
+#include "game/combat/Mechanic.h"
+
+#include <algorithm>
+
+#include "audio/manager/SoundManager.h"
+#include "engine/core/Log.h"
+#include "engine/files/Blob.h"
+#include "engine/strings/WideNarrow.h"
+#include "game/combat/CollisionWorld.h"
+#include "game/combat/CombatAssets.h"
+#include "game/combat/CombatLists.h"
+#include "game/combat/CombatLoad.h"
+#include "game/shell/Tweaks.h"
+
+const char* const kAutoSpawnName = "__AUTO_GENERATED__";
+
+namespace {
+
+constexpr const char* kCollisionParticles = "data/assets/decals/CollisionParticles.dat";
+
+}  // namespace
+
+Mechanic::Mechanic() = default;
+
+Mechanic::~Mechanic() = default;
+
+void Mechanic::load(const Blob& archive, const std::vector<Tolm::WString>& enemyNames, CombatAssets& assets,
+                    const std::string& path) {
+    CombatLists& lists = combatLists();
+    assets.keepAlive();
+    Tolm::printLine("\n Mechanic::load - 1");
+    loadProjectileDefs(archive, assets, projectileDefs);
+    Tolm::printLine("\n Mechanic::load - 2");
+    Tolm::printLine("\n Mechanic::load - 3");
+    levelPath = path;
+    beginCombatLoad(lists);
+    std::vector<std::string> names;
+    names.reserve(enemyNames.size());
+    for (const Tolm::WString& name : enemyNames) names.push_back(Tolm::narrow(name));
+    loadEnemyTypes(names, archive, assets, lists);
+    loadCollisionMaterials(kCollisionParticles, assets, lists);
+    assets.keepAlive();
+    Tolm::printLine("\n Mechanic::load - 5");
+}
+
+bool Mechanic::load(const std::string& path, Level::Level& level) {
+    (void)level;
+    levelPath = path;
+    return true;
+}
+
+void Mechanic::unload() {
+    combatLists().clearAiScripts();
+    collisionWorld().clear();
+}
+
+void Mechanic::initLayers(const Tolm::Vec3&, Level::ZqMap&, const std::string&, Level::Level&) {}
+
+void Mechanic::holdEnemyShots(int ms) { enemyHoldMs = std::max(enemyHoldMs, ms); }
+
+void Mechanic::setWeaponCover(bool lower, float seconds) {
+    if (seconds != 0.0f) {
+        coverStep = 1.0f / (seconds * 100.0f);
+        if (!lower) coverStep = -coverStep;
+        return;
+    }
+    coverBlend = lower ? 1.0f : 0.0f;
+}
+
+// The players' weapons come with their own subsystem; until then the level sees players
+// without weapons.
+void Mechanic::changeWeapon(int, const std::string&) {}
+void Mechanic::setWeaponLight(bool) {}
+bool Mechanic::deathCameraAllowed(int) const { return false; }
+void Mechanic::coverAll(bool, float) {}
+void Mechanic::holdWeapons(bool) {}
+void Mechanic::setWeaponBob(bool) {}
+int Mechanic::ammoInClip(int) const { return 0; }
+int Mechanic::ammoLeft(int) const { return 0; }
+bool Mechanic::isFiring(int) const { return false; }
+int Mechanic::weaponState(int) const { return 0; }
+int Mechanic::projectileIconId(int) const { return -1; }
+Level::CombatWeaponStatus Mechanic::weaponStatus(int) const { return {}; }
+void Mechanic::reloadFrames(int, float& length, float& played) const { length = played = 0.0f; }
+Level::CombatWeaponLook Mechanic::currentWeaponLook(int) const { return {}; }
+float Mechanic::weaponSpread(int) const { return 0.0f; }
+std::string Mechanic::currentWeaponName(int) const { return {}; }
+int Mechanic::pickMuzzleVariant(int, int previous) { return previous; }
+void Mechanic::collectLifeBars(std::vector<Level::CombatLifeBar>&) {}
+void Mechanic::collectWarnings(std::vector<Level::PointsPopup>&) {}
+int Mechanic::hitConfirmMs(int) const { return 0; }
+
+// Shots, explosions, alerts and the quick-time event are resolved by their own parts of the
+// combat; until they exist nothing is hit.
+Level::CombatRayHit Mechanic::traceShot(const Tolm::Vec3&, const Tolm::Vec3&) { return {}; }
+void Mechanic::splashDamage(const Tolm::Vec3&, float, int, const Tolm::Matrix44&, Level::Level&, float, bool) {}
+void Mechanic::alert(const Tolm::Vec3&, Level::Level&, float, const std::string&, float) {}
+void Mechanic::resetQuickTimeEvent() {}
+void Mechanic::startQuickTimeEvent(int, Level::Level&, float, int, int, int) {}
+void Mechanic::updateQuickTimeEvent(float) {}
+void Mechanic::drawQuickTimeEvent() {}
+
+void Mechanic::placeDecal(const Tolm::Matrix34& hit, float size, int material, const Tolm::Vec3& a,
+                          const Tolm::Vec3& b, const Tolm::Vec3& c) {
+    decals.place(combatLists().collisionMaterials, Tolm::tuning(), hit, size, material, a, b, c);
+}
+
+void Mechanic::playHitSound(int material, const Tolm::Vec3& position) {
+    hitSounds.play(combatLists().collisionMaterials, Tolm::tuning(), material, position, *SoundManager::instance());
+}
+
+void Mechanic::clearCollisionWorld() { collisionWorld().clear(); }
+void Mechanic::animateCollisionWorld(float frame) { collisionWorld().animate(frame); }

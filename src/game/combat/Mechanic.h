@@ -1,0 +1,182 @@
+#pragma once
+// The level's combat manager. The level holds one (as its LevelCombat), loads it with the
+// level, advances it once per 10 ms tick and draws it once per displayed frame. It owns the
+// level's spawn points (stable indices for the level's life), the decals, hit sounds, the
+// shot-effect ring and the spawn queue, and fills the process-wide combat lists on load.
+//
+// Main thread only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/WideString.h"
+#include "engine/math/Matrix34.h"
+#include "engine/math/Matrix44.h"
+#include "engine/math/Vector.h"
+#include "game/combat/Decals.h"
+#include "game/combat/HitSounds.h"
+#include "game/combat/ShotEffects.h"
+#include "game/combat/SpawnPoint.h"
+#include "game/combat/weapons/ProjectileDef.h"
+#include "game/level/LevelCombat.h"
+#include "game/level/map/ZqMap.h"
+
+class Blob;
+class CombatAssets;
+
+// A spawn point asked for at run time (the AI's SPAWN_NEW); live on the next tick.
+struct SpawnRequest {
+    Level::ZqMapNodeRef node;
+    Tolm::Matrix34 offset;
+    std::string typeList;  // comma separated
+    std::string aiScript;
+    float startFrame = 0.0f;
+    float endFrame = 0.0f;
+};
+
+// The spawn point name the spawn queue gives its spawn points.
+extern const char* const kAutoSpawnName;
+
+// What a checkpoint keeps of the combat: everything a run changes, by value.
+struct MechanicState {
+    int32_t mainPlayer = 0;
+    std::vector<SpawnRequest> spawnQueue;
+    uint8_t godMode = 0;
+    uint8_t avatarVisible = 1;
+    float coverBlend = 0.0f;
+    float coverStep = 0.0f;
+    int32_t playerTimers[4] = {};
+    // A live spawn point of the current (or last) stage lies off screen to the left / right.
+    uint8_t offScreenLeft = 0, offScreenRight = 0;
+    float walkPhase = 0.0f;
+    Tolm::Matrix44 cameraMatrix;
+    int32_t enemyHoldMs = 0;
+    int32_t stageKey = kNoStage;
+    float stageFactor = 1.0f;
+    std::vector<SpawnPoint> spawnPoints;
+    Decals decals;
+    Tolm::Vec3 lastCameraPos;
+    float cameraFrame = 0.0f;
+    // The next tick moves every live spawn point's collider to its pose.
+    uint8_t collidersStale = 0;
+    int32_t lastStageKey = kNoStage;
+};
+
+class Mechanic : public Level::LevelCombat, public MechanicState {
+public:
+    Mechanic();
+    ~Mechanic() override;
+    Mechanic(const Mechanic&) = delete;
+    Mechanic& operator=(const Mechanic&) = delete;
+
+    // --- Loading. enemyNames: the map's enemy type names ("MUTED <name>" loads muted).
+    void load(const Blob& archive, const std::vector<Tolm::WString>& enemyNames, CombatAssets& assets,
+              const std::string& path);
+
+    // --- Spawn points.
+    void activate(int index, Level::Level& level, int burstDelayMs, int burstPeriodMs, float hitPointFactor);
+    void startStage(int key, float factor);
+    // The current stage key, which becomes the last ended one; -1 for none.
+    int endStage();
+    bool isStageBusy(int key) const;
+    void markCoveredFrom(bool side0, bool side1, bool side2);
+    void resetAccuracyOutsideCover(bool side0, bool side1, bool side2);
+    void recycleDead();
+    void queueSpawn(const SpawnRequest& request);
+    // One node of a spawn point's model in the world at its current pose.
+    Tolm::Vec3 nodeWorldPosition(int spawn, int node);
+    void holdEnemyShots(int ms);
+    // A decal where a shot hit static geometry: hit's third column is the surface normal,
+    // a, b and c the triangle hit.
+    void placeDecal(const Tolm::Matrix34& hit, float size, int material, const Tolm::Vec3& a, const Tolm::Vec3& b,
+                    const Tolm::Vec3& c);
+
+    // --- LevelCombat.
+    bool load(const std::string& levelPath, Level::Level& level) override;
+    void unload() override;
+    void initLayers(const Tolm::Vec3& position, Level::ZqMap& map, const std::string& layerMask,
+                    Level::Level& level) override;
+    void update(Level::Level& level, const Tolm::Matrix44& camera, float cameraFrame) override;
+    void render(Level::Level& level) override;
+    void refreshColliders() override { collidersStale = 1; }
+    void startStage(int stageKey, float timeScale, Level::Level& level) override;
+    void endStage(int stageKey) override;
+    bool isStageBusy() const override;
+    void resetStageSpawns(int stageKey) override;
+    void resetSpawnsByName(const std::string& name) override;
+    void activateByName(const std::string& name, Level::Level& level, int burstDelayMs, int burstPeriodMs,
+                        float hitPointFactor) override;
+    void removeSpawnColliders() override;
+    void createSpawnColliders() override;
+    void markCoveredFrom(int side) override;
+    void clearCovered() override;
+    void resetAccuracyOutsideCover() override;
+    void setManualWarning(const std::string& spawnName, bool on, float aimBudget) override;
+    bool holdsStage(const std::string& spawnName) const override;
+    void holdEnemyFire(int ms) override { holdEnemyShots(ms); }
+
+    void setWeaponCover(bool lower, float seconds) override;
+    void changeWeapon(int player, const std::string& weapon) override;
+    void setWeaponLight(bool on) override;
+    void hideAvatar(bool hidden) override { avatarVisible = hidden ? 0 : 1; }
+    bool isAvatarVisible() const override { return avatarVisible != 0; }
+    bool deathCameraAllowed(int player) const override;
+    void coverAll(bool covered, float seconds) override;
+    void holdWeapons(bool held) override;
+    void setWeaponBob(bool on) override;
+    void setGodMode(bool on) override { godMode = on ? 1 : 0; }
+    int ammoInClip(int player) const override;
+    int ammoLeft(int player) const override;
+    bool isFiring(int player) const override;
+    int weaponState(int player) const override;
+    int projectileIconId(int player) const override;
+    Level::CombatWeaponStatus weaponStatus(int player) const override;
+    void reloadFrames(int player, float& length, float& played) const override;
+    Level::CombatWeaponLook currentWeaponLook(int player) const override;
+    float weaponSpread(int player) const override;
+    std::string currentWeaponName(int player) const override;
+    int pickMuzzleVariant(int player, int previous) override;
+    void collectLifeBars(std::vector<Level::CombatLifeBar>& bars) override;
+    void collectWarnings(std::vector<Level::PointsPopup>& popups) override;
+    int hitConfirmMs(int player) const override;
+    bool enemiesLeft() const override { return offScreenLeft != 0; }
+    bool enemiesRight() const override { return offScreenRight != 0; }
+
+    Level::CombatRayHit traceShot(const Tolm::Vec3& origin, const Tolm::Vec3& direction) override;
+    void splashDamage(const Tolm::Vec3& position, float radius, int player, const Tolm::Matrix44& shot,
+                      Level::Level& level, float damage, bool counts) override;
+    void alert(const Tolm::Vec3& position, Level::Level& level, float radius, const std::string& event,
+               float parameter) override;
+    void playHitSound(int material, const Tolm::Vec3& position) override;
+
+    void resetQuickTimeEvent() override;
+    void startQuickTimeEvent(int direction, Level::Level& level, float levelClock, int limitMs, int failMode,
+                             int failValue) override;
+    void updateQuickTimeEvent(float levelClock) override;
+    void drawQuickTimeEvent() override;
+    void clearCollisionWorld() override;
+    void animateCollisionWorld(float frame) override;
+
+    void saveCheckpoint() override;
+    void restoreCheckpoint() override;
+
+    ShotEffectRing shotEffects;
+    HitSounds hitSounds;
+    std::vector<ProjectileDef> projectileDefs;
+    std::string levelPath;
+    std::vector<std::string> colliderNames;
+    // The owning level, refreshed every tick.
+    Level::Level* level = nullptr;
+
+private:
+    // Update steps 8 and 10: camera travel for the weapon bob, and the spawn points' tick.
+    void trackCamera(const Tolm::Vec3& eye);
+    void updateSpawnPoints(const SpawnTick& tick, Level::Level& level);
+    void refreshSpawnColliders(Level::ZqMap& map);
+    void updateKillChains(Level::Level& level);
+    void runSpawnQueue(Level::Level& level);
+    void drawSpawnPoints(Level::Level& level, const Tolm::Vec3& eye);
+};
+
+// The checkpoint's copy of the combat state (tests look inside).
+const MechanicState& mechanicCheckpoint();

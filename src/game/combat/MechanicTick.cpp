@@ -1,0 +1,124 @@
+// The combat manager's tick and its drawing.
+#include <cmath>
+
+#include "game/combat/CollisionWorld.h"
+#include "game/combat/CombatLists.h"
+#include "game/combat/EnemyType.h"
+#include "game/combat/Mechanic.h"
+#include "game/level/Level.h"
+#include "game/level/map/MapSettings.h"
+#include "game/state/GameState.h"
+
+namespace {
+
+constexpr float kPi = 3.141592653589793f;
+constexpr float kTwoPi = 6.283185307179586f;
+
+}  // namespace
+
+void Mechanic::update(Level::Level& lvl, const Tolm::Matrix44& camera, float frame) {
+    offScreenLeft = offScreenRight = 0;
+    for (int32_t& timer : playerTimers) timer = timer > 10 ? timer - 10 : 0;
+    mainPlayer = GameState::instance()->mainPlayerIndex;
+    if (enemyHoldMs > 0) enemyHoldMs -= 10;
+    else enemyHoldMs = 0;
+    coverBlend = std::clamp(coverBlend + coverStep, 0.0f, 1.0f);
+    level = &lvl;
+
+    SpawnTick tick = cameraTick(camera, lvl);
+    trackCamera(tick.eye);
+    decals.age();
+    tick.holding = enemyHoldMs > 0;
+    tick.stageFactor = stageFactor;
+    tick.stageKey = stageKey;
+    tick.lastStageKey = lastStageKey;
+    tick.godMode = godMode != 0;
+    tick.levelIdle = lvl.state == 0;
+    updateSpawnPoints(tick, lvl);
+    if (collidersStale) refreshSpawnColliders(lvl.map);
+    recycleDead();
+    cameraFrame = frame;
+    cameraMatrix = camera;
+    updateKillChains(lvl);
+    runSpawnQueue(lvl);
+    shotEffects.tick();
+    spawnQueue.clear();
+}
+
+void Mechanic::trackCamera(const Tolm::Vec3& eye) {
+    float d = (eye - lastCameraPos).length();
+    if (std::isnan(d)) d = 0.0f;
+    // A cut to another camera is no walk.
+    if (std::isfinite(d) && d < kPi) walkPhase += d;
+    while (walkPhase > kTwoPi) walkPhase -= kTwoPi;
+    lastCameraPos = eye;
+}
+
+void Mechanic::updateSpawnPoints(const SpawnTick& tick, Level::Level& lvl) {
+    for (size_t i = 0; i < spawnPoints.size(); ++i) {
+        SpawnPoint& s = spawnPoints[i];
+        if (s.live()) {
+            s.liveMs += 10;
+            SpawnFlags flags;
+            s.update(tick, lvl, flags);
+            if (flags.left) offScreenLeft = 1;
+            if (flags.right) offScreenRight = 1;
+        } else if (stageKey != kNoStage && s.stageKey == stageKey) {
+            s.startDelayMs -= 10;
+            if (s.startDelayMs < 0) activate(static_cast<int>(i), lvl, -1, -1, 1.0f);
+        }
+    }
+}
+
+void Mechanic::refreshSpawnColliders(Level::ZqMap& map) {
+    collidersStale = 0;
+    for (SpawnPoint& s : spawnPoints) {
+        if (!s.live() || s.collider == nullptr) continue;
+        collisionWorld().updateEnemyCollider(s.typeIndex, s.worldMatrix(map), s.animationTime(), s.collider);
+    }
+}
+
+void Mechanic::updateKillChains(Level::Level& lvl) {
+    GameState& game = *GameState::instance();
+    for (int p = 0; p < Level::kPlayers; ++p) {
+        PlayerInfo& player = game.players[p];
+        if (lvl.isPlayerIn(p)) {
+            player.killChainTimerMs -= 10;
+            if (player.killChainTimerMs >= 0) continue;
+        }
+        player.killChainTimerMs = 0;
+        player.killChainCount = 0;
+    }
+}
+
+void Mechanic::runSpawnQueue(Level::Level& lvl) {
+    for (const SpawnRequest& request : spawnQueue) {
+        SpawnPoint s;
+        s.initFromNode(request.node, lvl.map, 1.0f, kStageNever, {request.typeList, request.aiScript, kAutoSpawnName},
+                       true);
+        s.pathEnd = request.endFrame;
+        s.pathStart = request.startFrame;
+        s.reset();
+        s.placement = request.offset * s.localMatrix();
+        spawnPoints.push_back(std::move(s));
+        activate(static_cast<int>(spawnPoints.size()) - 1, lvl, -1, -1, 1.0f);
+    }
+}
+
+void Mechanic::render(Level::Level& lvl) {
+    const Tolm::Vec3 eye{lvl.camera.m[0][3], lvl.camera.m[1][3], lvl.camera.m[2][3]};
+    shotEffects.draw();
+    drawSpawnPoints(lvl, eye);
+    decals.draw(combatLists().collisionMaterials);
+}
+
+void Mechanic::drawSpawnPoints(Level::Level& lvl, const Tolm::Vec3& eye) {
+    const float scale = Level::MapSettings::fromShell().lodDistanceScale();
+    for (const SpawnPoint& s : spawnPoints) {
+        const EnemyType* type = s.type();
+        if (type == nullptr) continue;
+        const Tolm::Matrix34 world = s.worldMatrix(lvl.map);
+        const float distance2 = (world.translation() - eye).lengthSquared() * scale;
+        s.draw(lvl, world, type->lodLevel(distance2));
+    }
+}

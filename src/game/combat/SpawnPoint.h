@@ -1,0 +1,193 @@
+#pragma once
+// One enemy or construct slot of a level: a map node whose animated path the enemy can walk,
+// the stage it belongs to, the enemy types it chooses from, its AI script and the cover sides
+// from which it sees the hero. The combat manager keeps every spawn point of a level in one
+// list and names them by their index there; a spawn point is inactive (no enemy type) until
+// the manager activates it, and goes back to inactive when its death clip has played.
+//
+// Main thread only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/math/Matrix34.h"
+#include "engine/math/Matrix44.h"
+#include "engine/math/Vector.h"
+#include "game/combat/ai/AnimController.h"
+#include "game/level/map/ZqMap.h"
+
+class EnemyCollider;
+class EnemyType;
+class Mechanic;
+struct AiTransition;
+
+namespace Level {
+class Level;
+}
+
+// Stage keys shared with the level script.
+constexpr int32_t kNoStage = -1;
+constexpr int32_t kStageNever = -1000;
+constexpr int32_t kStageAll = -1001;
+
+// What one tick of a spawn point is given by the combat manager.
+struct SpawnTick {
+    bool holding = false;  // the enemies' hold time runs
+    Tolm::Matrix34 camera;  // the camera's world matrix (first column: where it looks)
+    Tolm::Vec3 eye;
+    // The camera's view and projection, for the screen positions.
+    Tolm::Matrix34 view;
+    Tolm::Matrix44 projection;
+    float stageFactor = 1.0f;
+    int32_t stageKey = kNoStage;
+    int32_t lastStageKey = kNoStage;
+    bool godMode = false;
+    bool levelIdle = false;  // the level is in its stage state (0)
+};
+
+// The camera fields of a tick from the camera's world matrix, with the level's field of view
+// and clip range (as the level sets up its view).
+SpawnTick cameraTick(const Tolm::Matrix44& camera, const Level::Level& level);
+
+// What one tick of a spawn point tells the manager: it lies off screen to the left or right.
+struct SpawnFlags {
+    bool left = false;
+    bool spare = false;
+    bool right = false;
+};
+
+// A screen position with the value the HUD shows there.
+struct SpawnScreenPos {
+    Tolm::Vec2 position{-1.0f, -1.0f};
+    float value = 0.0f;
+    int32_t killer = -1;
+};
+
+class SpawnPoint {
+public:
+    SpawnPoint();
+
+    // Back to inactive, keeping its node, stage, names, cover letters, path, burst schedule
+    // and manual shot; its collider leaves the collision world.
+    void reset();
+    // Set-up from a map node. parts: enemy types (comma list), AI script name, spawn point
+    // name and, optionally, cover letters ("L,C,R,SL,SR"). frameCount is the map's frame
+    // count, over which the node's path is measured.
+    void initFromNode(Level::ZqMapNodeRef ref, Level::ZqMap& map, float frameCount, int32_t stage,
+                      const std::vector<std::string>& parts, bool queued);
+
+    bool live() const { return typeIndex != -1; }
+    // placement turned by yaw and pitch.
+    Tolm::Matrix34 localMatrix() const;
+    // The map node at pathPos times the local transform.
+    Tolm::Matrix34 worldMatrix(Level::ZqMap& map) const;
+
+    // One tick of a live spawn point.
+    void update(const SpawnTick& tick, Level::Level& level, SpawnFlags& flags);
+    // A hit on the hero at Q when forced or when the aim budget is spent; true when it hit.
+    bool shootAtHero(const Tolm::Vec3& q, bool forced, const SpawnTick& tick, Level::Level& level);
+    // A hit the AI or a model event asks for; refused in god mode, outside its stage, against
+    // a cover side it cannot see and outside the level's stage state.
+    void forceHit(Level::Level& level, uint16_t damage, bool splats, bool single);
+    // A new random accuracy offset and a full aim budget.
+    void resetAccuracy();
+    bool allowsTransition(const AiTransition& transition) const;
+
+    // The HUD's positions: warning (with the aim budget), life bar (with its scale) and
+    // points of the kill ((-1, -1) while not dying).
+    SpawnScreenPos warningScreenPos(Level::Level& level) const;
+    SpawnScreenPos barScreenPos(Level::Level& level) const;
+    SpawnScreenPos pointsScreenPos(Level::Level& level) const;
+
+    // The current animation frame, the collider's pose.
+    float animationTime() const;
+    // Draws the enemy's model at the world matrix and level of detail.
+    void draw(Level::Level& level, const Tolm::Matrix34& world, int lod) const;
+    // The world position of one node of the model at the current pose.
+    Tolm::Vec3 nodeWorldPosition(Level::ZqMap& map, int modelNode) const;
+
+    // The enemy type, null while inactive.
+    EnemyType* type() const;
+
+    int32_t visibleMs = 0;
+    uint8_t covered = 0;
+    uint8_t unkillable = 0;
+    uint8_t headShotTaken = 0;
+    Tolm::Matrix34 placement;
+    float pitch = 0.0f, yaw = 0.0f;
+    float homingSpeed = 0.0f;
+    float homingPitchLimit = 0.0f, homingYawLimit = 0.0f;
+    uint8_t queuedSpawn = 0;
+    float accuracyOffset = 0.0f;
+    std::string aiParam;
+    std::string aiParamAtEntry;
+    float aimBudget = 10000.0f, aimBudgetStart = 10000.0f;
+    float hitFlash = 0.0f;
+    int32_t burstClock = 0;
+    int32_t burstDelay = -1, burstPeriod = -1;
+    uint8_t slowRate = 0;
+    float hitPoints = 0.0f;
+    uint8_t manualShot = 0;
+    int32_t warningLevel = -1;
+    int32_t moveMode = 0;
+    int32_t repeatCountdown = 0;
+    std::string stateName;
+    uint8_t shooting = 0;
+    uint8_t seesLeft = 0, seesCentre = 0, seesRight = 0;
+    int32_t crossCoverSide = 0;
+    uint8_t fromNode = 0;
+    uint8_t releasesStage = 1;
+    uint8_t justReset = 0;
+    std::string spawnName;
+    Level::ZqMapNodeRef node;
+    float pathEnd = -1.0f, pathStart = -1.0f;
+    float pathLength = 0.0f;
+    int32_t stageKey = kNoStage;
+    std::string aiScriptName;
+    std::vector<std::string> typeNames;
+    int32_t typeIndex = -1;
+    int32_t scriptIndex = -1;
+    float moveFpm = 0.0f;
+    std::vector<std::string> zoneNames;
+    int32_t startDelayMs = 0;
+    int32_t deaths = 0;
+    float pathPos = 0.0f;
+    float walked = 0.0f, walkedBefore = 0.0f;
+    float walkFrames = 0.0f;
+    AnimController anim;
+    int32_t liveMs = 0;
+    int32_t dyingMs = 0;
+    int32_t killer = -1;
+    EnemyCollider* collider = nullptr;
+    uint8_t nodeMatrixSet = 0;
+    // The manager that activated it: its god mode and current stage decide forced hits.
+    const Mechanic* manager = nullptr;
+
+private:
+    // Finds where the node's animation moves it: pathStart, pathEnd and pathLength.
+    void measurePath(Level::ZqMap& map, float frameCount);
+    // One tick along the node's path, at the two rates the sign of moveFpm chooses.
+    void advanceByMapFrames(Level::ZqMap& map);
+    void advanceByDistance(Level::ZqMap& map);
+    // The hit rate of this tick.
+    float hitRate(const SpawnTick& tick, Level::Level& level) const;
+    void move(Level::Level& level, const Tolm::Matrix34& world);
+    void shoot(const SpawnTick& tick, Level::Level& level, const Tolm::Vec3& q, int onScreen, float rate);
+    void updateWarning(float rate);
+    void turnToward(const Tolm::Vec3& toCamera, const Tolm::Vec3& forward);
+    enum class TypeNode { Hit, Warning, Bar, Points };
+    // One of the type's named nodes at the current pose, placed by the spawn point's world
+    // matrix.
+    Tolm::Matrix34 typeNodeWorld(const Tolm::Matrix34& world, TypeNode which) const;
+    // The screen position of the type's node at the current pose; the map node's origin while
+    // inactive.
+    Tolm::Vec2 nodeScreenPos(Level::Level& level, TypeNode which) const;
+    // Whether the hero's cover side (-1 none) is one this spawn point sees.
+    bool seesCoverSide(int side) const;
+};
+
+// The start delay a stage gives its spawn points: tuning 3 plus a random part below
+// (tuning 4 - tuning 3); tuning 3 alone when 4 is not above 3.
+int32_t drawStartDelay();
+// The process-wide activation counter; the next activation takes name (counter + 1) mod n.
+int32_t& spawnCounter();

@@ -1,0 +1,87 @@
+// The spawn point's walk along its map node's animated path: the path is measured once at
+// set-up, and a walking enemy moves the node's animation frame on by the map's frame rate or
+// by its own walking rate.
+#include <cmath>
+
+#include "game/combat/EnemyType.h"
+#include "game/combat/SpawnPoint.h"
+#include "game/level/map/ZqMap.h"
+#include "scene/object/Object.h"
+
+namespace {
+
+Tolm::Vec3 positionAt(Level::ZqMap& map, Level::ZqMapNodeRef node, float frame) {
+    Tolm::Matrix34 m;
+    return map.nodeMatrix(m, node, frame).translation();
+}
+
+float distance(const Tolm::Vec3& a, const Tolm::Vec3& b) { return (b - a).length(); }
+
+}  // namespace
+
+void SpawnPoint::measurePath(Level::ZqMap& map, float frameCount) {
+    float start = -1.0f, end = -1.0f;
+    Tolm::Matrix34 previous;
+    map.nodeMatrix(previous, node, 0.0f);
+    pathLength = 0.0f;
+    int last = 0;
+    for (int i = 1; static_cast<float>(i) <= frameCount - 1.0f; ++i) {
+        Tolm::Matrix34 m;
+        map.nodeMatrix(m, node, static_cast<float>(i));
+        last = i;
+        const bool same = Tolm::nearlyEqual(m, previous);
+        if (same && start >= 0.0f) {
+            end = static_cast<float>(i - 1);
+            break;
+        }
+        if (!same) {
+            if (start < 0.0f) start = static_cast<float>(i - 1);
+            pathLength += Tolm::fastSqrt((m.translation() - previous.translation()).lengthSquared());
+        }
+        previous = m;
+    }
+    // A motion that lasts to the map's last frame ends there; a node that never moves keeps
+    // both ends at -1 and does not walk.
+    if (start >= 0.0f && end < 0.0f) end = static_cast<float>(last);
+    pathStart = start;
+    pathEnd = end;
+}
+
+void SpawnPoint::advanceByMapFrames(Level::ZqMap& map) {
+    const float frames = -moveFpm * map.modelFrameRate(node.model) / 100.0f;
+    const float target = pathPos + frames;
+    Tolm::Vec3 at = positionAt(map, node, pathPos);
+    float sum = 0.0f;
+    for (float f = std::floor(pathPos) + 1.0f; f < target; f += 1.0f) {
+        const Tolm::Vec3 next = positionAt(map, node, f);
+        sum += distance(at, next);
+        at = next;
+    }
+    sum += distance(at, positionAt(map, node, target));
+    walked += sum;
+    pathPos = target;
+}
+
+void SpawnPoint::advanceByDistance(Level::ZqMap& map) {
+    EnemyType* t = type();
+    const float fps = t != nullptr && t->model != nullptr ? t->model->fps() : 0.0f;
+    const float step = fps / moveFpm * 0.01f;
+    Tolm::Vec3 at = positionAt(map, node, pathPos);
+    float from = pathPos;
+    float sum = 0.0f;
+    const float base = std::floor(pathPos);
+    const float lastK = pathEnd - pathPos + 2.0f;
+    for (float k = 1.0f; k <= lastK; k += 1.0f) {
+        const float frame = base + k;
+        const Tolm::Vec3 next = positionAt(map, node, frame);
+        const float segment = distance(at, next);
+        if (sum + segment > step) {
+            pathPos = from + (frame - from) * ((step - sum) / segment);
+            walked += step;
+            return;
+        }
+        sum += segment;
+        at = next;
+        from = frame;
+    }
+}

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "SpawnFixture.h"
+#include "game/combat/CollisionWorld.h"
+#include "game/combat/CombatLists.h"
+#include "game/level/map/MapSettings.h"
+#include "game/shell/StartupSettings.h"
+#include "game/state/GameState.h"
+
+namespace SpawnTest {
+
+class MechanicTest : public SpawnFixture {};
+
+TEST_F(MechanicTest, EnemyHoldRunsDownToZero) {
+    mechanic->holdEnemyShots(5);
+    mechanic->holdEnemyShots(3);  // only ever raised
+    EXPECT_EQ(mechanic->enemyHoldMs, 5);
+    tick();
+    EXPECT_EQ(mechanic->enemyHoldMs, -5);
+    tick();
+    EXPECT_EQ(mechanic->enemyHoldMs, 0);
+}
+
+TEST_F(MechanicTest, CoverBlendStaysInRange) {
+    mechanic->setWeaponCover(true, 0.02f);  // a step of 0.5 per tick
+    tick(3);
+    EXPECT_EQ(mechanic->coverBlend, 1.0f);
+    mechanic->setWeaponCover(false, 0.04f);
+    tick();
+    EXPECT_EQ(mechanic->coverBlend, 0.75f);
+    // A jump keeps the earlier step, which goes on from the jump.
+    mechanic->setWeaponCover(true, 0.0f);
+    EXPECT_EQ(mechanic->coverBlend, 1.0f);
+    EXPECT_EQ(mechanic->coverStep, -0.25f);
+    tick(5);
+    EXPECT_EQ(mechanic->coverBlend, 0.0f);
+}
+
+TEST_F(MechanicTest, CameraTravelDrivesTheWalkPhaseButACutDoesNot) {
+    tick();
+    look({1.5f, 0, 0}, {1, 0, 0});
+    tick();
+    EXPECT_FLOAT_EQ(mechanic->walkPhase, 1.5f);
+    look({1.5f, 100.0f, 0}, {1, 0, 0});
+    tick();
+    EXPECT_FLOAT_EQ(mechanic->walkPhase, 1.5f);
+    for (int i = 1; i <= 4; ++i) {
+        look({1.5f + 1.5f * static_cast<float>(i), 100.0f, 0}, {1, 0, 0});
+        tick();
+    }
+    EXPECT_NEAR(mechanic->walkPhase, 7.5f - 6.2831853f, 1e-5f);
+}
+
+TEST_F(MechanicTest, DecalsHoldWholeSecondsThenFade) {
+    writeTuning("15:2.9\n");
+    CollisionMaterial material;
+    material.decals = {reinterpret_cast<Tolm::Image*>(&material)};
+    combatLists().collisionMaterials.push_back(material);
+    // A 0.5 decal in the middle of a big triangle on the plane x = 5, facing the camera.
+    const Tolm::Matrix34 hit(0, 0, -1, 5, 1, 0, 0, 0, 0, 1, 0, 0);
+    mechanic->placeDecal(hit, 0.5f, 0, {5, -10, -10}, {5, 10, -10}, {5, 0, 10});
+    // One over the triangle's edge is not placed.
+    mechanic->placeDecal(hit, 0.5f, 0, {5, -0.1f, -10}, {5, 10, -10}, {5, 0, 10});
+    ASSERT_EQ(mechanic->decals.list().size(), 1u);
+    tick(199);
+    EXPECT_EQ(mechanic->decals.list()[0].alpha, 1.0f);
+    tick(200);
+    ASSERT_EQ(mechanic->decals.list().size(), 1u);
+    EXPECT_NEAR(mechanic->decals.list()[0].alpha, 0.0f, 1e-4f);
+    tick(2);
+    EXPECT_TRUE(mechanic->decals.list().empty());
+}
+
+TEST_F(MechanicTest, QueuedSpawnIsLiveOnTheNextTick) {
+    addType("grunt");
+    SpawnRequest request;
+    request.node = nodeRef("run");
+    request.typeList = "grunt";
+    request.aiScript = "idle";
+    request.startFrame = 3.0f;
+    request.endFrame = 8.0f;
+    mechanic->queueSpawn(request);
+    EXPECT_TRUE(mechanic->spawnPoints.empty());
+    tick();
+    ASSERT_EQ(mechanic->spawnPoints.size(), 1u);
+    const SpawnPoint& s = mechanic->spawnPoints[0];
+    EXPECT_TRUE(s.live());
+    EXPECT_EQ(s.stageKey, kStageNever);
+    EXPECT_EQ(s.spawnName, kAutoSpawnName);
+    EXPECT_EQ(s.queuedSpawn, 1);
+    EXPECT_EQ(s.pathStart, 3.0f);
+    EXPECT_EQ(s.pathEnd, 8.0f);
+    EXPECT_EQ(s.pathPos, 3.0f);
+    EXPECT_TRUE(mechanic->spawnQueue.empty());
+    EXPECT_NEAR(s.worldMatrix(level().map).translation().x, 13.0f, 1e-4f);
+}
+
+TEST_F(MechanicTest, StagesCountDelaysAndEndIntoTheLastStage) {
+    addType("grunt");
+    const int a = addSpawn("still", {"grunt", "idle", "a"}, 4);
+    const int b = addSpawn("hold", {"grunt", "idle", "b"}, 5);
+    mechanic->startStage(4, 0.5f);
+    EXPECT_EQ(mechanic->stageFactor, 0.5f);
+    EXPECT_TRUE(mechanic->isStageBusy(4));
+    tick();
+    EXPECT_TRUE(spawn(a).live());
+    EXPECT_FALSE(spawn(b).live());
+    EXPECT_EQ(mechanic->endStage(), 4);
+    EXPECT_EQ(mechanic->lastStageKey, 4);
+    EXPECT_EQ(mechanic->endStage(), kNoStage);
+    EXPECT_EQ(mechanic->lastStageKey, 4);
+    EXPECT_FALSE(mechanic->isStageBusy(4));
+    mechanic->resetStageSpawns(4);
+    EXPECT_FALSE(spawn(a).live());
+    mechanic->activateByName("b", level(), -1, -1, 1.0f);
+    EXPECT_TRUE(spawn(b).live());
+    mechanic->resetSpawnsByName("b");
+    EXPECT_FALSE(spawn(b).live());
+}
+
+TEST_F(MechanicTest, CheckpointBringsTheCombatStateBack) {
+    addType("grunt");
+    level().state = 0;
+    const int a = addSpawn("walk", {"grunt", "idle", "a"}, 1);
+    addSpawn("still", {"grunt", "idle", "b"}, 1);
+    mechanic->startStage(1, 1.0f);
+    tick();
+    spawn(a).moveMode = 1;
+    spawn(a).moveFpm = -1.0f;
+    spawn(a).anim.switchClip(5, 0);
+    tick(3);
+    level().saveCheckpoint();
+    const SpawnPoint saved = spawn(a);
+    const float savedWalk = mechanic->walkPhase;
+
+    tick(4);
+    look({2, 0, 0}, {1, 0, 0});
+    tick();
+    spawn(1).reset();
+    mechanic->queueSpawn({nodeRef("hold"), {}, "grunt", "idle", 0.0f, 0.0f});
+    tick();
+    ASSERT_EQ(mechanic->spawnPoints.size(), 3u);
+    EXPECT_NE(spawn(a).pathPos, saved.pathPos);
+
+    level().restoreCheckpoint();
+    ASSERT_EQ(mechanic->spawnPoints.size(), 2u);
+    EXPECT_EQ(spawn(a).pathPos, saved.pathPos);
+    EXPECT_EQ(spawn(a).walked, saved.walked);
+    EXPECT_EQ(spawn(a).liveMs, saved.liveMs);
+    EXPECT_EQ(spawn(a).anim.current(), saved.anim.current());
+    EXPECT_EQ(spawn(a).anim.window(), saved.anim.window());
+    EXPECT_EQ(mechanic->walkPhase, savedWalk);
+    EXPECT_TRUE(spawn(1).live());
+    // One collider per live spawn point, and none left over from the run.
+    EXPECT_EQ(collisionWorld().colliders(0).size(), 2u);
+    EXPECT_NE(spawn(a).collider, spawn(1).collider);
+    mechanic->refreshColliders();
+    tick();
+    EXPECT_EQ(spawn(a).collider->world, spawn(a).worldMatrix(level().map));
+}
+
+TEST_F(MechanicTest, KillChainsRunOutForPlayersInTheLevel) {
+    GameState& game = *GameState::instance();
+    game.players[0].killChainTimerMs = 15;
+    game.players[0].killChainCount = 3;
+    game.players[1].killChainTimerMs = 500;
+    game.players[1].killChainCount = 2;
+    level().addExcepPlayers[1] = true;
+    tick();
+    EXPECT_EQ(game.players[0].killChainTimerMs, 5);
+    EXPECT_EQ(game.players[0].killChainCount, 3);
+    EXPECT_EQ(game.players[1].killChainCount, 0);
+    tick();
+    EXPECT_EQ(game.players[0].killChainTimerMs, 0);
+    EXPECT_EQ(game.players[0].killChainCount, 0);
+}
+
+TEST_F(MechanicTest, LoadReplacesTheLastLevelsTypesAndMaterials) {
+    addType("old");
+    combatLists().collisionMaterials.push_back({});
+    writeTuning("");
+    std::filesystem::create_directories("data/assets/decals");
+    std::ofstream("data/assets/decals/CollisionParticles.dat")
+        << "stone:\nsparks\n[NULL,1]\n\n\nmetal:\nsparks\n[NULL,1]\n\n\n";
+    const auto archive = CombatTest::makeArchive(
+        {{"assets/enemies/grunt.enm", "HP: 10\n"}, {"assets/projectiles/frag.txt", "\n"}});
+    ASSERT_NE(archive, nullptr);
+    CombatTest::FixtureAssets assets;
+    testing::internal::CaptureStdout();
+    mechanic->load(*archive, {u"MUTED grunt"}, assets, "data/levels/x/x");
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(combatLists().enemyTypes.size(), 1u);
+    EXPECT_EQ(combatLists().enemyTypes[0].hitPoints, 10.0f);
+    EXPECT_EQ(combatLists().collisionMaterials.size(), 2u);
+    EXPECT_EQ(mechanic->levelPath, "data/levels/x/x");
+    ASSERT_EQ(mechanic->projectileDefs.size(), 1u);
+    EXPECT_EQ(mechanic->projectileDefs[0].name, "frag");
+    size_t at = 0;
+    for (const char* step : {"load - 1", "load - 2", "load - 3", "enemy: 0 - before", "enemy: 0 - after", "load - 4",
+                             "load - 5"}) {
+        const size_t found = out.find(step, at);
+        ASSERT_NE(found, std::string::npos) << step;
+        at = found;
+    }
+    EXPECT_EQ(out.find("load - 4"), out.rfind("load - 4")) << "one progress line per step";
+}
+
+TEST_F(MechanicTest, DetailFactorsScaleTheSquaredDistanceByTheirReciprocal) {
+    writeTuning("199:2\n200:4\n");
+    const int kept = Tolm::startupSettings.levelOfDetail;
+    const float expected[3] = {1.0f, 0.25f, 0.0625f};
+    for (int lod = 0; lod < 3; ++lod) {
+        Tolm::startupSettings.levelOfDetail = lod;
+        EXPECT_EQ(Level::MapSettings::fromShell().lodDistanceScale(), expected[lod]) << "detail setting " << lod;
+    }
+    Tolm::startupSettings.levelOfDetail = kept;
+}
+
+}  // namespace SpawnTest

@@ -1,0 +1,426 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "SpawnFixture.h"
+#include "game/combat/CollisionWorld.h"
+#include "game/combat/CombatLists.h"
+#include "game/state/GameState.h"
+
+namespace SpawnTest {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+Tolm::Matrix34 turnZ(float a) {
+    return Tolm::Matrix34(std::cos(a), -std::sin(a), 0, 0, std::sin(a), std::cos(a), 0, 0, 0, 0, 1, 0);
+}
+
+}  // namespace
+
+class SpawnPointTest : public SpawnFixture {};
+
+TEST_F(SpawnPointTest, PathIsMeasuredFromTheNodesAnimation) {
+    const int walk = addSpawn("walk", {"grunt", "idle", "a"});
+    const int run = addSpawn("run", {"grunt", "idle", "b"});
+    const int still = addSpawn("still", {"grunt", "idle", "c"});
+    EXPECT_EQ(spawn(walk).pathStart, 0.0f);
+    EXPECT_EQ(spawn(walk).pathEnd, 10.0f);
+    EXPECT_NEAR(spawn(walk).pathLength, 10.0f, 0.05f);
+    // A motion that lasts to the map's last frame ends there.
+    EXPECT_EQ(spawn(run).pathStart, 0.0f);
+    EXPECT_EQ(spawn(run).pathEnd, 19.0f);
+    EXPECT_NEAR(spawn(run).pathLength, 19.0f, 0.1f);
+    EXPECT_EQ(spawn(still).pathStart, -1.0f);
+    EXPECT_EQ(spawn(still).pathEnd, -1.0f);
+}
+
+TEST_F(SpawnPointTest, NodeNamePartsGiveTypesScriptNameAndCover) {
+    const int s = addSpawn("still", {"grunt , Heavy,x", "idle", "door", "L,SR,Q"});
+    EXPECT_EQ(spawn(s).typeNames, (std::vector<std::string>{"grunt", "Heavy", "x"}));
+    EXPECT_EQ(spawn(s).aiScriptName, "idle");
+    EXPECT_EQ(spawn(s).spawnName, "door");
+    EXPECT_EQ(spawn(s).seesLeft, 1);
+    EXPECT_EQ(spawn(s).seesCentre, 0);
+    EXPECT_EQ(spawn(s).seesRight, 0);
+    EXPECT_EQ(spawn(s).crossCoverSide, 2);
+    EXPECT_EQ(spawn(s).fromNode, 1);
+    EXPECT_FALSE(spawn(s).live());
+}
+
+TEST_F(SpawnPointTest, StartDelayOfFortyMsActivatesOnTheFifthTick) {
+    writeTuning("3:40\n4:41\n");
+    addType("grunt");
+    const int s = addSpawn("still", {"grunt", "idle", "a"}, 2);
+    mechanic->startStage(2, 1.0f);
+    EXPECT_EQ(spawn(s).startDelayMs, 40);
+    tick(4);
+    EXPECT_FALSE(spawn(s).live());
+    tick();
+    EXPECT_TRUE(spawn(s).live());
+}
+
+TEST_F(SpawnPointTest, DefaultTuningStartsAStageAtOnce) {
+    // Values 3 and 4 are both 0 before a tuning file is read: no random part, no delay.
+    addType("grunt");
+    const int s = addSpawn("still", {"grunt", "idle", "a"}, 0);
+    mechanic->startStage(0, 1.0f);
+    EXPECT_EQ(spawn(s).startDelayMs, 0);
+    tick();
+    EXPECT_TRUE(spawn(s).live());
+}
+
+TEST_F(SpawnPointTest, ActivationRotatesNamesOnTheSharedCounter) {
+    addType("grunt");
+    addType("heavy");
+    const int a = addSpawn("still", {"grunt,heavy", "idle", "a"});
+    const int b = addSpawn("hold", {"grunt,heavy", "idle", "b"});
+    mechanic->activate(a, level(), -1, -1, 1.0f);
+    EXPECT_EQ(spawn(a).typeIndex, 1);
+    mechanic->activate(b, level(), -1, -1, 1.0f);
+    EXPECT_EQ(spawn(b).typeIndex, 0);
+    EXPECT_EQ(spawnCounter(), 2);
+    // A live spawn point is left alone.
+    mechanic->activate(a, level(), -1, -1, 1.0f);
+    EXPECT_EQ(spawnCounter(), 2);
+}
+
+TEST_F(SpawnPointTest, TypeNamesMatchIgnoringCaseAndTheLastTypeWins) {
+    addType("Grunt");
+    addType("GRUNT");
+    const int s = addSpawn("still", {"grunt", "idle", "a"});
+    const int none = addSpawn("hold", {"nobody", "idle", "b"});
+    mechanic->activate(s, level(), -1, -1, 1.0f);
+    mechanic->activate(none, level(), -1, -1, 1.0f);
+    EXPECT_EQ(spawn(s).typeIndex, 1);
+    EXPECT_FALSE(spawn(none).live());
+}
+
+TEST_F(SpawnPointTest, ActivationSetsTheEnemyUp) {
+    EnemyType& type = addType("grunt");
+    type.stageStopper = 1;
+    type.moveFpm = 2.5f;
+    type.aiGroup = 0;
+    combatLists().aiGroups.push_back({});
+    combatLists().aiGroups[0].resize(2);
+    combatLists().aiGroups[0][0].name = "Idle";
+    combatLists().aiGroups[0][1].name = "walk";
+    const int s = addSpawn("walk", {"grunt", "IDLE", "a"});
+    const int lost = addSpawn("hold", {"grunt", "nothing", "b"});
+    spawn(lost).scriptIndex = 1;
+    mechanic->activate(s, level(), 30, 40, 2.0f);
+    mechanic->activate(lost, level(), -1, -1, 1.0f);
+
+    const SpawnPoint& p = spawn(s);
+    EXPECT_EQ(p.scriptIndex, 0);
+    EXPECT_EQ(p.hitPoints, 20.0f);
+    EXPECT_EQ(p.moveFpm, 2.5f);
+    EXPECT_EQ(p.burstDelay, 30);
+    EXPECT_EQ(p.burstPeriod, 40);
+    EXPECT_EQ(p.releasesStage, 0);
+    EXPECT_EQ(p.pathPos, 0.0f);
+    EXPECT_EQ(p.zoneNames, (std::vector<std::string>{}));
+    EXPECT_NE(p.collider, nullptr);
+    EXPECT_EQ(p.aimBudget, 1.0f);
+    // A script name the type does not have runs no script, not the one it had before.
+    EXPECT_EQ(spawn(lost).scriptIndex, -1);
+    EXPECT_EQ(collisionWorld().colliders(0).size(), 2u);
+    EXPECT_TRUE(mechanic->isStageBusy(kStageNever));
+
+    spawn(s).reset();
+    EXPECT_FALSE(spawn(s).live());
+    EXPECT_EQ(collisionWorld().colliders(0).size(), 1u);
+    EXPECT_EQ(spawn(s).spawnName, "a");
+    EXPECT_EQ(spawn(s).pathEnd, 10.0f);
+    EXPECT_EQ(spawn(s).burstPeriod, 40);
+    EXPECT_EQ(spawn(s).aimBudget, 10000.0f);
+}
+
+TEST_F(SpawnPointTest, CoverStopsNormalShotsButNotBursts) {
+    addType("grunt");
+    level().state = 0;
+    const int normal = addSpawn("still", {"grunt", "idle", "a", "L,R"}, 1);
+    const int burst = addSpawn("hold", {"grunt", "idle", "b", "L,R"}, 1);
+    mechanic->startStage(1, 1.0f);
+    mechanic->activate(normal, level(), -1, -1, 1.0f);
+    mechanic->activate(burst, level(), 0, 50, 1.0f);
+    spawn(normal).shooting = spawn(burst).shooting = 1;
+    spawn(normal).aimBudget = -1.0f;
+    level().coverSide = 1;
+    mechanic->markCoveredFrom(1);
+    EXPECT_EQ(spawn(normal).covered, 1);
+
+    tick(4);
+    EXPECT_EQ(heroDamage(), 0);
+    tick();
+    EXPECT_EQ(heroDamage(), 1);  // the burst at 50 ms
+    EXPECT_LT(spawn(normal).aimBudget, 0.0f);
+
+    mechanic->enemyHoldMs = 0;
+    spawn(burst).forceHit(level(), 1, true, true);
+    EXPECT_EQ(heroDamage(), 1);
+    mechanic->clearCovered();
+    level().coverSide = -1;
+    spawn(burst).forceHit(level(), 1, true, true);
+    EXPECT_EQ(heroDamage(), 2);
+}
+
+TEST_F(SpawnPointTest, ForcedHitsAreRefusedOutsideTheirStage) {
+    addType("grunt");
+    level().state = 0;
+    const int s = addSpawn("still", {"grunt", "idle", "a"}, 1);
+    const int never = addSpawn("hold", {"grunt", "idle", "b"}, kStageNever);
+    mechanic->activate(s, level(), -1, -1, 1.0f);
+    mechanic->activate(never, level(), -1, -1, 1.0f);
+    spawn(never).forceHit(level(), 1, true, true);
+    mechanic->startStage(2, 1.0f);
+    spawn(s).forceHit(level(), 1, true, true);
+    mechanic->endStage();
+    mechanic->setGodMode(true);
+    spawn(s).forceHit(level(), 1, true, true);
+    mechanic->setGodMode(false);
+    level().state = 1;
+    spawn(s).forceHit(level(), 1, true, true);
+    EXPECT_EQ(heroDamage(), 0);
+    level().state = 0;
+    spawn(s).forceHit(level(), 3, true, true);
+    EXPECT_EQ(heroDamage(), 3);
+}
+
+struct HomingCase {
+    const char* name;
+    float facing;  // the enemy's forward angle
+    float toward;  // the camera's angle seen from the enemy
+    float limit;
+    float yaw;
+};
+
+class HomingTest : public SpawnFixture, public testing::WithParamInterface<HomingCase> {};
+
+TEST_P(HomingTest, TurnsTowardTheCameraWithinItsLimit) {
+    const HomingCase& c = GetParam();
+    addType("grunt");
+    const int s = addSpawn("still", {"grunt", "idle", "a"});
+    mechanic->activate(s, level(), -1, -1, 1.0f);
+    spawn(s).placement = turnZ(c.facing);
+    spawn(s).homingYawLimit = c.limit;
+    // The enemy stands at (10, 0, 0); the camera 5 away at the angle, looking at it.
+    const Tolm::Vec3 eye{10.0f + 5.0f * std::cos(c.toward), 5.0f * std::sin(c.toward), 0.0f};
+    look(eye, Tolm::Vec3{10, 0, 0} - eye);
+    tick();
+    EXPECT_NEAR(spawn(s).yaw, c.yaw, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, HomingTest,
+    testing::Values(HomingCase{"WithinTwiceTheLimitInFull", 0.0f, 0.3f, 0.2f, 0.3f},
+                    HomingCase{"BeyondTwiceTheLimitCut", 0.0f, 0.5f, 0.2f, 0.2f},
+                    HomingCase{"BackwardsCut", 0.0f, -0.5f, 0.2f, -0.2f},
+                    // Facing just below pi, the camera just past it: the short way round.
+                    HomingCase{"AcrossPiTheShortWay", kPi - 0.1f, -kPi + 0.1f, 0.2f, kPi + 0.1f}),
+    [](const testing::TestParamInfo<HomingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SpawnPointTest, BehindTheCameraOnlyAManualShotHits) {
+    addType("grunt");
+    level().state = 0;
+    const int normal = addSpawn("still", {"grunt", "idle", "a"}, 1);
+    const int burst = addSpawn("hold", {"grunt", "idle", "b"}, 1);
+    mechanic->startStage(1, 1.0f);
+    mechanic->activate(normal, level(), -1, -1, 1.0f);
+    mechanic->activate(burst, level(), 0, 10, 1.0f);
+    // Seen once, they stay awake for two seconds after the camera turns away.
+    tick();
+    look({0, 0, 0}, {-1, 0, 0});
+    spawn(normal).shooting = spawn(burst).shooting = 1;
+    spawn(normal).aimBudget = -1.0f;
+    tick(5);
+    EXPECT_EQ(heroDamage(), 0);
+    EXPECT_EQ(spawn(normal).warningLevel, -1);
+    EXPECT_EQ(spawn(burst).warningLevel, -1);
+
+    mechanic->setManualWarning("a", true, 20.0f);
+    tick();
+    EXPECT_EQ(heroDamage(), 0);
+    tick();
+    // The manual shot readies a fatal hit first: the player is left at one point of life.
+    EXPECT_GT(heroDamage(), 0);
+    EXPECT_EQ(spawn(normal).aimBudget, spawn(normal).aimBudgetStart);
+}
+
+TEST_F(SpawnPointTest, OffScreenMarkersOnlyForStageHolders) {
+    EnemyType& holder = addType("holder");
+    holder.stageStopper = 1;
+    addType("grunt");
+    const int s = addSpawn("still", {"grunt", "idle", "a"}, 1);
+    mechanic->startStage(1, 1.0f);
+    mechanic->activate(s, level(), -1, -1, 1.0f);
+    // Looking 73 degrees to the left of it: the enemy lies far to the right.
+    look({0, 0, 0}, {0.3f, 1, 0});
+    tick();
+    EXPECT_FALSE(mechanic->enemiesRight());
+
+    const int h = addSpawn("hold", {"holder", "idle", "b"}, 1);
+    mechanic->activate(h, level(), -1, -1, 1.0f);
+    tick();
+    EXPECT_TRUE(mechanic->enemiesRight());
+    EXPECT_FALSE(mechanic->enemiesLeft());
+    // After the stage ends, the last stage's holders still count.
+    mechanic->endStage();
+    tick();
+    EXPECT_TRUE(mechanic->enemiesRight());
+    look({0, 0, 0}, {0.3f, -1, 0});
+    tick();
+    EXPECT_TRUE(mechanic->enemiesLeft());
+}
+
+TEST_F(SpawnPointTest, BudgetMustFallBelowZeroToHit) {
+    addType("grunt");
+    level().state = 0;
+    const int s = addSpawn("still", {"grunt", "idle", "a"}, 1);
+    mechanic->startStage(1, 0.5f);  // a hit rate of 0.01 x 0.5
+    mechanic->activate(s, level(), -1, -1, 1.0f);
+    spawn(s).shooting = 1;
+    spawn(s).aimBudget = 0.003f;
+    tick();
+    EXPECT_EQ(heroDamage(), 1);
+    EXPECT_EQ(spawn(s).aimBudget, 1.0f);
+}
+
+TEST_F(SpawnPointTest, NoAccuracyAndNoLossAimsAtTheRateOfDistanceZero) {
+    EnemyType& type = addType("grunt");
+    type.accuracy = 0.0f;
+    level().state = 0;
+    const int s = addSpawn("still", {"grunt", "idle", "a"}, 1);
+    mechanic->startStage(1, 1.0f);
+    mechanic->activate(s, level(), -1, -1, 1.0f);
+    spawn(s).shooting = 1;
+    spawn(s).aimBudget = 1.0f;
+    tick();
+    EXPECT_NEAR(spawn(s).aimBudget, 0.99f, 1e-6f);
+}
+
+TEST_F(SpawnPointTest, BurstWarningRisesBeforeTheHit) {
+    addType("grunt");
+    const int s = addSpawn("still", {"grunt", "idle", "a"}, 1);
+    const int every = addSpawn("hold", {"grunt", "idle", "b"}, 1);
+    mechanic->startStage(1, 1.0f);
+    mechanic->activate(s, level(), 100, 40, 1.0f);
+    mechanic->activate(every, level(), 0, 0, 1.0f);
+    spawn(s).shooting = spawn(every).shooting = 1;
+    std::vector<int> levels;
+    for (int i = 0; i < 14; ++i) {
+        tick();
+        levels.push_back(spawn(s).warningLevel);
+    }
+    EXPECT_EQ(levels, (std::vector<int>{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, -1}));
+    // A period of 0 hits on every tick: its warning is the highest.
+    EXPECT_EQ(spawn(every).warningLevel, 2);
+}
+
+TEST_F(SpawnPointTest, DeathClipFreesTheSpawnPointAndTheStageRestartsIt) {
+    writeTuning("3:100\n4:101\n");
+    addType("grunt");
+    const int s = addSpawn("still", {"grunt", "idle", "a"}, 1);
+    mechanic->startStage(1, 1.0f);
+    mechanic->activate(s, level(), -1, -1, 1.0f);
+    spawn(s).deaths = 1;
+    spawn(s).anim.switchClip(4, 0);  // 60 frames at 30 fps
+    int ticks = 0;
+    while (spawn(s).live() && ticks < 400) {
+        tick();
+        ++ticks;
+    }
+    EXPECT_NEAR(ticks, 200, 1);
+    EXPECT_EQ(spawn(s).startDelayMs, 100);
+    tick(10);
+    EXPECT_FALSE(spawn(s).live());
+    tick();
+    EXPECT_TRUE(spawn(s).live());
+    EXPECT_EQ(spawn(s).deaths, 0);
+}
+
+TEST_F(SpawnPointTest, UnseenStaticScriptsStopButDynamicOnesWalkOn) {
+    EnemyType& type = addType("grunt");
+    type.aiGroup = 0;
+    combatLists().aiGroups.push_back({});
+    combatLists().aiGroups[0].resize(2);
+    combatLists().aiGroups[0][0].name = "stand";
+    combatLists().aiGroups[0][1].name = "walk";
+    combatLists().aiGroups[0][1].dynamic = true;
+    const int still = addSpawn("walk", {"grunt", "stand", "a"});
+    const int moving = addSpawn("run", {"grunt", "walk", "b"});
+    for (int s : {still, moving}) {
+        mechanic->activate(s, level(), -1, -1, 1.0f);
+        spawn(s).moveMode = 1;
+        spawn(s).moveFpm = -0.01f;  // a hundredth of a map frame per tick
+    }
+    tick();
+    look({0, 0, 0}, {-1, 0, 0});
+    // Two seconds of the view timer, then the static one stands still.
+    tick(199);
+    const float stopped = spawn(still).pathPos;
+    EXPECT_EQ(spawn(still).visibleMs, 10);
+    tick(10);
+    EXPECT_EQ(spawn(still).visibleMs, 0);
+    EXPECT_EQ(spawn(still).pathPos, stopped);
+    EXPECT_NEAR(stopped, 2.0f, 1e-3f);
+    EXPECT_NEAR(spawn(moving).pathPos, 2.1f, 1e-3f);
+}
+
+TEST_F(SpawnPointTest, PointsShowWhileDying) {
+    EnemyType& type = addType("grunt");
+    type.points = 50;
+    type.pointsNodeName = "head";
+    const int s = addSpawn("still", {"grunt", "idle", "a"});
+    mechanic->activate(s, level(), -1, -1, 1.0f);
+    EXPECT_EQ(spawn(s).pointsScreenPos(level()).position.x, -1.0f);
+    spawn(s).dyingMs = 10;
+    spawn(s).headShotTaken = 1;
+    spawn(s).killer = 2;
+    const SpawnScreenPos shown = spawn(s).pointsScreenPos(level());
+    EXPECT_EQ(shown.value, 100.0f);
+    EXPECT_EQ(shown.killer, 2);
+    // Straight ahead, above the middle of the screen.
+    EXPECT_NEAR(shown.position.x, 0.0f, 1e-4f);
+    EXPECT_LT(shown.position.y, 0.0f);
+}
+
+struct WalkCase {
+    const char* name;
+    const char* node;
+    float moveFpm;
+    int ticks;
+    float x;  // the node's position after the ticks
+    float walked;
+};
+
+class WalkTest : public SpawnFixture, public testing::WithParamInterface<WalkCase> {};
+
+TEST_P(WalkTest, WalksItsPath) {
+    const WalkCase& c = GetParam();
+    addType("grunt");
+    const int s = addSpawn(c.node, {"grunt", "idle", "a"});
+    mechanic->activate(s, level(), -1, -1, 1.0f);
+    spawn(s).moveMode = 1;
+    spawn(s).moveFpm = c.moveFpm;
+    tick(c.ticks);
+    Tolm::Matrix34 m;
+    EXPECT_NEAR(level().map.nodeMatrix(m, spawn(s).node, spawn(s).pathPos).m[0][3], c.x, 1e-3f);
+    // The path's length is measured with the fast square root.
+    EXPECT_NEAR(spawn(s).walked, c.walked, 0.05f);
+}
+
+// The map runs at 100 fps: Move FPM -k walks k map frames (k units here) per tick. The
+// enemy model runs at 30 fps: Move FPM k walks 30 / k / 100 units per tick.
+INSTANTIATE_TEST_SUITE_P(
+    Paths, WalkTest,
+    testing::Values(WalkCase{"ByMapFrames", "walk", -0.5f, 7, 13.5f, 3.5f},
+                    WalkCase{"ByMapFramesStopsAtTheEnd", "walk", -3.0f, 5, 20.0f, 10.0f},
+                    WalkCase{"ByDistance", "walk", 3.0f, 25, 12.5f, 2.5f},
+                    WalkCase{"ByDistanceAcrossFrames", "walk", 0.2f, 4, 16.0f, 6.0f},
+                    WalkCase{"ToTheLastFrame", "run", -4.0f, 10, 29.0f, 19.0f},
+                    WalkCase{"StandingNodeDoesNotWalk", "still", -1.0f, 5, 10.0f, 0.0f}),
+    [](const testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
+
+}  // namespace SpawnTest
