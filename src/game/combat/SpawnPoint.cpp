@@ -190,7 +190,6 @@ Tolm::Vec2 SpawnPoint::nodeScreenPos(Level::Level& level, TypeNode which) const 
 }
 
 SpawnScreenPos SpawnPoint::warningScreenPos(Level::Level& level) const {
-    const EnemyType* t = type();
     return {nodeScreenPos(level, TypeNode::Warning), aimBudget, killer};
 }
 
