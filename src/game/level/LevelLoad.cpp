@@ -121,6 +121,7 @@ void Level::loadMOD() {
         // never stops. The level must not run.
         failLoad("Level archive " + archivePath_ + " cannot be used: " + statusName(archive_->status()));
         archive_.reset();
+        scriptEvents().clear();
         return;
     }
     loadingKeepAlive(2);
@@ -258,6 +259,7 @@ void Level::loadMOD() {
     sounds.warning[1] = requestSound("_warning2.wav", kSoundEffect);
     sounds.hiddenObject = requestSound("_hiddenobjfound.wav", kSoundGui);
 
+    archive_.reset();
     if (!missingHelpers.empty()) {
         std::string list;
         for (const std::string& helper : missingHelpers) list += (list.empty() ? "" : ", ") + helper;

@@ -187,6 +187,8 @@ TEST_F(LevelLoad, FailuresThatWouldLeaveAnEndlessRailFailTheLoad) {
          {"data/ai.zip", "Loaded", "data/levels/level23/level23_00.ls"}},
     };
     for (const Case& c : cases) {
+        load("level23");  // a level loaded before: its events must not survive the failure
+        ASSERT_FALSE(Level::scriptEvents().empty());
         c.arrange();
         level_->setLevel("data/levels/level23/", 0);
         level_->loadMOD();
