@@ -2,8 +2,6 @@
 // particle pace, the flares, the construct lists, the failures that must keep a level from
 // running, and the preloads (sound sets, particle durations).
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -14,6 +12,8 @@
 #include "../play/LevelFakes.h"
 #include "engine/files/Blob.h"
 #include "engine/files/BlobWriter.h"
+#include "engine/files/TempFolder.h"
+#include "engine/files/WorkingFolder.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/combat/CombatLists.h"
 #include "game/level/LevelHudAssets.h"
@@ -42,13 +42,7 @@ class LevelLoad : public LevelTest::LevelFixture {
 protected:
     void SetUp() override {
         LevelFixture::SetUp();
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        oldCwd_ = cwd;
-        root_ = fs::path(testing::TempDir()) / ("tolm_level_load_" + std::to_string(getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        ASSERT_EQ(chdir(root_.c_str()), 0);
+        ASSERT_TRUE(inFolder_.entered());
         writeFile("data/menu/hud/layers_JX.txt", hudLayout({}, "first.png"));
         writeFile("data/menu/hud_2/layers_JX.txt", hudLayout({}, "second.png"));
         entries_ = {{"assets/enemies/b_pair.cpl", "grunt,runner\n"},
@@ -56,12 +50,6 @@ protected:
                     {"assets/enemies/grunt.enm", "HP: 10\n"}};
         combatLists().constructs.clear();
     }
-    void TearDown() override {
-        LevelFixture::TearDown();
-        EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
-        fs::remove_all(root_);
-    }
-
     // Packs the archive with a script for the level and points the level at it; returns the
     // archive's digest.
     std::string packArchive(const std::string& level, bool withScript = true) {
@@ -84,8 +72,8 @@ protected:
         level_->loadMOD();
     }
 
-    std::string oldCwd_;
-    fs::path root_;
+    TempFolder folder_;
+    WorkingFolder inFolder_{folder_.path()};
     std::vector<std::pair<std::string, std::string>> entries_;
 };
 

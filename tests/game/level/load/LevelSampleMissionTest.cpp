@@ -2,8 +2,6 @@
 // game's own archive digest and sounds, then played through Level::play on the test clock with
 // the players' keys queued as input events, the combat and the menus standing in.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "bgloading/ZQ_BGLoader_tolm.h"
 #include "draw2d/Image.h"
 #include "engine/core/Eventually.h"
+#include "engine/files/WorkingFolder.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
@@ -59,10 +58,7 @@ struct MissionLog {
 class LevelSampleMission : public LevelTest::LevelFixture {
 protected:
     void SetUp() override {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        oldCwd_ = cwd;
-        ASSERT_EQ(chdir(TOLM_RUN_DIR), 0);
+        ASSERT_TRUE(runFolder_.entered());
         LevelFixture::SetUp();
         registerStandardRecognizers();
         level_->setAudio(nullptr);  // the sound manager, through the loader
@@ -82,7 +78,6 @@ protected:
         LevelFixture::TearDown();
         clearRecognizersForTests();
         Level::particleDefinitions().clear();
-        EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
     }
 
     // The preloads and the load, until every request has settled; the load's output.
@@ -141,7 +136,7 @@ protected:
         return log;
     }
 
-    std::string oldCwd_;
+    WorkingFolder runFolder_{TOLM_RUN_DIR};
 };
 
 TEST_F(LevelSampleMission, LoadsCleanThroughTheLoader) {
