@@ -151,7 +151,8 @@ public:
     // --- Loading.
     // The level's load (its loadResources): the archive, HUD, camera models, construct lists,
     // flares, script, scene description, map and combat data; every image, object and sound
-    // is queued on the background loader. Always runs to its end; see loadError.
+    // is queued on the background loader. Stops early only where the level could not run;
+    // see loadError.
     void loadMOD();
     // True after a load the level must not run: the archive failed its check or has no
     // script, or the HUD layout lacks helpers. loadErrorMessage says what failed.

@@ -113,7 +113,7 @@ void Level::loadMOD() {
     loadErrorMessage_.clear();
     std::vector<std::string> missingHelpers;
 
-    // 1. The archive, checked against the digest of the data it was shipped with.
+    // The archive, checked against the digest of the data it was shipped with.
     archive_ = std::make_unique<Blob>(archivePath_,
                                       archiveDigest_.empty() ? kLevelArchiveDigest : archiveDigest_.c_str());
     if (archive_->status() != Blob::Status::Loaded) {
@@ -126,7 +126,7 @@ void Level::loadMOD() {
     }
     loadingKeepAlive(2);
 
-    // 2-4. The level's name picks the HUD folder and the particle pace.
+    // The level's name picks the HUD folder and the particle pace.
     const std::string name = levelName(levelDir);
     hudLayout.load(usesSecondHud(name) ? "data/menu/hud_2/" : "data/menu/hud/");
     particleInterval = (name == "level04" || name == "level14") ? 6 : 3;
@@ -146,7 +146,7 @@ void Level::loadMOD() {
     loadHudHelpers(HudHelperGroup::CountdownTimer, missingHelpers);
     loadingKeepAlive(2);
 
-    // 11. Construct lists, refilled from the archive; the map reads their part lists.
+    // Construct lists, refilled from the archive; the map reads their part lists.
     std::map<std::string, std::vector<std::string>> constructParts;
     loadConstructLists(archive(), combatLists().constructs, constructParts);
     loadingKeepAlive(2);
@@ -183,7 +183,7 @@ void Level::loadMOD() {
     vignettes.push_back({"postprocess.png", vignette});
     loadingKeepAlive(2);
 
-    // 21. The script, with the sounds and particle systems its events name.
+    // The script, with the sounds and particle systems its events name.
     char scriptSuffix[16];
     std::snprintf(scriptSuffix, sizeof scriptSuffix, "_%.2d.ls", 0);
     const std::string scriptPath = levelDir + name + scriptSuffix;
@@ -212,7 +212,7 @@ void Level::loadMOD() {
     progress(7);
     loadingKeepAlive(2);
 
-    // 25. The map of the map quality, with the level's enemy list.
+    // The map of the map quality, with the level's enemy list.
     usedEnemies.clear();
     Tolm::readLines(usedEnemies, levelDir + "_usedEnemis");
     const int quality = Tolm::startupSettings.levelOfDetail;
