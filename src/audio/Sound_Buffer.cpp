@@ -110,11 +110,15 @@ bool Sound_Buffer::isReady() {
 
 void Sound_Buffer::release() {
     MutexLock lock(handOff_);
-    if (ready_ != nullptr) stopVoicesOfBuffer(ready_);
-    delete ready_;
+    // A load on the loader's thread starts here while the main thread may poll isReady, whose
+    // first look at ready_ takes no lock: a sound never handed over leaves ready_ unwritten.
+    if (ready_ != nullptr) {
+        stopVoicesOfBuffer(ready_);
+        delete ready_;
+        ready_ = nullptr;
+    }
     delete pending_;
     delete streamLoader_;
-    ready_ = nullptr;
     pending_ = nullptr;
     streamLoader_ = nullptr;
 }

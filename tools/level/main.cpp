@@ -7,8 +7,8 @@
 //                              then one "event" line per event (see ScriptCheck.h)
 //   tolm-level map SRC OUT     writes a map file from a node list (see NodeList.h)
 // Files are told apart by name: *.zq3map, *_config, *.scnprop, *.lod, flare.dat, *.ls, bonus
-// definitions (bonus_*.txt, or any file in a "bonuses" folder), the combat files above, and
-// any other *.dat is an on-camera asset description.
+// definitions (bonus_*.txt, or any file in a "bonuses" folder), the sound sets footsteps.cfg
+// and harm.cfg, the combat files above, and any other *.dat is an on-camera asset description.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +20,7 @@
 #include "game/combat/CombatCheck.h"
 #include "game/level/Bonus.h"
 #include "game/level/OnCameraAsset.h"
+#include "game/level/SoundSetFile.h"
 #include "game/level/map/Flare.h"
 #include "game/level/map/LodAsset.h"
 #include "game/level/map/MapFile.h"
@@ -193,6 +194,27 @@ bool checkBonus(const std::string& path) {
     return !lines.empty() && !name.empty();
 }
 
+// A sound set file: one "set NAME SOUND" line per sound; a sound missing beside the file is a
+// problem (the game plays nothing for it), a file without sounds is refused.
+bool checkSoundSets(const std::string& path) {
+    std::vector<std::string> lines;
+    Tolm::readNarrowLines(lines, path);
+    const std::vector<Level::SoundSetEntry> entries = Level::parseSoundSetLines(lines);
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::vector<Level::FileProblem> problems;
+    for (const Level::SoundSetEntry& e : entries) {
+        std::printf("set %s %s\n", e.set.empty() ? "(none)" : e.set.c_str(), e.sound.c_str());
+        if (FILE* sound = std::fopen((folder + e.sound).c_str(), "rb"))
+            std::fclose(sound);
+        else
+            problems.push_back({e.line, "no sound " + e.sound + " beside the file"});
+    }
+    if (entries.empty()) problems.push_back({0, "no sounds"});
+    printProblems(path, problems);
+    return !entries.empty();
+}
+
 // Enemy types, AI scripts, frame files, model event scripts, construct lists, collision
 // materials, weapons, projectiles and the level's weapon list; their readers print their own problems as FILE:LINE: message.
 bool checkCombat(const std::string& path, CombatFileKind kind) {
@@ -228,6 +250,8 @@ int check(const std::vector<std::string>& files) {
             good = checkProperties(file);
         else if (endsWith(name, ".lod"))
             good = checkLod(file);
+        else if (name == "footsteps.cfg" || name == "harm.cfg")
+            good = checkSoundSets(file);
         else if (name == "flare.dat")
             good = checkFlare(file);
         else if (isBonusFile(file, name))

@@ -5,11 +5,13 @@
 // copy of its state that a retry brings back.
 //
 // Main thread only.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/WideString.h"
+#include "engine/files/Blob.h"
 #include "engine/math/Matrix34.h"
 #include "engine/math/Matrix44.h"
 #include "game/gui/LayoutGUI.h"
@@ -52,7 +54,7 @@ public:
     // The frame: the world, the level's 2D items, the HUD, the fade and the shared notices.
     void render() override;
     void start() override;
-    void loadResources() override {}
+    void loadResources() override;
     void unload() override;
     void refreshHints() override {}
 
@@ -124,8 +126,8 @@ public:
     void drawPlayerPanels();
 
     // --- The level script. Reads the script of the archive entry into the event list, loading
-    // the tracks, vignettes and on-camera assets it names.
-    void parseScript(const Blob& archive, const std::string& path, ScriptNames& names);
+    // the tracks, vignettes and on-camera assets it names; false when the entry is missing.
+    bool parseScript(const Blob& archive, const std::string& path, ScriptNames& names);
     // Runs one event; the answer: 0 go on, 1 stop this tick's dispatch, 2 the level ended.
     virtual int runScriptEvent(const LevelScriptEvent& event);
     // The cutscene skip: runs the events before the target that leave lasting state behind.
@@ -146,6 +148,36 @@ public:
     LayoutGUI hudLayout;
     LevelHudAssets hudAssets;
 
+    // --- Loading.
+    // The level's load (its loadResources): the archive, HUD, camera models, construct lists,
+    // flares, script, scene description, map and combat data; every image, object and sound
+    // is queued on the background loader. Stops early only where the level could not run;
+    // see loadError.
+    void loadMOD();
+    // True after a load the level must not run: the archive failed its check or has no
+    // script, or the HUD layout lacks helpers. loadErrorMessage says what failed.
+    bool loadError() const { return !loadErrorMessage_.empty(); }
+    const std::string& loadErrorMessage() const { return loadErrorMessage_; }
+    // The archive the load opens and the digest it must have (32 lower-case hex digits); the
+    // program's own "data/ai.zip" and its built-in digest by default.
+    void setArchive(const std::string& path, const std::string& expectedDigest);
+    // The archive of the load in progress (empty outside a load), for the combat's load.
+    const Blob& archive() const;
+    // The preloads, once before any level: every compiled particle system of
+    // "data/assets/particle/" with its textures requested through owner.
+    static void preloadParticles(Modul* owner);
+    // One system's folder (ending in "/"): the system joins the particle definition list;
+    // the answer is its name and longest emitter life in ms, less 35.
+    static ParticleDuration loadParticleFolder(const std::string& folder, Modul* owner);
+    // The sound sets of "data/sounds/footsteps.cfg" and "data/sounds/harm.cfg".
+    void loadFootsteps();
+    void loadHarmSounds();
+    // The script check: parses the script of "data/ls.zip" at path, then forgets its events.
+    void preloadScript(const std::string& path);
+
+    // The level's "_usedEnemis" lines, read by the load for the map and the combat.
+    std::vector<Tolm::WString> usedEnemies;
+
     std::vector<std::unique_ptr<EditorNodeType>> editorNodeTypes;
     ParticleManager particles;
     ZqMap map;
@@ -159,6 +191,17 @@ public:
     int64_t lastRenderMs = 0;
 
 private:
+    // --- Loading.
+    void loadHudHelpers(HudHelperGroup group, std::vector<std::string>& missing);
+    Tolm::Sound_Buffer* requestSound(const std::string& name, int category);
+    void loadSoundSets(const std::string& path, SoundSets& sets);
+    void loadFlares();
+    void failLoad(const std::string& message);
+    std::string archivePath_ = "data/ai.zip";
+    std::string archiveDigest_;
+    std::unique_ptr<Blob> archive_;
+    std::string loadErrorMessage_;
+
     // The node's world matrix at the time; false when the map has no such node.
     bool nodePosition(const char* node, float time, Tolm::Matrix34& matrix);
     void runSoundEvent(const LevelScriptEvent& event);

@@ -8,6 +8,11 @@ std::vector<BonusDef>& bonusDefs() {
     return defs;
 }
 
+std::vector<ParticleSystemDef>& particleDefinitions() {
+    static std::vector<ParticleSystemDef> list;
+    return list;
+}
+
 std::vector<ParticleDuration>& particleDurations() {
     static std::vector<ParticleDuration> list;
     return list;

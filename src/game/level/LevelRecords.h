@@ -11,6 +11,7 @@
 #include "engine/core/WideString.h"
 #include "game/level/map/ZqMap.h"
 #include "game/level/script/ScriptEvent.h"
+#include "game/particles/ParticleTypes.h"
 
 namespace Tolm {
 class Image;
@@ -88,6 +89,8 @@ struct ParticleDuration {
     int32_t durationMs = 0;
 };
 
+// The process-wide compiled particle systems the preload reads; every level adds them all.
+std::vector<ParticleSystemDef>& particleDefinitions();
 // The process-wide particle duration list (the level load fills it).
 std::vector<ParticleDuration>& particleDurations();
 // The load's measure: the longest emitter life in seconds x 1000 - 35 ms. Never endless,

@@ -58,9 +58,9 @@ bool replayed(int32_t type) {
 
 }  // namespace
 
-void Level::parseScript(const Blob& archive, const std::string& path, ScriptNames& names) {
+bool Level::parseScript(const Blob& archive, const std::string& path, ScriptNames& names) {
     LevelScriptHooks hooks(*this);
-    (void)parseScriptEntry(archive, path, hooks, names, scriptEvents());
+    return parseScriptEntry(archive, path, hooks, names, scriptEvents());
 }
 
 bool Level::nodePosition(const char* node, float time, Tolm::Matrix34& matrix) {

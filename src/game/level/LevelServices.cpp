@@ -16,6 +16,8 @@ Tolm::SoundInstance* slot(SoundHandle handle) {
 }
 }  // namespace
 
+void LevelAudio::clearTracks() { SoundManager::instance()->clearTracks(); }
+
 SoundHandle LevelAudio::play(Tolm::Sound_Buffer* sound, int category, float volume, bool loop, float weight) {
     return SoundManager::instance()->play(sound, category, volume, loop, weight);
 }

@@ -36,6 +36,8 @@ public:
     virtual void saveTrackState();
     virtual void restoreTrackState();
     virtual void resetInstanceLimits();
+    // Forgets the track channels' tracks.
+    virtual void clearTracks();
     // A music or ambient track, streamed; null when it cannot be read.
     virtual Tolm::Sound_Buffer* loadTrack(const std::string& name, int category);
     virtual void fadeToTrack(Tolm::Sound_Buffer* track, int fadeMs, float volume, bool loop, int channel);

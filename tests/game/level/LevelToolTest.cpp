@@ -106,4 +106,20 @@ TEST(LevelTool, ChecksBonusDefinitions) {
     EXPECT_TRUE(has(bad.out, "bonus_.txt:0: the file name gives no bonus name")) << bad.out;
 }
 
+TEST(LevelTool, ChecksSoundSetsAgainstTheSoundsBesideThem) {
+    TempFolder folder;
+    folder.write("step1.wav", "RIFF");
+    const std::string steps = folder.write("footsteps.cfg", "early.wav\n[ground]\nstep 1.wav\n");
+    const ToolRun run = runLevelTool("check " + steps);
+    EXPECT_EQ(run.status, 0) << run.out;
+    for (const char* line : {"set (none) early.wav\n", "set ground step1.wav\n", "footsteps.cfg:1: no sound early.wav"})
+        EXPECT_TRUE(has(run.out, line)) << line << run.out;
+    EXPECT_FALSE(has(run.out, "no sound step1.wav")) << run.out;
+
+    const std::string empty = folder.write("harm.cfg", "[std]\n");
+    const ToolRun none = runLevelTool("check " + empty);
+    EXPECT_EQ(none.status, 1) << none.out;
+    EXPECT_TRUE(has(none.out, "harm.cfg:0: no sounds")) << none.out;
+}
+
 }  // namespace

@@ -202,8 +202,9 @@ public:
         fades.push_back({track, fadeMs, volume, loop, channel});
     }
     void pauseCategories(int mask, bool pause) override { pauses.emplace_back(mask, pause); }
-    Tolm::Sound_Buffer* getSound(const std::string& name, int, int, bool) override {
+    Tolm::Sound_Buffer* getSound(const std::string& name, int category, int, bool preloaded) override {
         soundRequests.push_back(name);
+        loads.push_back({name, category, preloaded});
         return reinterpret_cast<Tolm::Sound_Buffer*>(0x100 + soundRequests.size());
     }
     bool voiceLevels(SoundHandle handle, float& gain, float& priority) override {
@@ -211,6 +212,7 @@ public:
         gain = 0.5f, priority = 2.0f;
         return true;
     }
+    void clearTracks() override { ++trackClears; }
 
     int count(int category) const {
         int n = 0;
@@ -225,13 +227,19 @@ public:
         bool loop;
         int channel;
     };
+    struct LoadedSound {
+        std::string name;
+        int category;
+        bool preloaded;
+    };
     std::vector<PlayedSound> played;
+    std::vector<LoadedSound> loads;
     std::vector<std::string> trackRequests;
     std::vector<std::string> soundRequests;
     std::vector<std::pair<int, bool>> pauses;
     std::vector<Fade> fades;
     std::map<SoundHandle, float> positions;
-    int stops = 0, releases = 0, trackSaves = 0, trackRestores = 0, limitResets = 0;
+    int stops = 0, releases = 0, trackSaves = 0, trackRestores = 0, limitResets = 0, trackClears = 0;
 
 private:
     SoundHandle start() {

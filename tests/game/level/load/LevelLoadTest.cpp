@@ -1,0 +1,256 @@
+// The level load over a small run folder the test writes: the level name's HUD folder and
+// particle pace, the flares, the construct lists, the failures that must keep a level from
+// running, and the preloads (sound sets, particle durations).
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../play/LevelFakes.h"
+#include "engine/files/Blob.h"
+#include "engine/files/BlobWriter.h"
+#include "engine/files/TempFolder.h"
+#include "engine/files/WorkingFolder.h"
+#include "engine/strings/WideNarrow.h"
+#include "game/combat/CombatLists.h"
+#include "game/level/LevelHudAssets.h"
+#include "game/particles/ParticleFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Every helper of the load's table, less the ones named, over one picture of the folder.
+std::string hudLayout(const std::set<std::string>& without, const std::string& picture) {
+    std::string text = "1920, 1080, 0\n";
+    for (const std::string& name : Level::hudHelperNames())
+        if (without.count(name) == 0) text += "layer " + picture + " " + name + " 960 540 96 54\n";
+    return text;
+}
+
+class LevelLoad : public LevelTest::LevelFixture {
+protected:
+    void SetUp() override {
+        LevelFixture::SetUp();
+        ASSERT_TRUE(inFolder_.entered());
+        writeFile("data/menu/hud/layers_JX.txt", hudLayout({}, "first.png"));
+        writeFile("data/menu/hud_2/layers_JX.txt", hudLayout({}, "second.png"));
+        entries_ = {{"assets/enemies/b_pair.cpl", "grunt,runner\n"},
+                    {"assets/enemies/a_trio.cpl", "grunt,grunt,runner\n"},
+                    {"assets/enemies/grunt.enm", "HP: 10\n"}};
+        combatLists().constructs.clear();
+    }
+    // Packs the archive with a script for the level and points the level at it; returns the
+    // archive's digest.
+    std::string packArchive(const std::string& level, bool withScript = true) {
+        BlobWriter writer;
+        if (withScript) {
+            EXPECT_TRUE(writer.add("levels/" + level + "/" + level + "_00.ls", bytes("00.35.00 END_LEVEL\n")));
+        }
+        for (const auto& [name, text] : entries_) EXPECT_TRUE(writer.add(name, bytes(text)));
+        const std::vector<uint8_t> packed = writer.build();
+        fs::create_directories("data");
+        std::ofstream("data/ai.zip", std::ios::binary).write(reinterpret_cast<const char*>(packed.data()),
+                                                             static_cast<std::streamsize>(packed.size()));
+        return Blob("check", packed, nullptr).digest();
+    }
+
+    void load(const std::string& level, bool withScript = true) {
+        const std::string digest = packArchive(level, withScript);
+        level_->setArchive("data/ai.zip", digest);
+        level_->setLevel("data/levels/" + level + "/", 0);
+        level_->loadMOD();
+    }
+
+    TempFolder folder_;
+    WorkingFolder inFolder_{folder_.path()};
+    std::vector<std::pair<std::string, std::string>> entries_;
+};
+
+TEST_F(LevelLoad, TheLevelNameChoosesTheHudFolderAndTheParticlePace) {
+    struct Case {
+        const char* level;
+        const char* hudFolder;
+        int interval;
+    };
+    for (const Case& c : {Case{"level09", "data/menu/hud_2/", 3}, Case{"level14", "data/menu/hud_2/", 6},
+                          Case{"level04", "data/menu/hud_2/", 6}, Case{"level23", "data/menu/hud/", 3},
+                          Case{"level140", "data/menu/hud/", 3}}) {
+        load(c.level);
+        EXPECT_FALSE(level_->loadError()) << c.level << ": " << level_->loadErrorMessage();
+        EXPECT_EQ(level_->hudLayout.layerImagePath(u"HELPER_marker").rfind(c.hudFolder, 0), 0u) << c.level;
+        EXPECT_EQ(level_->particleInterval, c.interval) << c.level;
+        EXPECT_NE(level_->hudAssets.marker.image, nullptr) << c.level;
+        EXPECT_EQ(level_->markerImage, level_->hudAssets.marker.image) << c.level;
+    }
+}
+
+TEST_F(LevelLoad, HelpersKeepTheirRectanglesWhereTheHudPlacesByThem) {
+    load("level23");
+    const Tolm::Rect marker = level_->hudLayout.helperRect(u"HELPER_marker");
+    EXPECT_GT(marker.width, 0.0f);
+    EXPECT_EQ(level_->hudAssets.muzzle[7].rect, level_->hudLayout.helperRect(u"HELPER_Muzzl8"));
+    EXPECT_EQ(level_->hudAssets.warning[5].rect, level_->hudLayout.helperRect(u"HELPER_warning101"));
+    EXPECT_EQ(level_->hudAssets.hit[0].rect, level_->hudLayout.helperRect(u"HELPER_hit0"));
+    EXPECT_EQ(level_->hudAssets.marker.rect, Tolm::Rect{}) << "the marker keeps its image only";
+    EXPECT_EQ(level_->hudAssets.lifeCross[6].image, level_->hudAssets.lifeCross[0].image) << "one shared cross";
+    EXPECT_NE(level_->hudAssets.gun[13].image, nullptr);
+}
+
+TEST_F(LevelLoad, FlaresSkipTheDefaultFolderAndGiveSunlightTheSunTest) {
+    for (const char* folder : {"default", "sunlight", "embers"}) fs::create_directories(fs::path("data/assets/flare") / folder);
+    writeFile("data/assets/flare/readme.txt", "not a flare");
+    load("level23");
+    ASSERT_EQ(level_->flareNames.size(), 3u);
+    ASSERT_EQ(level_->flares.size(), 3u);
+    EXPECT_EQ(level_->flareNames[0], "default");
+    for (size_t i = 0; i < level_->flares.size(); ++i) {
+        const bool sun = level_->flareNames[i] == "sunlight";
+        EXPECT_EQ(level_->flares[i].visibility,
+                  sun ? static_cast<Level::VisibilityTest*>(&level_->sunlightRayTest)
+                      : static_cast<Level::VisibilityTest*>(&level_->rayTest))
+            << level_->flareNames[i];
+    }
+    EXPECT_EQ(std::set<std::string>(level_->flareNames.begin() + 1, level_->flareNames.end()),
+              (std::set<std::string>{"sunlight", "embers"}));
+}
+
+TEST_F(LevelLoad, ConstructListsComeInArchiveListingOrder) {
+    combatLists().constructs.resize(5);  // a previous level's, replaced
+    load("level23");
+    ASSERT_EQ(combatLists().constructs.size(), 2u);
+    EXPECT_EQ(combatLists().constructs[0].name, "a_trio");
+    EXPECT_EQ(combatLists().constructs[0].parts.size(), 3u);
+    EXPECT_EQ(combatLists().constructs[1].name, "b_pair");
+}
+
+TEST_F(LevelLoad, ProgressLinesCountEveryStepThenStop) {
+    testing::internal::CaptureStdout();
+    load("level23");
+    const std::string out = testing::internal::GetCapturedStdout();
+    size_t at = 0;
+    for (int step = 1; step <= 19; ++step) {
+        const std::string line = "Level::loadMOD - " + std::to_string(step) + " \n";
+        const size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "step " << step;
+        at = found + line.size();
+    }
+    EXPECT_NE(out.find("###   Level::loadMOD: STOP", at), std::string::npos);
+    // The voices come in their categories, the warnings after the last step.
+    ASSERT_GE(audio.loads.size(), 8u);
+    EXPECT_EQ(audio.loads.front().name, "_get_down.wav");
+    EXPECT_EQ(audio.loads.back().name, "_hiddenobjfound.wav");
+    EXPECT_EQ(audio.trackClears, 1);
+}
+
+// What must keep the level from running fails the load with a message that says why; the
+// load itself never stops the program.
+TEST_F(LevelLoad, FailuresThatWouldLeaveAnEndlessRailFailTheLoad) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::vector<std::string> messageHas;
+    };
+    const std::vector<Case> cases = {
+        {"wrong digest",
+         [this] {
+             packArchive("level23");
+             level_->setArchive("data/ai.zip", "00000000000000000000000000000000");
+         },
+         {"data/ai.zip", "DigestMismatch"}},
+        {"missing archive", [this] { level_->setArchive("data/none.zip", "00000000000000000000000000000000"); },
+         {"data/none.zip", "Missing"}},
+        {"missing script",
+         [this] { level_->setArchive("data/ai.zip", packArchive("level23", false)); },
+         {"data/ai.zip", "Loaded", "data/levels/level23/level23_00.ls"}},
+    };
+    for (const Case& c : cases) {
+        load("level23");  // a level loaded before: its events must not survive the failure
+        ASSERT_FALSE(Level::scriptEvents().empty());
+        c.arrange();
+        level_->setLevel("data/levels/level23/", 0);
+        level_->loadMOD();
+        EXPECT_TRUE(level_->loadError()) << c.what;
+        for (const std::string& part : c.messageHas)
+            EXPECT_NE(level_->loadErrorMessage().find(part), std::string::npos)
+                << c.what << ": " << level_->loadErrorMessage();
+        EXPECT_TRUE(Level::scriptEvents().empty()) << c.what;
+    }
+    load("level23");
+    EXPECT_FALSE(level_->loadError()) << "a good load clears the last failure";
+    EXPECT_EQ(Level::scriptEvents().size(), 1u);
+}
+
+TEST_F(LevelLoad, MissingHudHelpersAreListedInOneMessage) {
+    writeFile("data/menu/hud/layers_JX.txt",
+              hudLayout({"HELPER_CountWarning3", "HELPER_c1P1", "HELPER_Muzzl8"}, "first.png"));
+    load("level23");
+    ASSERT_TRUE(level_->loadError());
+    const std::string& message = level_->loadErrorMessage();
+    EXPECT_NE(message.find("data/menu/hud/"), std::string::npos) << message;
+    EXPECT_NE(message.find("HELPER_CountWarning3, HELPER_c1P1, HELPER_Muzzl8"), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << "one message";
+    EXPECT_EQ(level_->hudAssets.countWarning[2].image, nullptr);
+    EXPECT_NE(level_->hudAssets.countWarning[3].image, nullptr);
+}
+
+TEST_F(LevelLoad, SoundSetsGatherTheirSoundsAndTheDefaultGroundIsTheFirstName) {
+    writeFile("data/sounds/footsteps.cfg", "early.wav\n\n [mud] \nsquelch 1.wav\n[gravel]\ncrunch.wav\n[mud]\nsplash.wav\n");
+    writeFile("data/sounds/harm.cfg", "[std]\nhurt1.wav\n[]\n");
+    level_->loadFootsteps();
+    level_->loadHarmSounds();
+    const Level::SoundSets& steps = Level::footstepSets();
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps.at("").size(), 1u) << "sounds before any set";
+    EXPECT_EQ(steps.at("mud").size(), 2u) << "a set opened twice gathers both";
+    EXPECT_EQ(steps.at("gravel").size(), 1u);
+    ASSERT_EQ(Level::harmSets().size(), 1u);
+    EXPECT_EQ(Level::harmSets().at("std").size(), 2u) << "\"[]\" is too short to open a set";
+    ASSERT_GE(audio.loads.size(), 2u);
+    EXPECT_EQ(audio.loads[1].name, "squelch1.wav") << "spaces removed";
+    for (const auto& l : audio.loads) EXPECT_TRUE(l.preloaded) << l.name;
+
+    load("level23");
+    EXPECT_EQ(level_->defaultGround, "") << "the empty name sorts first";
+    writeFile("data/sounds/footsteps.cfg", "[mud]\na.wav\n[gravel]\nb.wav\n");
+    level_->loadFootsteps();
+    load("level23");
+    EXPECT_EQ(level_->defaultGround, "gravel");
+}
+
+TEST_F(LevelLoad, ParticleDurationsAreTheLongestEmitterLessThirtyFiveMs) {
+    ParticleSystemDef system;
+    system.emitters.resize(2);
+    system.emitters[0].lifetime = {0.2f, 0.5f};
+    system.emitters[1].lifetime = {0.3f, 0.1f};
+    fs::create_directories("data/assets/particle/sparks");
+    fs::create_directories("data/assets/particle/empty");
+    ASSERT_TRUE(writeCompiledParticleSystem(system, {"a.png", "b.png"}, "data/assets/particle/sparks/_particle"));
+    ASSERT_TRUE(writeCompiledParticleSystem(ParticleSystemDef{}, {}, "data/assets/particle/empty/_particle"));
+    Level::particleDefinitions().clear();
+    Level::Level::preloadParticles(level_.get());
+    const std::vector<Level::ParticleDuration>& durations = Level::particleDurations();
+    ASSERT_EQ(durations.size(), 2u);
+    EXPECT_EQ(durations[0].name, "empty");
+    EXPECT_EQ(durations[0].durationMs, -35);
+    EXPECT_EQ(durations[1].name, "sparks");
+    EXPECT_EQ(durations[1].durationMs, 465);
+    ASSERT_EQ(Level::particleDefinitions().size(), 2u);
+    EXPECT_NE(Level::particleDefinitions()[1].emitters[0].image, nullptr) << "textures requested";
+
+    load("level23");
+    EXPECT_EQ(level_->particles.systems().size(), 2u) << "every preloaded system joins the level";
+    Level::particleDefinitions().clear();
+}
+
+}  // namespace

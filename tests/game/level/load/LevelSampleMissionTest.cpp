@@ -1,0 +1,215 @@
+// The sample mission from the run folder: loaded through the real background loader with the
+// game's own archive digest and sounds, then played through Level::play on the test clock with
+// the players' keys queued as input events, the combat and the menus standing in.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../play/LevelFakes.h"
+#include "bgloading/ZQ_BGLoader_tolm.h"
+#include "draw2d/Image.h"
+#include "engine/core/Eventually.h"
+#include "engine/files/WorkingFolder.h"
+#include "game/gui/LayoutGUI.h"
+#include "game/state/GameState.h"
+#include "input/Input.h"
+#include "nullrender/NullRender.h"
+#include "scene/object/Object.h"
+#include "startup/EngineStatics.h"
+
+namespace {
+
+constexpr int kKeyA = 'A';  // cover, and the gesture to the left
+
+void queueKey(int key, bool down) {
+    Tolm::InputEvent event;
+    event.kind = Tolm::kInputKey;
+    event.key = {key, static_cast<uint8_t>(down)};
+    Tolm::inputQueue().push(event);
+}
+
+// The combat's stand-in keeps a stage busy from its start until the level ends it, as enemies
+// that stop the stage do until its time runs out.
+class MissionCombat : public LevelTest::FakeCombat {
+public:
+    void startStage(int key, float timeScale, Level::Level& level) override {
+        FakeCombat::startStage(key, timeScale, level);
+        stageBusy = true;
+    }
+    void endStage(int key) override {
+        FakeCombat::endStage(key);
+        stageBusy = false;
+    }
+};
+
+// What one run showed, tick by tick.
+struct MissionLog {
+    std::vector<float> stageStarts;  // level time when the stage state began
+    std::vector<int> stageTicks;     // ticks each stage held
+    int coverTicks = -1;             // ticks from the cover key to a full blend
+    bool checkpointBeforeFirstStage = true;
+    bool checkpointBeforeSecondStage = false;
+    float afterGesture = -1.0f;      // level time on the tick the prompt closed
+    int damageAfterGesture = -1;
+    float endClock = 0.0f;
+};
+
+class LevelSampleMission : public LevelTest::LevelFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(runFolder_.entered());
+        LevelFixture::SetUp();
+        registerStandardRecognizers();
+        level_->setAudio(nullptr);  // the sound manager, through the loader
+        auto missionCombat = std::make_unique<MissionCombat>();
+        combat = missionCombat.get();
+        level_->setCombat(std::move(missionCombat));
+        activatePlayers({0});
+        GameState::instance()->mainPlayerIndex = 0;
+        Tolm::backgroundLoader().setPaused(false);
+    }
+    void TearDown() override {
+        queueKey(kKeyA, false);
+        Tolm::drainInputEvents(~uint64_t{0});
+        ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
+        loader.setPaused(true);
+        EXPECT_TRUE(Tolm::Test::eventually([&] { return loader.sleeping(); }));
+        LevelFixture::TearDown();
+        clearRecognizersForTests();
+        Level::particleDefinitions().clear();
+    }
+
+    // The preloads and the load, until every request has settled; the load's output.
+    std::string loadMission() {
+        Level::Level::preloadParticles(level_.get());
+        level_->loadFootsteps();
+        level_->loadHarmSounds();
+        level_->setLevel("data/levels/level23/", 22);
+        testing::internal::CaptureStdout();
+        level_->load();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(Tolm::Test::eventually([&] { return level_->isLoaded(); }));
+        return out;
+    }
+
+    // Plays the mission to its end: cover held through the first stage, the gesture pressed
+    // at pressAt (never when negative).
+    MissionLog play(float pressAt, Tolm::WString& result) {
+        MissionLog log;
+        int stateBefore = 1, stageTick = 0, coverPressTick = -1, tick = 0;
+        bool released = false, promptWasOpen = false;
+        level_->realTick = true;
+        level_->realScript = true;
+        level_->onUpdate = [&] {
+            Level::Level& l = *level_;
+            ++tick;
+            if (l.state == 0 && stateBefore != 0) {
+                log.stageStarts.push_back(l.stageLoopStart);
+                stageTick = tick;
+                (log.stageStarts.size() == 1 ? log.checkpointBeforeFirstStage : log.checkpointBeforeSecondStage) =
+                    Level::Level::checkpointSaved();
+            }
+            if (l.state != 0 && stateBefore == 0) log.stageTicks.push_back(tick - stageTick);
+            stateBefore = l.state;
+            // Cover in the first stage: down on its tenth tick, up 300 ticks in, so that the
+            // blend is back at 0 when the stage's time runs out.
+            if (log.stageStarts.size() == 1 && l.state == 0 && coverPressTick < 0 && tick == stageTick + 10) {
+                queueKey(kKeyA, true);
+                coverPressTick = tick;
+            }
+            if (coverPressTick >= 0 && log.coverTicks < 0 && l.coverBlend >= 1.0f) log.coverTicks = tick - coverPressTick;
+            if (coverPressTick >= 0 && !released && tick == coverPressTick + 300) {
+                queueKey(kKeyA, false);
+                released = true;
+            }
+            if (pressAt >= 0.0f && l.pathChoiceButton != -1 && l.levelClock >= pressAt) queueKey(kKeyA, true);
+            if (l.pathChoiceButton != -1) promptWasOpen = true;
+            if (promptWasOpen && l.pathChoiceButton == -1 && log.afterGesture < 0.0f) {
+                log.afterGesture = l.levelClock;
+                log.damageAfterGesture = GameState::instance()->players[0].damage;
+                queueKey(kKeyA, false);
+            }
+            log.endClock = l.levelClock;
+        };
+        result = level_->play(false, nullptr);
+        return log;
+    }
+
+    WorkingFolder runFolder_{TOLM_RUN_DIR};
+};
+
+TEST_F(LevelSampleMission, LoadsCleanThroughTheLoader) {
+    Tolm_render::NullRender render;  // makes a texture of any file it is given
+    const std::string out = loadMission();
+    ASSERT_FALSE(level_->loadError()) << level_->loadErrorMessage();
+    size_t at = 0;
+    for (int step = 1; step <= 19; ++step) {
+        at = out.find("Level::loadMOD - " + std::to_string(step) + " \n", at);
+        ASSERT_NE(at, std::string::npos) << "step " << step;
+    }
+    EXPECT_NE(out.find("###   Level::loadMOD: STOP", at), std::string::npos);
+    EXPECT_FALSE(Level::scriptEvents().empty());
+    EXPECT_EQ(level_->defaultGround, "ground");
+    ASSERT_EQ(Level::harmSets().count("std"), 1u);
+    ASSERT_EQ(Level::bonusDefs().size(), 2u);
+    for (const Level::BonusDef& def : Level::bonusDefs()) EXPECT_EQ(def.points, 100) << def.name;
+
+    ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
+    Level::LevelHudAssets& hud = level_->hudAssets;
+    const std::vector<std::pair<const char*, Tolm::Image*>> images = {
+        {"marker", hud.marker.image},   {"black", level_->blackImage},       {"vignette", level_->vignette},
+        {"gun 14", hud.gun[13].image},  {"muzzle 8", hud.muzzle[7].image},   {"warning 111", hud.warning[7].image},
+        {"hp bar", hud.hpBar.image},    {"countdown", hud.countdownTimerBkg.image}};
+    for (const auto& [what, image] : images) {
+        ASSERT_NE(image, nullptr) << what;
+        EXPECT_TRUE(image->isReady()) << what;
+        EXPECT_FALSE(loader.payloadFailed(image)) << what;
+    }
+    for (Tolm::Object* camera : {level_->allCamerasModel, level_->loopCoverModel, level_->hitModel, level_->deathModel}) {
+        ASSERT_NE(camera, nullptr);
+        EXPECT_TRUE(camera->isReady());
+        EXPECT_FALSE(loader.payloadFailed(camera));
+    }
+    EXPECT_GE(level_->loopCoverModel->findNode("KAMERA_LOOOPWALNA_COVER"), 0);
+    for (const char* node : {"hit_001", "hit_005"}) EXPECT_GE(level_->hitModel->findNode(node), 0) << node;
+    EXPECT_GE(level_->deathModel->findNode("DeathCam"), 0);
+}
+
+// Stages at 6, 15 and 25 s of about 500 ticks each, full cover in 25 ticks, the checkpoint
+// saved, and the end at 35 s; the gesture in time costs nothing and jumps nowhere.
+TEST_F(LevelSampleMission, PlaysToVictoryWithTheGestureInTime) {
+    Tolm_render::NullRender render;
+    loadMission();
+    ASSERT_FALSE(level_->loadError()) << level_->loadErrorMessage();
+    Tolm::WString result;
+    const MissionLog log = play(10.5f, result);
+    EXPECT_EQ(result, u"VICTORY");
+    ASSERT_EQ(log.stageStarts.size(), 3u);
+    const float starts[] = {6.0f, 15.0f, 25.0f};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(log.stageStarts[i], starts[i], 0.011f) << i;
+        ASSERT_GT(log.stageTicks.size(), i);
+        EXPECT_NEAR(log.stageTicks[i], 500, 5) << i;
+    }
+    EXPECT_EQ(log.coverTicks, 25);
+    EXPECT_FALSE(log.checkpointBeforeFirstStage);
+    EXPECT_TRUE(log.checkpointBeforeSecondStage) << "CHECK_POINT at 6.50, once the first stage is over";
+    EXPECT_NEAR(log.afterGesture, 10.5f, 0.05f) << "the prompt closed on the press";
+    EXPECT_EQ(log.damageAfterGesture, 0);
+    EXPECT_NEAR(log.endClock, 35.0f, 0.05f);
+}
+
+TEST_F(LevelSampleMission, AMissedGestureCostsFiveAndJumps) {
+    Tolm_render::NullRender render;
+    loadMission();
+    combat->failMode = 1;
+    combat->failValue = 5;
+    Tolm::WString result;
+    const MissionLog log = play(-1.0f, result);
+    EXPECT_EQ(result, u"VICTORY");
+    EXPECT_NEAR(log.afterGesture, 12.5f, 0.011f);
+    EXPECT_EQ(log.damageAfterGesture, 5);
+}
+
+}  // namespace
