@@ -90,11 +90,9 @@ void Mechanic::collectLifeBars(std::vector<Level::CombatLifeBar>&) {}
 void Mechanic::collectWarnings(std::vector<Level::PointsPopup>&) {}
 int Mechanic::hitConfirmMs(int) const { return 0; }
 
-// Shots, explosions, alerts and the quick-time event are resolved by their own parts of the
-// combat; until they exist nothing is hit.
+// Shots and the quick-time event are resolved by their own parts of the combat; until they
+// exist nothing is hit.
 Level::CombatRayHit Mechanic::traceShot(const Tolm::Vec3&, const Tolm::Vec3&) { return {}; }
-void Mechanic::splashDamage(const Tolm::Vec3&, float, int, const Tolm::Matrix44&, Level::Level&, float, bool) {}
-void Mechanic::alert(const Tolm::Vec3&, Level::Level&, float, const std::string&, float) {}
 void Mechanic::resetQuickTimeEvent() {}
 void Mechanic::startQuickTimeEvent(int, Level::Level&, float, int, int, int) {}
 void Mechanic::updateQuickTimeEvent(float) {}

@@ -6,6 +6,7 @@
 #include "game/combat/CollisionWorld.h"
 #include "game/combat/CombatLists.h"
 #include "game/combat/EnemyType.h"
+#include "game/combat/ai/AiScript.h"
 #include "game/combat/Mechanic.h"
 #include "game/level/Level.h"
 #include "game/shell/Modul.h"
@@ -63,7 +64,7 @@ void Mechanic::activate(int index, Level::Level& lvl, int burstDelayMs, int burs
                         : -1;
     if (s.scriptIndex < 0) reportMissingScript(type, s.aiScriptName);
     s.resetAccuracy();
-    (void)lvl;
+    if (const AiScript* script = s.script()) s.evaluateTransitions(script->transitions, true, false, lvl, {0, 0, 1, 0});
 }
 
 void Mechanic::activateByName(const std::string& name, Level::Level& lvl, int burstDelayMs, int burstPeriodMs,

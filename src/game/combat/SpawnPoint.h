@@ -8,6 +8,7 @@
 // Main thread only.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/Matrix34.h"
@@ -19,7 +20,9 @@
 class EnemyCollider;
 class EnemyType;
 class Mechanic;
+struct AiCommand;
 struct AiTransition;
+class AiScript;
 
 namespace Level {
 class Level;
@@ -92,6 +95,24 @@ public:
     // A new random accuracy offset and a full aim budget.
     void resetAccuracy();
     bool allowsTransition(const AiTransition& transition) const;
+
+    // --- The AI (AiExec.cpp). The script this spawn point runs, null without one.
+    const AiScript* script() const;
+    // Makes the transition's source state current and runs the script's instant transitions.
+    void jumpToState(const AiTransition& transition, Level::Level& level, const AnimSnapshot& snapshot);
+    // Collects the transitions of the list that apply now and runs one of each kind.
+    void evaluateTransitions(const std::vector<AiTransition>& list, bool byClip, bool byPercent, Level::Level& level,
+                             const AnimSnapshot& snapshot);
+    // An event or state name: the matching transition is taken; false when refused.
+    bool enterState(const std::string& name, Level::Level& level, int player);
+    std::string param() const { return aiParam; }
+
+    // --- Hits (Hits.cpp). zones: (zone name, record index) pairs. Returns the head-shot result.
+    using ZoneRef = std::pair<std::string, int>;
+    bool hit(const Tolm::Matrix44& shot, int player, const std::vector<ZoneRef>& zones, Level::Level& level,
+             float damage, bool& headShot, bool counts);
+    bool takeHit(const Tolm::Matrix44& shot, int player, const std::string& zone, int zoneIndex,
+                 Level::Level& level, float damage, bool& headShot, bool counts);
 
     // The HUD's positions: warning (with the aim budget), life bar (with its scale) and
     // points of the kill ((-1, -1) while not dying).
@@ -182,6 +203,20 @@ private:
     // The screen position of the type's node at the current pose; the map node's origin while
     // inactive.
     Tolm::Vec2 nodeScreenPos(Level::Level& level, TypeNode which) const;
+    // After the tick's movement: the clip transitions when the clip's repeats are used up, the
+    // percentage transitions while walking.
+    void reevaluate(Level::Level& level);
+    // Draws one of the candidates by weight and runs it.
+    void runCandidates(bool clipList, const std::vector<AiTransition>& list, Level::Level& level,
+                       const AnimSnapshot& snapshot);
+    void runCommand(const AiCommand& command, Level::Level& level, const AnimSnapshot& snapshot);
+    // The kill bookkeeping a script declares (KILL_SIDE_LOGIC) and the one a hit makes share
+    // the kill achievements and the type's bonus or the kill chain.
+    void awardKillAchievements(int player) const;
+    void awardBonusOrChain(int player, Level::Level& level) const;
+    // A model node's transform at the controller's current time (the model's answer for a
+    // missing node).
+    Tolm::Matrix34 modelNodeAtCurrentTime(const std::string& name) const;
     // Whether the hero's cover side (-1 none) is one this spawn point sees.
     bool seesCoverSide(int side) const;
 };

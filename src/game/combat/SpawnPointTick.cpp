@@ -120,6 +120,9 @@ void SpawnPoint::update(const SpawnTick& tick, Level::Level& level, SpawnFlags& 
     Tolm::Vec3 r = w.column(0);
     r.normalize();
 
+    if (t->proximitySupported && toCamera.length() <= Tolm::tuningFloat(kProximityId))
+        enterState("PROXIMITY(STA)", level, -1);
+
     if (homingSpeed > 0.0f) {
         placement.m[0][3] += homingSpeed * r.x;
         placement.m[1][3] += homingSpeed * r.y;
@@ -150,7 +153,7 @@ void SpawnPoint::update(const SpawnTick& tick, Level::Level& level, SpawnFlags& 
         if (s.x > aspect) flags.right = true;
     }
     shoot(tick, level, q, onScreen, rate);
-    if (deaths == 0 && anim.ended() && repeatCountdown >= 1) --repeatCountdown;
+    if (deaths == 0) reevaluate(level);
     updateWarning(rate);
     if (onScreen < 2 && !manualShot) warningLevel = -1;
     slowRate = rate <= Tolm::tuningFloat(kSlowRateId) ? 1 : 0;
@@ -203,6 +206,7 @@ bool SpawnPoint::shootAtHero(const Tolm::Vec3& q, bool forced, const SpawnTick& 
     const EnemyType* t = type();
     const Tolm::Vec2 s = Tolm::worldToScreen(q, Tolm::screenAspect, tick.view, tick.projection);
     level.heroHit(s.x, s.y, t != nullptr ? t->harmBeg : 0, t != nullptr ? t->harmNum : 0, true, 1, true, false);
+    enterState("HIT_SUCCEEDED", level, -1);
     resetAccuracy();
     return true;
 }
@@ -219,5 +223,6 @@ void SpawnPoint::forceHit(Level::Level& level, uint16_t damage, bool splats, boo
     const Tolm::Vec3 q = typeNodeWorld(worldMatrix(level.map), TypeNode::Hit).translation();
     const Tolm::Vec2 s = Tolm::worldToScreen(q, Tolm::screenAspect, view.view, view.projection);
     level.heroHit(s.x, s.y, t->harmBeg, t->harmNum, true, static_cast<int16_t>(damage), splats, single);
+    enterState("HIT_SUCCEEDED", level, -1);
     resetAccuracy();
 }

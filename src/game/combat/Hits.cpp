@@ -1,0 +1,231 @@
+// What a hit does to an enemy: damage by zone, reactions of unkillable enemies, the kill with
+// its statistics, achievements, bonuses, kill chain and score, and the death clip; explosions
+// and alerts over every spawn point of the combat manager.
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/math/Random.h"
+#include "engine/files/MatchPattern.h"
+#include "engine/strings/WideNarrow.h"
+#include "game/combat/EnemyType.h"
+#include "game/combat/Mechanic.h"
+#include "game/combat/SpawnPoint.h"
+#include "game/level/Level.h"
+#include "game/shell/Tweaks.h"
+#include "game/state/GameState.h"
+
+namespace {
+
+constexpr int kMultiPlayerScoreId = 1;
+constexpr int kChain1Id = 22;
+constexpr int kChain2Id = 23;
+constexpr int kChain3Id = 24;
+constexpr int kChainTimeId = 25;
+constexpr int kSniperDistanceId = 26;
+constexpr const char* kQualifier = "{{{";
+
+void achieve(int player, const char* name) { GameState::instance()->awardAchievement(Tolm::widen(name), player); }
+
+void cutQualifier(std::string& param) {
+    const size_t at = param.find(kQualifier);
+    if (at != std::string::npos) param.resize(at);
+}
+
+int activePlayers() {
+    int n = 0;
+    for (const PlayerInfo& p : GameState::instance()->players) n += p.active ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+void SpawnPoint::awardKillAchievements(int player) const {
+    const PlayerInfo& p = GameState::instance()->players[player];
+    const int kills = p.totalKills() + p.mission.kills;
+    const int pistol = p.totalPistolKills() + p.mission.pistolKills;
+    const int special = p.totalSpecialKills() + p.mission.specialKills;
+    if (kills >= 250) achieve(player, "Achievement kills 1");
+    if (kills >= 500) achieve(player, "Achievement kills 2");
+    if (kills >= 1000) achieve(player, "Achievement kills 3");
+    if (pistol >= 250) achieve(player, "Achievement pistol kills");
+    if (special >= 500) achieve(player, "Achievement special kills");
+}
+
+void SpawnPoint::awardBonusOrChain(int player, Level::Level& level) const {
+    const EnemyType* t = type();
+    if (t != nullptr && !t->bonus.empty()) {
+        level.awardBonus(t->bonus, player, {});
+        return;
+    }
+    PlayerInfo& p = GameState::instance()->players[player];
+    // The timer is set in whole milliseconds, so the comparison uses the same truncated value:
+    // a fractional chain time must still recognise a second kill in the same tick.
+    const int32_t chainTime = static_cast<int32_t>(Tolm::tuningFloat(kChainTimeId));
+    const bool splash = p.killChainTimerMs == chainTime;
+    p.killChainTimerMs = chainTime;
+    ++p.killChainCount;
+    const int count = p.killChainCount;
+    if (splash) {
+        if (count >= 4) achieve(player, "Achievement splash chain 1");
+        if (count >= 5) achieve(player, "Achievement splash chain 2");
+        return;
+    }
+    if (count >= 5) achieve(player, "Achievement chain 1");
+    if (count >= 7) achieve(player, "Achievement chain 2");
+    const float c = static_cast<float>(count);
+    const char* bonus = c >= Tolm::tuningFloat(kChain3Id)   ? "CHAIN3"
+                        : c >= Tolm::tuningFloat(kChain2Id) ? "CHAIN2"
+                        : c >= Tolm::tuningFloat(kChain1Id) ? "CHAIN1"
+                                                            : nullptr;
+    if (bonus != nullptr) level.awardBonus(bonus, player, Tolm::widen(" x" + std::to_string(count)));
+}
+
+bool SpawnPoint::takeHit(const Tolm::Matrix44& shot, int player, const std::string& zone, int zoneIndex,
+                         Level::Level& level, float damage, bool& headShot, bool counts) {
+    if (zone.empty()) Tolm::printLine("\nchyba zone jakis nie do konca taki ok");
+    return hit(shot, player, {{zone, zoneIndex}}, level, damage, headShot, counts);
+}
+
+bool SpawnPoint::hit(const Tolm::Matrix44& shot, int player, const std::vector<ZoneRef>& zones,
+                     Level::Level& level, float damage, bool& headShot, bool counts) {
+    if (zones.empty()) return false;
+    bool result = headShotTaken != 0;
+    const bool singleHead = zones.size() == 1 && zones[0].first == "head" && !headShotTaken;
+    if (singleHead) {
+        headShot = true;
+        result = true;
+    }
+    level.demolitionDamage += damage;
+    EnemyType* t = type();
+    if (t == nullptr) return result;
+    const auto finish = [&] {
+        headShotTaken = result ? 1 : 0;
+        return result;
+    };
+
+    hitFlash = 3.0f;
+    const float before = hitPoints;
+    float factor = 0.0f;
+    for (const ZoneRef& z : zones) {
+        const auto found = t->hitZones.find(z.first);
+        if (found == t->hitZones.end() || z.second < 0 || z.second >= static_cast<int>(found->second.size()))
+            continue;
+        factor += found->second[static_cast<size_t>(z.second)].damageFactor;
+    }
+    factor /= static_cast<float>(zones.size());
+    hitPoints -= damage * factor;
+
+    GameState& game = *GameState::instance();
+    PlayerInfo* p = player >= 0 && player < Level::kPlayers ? &game.players[player] : nullptr;
+    if (counts && t->countsBody && p != nullptr) ++p->mission.hits;
+
+    if (t->unkillable || unkillable) {
+        shooting = 0;
+        const std::string saved = aiParam;
+        for (const ZoneRef& z : zones) {
+            aiParam = saved + kQualifier + z.first;
+            for (int u = 0; u <= 9; ++u) {
+                const float threshold = static_cast<float>(u) / 10.0f * t->hitPoints;
+                if (before > threshold && threshold >= hitPoints &&
+                    enterState(std::to_string(u) + "/10_HP", level, player))
+                    break;
+            }
+            enterState("OBJ_HITED", level, player);
+        }
+        cutQualifier(aiParam);
+        return finish();
+    }
+    if (hitPoints > 0.0f) return finish();
+
+    shooting = 0;
+    releasesStage = 1;
+    if (deaths >= 1 || dyingMs >= 250) return finish();
+
+    if (p != nullptr) {
+        if (t->countsBody) {
+            ++p->mission.kills;
+            awardKillAchievements(player);
+            killer = player;
+        }
+        awardBonusOrChain(player, level);
+        const Tolm::Vec3 from{shot.m[0][3], shot.m[1][3], shot.m[2][3]};
+        Tolm::Matrix34 nodeAt;
+        const Tolm::Vec3 at = level.map.nodeMatrix(nodeAt, node, pathPos).translation();
+        if ((at - from).length() > Tolm::tuningFloat(kSniperDistanceId)) {
+            level.awardBonus("SNIPER", player, {});
+            ++p->mission.sniperBonuses;
+        }
+        const float points = static_cast<float>(headShot ? t->points * 2 : t->points);
+        const float scale = activePlayers() == 1 ? 1.0f : Tolm::tuningFloat(kMultiPlayerScoreId);
+        p->mission.score = static_cast<int32_t>(static_cast<float>(p->mission.score) + points * scale);
+    }
+
+    ++deaths;
+    aimBudget = -1.0f;
+    dyingMs = 0;
+    warningLevel = -1;
+    shooting = 0;
+    burstDelay = burstPeriod = -1;
+
+    struct DeathCandidate {
+        int32_t clip;
+        int32_t kind;
+    };
+    std::vector<DeathCandidate> candidates;
+    for (const auto& [name, clip] : t->deathClips) {
+        std::vector<std::string> captures;
+        if (!Tolm::matchPattern(name, "DEATH_ZONE(*)*", captures) || captures.empty()) continue;
+        for (const ZoneRef& z : zones) {
+            if (captures[0] == z.first) candidates.push_back({clip, 0});
+            else if (captures[0] == "DYN_ONLY" && moveMode == 1) candidates.push_back({clip, 2});
+        }
+    }
+    if (!candidates.empty()) {
+        const DeathCandidate chosen = candidates[static_cast<size_t>(Tolm::randomInt()) % candidates.size()];
+        moveMode = chosen.kind;
+        if (chosen.kind == 0) placement = placement * modelNodeAtCurrentTime(t->positionNodeName);
+        anim.switchClip(chosen.clip, 0);
+    }
+
+    for (const ZoneRef& z : zones) {
+        if (p == nullptr || z.first != "head" || zones.size() != 1 || headShotTaken) continue;
+        ++p->mission.headshots;
+        headShot = true;
+        result = true;
+        const int total = p->totalHeadshots() + p->mission.headshots;
+        if (total >= 50) achieve(player, "Achievement headshots 1");
+        if (total >= 100) achieve(player, "Achievement headshots 2");
+    }
+    return finish();
+}
+
+void Mechanic::splashDamage(const Tolm::Vec3& position, float radius, int player, const Tolm::Matrix44& shot,
+                            Level::Level& lvl, float damage, bool counts) {
+    lvl.alert(position, radius, "SPLASH", 0.0f);
+    bool first = true;
+    for (SpawnPoint& s : spawnPoints) {
+        if (!s.live()) continue;
+        const float d2 = (s.worldMatrix(lvl.map).translation() - position).lengthSquared();
+        if (d2 >= radius * radius) continue;
+        std::vector<SpawnPoint::ZoneRef> zones;
+        for (const auto& [name, records] : s.type()->hitZones)
+            for (size_t i = 0; i < records.size(); ++i) zones.emplace_back(name, static_cast<int>(i));
+        bool headShot = false;
+        s.hit(shot, player, zones, lvl, (1.0f - d2 / (radius * radius)) * damage, headShot, first && counts);
+        first = false;
+    }
+}
+
+void Mechanic::alert(const Tolm::Vec3& position, Level::Level& lvl, float radius, const std::string& event,
+                     float parameter) {
+    for (SpawnPoint& s : spawnPoints) {
+        if (!s.live() || s.deaths != 0) continue;
+        const EnemyType* t = s.type();
+        const Tolm::Vec3 p = s.nodeWorldPosition(lvl.map, t->allNode);
+        if ((p - position).lengthSquared() >= radius * radius) continue;
+        const std::string qualified = s.aiParam + kQualifier + event;
+        s.aiParam = qualified;
+        s.enterState("ALERT", lvl, static_cast<int>(parameter));
+        if (s.aiParam == qualified) cutQualifier(s.aiParam);
+    }
+}
