@@ -1,0 +1,353 @@
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "AiFixture.h"
+#include "engine/math/Random.h"
+#include "game/combat/CombatLists.h"
+#include "game/combat/ai/AiScript.h"
+#include "game/level/Level.h"
+#include "game/state/GameState.h"
+
+namespace SpawnTest {
+namespace {
+
+using AiExecTest = AiFixture;
+
+PlayerInfo& player(int p) { return GameState::instance()->players[p]; }
+
+// Evaluates the spawn point's clip transitions again from clip 0, as a fresh activation does.
+void restart(SpawnPoint& s, Level::Level& level) {
+    s.anim.switchClip(0, 0);
+    s.evaluateTransitions(s.script()->transitions, true, false, level, {0, 0, 1, 0});
+}
+
+TEST_F(AiExecTest, WeightedDrawSharesAndAllZeroTakesTheFirst) {
+    SpawnPoint& s = spawn(startScript("A(STA)[]\n"
+                                      "_START|1->IDLE|[0,0]|SET_PARAM:\"a\"\n"
+                                      "_START|1->IDLE|[0,0]|SET_PARAM:\"b\"\n"
+                                      "_START|2->IDLE|[0,0]|SET_PARAM:\"c\"\n"));
+    Tolm::seedRandom(12345);
+    std::map<std::string, int> counts;
+    constexpr int kDraws = 40000;
+    for (int i = 0; i < kDraws; ++i) {
+        restart(s, level());
+        ++counts[s.aiParam];
+    }
+    EXPECT_NEAR(counts["a"] / double(kDraws), 0.25, 0.01);
+    EXPECT_NEAR(counts["b"] / double(kDraws), 0.25, 0.01);
+    EXPECT_NEAR(counts["c"] / double(kDraws), 0.50, 0.01);
+
+    SpawnPoint& z = spawn(startScript("A(STA)[]\n"
+                                      "_START|0->IDLE|[0,0]|SET_PARAM:\"first\"\n"
+                                      "_START|0->IDLE|[0,0]|SET_PARAM:\"second\"\n"));
+    for (int i = 0; i < 20; ++i) {
+        restart(z, level());
+        EXPECT_EQ(z.aiParam, "first");
+    }
+}
+
+TEST_F(AiExecTest, StartTransitionsApplyOnlyInClipZero) {
+    SpawnPoint& s = spawn(startScript("A(STA)[]\n_START|1->IDLE|[0,0]|SET_PARAM:\"started\"\n"));
+    EXPECT_EQ(s.aiParam, "started");
+    EXPECT_EQ(s.anim.currentClip(), 5);
+    s.aiParam.clear();
+    s.evaluateTransitions(s.script()->transitions, true, false, level(), {0, 0, 1, 0});
+    EXPECT_EQ(s.aiParam, "");
+}
+
+struct RepeatCase {
+    const char* name;
+    const char* target;
+    int expectedClip;
+    int low, high;
+};
+
+class RepeatTest : public AiFixture, public testing::WithParamInterface<RepeatCase> {};
+
+TEST_P(RepeatTest, TargetAndRepeatCount) {
+    const RepeatCase& c = GetParam();
+    SpawnPoint& s = spawn(startScript(std::string("A(STA)[]\n_START|1->") + c.target + "\n"));
+    Tolm::seedRandom(3);
+    for (int i = 0; i < 200; ++i) {
+        restart(s, level());
+        EXPECT_EQ(s.anim.currentClip(), c.expectedClip);
+        EXPECT_GE(s.repeatCountdown, c.low);
+        EXPECT_LE(s.repeatCountdown, c.high);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AiExec, RepeatTest,
+                         testing::Values(RepeatCase{"NullKeepsTheClip", "__NULL__|[3,3]", 0, 2, 2},
+                                         RepeatCase{"SameBoundsPlayThatMany", "IDLE|[3,3]", 5, 2, 2},
+                                         RepeatCase{"RangeDrawsBelowItsTop", "IDLE|[2,5]", 5, 2, 4},
+                                         RepeatCase{"ZeroPlaysOnce", "IDLE|[0,0]", 5, -1, -1}),
+                         [](const testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.name); });
+
+TEST_F(AiExecTest, RangeDrawReachesEveryCount) {
+    SpawnPoint& s = spawn(startScript("A(STA)[]\n_START|1->IDLE|[2,5]\n"));
+    std::map<int, int> seen;
+    for (int i = 0; i < 300; ++i) {
+        restart(s, level());
+        ++seen[s.repeatCountdown];
+    }
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(AiExecTest, GoToFromAHitEventDropsTheCausingPlayer) {
+    const std::string withGoTo = "EVT(STA)[]\n_INSTANT|1->__NULL__|[0,0]|GoTo:\"B(STA)\" BONUS:\"X\"\n"
+                                 "B(STA)[]\n_INSTANT|1->__NULL__|[0,0]|SET_PARAM:\"inB\"\n";
+    SpawnPoint& s = spawn(startScript(withGoTo));
+    EXPECT_TRUE(s.enterState("EVT", level(), 0));
+    EXPECT_EQ(s.stateName, "B(STA)");
+    EXPECT_EQ(s.aiParam, "inB");
+    EXPECT_EQ(s.anim.causingPlayer(), -1);
+    EXPECT_TRUE(bonuses(0).empty());
+
+    SpawnPoint& plain = spawn(startScript("EVT(STA)[]\n_INSTANT|1->__NULL__|[0,0]|BONUS:\"X\"\n"));
+    EXPECT_TRUE(plain.enterState("EVT", level(), 0));
+    EXPECT_EQ(bonuses(0), std::vector<std::string>{"X"});
+}
+
+TEST_F(AiExecTest, PercentageTransitionTakenOnceUntilTheWalkIsReset) {
+    SpawnPoint& s = spawn(startScript("W(DYN)[]\n50%(2)|1->__NULL__|[0,0]|TransMtx:\"1,0,0\"\n"));
+    s.stateName = "W(DYN)";
+    s.pathLength = 10.0f;
+    const auto step = [&](float from, float to) {
+        s.walkedBefore = from;
+        s.walked = to;
+        const float before = s.placement.m[0][3];
+        s.evaluateTransitions(s.script()->transitions, false, true, level(), s.anim.snapshot());
+        return s.placement.m[0][3] != before;
+    };
+    EXPECT_FALSE(step(0.0f, 2.9f));
+    EXPECT_TRUE(step(2.9f, 3.0f));
+    EXPECT_FALSE(step(3.0f, 5.0f));
+    EXPECT_FALSE(step(5.0f, 10.0f));
+    // RESET_POZ puts walked back to 0: the point is crossed again.
+    EXPECT_TRUE(step(0.0f, 3.5f));
+}
+
+TEST_F(AiExecTest, GoToDropsThePercentageCandidatesOfItsEvaluation) {
+    SpawnPoint& s = spawn(startScript("W(DYN)[]\n"
+                                      "IDLE|1->IDLE|[0,0]|GoTo:\"B(STA)\"\n"
+                                      "50%|1->__NULL__|[0,0]|SET_PARAM:\"percent\"\n"
+                                      "B(STA)[]\n_INSTANT|1->__NULL__|[0,0]|SET_HIT_COUNTER:\"5\"\n"));
+    s.anim.switchClip(5, 0);
+    s.stateName = "W(DYN)";
+    s.pathLength = 10.0f;
+    s.walkedBefore = 4.0f;
+    s.walked = 6.0f;
+    s.evaluateTransitions(s.script()->transitions, true, true, level(), {0, 0, 1, 0});
+    EXPECT_EQ(s.stateName, "B(STA)");
+    EXPECT_EQ(s.aimBudget, 5.0f);
+    EXPECT_EQ(s.aiParam, "");
+}
+
+TEST_F(AiExecTest, SetNodeMatrixMultipliesOncePerTick) {
+    SpawnPoint& s = spawn(startScript("A(STA)[]\n_START|1->IDLE|[0,0]|SET_NODE_MTX:\"head\"\n"));
+    const Tolm::Matrix34 once = s.placement;
+    restart(s, level());
+    EXPECT_TRUE(Tolm::nearlyEqual(s.placement, once));
+    s.nodeMatrixSet = 0;
+    restart(s, level());
+    EXPECT_FALSE(Tolm::nearlyEqual(s.placement, once));
+}
+
+TEST_F(AiExecTest, ResetBeforeCommandsThatNeedTheTypeLeavesThemOut) {
+    SpawnPoint& s = spawn(startScript("EVT(STA)[]\n_INSTANT|1->__NULL__|[0,0]|RESET_SP: MUL_NODE_MTX:\"head\" "
+                                      "BURST_PARTICLE:\"sparks,head,1,1,1\" COLID_ZONE_OFF:\"head\" "
+                                      "SPOWN_NEW:\"grunt,test,head\" FORCE_HIT:\"5,1\" KILL_SIDE_LOGIC:\n"));
+    ASSERT_TRUE(s.live());
+    EXPECT_TRUE(s.enterState("EVT", level(), 0));
+    EXPECT_FALSE(s.live());
+    EXPECT_TRUE(mechanic->spawnQueue.empty());
+    EXPECT_EQ(heroDamage(), 0);
+    EXPECT_EQ(player(0).mission.kills, 0);
+    EXPECT_EQ(s.dyingMs, 0);
+}
+
+TEST_F(AiExecTest, KillSideLogicWithoutAPlayerOnlyClearsTheShotSchedule) {
+    SpawnPoint& s = spawn(startScript("EVT(STA)[]\n_INSTANT|1->__NULL__|[0,0]|KILL_SIDE_LOGIC:\n"));
+    combatLists().enemyTypes.back().points = 40;
+    s.shooting = 1;
+    s.burstDelay = s.burstPeriod = 100;
+    EXPECT_TRUE(s.enterState("EVT", level(), -1));
+    EXPECT_EQ(player(0).mission.kills, 0);
+    EXPECT_EQ(player(0).mission.score, 0);
+    EXPECT_EQ(player(0).killChainCount, 0);
+    EXPECT_EQ(s.shooting, 0);
+    EXPECT_EQ(s.burstDelay, -1);
+    EXPECT_EQ(s.burstPeriod, -1);
+    EXPECT_EQ(s.aimBudget, -1.0f);
+    EXPECT_EQ(s.dyingMs, 250);
+    EXPECT_EQ(s.killer, -1);
+    EXPECT_EQ(s.deaths, 0);
+}
+
+// One row per command: what the spawn point, the players and the level look like after the
+// command ran in an instant transition entered by an event of player 0.
+struct CommandCase {
+    const char* name;
+    const char* commands;
+    std::function<void(SpawnPoint&, Level::Level&)> before;
+    std::function<void(SpawnPoint&, Level::Level&, AiFixture&)> check;
+};
+
+class CommandTest : public AiFixture, public testing::WithParamInterface<CommandCase> {
+public:
+    using AiFixture::bonuses;
+    Mechanic* manager() { return mechanic; }
+};
+
+TEST_P(CommandTest, ChangesWhatItNames) {
+    const CommandCase& c = GetParam();
+    activatePlayers({0, 1});
+    Level::coverBroken() = false;
+    SpawnPoint& s = spawn(startScript(std::string("EVT(STA)[]\n_INSTANT|1->__NULL__|[0,0]|") + c.commands + "\n"));
+    if (c.before) c.before(s, level());
+    ASSERT_TRUE(s.enterState("EVT", level(), 0));
+    c.check(s, level(), *this);
+}
+
+Tolm::Matrix34 rotationZ(float degrees) {
+    const float a = degrees * 3.141592653589793f / 180.0f;
+    return Tolm::Matrix34(std::cos(a), -std::sin(a), 0, 0, std::sin(a), std::cos(a), 0, 0, 0, 0, 1, 0);
+}
+
+const Tolm::Matrix34 kStartPlacement(0, -1, 0, 1, 1, 0, 0, 2, 0, 0, 1, 3);
+
+void place(SpawnPoint& s, Level::Level&) { s.placement = kStartPlacement; }
+
+CommandTest* test(AiFixture& f) { return static_cast<CommandTest*>(&f); }
+
+const CommandCase kCommands[] = {
+    {"RotMtxZ", "RotMtxZ:\"90\"", place,
+     [](SpawnPoint& s, Level::Level&, AiFixture&) {
+         EXPECT_TRUE(Tolm::nearlyEqual(s.placement, kStartPlacement * rotationZ(90.0f)));
+     }},
+    {"TransMtx", "TransMtx:\"1,2,3\"", place,
+     [](SpawnPoint& s, Level::Level&, AiFixture&) {
+         EXPECT_TRUE(Tolm::nearlyEqual(s.placement, kStartPlacement * Tolm::Matrix34(1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3)));
+     }},
+    {"CountAsDead", "COUNT_AS_DEAD:", [](SpawnPoint& s, Level::Level&) { s.releasesStage = 0; },
+     [](SpawnPoint& s, Level::Level&, AiFixture&) { EXPECT_EQ(s.releasesStage, 1); }},
+    {"ShootBeg", "ShootBeg:", nullptr, [](SpawnPoint& s, Level::Level&, AiFixture&) { EXPECT_EQ(s.shooting, 1); }},
+    {"ShootEnd", "ShootEnd:", [](SpawnPoint& s, Level::Level&) { s.shooting = 1; },
+     [](SpawnPoint& s, Level::Level&, AiFixture&) { EXPECT_EQ(s.shooting, 0); }},
+    {"Bonus", "BONUS:\"X\"", nullptr,
+     [](SpawnPoint&, Level::Level&, AiFixture& f) {
+         EXPECT_EQ(test(f)->bonuses(0), std::vector<std::string>{"X"});
+         EXPECT_TRUE(test(f)->bonuses(1).empty());
+     }},
+    {"BonusTotal", "BONUS_TOTAL:\"X\"", nullptr,
+     [](SpawnPoint&, Level::Level&, AiFixture& f) {
+         EXPECT_EQ(test(f)->bonuses(0), std::vector<std::string>{"X"});
+         EXPECT_EQ(test(f)->bonuses(1), std::vector<std::string>{"X"});
+     }},
+    {"NewFpm", "NEW_FPM:\"2.5\"", nullptr, [](SpawnPoint& s, Level::Level&, AiFixture&) { EXPECT_EQ(s.moveFpm, 2.5f); }},
+    {"SetParam", "SET_PARAM:\"x y\"", nullptr,
+     [](SpawnPoint& s, Level::Level&, AiFixture&) { EXPECT_EQ(s.param(), "xy"); }},
+    {"ResetSp", "RESET_SP:", nullptr, [](SpawnPoint& s, Level::Level&, AiFixture&) { EXPECT_FALSE(s.live()); }},
+    {"HealHurt", "HEAL:", [](SpawnPoint&, Level::Level&) { player(0).damage = 3; },
+     [](SpawnPoint&, Level::Level&, AiFixture& f) {
+         EXPECT_EQ(player(0).damage, 0);
+         EXPECT_TRUE(test(f)->bonuses(0).empty());
+     }},
+    {"HealUnhurt", "HEAL:", nullptr,
+     [](SpawnPoint&, Level::Level&, AiFixture& f) {
+         EXPECT_EQ(test(f)->bonuses(0), std::vector<std::string>{"UNTOUCHABLE"});
+     }},
+    {"Ammo", "AMMO:\"5\"",
+     [](SpawnPoint&, Level::Level&) {
+         player(0).reserveAmmoUsed = 7;
+         player(1).reserveAmmoUsed = 3;
+     },
+     [](SpawnPoint&, Level::Level&, AiFixture& f) {
+         EXPECT_EQ(player(0).reserveAmmoUsed, 2);
+         EXPECT_EQ(player(1).reserveAmmoUsed, 0);
+         EXPECT_TRUE(test(f)->bonuses(0).empty());
+     }},
+    {"AmmoFull", "AMMO:\"5\"", nullptr,
+     [](SpawnPoint&, Level::Level&, AiFixture& f) {
+         EXPECT_EQ(test(f)->bonuses(0), std::vector<std::string>{"ARMED"});
+         EXPECT_EQ(test(f)->bonuses(1), std::vector<std::string>{"ARMED"});
+     }},
+    {"Explosives", "EXPLOSIVS:", [](SpawnPoint&, Level::Level&) { player(0).grenadesUsed = 2; },
+     [](SpawnPoint&, Level::Level&, AiFixture& f) {
+         EXPECT_EQ(player(0).grenadesUsed, 0);
+         EXPECT_TRUE(test(f)->bonuses(0).empty());
+     }},
+    {"ExplosivesFull", "EXPLOSIVS:", nullptr,
+     [](SpawnPoint&, Level::Level&, AiFixture& f) {
+         EXPECT_EQ(test(f)->bonuses(0), std::vector<std::string>{"ARMED"});
+     }},
+    {"MulNodeMtx", "MUL_NODE_MTX:\"nothing\"", place,
+     [](SpawnPoint& s, Level::Level&, AiFixture&) { EXPECT_TRUE(Tolm::nearlyEqual(s.placement, kStartPlacement)); }},
+    {"SetHitCounter", "SET_HIT_COUNTER:\"40\"", nullptr,
+     [](SpawnPoint& s, Level::Level&, AiFixture&) { EXPECT_EQ(s.aimBudget, 40.0f); }},
+    {"SetNullCounter", "SET_NULL_COUNTER:\"30\"", nullptr,
+     [](SpawnPoint& s, Level::Level&, AiFixture&) { EXPECT_EQ(s.burstClock, 30); }},
+    {"LayersOff", "LAYERS_OFF:\"head\"", nullptr,
+     [](SpawnPoint& s, Level::Level&, AiFixture&) {
+         EXPECT_EQ(s.anim.layers(), std::vector<std::string>{"body"});
+     }},
+    {"ColidZoneOff", "COLID_ZONE_OFF:\"Arm, Leg\"",
+     [](SpawnPoint& s, Level::Level&) { s.zoneNames = {"Arm", "head", "Leg", "body"}; },
+     [](SpawnPoint& s, Level::Level&, AiFixture&) {
+         EXPECT_EQ(s.zoneNames, (std::vector<std::string>{"body", "head"}));
+     }},
+    {"ResetPoz", "RESET_POZ:",
+     [](SpawnPoint& s, Level::Level&) {
+         s.pathPos = 5.0f;
+         s.walked = 4.0f;
+     },
+     [](SpawnPoint& s, Level::Level&, AiFixture&) {
+         EXPECT_EQ(s.pathPos, s.pathStart);
+         EXPECT_EQ(s.walked, 0.0f);
+     }},
+    {"AwardPoints", "AWARD_POINTS:\"25\"", nullptr,
+     [](SpawnPoint&, Level::Level&, AiFixture&) {
+         EXPECT_EQ(player(0).mission.score, 25);
+         EXPECT_EQ(player(1).mission.score, 0);
+     }},
+    {"SpawnNew", "SPOWN_NEW:\"grunt, other,head\"", nullptr,
+     [](SpawnPoint& s, Level::Level&, AiFixture& f) {
+         const auto& queue = test(f)->manager()->spawnQueue;
+         ASSERT_EQ(queue.size(), 1u);
+         EXPECT_EQ(queue[0].typeList, "grunt");
+         EXPECT_EQ(queue[0].aiScript, "other");
+         EXPECT_EQ(queue[0].startFrame, s.pathStart);
+         EXPECT_EQ(queue[0].endFrame, s.pathEnd);
+     }},
+    {"ForceHit", "FORCE_HIT:\"5,1,1\"", [](SpawnPoint&, Level::Level& level) { level.state = 0; },
+     [](SpawnPoint&, Level::Level&, AiFixture&) { EXPECT_EQ(player(0).damage + player(1).damage, 5); }},
+    {"Homing", "HOMING:\"1,2,3\"", nullptr,
+     [](SpawnPoint& s, Level::Level&, AiFixture&) {
+         EXPECT_EQ(s.homingSpeed, 1.0f);
+         EXPECT_EQ(s.homingYawLimit, 2.0f);
+         EXPECT_EQ(s.homingPitchLimit, 3.0f);
+     }},
+    {"SetProgress", "SET_PROGRESS:\"0.5\"", nullptr,
+     [](SpawnPoint& s, Level::Level&, AiFixture&) {
+         EXPECT_EQ(s.pathPos, s.pathStart + (s.pathEnd - s.pathStart) * 0.5f);
+     }},
+    {"SetUnkillable", "SET_UNKILLABLE:\"ON\"", nullptr,
+     [](SpawnPoint& s, Level::Level&, AiFixture&) { EXPECT_EQ(s.unkillable, 1); }},
+    {"KillSideLogic", "KILL_SIDE_LOGIC:", [](SpawnPoint&, Level::Level&) { combatLists().enemyTypes.back().points = 40; },
+     [](SpawnPoint& s, Level::Level&, AiFixture&) {
+         EXPECT_EQ(player(0).mission.kills, 1);
+         EXPECT_EQ(player(0).mission.score, 40);
+         EXPECT_EQ(player(0).killChainCount, 1);
+         EXPECT_EQ(s.killer, 0);
+         EXPECT_EQ(s.deaths, 0);
+     }},
+    {"CoverBreaker", "COVER_BREAKER:", nullptr,
+     [](SpawnPoint&, Level::Level&, AiFixture&) { EXPECT_TRUE(Level::coverBroken()); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(AiExec, CommandTest, testing::ValuesIn(kCommands),
+                         [](const testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace SpawnTest
