@@ -1,0 +1,245 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "AiFixture.h"
+#include "game/combat/CombatLists.h"
+#include "game/level/Level.h"
+#include "game/profiles/AchievementTable.h"
+#include "game/shell/CommonAssets.h"
+#include "engine/strings/WideNarrow.h"
+#include "game/state/GameState.h"
+
+namespace SpawnTest {
+namespace {
+
+PlayerInfo& player(int p) { return GameState::instance()->players[p]; }
+
+class HitsTest : public AiFixture {
+protected:
+    void SetUp() override {
+        AiFixture::SetUp();
+        writeTuning("22:1\n23:5\n24:9\n25:0.3005\n26:1000\n");
+    }
+    void TearDown() override {
+        clearAchievementDefinitions();
+        CommonAssets::instance(true);
+        AiFixture::TearDown();
+    }
+    // A grunt with 100 hit points and the zones head (factor 2) and body (two records, 1 and
+    // 0.5), worth 40 points, on the still node at (10, 0, 0).
+    int grunt(const std::string& script = "A(STA)[]\n") {
+        const int index = startScript(script, "still");
+        EnemyType& t = combatLists().enemyTypes.back();
+        HitZone head, body, arm;
+        head.damageFactor = 2.0f;
+        arm.damageFactor = 0.5f;
+        t.hitZones = {{"head", {head}}, {"body", {body, arm}}};
+        t.hitPoints = 100.0f;
+        t.points = 40;
+        spawn(index).hitPoints = 100.0f;
+        return index;
+    }
+    bool shoot(SpawnPoint& s, const std::string& zone, float damage, int who = 0, int record = 0) {
+        bool head = false;
+        s.takeHit(shot, who, zone, record, level(), damage, head, true);
+        return head;
+    }
+    // Achievement definitions with these names, and player 0's profile able to earn them; the
+    // common layout gives the place of the notice an earned achievement shows.
+    void defineAchievements(const std::vector<std::string>& names) {
+        std::filesystem::create_directories(CommonAssets::kFolder);
+        std::ofstream(std::string(CommonAssets::kFolder) + "layers_JX.txt")
+            << "1920, 1080, 0\nlayer info.png HELPER_GameAditionalInfo 0 0 960 540\n";
+        CommonAssets::instance()->layout.load(CommonAssets::kFolder);
+        for (const std::string& n : names) AchievementTable::instance().definitions.push_back({Tolm::widen(n), {}, 1});
+        player(0).profile.achievements.assign(names.size(), false);
+        player(0).profile.earnsAchievements = 1;
+    }
+    Tolm::Matrix44 shot;
+};
+
+TEST_F(HitsTest, HeadShotCountsOnceAndDamageFollowsTheZone) {
+    SpawnPoint& s = spawn(grunt());
+    EXPECT_TRUE(shoot(s, "head", 10.0f));
+    EXPECT_EQ(s.hitPoints, 80.0f);
+    EXPECT_EQ(s.hitFlash, 3.0f);
+    EXPECT_FALSE(shoot(s, "head", 10.0f));
+    EXPECT_EQ(s.headShotTaken, 1);
+    shoot(s, "body", 10.0f, 0, 1);
+    EXPECT_EQ(s.hitPoints, 55.0f);
+    EXPECT_EQ(player(0).mission.hits, 3);
+    // Zones the type does not have add nothing, but the level's damage counter counts them.
+    const float demolition = level().demolitionDamage;
+    shoot(s, "legs", 10.0f);
+    shoot(s, "body", 10.0f, 0, 2);
+    EXPECT_EQ(s.hitPoints, 55.0f);
+    EXPECT_EQ(level().demolitionDamage, demolition + 20.0f);
+}
+
+// The events an unkillable enemy is offered, recorded as points: 0/10 1, 7/10 10, 8/10 100,
+// 9/10 1000, OBJ_HITED 10000.
+std::string hpScript(const std::vector<int>& tenths) {
+    std::string text = "A(STA)[]\nOBJ_HITED(STA)[]\n_INSTANT|1->__NULL__|[0,0]|AWARD_POINTS:\"10000\"\n";
+    for (int u : tenths) {
+        const int points = u == 0 ? 1 : (u == 7 ? 10 : (u == 8 ? 100 : 1000));
+        text += std::to_string(u) + "/10_HP(STA)[]\n_INSTANT|1->__NULL__|[0,0]|AWARD_POINTS:\"" +
+                std::to_string(points) + "\"\n";
+    }
+    return text;
+}
+
+struct UnkillableCase {
+    const char* name;
+    std::vector<int> handled;
+    float damage;
+    int score;
+};
+
+class UnkillableTest : public HitsTest, public testing::WithParamInterface<UnkillableCase> {};
+
+TEST_P(UnkillableTest, OffersTheTenthsPassedThenObjHited) {
+    const UnkillableCase& c = GetParam();
+    SpawnPoint& s = spawn(grunt(hpScript(c.handled)));
+    s.unkillable = 1;
+    s.aiParam = "p";
+    s.shooting = 1;
+    shoot(s, "body", c.damage);
+    EXPECT_EQ(player(0).mission.score, c.score);
+    EXPECT_EQ(s.deaths, 0);
+    EXPECT_EQ(s.shooting, 0);
+    EXPECT_EQ(s.aiParam, "p");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hits, UnkillableTest,
+                         testing::Values(UnkillableCase{"SevenFirst", {7, 8, 9}, 35.0f, 10010},
+                                         UnkillableCase{"EightWithoutSeven", {8, 9}, 35.0f, 10100},
+                                         UnkillableCase{"NoTenthTaken", {}, 35.0f, 10000},
+                                         UnkillableCase{"NoTenthPassed", {7, 8, 9}, 5.0f, 10000},
+                                         UnkillableCase{"ZeroFirstAtDeath", {0, 7}, 120.0f, 10001}),
+                         [](const testing::TestParamInfo<UnkillableCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HitsTest, KillCountsOncePlaysItsZoneDeathAndScores) {
+    SpawnPoint& s = spawn(grunt());
+    EnemyType& t = combatLists().enemyTypes.back();
+    t.deathClips = {{"DEATH_ZONE(body)", 4}, {"DEATH_ZONE(head)_B", 5}};
+    s.shooting = 1;
+    EXPECT_TRUE(shoot(s, "head", 60.0f));
+    EXPECT_EQ(s.deaths, 1);
+    EXPECT_EQ(s.anim.currentClip(), 5);
+    EXPECT_EQ(s.moveMode, 0);
+    EXPECT_EQ(s.killer, 0);
+    EXPECT_EQ(s.shooting, 0);
+    EXPECT_EQ(s.releasesStage, 1);
+    EXPECT_EQ(player(0).mission.kills, 1);
+    EXPECT_EQ(player(0).mission.headshots, 1);
+    EXPECT_EQ(player(0).mission.score, 80);
+    EXPECT_EQ(bonuses(0), std::vector<std::string>{"CHAIN1 x1"});
+    EXPECT_EQ(player(0).killChainCount, 1);
+    shoot(s, "head", 60.0f);
+    EXPECT_EQ(s.deaths, 1);
+    EXPECT_EQ(player(0).mission.kills, 1);
+    EXPECT_EQ(player(0).mission.score, 80);
+    EXPECT_FALSE(s.enterState("A", level(), 0));
+}
+
+TEST_F(HitsTest, TwoKillsInOneTickMakeASplashChain) {
+    defineAchievements({"Achievement splash chain 1", "Achievement chain 1"});
+    player(0).killChainCount = 2;
+    const int a = grunt();
+    const int b = grunt();
+    shoot(spawn(a), "body", 200.0f);
+    EXPECT_EQ(bonuses(0), std::vector<std::string>{"CHAIN1 x3"});
+    EXPECT_EQ(player(0).killChainTimerMs, 300);
+    shoot(spawn(b), "body", 200.0f);
+    EXPECT_EQ(player(0).killChainCount, 4);
+    EXPECT_EQ(bonuses(0).size(), 1u);
+    EXPECT_TRUE(player(0).profile.achievements[0]);
+    EXPECT_FALSE(player(0).profile.achievements[1]);
+}
+
+TEST_F(HitsTest, TypeBonusReplacesTheChainAndSniperComesBeside) {
+    writeTuning("22:1\n23:5\n24:9\n25:0.3\n26:5\n");
+    const int s = grunt();
+    combatLists().enemyTypes.back().bonus = "BOOM";
+    shoot(spawn(s), "body", 200.0f);
+    EXPECT_EQ(bonuses(0), (std::vector<std::string>{"BOOM", "SNIPER"}));
+    EXPECT_EQ(player(0).killChainCount, 0);
+    EXPECT_EQ(player(0).mission.sniperBonuses, 1);
+
+    activatePlayers({0, 1});
+    const int other = grunt();
+    shoot(spawn(other), "body", 200.0f, 1);
+    EXPECT_EQ(bonuses(1), (std::vector<std::string>{"CHAIN1 x1", "SNIPER"}));
+}
+
+TEST_F(HitsTest, KillAchievementsAtTheirThresholds) {
+    defineAchievements({"Achievement kills 1", "Achievement kills 2"});
+    player(0).mission.kills = 248;
+    const int first = grunt();
+    shoot(spawn(first), "body", 200.0f);
+    EXPECT_FALSE(player(0).profile.achievements[0]);
+    const int second = grunt();
+    shoot(spawn(second), "body", 200.0f);
+    EXPECT_TRUE(player(0).profile.achievements[0]);
+    EXPECT_FALSE(player(0).profile.achievements[1]);
+}
+
+TEST_F(HitsTest, ScoreWithTwoPlayersIsScaledAndNoPlayerScoresNothing) {
+    writeTuning("1:0.5\n");
+    activatePlayers({0, 1});
+    const int first = grunt();
+    shoot(spawn(first), "body", 200.0f);
+    EXPECT_EQ(player(0).mission.score, 20);
+    const int second = grunt();
+    SpawnPoint& s = spawn(second);
+    shoot(s, "body", 200.0f, -1);
+    EXPECT_EQ(s.deaths, 1);
+    EXPECT_EQ(s.killer, -1);
+    EXPECT_EQ(player(0).mission.kills, 1);
+    EXPECT_EQ(player(0).mission.score, 20);
+}
+
+TEST_F(HitsTest, SplashFallsOffWithDistanceAndOnlyTheFirstCounts) {
+    const int first = grunt();
+    const int second = grunt();
+    SpawnPoint& a = spawn(first);
+    SpawnPoint& b = spawn(second);
+    // Every record of every zone: head 2, body 1 and 0.5; the average is 7/6.
+    mechanic->splashDamage({15, 0, 0}, 10.0f, 0, shot, level(), 12.0f, true);
+    EXPECT_FLOAT_EQ(a.hitPoints, 100.0f - 12.0f * 0.75f * 3.5f / 3.0f);
+    EXPECT_FLOAT_EQ(b.hitPoints, a.hitPoints);
+    EXPECT_EQ(player(0).mission.hits, 1);
+    mechanic->splashDamage({20, 0, 0}, 10.0f, 0, shot, level(), 12.0f, true);
+    EXPECT_FLOAT_EQ(b.hitPoints, 100.0f - 12.0f * 0.75f * 3.5f / 3.0f);
+}
+
+TEST_F(HitsTest, AlertsReachScriptsThatAdmitTheirQualifier) {
+    SpawnPoint& s = spawn(grunt("A(STA)[]\nALERT(STA)[{{{GUN]\n_INSTANT|1->__NULL__|[0,0]|SET_HIT_COUNTER:\"7\"\n"));
+    s.aiParam = "p";
+    level().alert({10, 0, 0}, 5.0f, "GUN", 0.0f);
+    EXPECT_NE(s.stateName, "ALERT(STA)") << "the qualified parameter is p{{{GUN";
+    s.aiParam.clear();
+    level().alert({30, 0, 0}, 5.0f, "GUN", 0.0f);
+    EXPECT_NE(s.stateName, "ALERT(STA)") << "out of range";
+    level().alert({12, 0, 0}, 5.0f, "BANG", 0.0f);
+    EXPECT_NE(s.stateName, "ALERT(STA)");
+    EXPECT_EQ(s.aiParam, "");
+    level().alert({12, 0, 0}, 5.0f, "GUN", 0.0f);
+    EXPECT_EQ(s.stateName, "ALERT(STA)");
+    EXPECT_EQ(s.aimBudget, 7.0f);
+    EXPECT_EQ(s.aiParam, "");
+}
+
+TEST_F(HitsTest, EnterStateFallsBackWhenNoTransitionAdmitsTheParameter) {
+    SpawnPoint& s = spawn(grunt("X(STA)[other]\n_INSTANT|1->__NULL__|[0,0]|SET_HIT_COUNTER:\"1\"\n"
+                                "X(STA)(DYN)[]\n_INSTANT|1->__NULL__|[0,0]|SET_HIT_COUNTER:\"2\"\n"));
+    EXPECT_TRUE(s.enterState("X(STA)", level(), -1));
+    EXPECT_EQ(s.stateName, "X(STA)(DYN)");
+    EXPECT_EQ(s.moveMode, 1);
+    EXPECT_EQ(s.aimBudget, 2.0f);
+    EXPECT_FALSE(s.enterState("Y", level(), -1));
+}
+
+}  // namespace
+}  // namespace SpawnTest
