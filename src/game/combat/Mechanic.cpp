@@ -54,8 +54,6 @@ void Mechanic::unload() {
     collisionWorld().clear();
 }
 
-void Mechanic::initLayers(const Tolm::Vec3&, Level::ZqMap&, const std::string&, Level::Level&) {}
-
 void Mechanic::holdEnemyShots(int ms) { enemyHoldMs = std::max(enemyHoldMs, ms); }
 
 void Mechanic::setWeaponCover(bool lower, float seconds) {

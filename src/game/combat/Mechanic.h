@@ -90,6 +90,11 @@ public:
     // a, b and c the triangle hit.
     void placeDecal(const Tolm::Matrix34& hit, float size, int material, const Tolm::Vec3& a, const Tolm::Vec3& b,
                     const Tolm::Vec3& c);
+    // A collider node of the map: nameId becomes the index of its layer's name in
+    // colliderNames (appended when new), materialIndex the last collision material of that
+    // name (left as the caller set it when none has it).
+    void registerColliderNode(Level::ZqMapNodeRef ref, const std::string& material, const Level::ZqMapNodeInfo& info,
+                              int& nameId, int& materialIndex);
 
     // --- LevelCombat.
     bool load(const std::string& levelPath, Level::Level& level) override;
@@ -169,6 +174,8 @@ public:
     Level::Level* level = nullptr;
 
 private:
+    // The per-level state a level start begins from: no spawn points, colliders or decals.
+    void resetForLevel(Level::Level& level);
     // Update steps 8 and 10: camera travel for the weapon bob, and the spawn points' tick.
     void trackCamera(const Tolm::Vec3& eye);
     void updateSpawnPoints(const SpawnTick& tick, Level::Level& level);
