@@ -83,9 +83,6 @@ void Mechanic::reloadFrames(int, float& length, float& played) const { length = 
 Level::CombatWeaponLook Mechanic::currentWeaponLook(int) const { return {}; }
 float Mechanic::weaponSpread(int) const { return 0.0f; }
 std::string Mechanic::currentWeaponName(int) const { return {}; }
-int Mechanic::pickMuzzleVariant(int, int previous) { return previous; }
-void Mechanic::collectLifeBars(std::vector<Level::CombatLifeBar>&) {}
-void Mechanic::collectWarnings(std::vector<Level::PointsPopup>&) {}
 int Mechanic::hitConfirmMs(int) const { return 0; }
 
 // Shots and the quick-time event are resolved by their own parts of the combat; until they

@@ -124,7 +124,7 @@ public:
     void changeWeapon(int player, const std::string& weapon) override;
     void setWeaponLight(bool on) override;
     void hideAvatar(bool hidden) override { avatarVisible = hidden ? 0 : 1; }
-    bool isAvatarVisible() const override { return avatarVisible != 0; }
+    bool isAvatarVisible() const override;
     bool deathCameraAllowed(int player) const override;
     void coverAll(bool covered, float seconds) override;
     void holdWeapons(bool held) override;
@@ -184,6 +184,10 @@ private:
     void runSpawnQueue(Level::Level& level);
     void drawSpawnPoints(Level::Level& level, const Tolm::Vec3& eye);
 };
+
+// A muzzle-flash variant other than the previous one: an entry of the weapon's muzzle list, or
+// one of eight when the list is empty.
+int pickMuzzleVariant(const std::vector<int32_t>& ids, int previous);
 
 // The checkpoint's copy of the combat state (tests look inside).
 const MechanicState& mechanicCheckpoint();

@@ -1,0 +1,133 @@
+#include <map>
+
+#include "AiFixture.h"
+#include "engine/math/Random.h"
+#include "game/combat/CombatLists.h"
+#include "game/level/Level.h"
+#include "game/shell/PlayerControls.h"
+#include "game/state/GameState.h"
+
+namespace SpawnTest {
+namespace {
+
+struct AvatarCase {
+    const char* name;
+    int players;
+    int device;
+    uint8_t moveCrosshair, lightGunCrosshair, showAvatar;
+    bool hidden;
+    bool visible;
+};
+
+class AvatarTest : public AiFixture, public testing::WithParamInterface<AvatarCase> {
+protected:
+    void TearDown() override {
+        PlayerControls::instance()->types[0] = 0;
+        GameState::instance()->players[0].profile.options = PlayerOptions();
+        AiFixture::TearDown();
+    }
+};
+
+TEST_P(AvatarTest, ShownForOnePlayerWithItsOptions) {
+    const AvatarCase& c = GetParam();
+    if (c.players == 2) activatePlayers({0, 1});
+    GameState& game = *GameState::instance();
+    game.mainPlayerIndex = 0;
+    PlayerOptions& options = game.players[0].profile.options;
+    options.moveCrosshair = c.moveCrosshair;
+    options.lightGunCrosshair = c.lightGunCrosshair;
+    options.showAvatar = c.showAvatar;
+    // The controls never report these aiming devices here; the type is forced.
+    PlayerControls::instance()->types[0] = c.device;
+    mechanic->hideAvatar(c.hidden);
+    EXPECT_EQ(mechanic->isAvatarVisible(), c.visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(CombatQueries, AvatarTest,
+                         testing::Values(AvatarCase{"OnePlayer", 1, 0, 1, 1, 1, false, true},
+                                         AvatarCase{"TwoPlayers", 2, 0, 1, 1, 1, false, false},
+                                         AvatarCase{"HiddenByTheScript", 1, 0, 1, 1, 1, true, false},
+                                         AvatarCase{"OptionOff", 1, 0, 1, 1, 0, false, false},
+                                         AvatarCase{"AimedWithoutMovingCrosshair", 1, 2, 0, 1, 1, false, false},
+                                         AvatarCase{"AimedWithMovingCrosshair", 1, 3, 1, 0, 1, false, true},
+                                         AvatarCase{"LightGunWithoutItsCrosshair", 1, 12, 1, 0, 1, false, false},
+                                         AvatarCase{"LightGunWithItsCrosshair", 1, 12, 0, 1, 1, false, true}),
+                         [](const testing::TestParamInfo<AvatarCase>& info) { return std::string(info.param.name); });
+
+TEST(CombatQueries, MuzzleVariantNeverRepeatsThePreviousOne) {
+    Tolm::seedRandom(99);
+    std::map<int, int> drawn;
+    for (int i = 0; i < 4000; ++i) ++drawn[pickMuzzleVariant({}, 7)];
+    EXPECT_EQ(drawn.count(7), 0u);
+    EXPECT_EQ(drawn.size(), 7u);
+    EXPECT_NEAR(drawn[0] / 4000.0, 0.25, 0.03) << "a draw of 7 gives 0";
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(pickMuzzleVariant({5}, 7), 5);
+        EXPECT_EQ(pickMuzzleVariant({5}, 5), 5) << "one entry is always that entry";
+        EXPECT_EQ(pickMuzzleVariant({3, 9}, 3), 9) << "entries are the variants, not their places";
+    }
+}
+
+class QueriesTest : public AiFixture {
+protected:
+    void SetUp() override {
+        AiFixture::SetUp();
+        mechanic->level = &level();
+    }
+    int grunt(bool lifeBar) {
+        const int index = startScript("A(STA)[]\n", "still");
+        EnemyType& t = combatLists().enemyTypes.back();
+        t.lifeBar = lifeBar ? 1 : 0;
+        t.points = 40;
+        t.hitZones = {{"body", {HitZone{}}}};
+        t.deathClips = {{"DEATH_ZONE(body)", 4}};
+        return index;
+    }
+};
+
+TEST_F(QueriesTest, LifeBarsForLiveEnemiesOfBarTypesWithHitPointsLeft) {
+    const int fresh = grunt(true);
+    const int hurt = grunt(true);
+    const int dead = grunt(true);
+    grunt(false);
+    spawn(hurt).hitPoints = 2.5f;
+    spawn(hurt).hitFlash = 1.5f;
+    spawn(dead).hitPoints = 0.0f;
+    std::vector<Level::CombatLifeBar> bars;
+    mechanic->collectLifeBars(bars);
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[0].fraction, 1.0f);
+    EXPECT_EQ(bars[0].alpha, 0.0f) << "never hit";
+    EXPECT_EQ(bars[1].fraction, 0.25f);
+    EXPECT_EQ(bars[1].alpha, 1.0f);
+    EXPECT_EQ(bars[1].position, (Tolm::Vec3{10, 0, 0}));
+    (void)fresh;
+}
+
+TEST_F(QueriesTest, OnePopupPerKillAndNoneForAScriptKill) {
+    const int shot = grunt(false);
+    bool head = false;
+    spawn(shot).takeHit(Tolm::Matrix44(), 0, "body", 0, level(), 100.0f, head, true);
+    mechanic->recycleDead();
+    std::vector<Level::PointsPopup> popups;
+    mechanic->collectWarnings(popups);
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].spawn, shot);
+    EXPECT_EQ(popups[0].player, 0);
+    EXPECT_EQ(popups[0].points, 40);
+    EXPECT_EQ(popups[0].lingerMs, 1500);
+    popups.clear();
+    mechanic->collectWarnings(popups);
+    EXPECT_TRUE(popups.empty()) << "one pop-up per death";
+
+    const int scripted =
+        startScript("EVT(STA)[]\n_INSTANT|1->__NULL__|[0,0]|KILL_SIDE_LOGIC:\n", "still");
+    ASSERT_TRUE(spawn(scripted).enterState("EVT", level(), -1));
+    EXPECT_EQ(spawn(scripted).dyingMs, 250);
+    mechanic->collectWarnings(popups);
+    mechanic->collectWarnings(popups);
+    EXPECT_TRUE(popups.empty());
+}
+
+}  // namespace
+}  // namespace SpawnTest
