@@ -235,6 +235,16 @@ const CommandCase kCommands[] = {
     {"ShootBeg", "ShootBeg:", nullptr, [](SpawnPoint& s, Level::Level&, AiFixture&) { EXPECT_EQ(s.shooting, 1); }},
     {"ShootEnd", "ShootEnd:", [](SpawnPoint& s, Level::Level&) { s.shooting = 1; },
      [](SpawnPoint& s, Level::Level&, AiFixture&) { EXPECT_EQ(s.shooting, 0); }},
+    // The alert reaches every spawn point in range, this one too: its script takes the
+    // qualified ALERT.
+    {"Alert", "ShootBeg: Alert:\"head,50,GUN\"\nALERT(STA)[{{{GUN]\n_INSTANT|1->__NULL__|[0,0]|SET_HIT_COUNTER:\"7\"",
+     nullptr,
+     [](SpawnPoint& s, Level::Level&, AiFixture&) {
+         EXPECT_EQ(s.stateName, "ALERT(STA)");
+         EXPECT_EQ(s.aimBudget, 7.0f);
+         EXPECT_EQ(s.aiParam, "");
+         EXPECT_EQ(s.shooting, 0);
+     }},
     {"Bonus", "BONUS:\"X\"", nullptr,
      [](SpawnPoint&, Level::Level&, AiFixture& f) {
          EXPECT_EQ(test(f)->bonuses(0), std::vector<std::string>{"X"});
