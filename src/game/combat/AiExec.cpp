@@ -2,13 +2,12 @@
 // a clip end, at a state's entry or at a point of the path, drawing one by weight and running
 // its commands on the spawn point, the players and the level.
 #include <cmath>
-#include <cstdio>
 
 #include "engine/core/FatalAssert.h"
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
 #include "engine/strings/NumberText.h"
-#include "engine/strings/WideNarrow.h"
+#include "engine/strings/TextTokens.h"
 #include "game/combat/CollisionWorld.h"
 #include "game/combat/CombatLists.h"
 #include "game/combat/EnemyType.h"
@@ -43,13 +42,6 @@ bool admits(const AiTransition& t, const std::string& param) {
     for (const std::string& p : t.params)
         if (p == param) return true;
     return false;
-}
-
-std::string withoutWhiteSpace(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') out += c;
-    return out;
 }
 
 const std::string& arg(const AiCommand& c, size_t i) {
@@ -172,7 +164,7 @@ bool SpawnPoint::enterState(const std::string& name, Level::Level& level, int pl
     if (take([&](const AiTransition& t) { return t.sourceState == name; })) return true;
     const std::string stat = name + "(STA)", dyn = name + "(DYN)";
     return take([&](const AiTransition& t) {
-        const std::string source = withoutWhiteSpace(t.sourceState);
+        const std::string source = Tolm::removeSpacesNarrow(t.sourceState);
         return source == stat || source == dyn;
     });
 }
@@ -289,7 +281,7 @@ void SpawnPoint::runCommand(const AiCommand& c, Level::Level& level, const AnimS
         if (t == nullptr) break;
         for (const std::string& a : c.args) {
             if (collider != nullptr) collider->removeZone(a);
-            const std::string bare = withoutWhiteSpace(a);
+            const std::string bare = Tolm::removeSpacesNarrow(a);
             for (size_t i = 0; i < zoneNames.size();) {
                 if (zoneNames[i] == bare) {
                     zoneNames[i] = zoneNames.back();

@@ -1,7 +1,6 @@
 // What a hit does to an enemy: damage by zone, reactions of unkillable enemies, the kill with
 // its statistics, achievements, bonuses, kill chain and score, and the death clip; explosions
 // and alerts over every spawn point of the combat manager.
-#include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"

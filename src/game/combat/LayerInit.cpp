@@ -7,7 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/files/MatchPattern.h"
-#include "engine/strings/WideNarrow.h"
+#include "engine/strings/TextTokens.h"
 #include "game/combat/CollisionWorld.h"
 #include "game/combat/CombatLists.h"
 #include "game/combat/EnemyType.h"
@@ -23,13 +23,6 @@ constexpr const char* kNodePatterns[] = {"ENEMY(*)_AI(*)_FLAGS(*)_NAME_*", "ENEM
 constexpr int kFirstConstructPattern = 2;
 
 void keepAlive() { loadingKeepAlive(2); }
-
-std::string withoutBlanks(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        if (c != ' ' && c != '\t') out += c;
-    return out;
-}
 
 bool stageCapture(const std::string& layerName, std::string& capture) {
     std::vector<std::string> captures;
@@ -133,7 +126,7 @@ void Mechanic::initLayers(const Tolm::Vec3&, Level::ZqMap& map, const std::strin
             Tolm::Object* object = map.nodeInfoWithLod(k, n, info, localIndex, hint);
             const bool onStage =
                 info.layer >= 0 && info.layer < static_cast<int>(isStage.size()) && isStage[static_cast<size_t>(info.layer)];
-            const std::string name = withoutBlanks(info.name);
+            const std::string name = Tolm::removeSpacesNarrow(info.name);
             if (!onStage && name.find("Colid(") == std::string::npos) continue;
             if (!layerUsed(layerMask, info.layer)) continue;
             const Level::ZqMapNodeRef ref{k, n};
