@@ -200,7 +200,8 @@ bool SpawnPoint::hit(const Tolm::Matrix44& shot, int player, const std::vector<Z
 
 void Mechanic::splashDamage(const Tolm::Vec3& position, float radius, int player, const Tolm::Matrix44& shot,
                             Level::Level& lvl, float damage, bool counts) {
-    lvl.alert(position, radius, "SPLASH", 0.0f);
+    // The alert names the player of the explosion, whose event the scripts' reactions are.
+    lvl.alert(position, radius, "SPLASH", static_cast<float>(player));
     bool first = true;
     for (SpawnPoint& s : spawnPoints) {
         if (!s.live()) continue;

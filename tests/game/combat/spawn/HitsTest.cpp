@@ -231,6 +231,14 @@ TEST_F(HitsTest, AlertsReachScriptsThatAdmitTheirQualifier) {
     EXPECT_EQ(s.aiParam, "");
 }
 
+TEST_F(HitsTest, SplashAlertsInTheNameOfItsPlayer) {
+    const int s = grunt("A(STA)[]\nALERT(STA)[{{{SPLASH]\n_INSTANT|1->__NULL__|[0,0]|BONUS:\"X\"\n");
+    mechanic->splashDamage({12, 0, 0}, 5.0f, 1, shot, level(), 1.0f, true);
+    EXPECT_EQ(spawn(s).stateName, "ALERT(STA)");
+    EXPECT_EQ(bonuses(1), std::vector<std::string>{"X"});
+    EXPECT_TRUE(bonuses(0).empty());
+}
+
 TEST_F(HitsTest, EnterStateFallsBackWhenNoTransitionAdmitsTheParameter) {
     SpawnPoint& s = spawn(grunt("X(STA)[other]\n_INSTANT|1->__NULL__|[0,0]|SET_HIT_COUNTER:\"1\"\n"
                                 "X(STA)(DYN)[]\n_INSTANT|1->__NULL__|[0,0]|SET_HIT_COUNTER:\"2\"\n"));
