@@ -78,7 +78,9 @@ TEST_F(SampleCombatTest, MapGivesItsStagesAndConcreteColliders) {
                         {"g1", 0}, {"g2", 0}, {"r1", 1}, {"g3", 1}, {"g4", 2}, {"r2", 2}, {"late", kStageNever}}));
     for (const SpawnPoint& s : mechanic->spawnPoints) {
         EXPECT_FALSE(s.live()) << s.spawnName;
-        if (s.typeNames[0] == "runner") EXPECT_GT(s.pathLength, 10.0f) << s.spawnName << " walks its path";
+        if (s.typeNames[0] == "runner") {
+            EXPECT_GT(s.pathLength, 10.0f) << s.spawnName << " walks its path";
+        }
     }
 
     EXPECT_EQ(mechanic->colliderNames, std::vector<std::string>{"world"});
