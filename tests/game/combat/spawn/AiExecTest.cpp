@@ -352,6 +352,21 @@ const CommandCase kCommands[] = {
          EXPECT_EQ(s.killer, 0);
          EXPECT_EQ(s.deaths, 0);
      }},
+    {"HiddenObj", "HIDDEN_OBJ:",
+     [](SpawnPoint&, Level::Level& level) {
+         level.levelNumber = 5;
+         for (int p : {0, 1}) {
+             player(p).profile.hiddenObjects = {};
+             player(p).profile.hiddenObjects[0] = {6, 0};
+             player(p).profile.hiddenObjects[1] = {5, 0};
+         }
+     },
+     [](SpawnPoint&, Level::Level&, AiFixture&) {
+         for (int p : {0, 1}) {
+             EXPECT_EQ(player(p).profile.hiddenObjects[0].found, 0);
+             EXPECT_EQ(player(p).profile.hiddenObjects[1].found, 1);
+         }
+     }},
     {"CoverBreaker", "COVER_BREAKER:", nullptr,
      [](SpawnPoint&, Level::Level&, AiFixture&) { EXPECT_TRUE(Level::coverBroken()); }},
 };
