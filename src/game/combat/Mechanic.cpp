@@ -10,6 +10,7 @@
 #include "game/combat/CombatAssets.h"
 #include "game/combat/CombatLists.h"
 #include "game/combat/CombatLoad.h"
+#include "game/level/Level.h"
 #include "game/shell/Tweaks.h"
 
 const char* const kAutoSpawnName = "__AUTO_GENERATED__";
@@ -44,8 +45,8 @@ void Mechanic::load(const Blob& archive, const std::vector<Tolm::WString>& enemy
 }
 
 bool Mechanic::load(const std::string& path, Level::Level& level) {
-    (void)level;
-    levelPath = path;
+    ScreenAssets assets(level);
+    load(level.archive(), level.usedEnemies, assets, path);
     return true;
 }
 

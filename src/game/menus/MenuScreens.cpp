@@ -15,7 +15,7 @@ MenuScreens defaultScreens() {
     screens.showLoading = [](const std::string& mode, const std::vector<Modul*>& list) {
         return LoadingModul::instance()->show(mode, list);
     };
-    screens.levelLoadFailed = [] { return false; };
+    screens.levelLoadFailed = [] { return Level::Level::instance()->loadError(); };
     return screens;
 }
 
