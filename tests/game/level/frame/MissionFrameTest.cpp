@@ -1,0 +1,199 @@
+// The sample mission loaded from the run folder through the real background loader onto the
+// frame device, played through Level::play on the test clock, and drawn with Level::render at
+// chosen level times in a 4:3 frame (where the letterbox bars reach into the picture). Each
+// frame is kept as a PNG under the build tree and compared with its stored picture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../play/LevelFakes.h"
+#include "LevelFrameFixture.h"
+#include "bgloading/ZQ_BGLoader_tolm.h"
+#include "engine/core/Eventually.h"
+#include "engine/files/WorkingFolder.h"
+#include "engine/math/Screen.h"
+#include "frame/Engine.h"
+#include "game/gui/LayoutGUI.h"
+#include "game/shell/Tweaks.h"
+#include "game/state/Fonts.h"
+#include "game/state/GameState.h"
+#include "game/state/Localisation.h"
+#include "scene/SceneArena.h"
+#include "scene/SceneFrame.h"
+#include "startup/EngineStatics.h"
+
+namespace Tolm_render::Test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kTolerance = 8;
+constexpr int kFrameWidth = 192;  // 4:3
+constexpr int kFrameHeight = 144;
+
+// The level's run on the fake clock and engine, as the level tests set it up, made from
+// outside a test so that the device fixture can hold it.
+class MissionRig : public LevelTest::LevelFixture {
+public:
+    void start() { SetUp(); }
+    void stop() { TearDown(); }
+    void TestBody() override {}
+    using LevelFixture::activatePlayers;
+    using LevelFixture::combat;
+    using LevelFixture::level_;
+};
+
+// Keeps each stage busy from its start until the level ends it, as enemies do until the
+// stage's time runs out.
+class MissionCombat : public LevelTest::FakeCombat {
+public:
+    void startStage(int key, float timeScale, Level::Level& level) override {
+        FakeCombat::startStage(key, timeScale, level);
+        stageBusy = true;
+    }
+    void endStage(int key) override {
+        FakeCombat::endStage(key);
+        stageBusy = false;
+    }
+};
+
+// One frame of the run: the level time it is taken at and the state the test adds before it.
+struct Shot {
+    const char* name;
+    float at;
+    float fade;
+};
+
+class LevelFramesMission : public LevelFrameTest {
+protected:
+    void SetUp() override {
+        LevelFrameTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(runFolder_.entered());
+        rig_.start();
+        if (HasFatalFailure()) return;
+        // The engine started over its recording renderer; loads and draws go to the device.
+        setRender(&render_);
+        window_.desc().width = kFrameWidth;
+        previousAspect_ = Tolm::screenAspect;
+        Tolm::screenAspect = float(kFrameWidth) / kFrameHeight;
+        Tolm::loadFonts(Tolm::kUiScale);
+        Tolm::localisation.load("en");
+        Tolm::loadTweaks();
+        registerStandardRecognizers();
+        LevelTest::TestLevel& level = *rig_.level_;
+        auto combat = std::make_unique<MissionCombat>();
+        rig_.combat = combat.get();
+        level.setCombat(std::move(combat));
+        level.setAudio(nullptr);
+        level.setHud(nullptr);
+        level.hudLayout.load((runFolderOfBuild() / "data/menu/hud").string() + "/");
+        rig_.activatePlayers({0});
+        GameState::instance()->mainPlayerIndex = 0;
+        Tolm::backgroundLoader().setPaused(false);
+    }
+    void TearDown() override {
+        ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
+        loader.setPaused(true);
+        EXPECT_TRUE(Tolm::Test::eventually([&] { return loader.sleeping(); }));
+        rig_.stop();
+        Tolm::releaseFonts();
+        clearRecognizersForTests();
+        Level::particleDefinitions().clear();
+        Tolm::screenAspect = previousAspect_;
+        LevelFrameTest::TearDown();
+    }
+
+    std::vector<uint32_t> frame() {
+        queue_->reset();
+        queue_->setClearColor(0.35f, 0.5f, 0.65f, 1.0f);
+        queue_->setCamera(&Tolm::engine.viewMatrix, &Tolm::engine.projection, nullptr);
+        // The 2D layer follows the view's window: the frame's own for this frame, the
+        // engine's again for the run.
+        Tolm_render::RenderWindow* engineWindow = Tolm::renderViews[0].window();
+        Tolm::renderViews[0].setWindow(&window_);
+        Tolm::beginSceneFrame(&arena_, queue_);
+        rig_.level_->render();
+        Tolm::endSceneFrame();
+        Tolm::renderViews[0].setWindow(engineWindow);
+        // Drawn into the left of the fixture's wider target, which is read back whole.
+        const std::vector<uint32_t> whole = drawFrame(kFrameWidth, kFrameHeight);
+        std::vector<uint32_t> pixels;
+        pixels.reserve(static_cast<size_t>(kFrameWidth * kFrameHeight));
+        for (int y = 0; y < kFrameHeight; ++y)
+            pixels.insert(pixels.end(), whole.begin() + y * kWidth, whole.begin() + y * kWidth + kFrameWidth);
+        return pixels;
+    }
+
+    MissionRig rig_;
+    WorkingFolder runFolder_{TOLM_RUN_DIR};
+    Tolm::SceneArena arena_;
+    float previousAspect_ = 0.0f;
+};
+
+TEST_F(LevelFramesMission, ChosenTimesOfTheSampleMission) {
+    LevelTest::TestLevel& level = *rig_.level_;
+    Level::Level::preloadParticles(&level);
+    level.loadFootsteps();
+    level.loadHarmSounds();
+    level.setLevel("data/levels/level23/", 22);
+    testing::internal::CaptureStdout();
+    level.load();
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(Tolm::Test::eventually([&] { return level.isLoaded(); }));
+    ASSERT_FALSE(level.loadError()) << level.loadErrorMessage();
+    // The gesture at 10 s is missed: the player takes 5 and the hit marks and blood show.
+    rig_.combat->failMode = 1;
+    rig_.combat->failValue = 5;
+    LevelTest::FakeCombat::Weapon& w = rig_.combat->weapons[0];
+    w.status.clip = 27;
+    rig_.combat->clip = 27;
+    w.status.reserve = 120;
+    GameState::instance()->players[0].mission.score = 4250;
+
+    const std::vector<Shot> shots = {
+        {"LevelFramesMission_filmText", 2.0f, 0.0f},      // the intro text, letterbox and vignette
+        {"LevelFramesMission_stage", 8.0f, 0.0f},         // in cover, the player panel
+        {"LevelFramesMission_halfFade", 8.5f, 0.5f},      // the same, half faded
+        {"LevelFramesMission_missedGesture", 12.6f, 0.0f}, // blood and hit marks
+    };
+    std::map<std::string, std::vector<uint32_t>> taken;
+    size_t next = 0;
+    int damageAtLastShot = -1;
+    size_t marksAtLastShot = 0;
+    level.realTick = true;
+    level.realScript = true;
+    level.onUpdate = [&] {
+        if (next >= shots.size() || level.levelClock < shots[next].at) return;
+        const Shot& shot = shots[next++];
+        const float fade = level.fadeValue;
+        if (shot.fade > 0.0f) level.fadeValue = shot.fade;
+        frame();  // the layout shows the labels' texts of the frame before, as in the game
+        taken[shot.name] = frame();
+        level.fadeValue = fade;
+        if (next == shots.size()) {
+            damageAtLastShot = GameState::instance()->players[0].damage;
+            marksAtLastShot = level.bloodSplats.size() + level.damageIndicators.size();
+        }
+    };
+    EXPECT_EQ(level.play(false, nullptr), u"VICTORY");
+    ASSERT_EQ(next, shots.size());
+    EXPECT_EQ(damageAtLastShot, 5);
+    EXPECT_GT(marksAtLastShot, 0u) << "the missed gesture's frame shows no blood and no hit mark";
+    for (const Shot& shot : shots) {
+        const std::vector<uint32_t>& pixels = taken[shot.name];
+        const std::string path = savePicture(shot.name, pixels, kFrameWidth, kFrameHeight);
+        const fs::path golden = fs::path(TOLM_HUD_FRAME_DATA) / (std::string(shot.name) + ".png");
+        const int worst = worstChannelDifference(golden.string(), pixels, kFrameWidth, kFrameHeight);
+        EXPECT_GE(worst, 0) << "cannot compare with " << golden << "; the frame is at " << path;
+        if (worst >= 0) EXPECT_LE(worst, kTolerance) << "against " << golden << "; the frame is at " << path;
+    }
+}
+
+}  // namespace
+}  // namespace Tolm_render::Test
