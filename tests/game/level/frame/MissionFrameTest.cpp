@@ -48,20 +48,6 @@ public:
     using LevelFixture::level_;
 };
 
-// Keeps each stage busy from its start until the level ends it, as enemies do until the
-// stage's time runs out.
-class MissionCombat : public LevelTest::FakeCombat {
-public:
-    void startStage(int key, float timeScale, Level::Level& level) override {
-        FakeCombat::startStage(key, timeScale, level);
-        stageBusy = true;
-    }
-    void endStage(int key) override {
-        FakeCombat::endStage(key);
-        stageBusy = false;
-    }
-};
-
 // One frame of the run: the level time it is taken at and the state the test adds before it.
 struct Shot {
     const char* name;
@@ -87,7 +73,7 @@ protected:
         Tolm::loadTweaks();
         registerStandardRecognizers();
         LevelTest::TestLevel& level = *rig_.level_;
-        auto combat = std::make_unique<MissionCombat>();
+        auto combat = std::make_unique<LevelTest::MissionCombat>();
         rig_.combat = combat.get();
         level.setCombat(std::move(combat));
         level.setAudio(nullptr);

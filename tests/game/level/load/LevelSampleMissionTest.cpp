@@ -29,20 +29,6 @@ void queueKey(int key, bool down) {
     Tolm::inputQueue().push(event);
 }
 
-// The combat's stand-in keeps a stage busy from its start until the level ends it, as enemies
-// that stop the stage do until its time runs out.
-class MissionCombat : public LevelTest::FakeCombat {
-public:
-    void startStage(int key, float timeScale, Level::Level& level) override {
-        FakeCombat::startStage(key, timeScale, level);
-        stageBusy = true;
-    }
-    void endStage(int key) override {
-        FakeCombat::endStage(key);
-        stageBusy = false;
-    }
-};
-
 // What one run showed, tick by tick.
 struct MissionLog {
     std::vector<float> stageStarts;  // level time when the stage state began
@@ -62,7 +48,7 @@ protected:
         LevelFixture::SetUp();
         registerStandardRecognizers();
         level_->setAudio(nullptr);  // the sound manager, through the loader
-        auto missionCombat = std::make_unique<MissionCombat>();
+        auto missionCombat = std::make_unique<LevelTest::MissionCombat>();
         combat = missionCombat.get();
         level_->setCombat(std::move(missionCombat));
         activatePlayers({0});

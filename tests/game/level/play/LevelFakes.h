@@ -34,6 +34,20 @@ public:
     int ticks = 0;
 };
 
+// Keeps a stage busy from its start until the level ends it, as enemies that stop the stage do
+// until its time runs out.
+class MissionCombat : public FakeCombat {
+public:
+    void startStage(int key, float timeScale, ::Level::Level& level) override {
+        FakeCombat::startStage(key, timeScale, level);
+        stageBusy = true;
+    }
+    void endStage(int key) override {
+        FakeCombat::endStage(key);
+        stageBusy = false;
+    }
+};
+
 // The engine over a recording renderer, the run loop on a fake clock, the game state with the
 // given players active, and a live level wired to the fakes.
 class LevelFixture : public ::testing::Test {
