@@ -17,4 +17,7 @@ target_include_directories(tolm-bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/game/c
 # The combat tick benchmark plays its model events' sounds through the audio tests' files
 # (which take their scratch folder from GoogleTest).
 target_sources(tolm-bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/audio/mixer/AudioTestFiles.cpp)
+target_include_directories(tolm-bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/audio/mixer)
+# The level and HUD benchmarks run the level over the level tests' fake services.
+target_include_directories(tolm-bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/game/level/play)
 target_link_libraries(tolm-bench PRIVATE GTest::gtest)

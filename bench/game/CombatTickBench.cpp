@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "../tests/audio/mixer/AudioTestFiles.h"
-#include "../tests/game/level/play/LevelFakeServices.h"
+#include "AudioTestFiles.h"
 #include "CombatFixtures.h"
+#include "LevelFakeServices.h"
 #include "audio/manager/SoundCategory.h"
 #include "audio/manager/SoundManager.h"
 #include "game/combat/CollisionWorld.h"

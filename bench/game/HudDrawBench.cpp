@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/game/level/play/LevelFakeServices.h"
+#include "LevelFakeServices.h"
 #include "draw2d/BitmapFont.h"
 #include "draw2d/Image.h"
 #include "draw2d/SizeRender.h"

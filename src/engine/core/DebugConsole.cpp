@@ -10,22 +10,29 @@ std::atomic<bool> consoleOpened{false};
 }  // namespace
 
 DebugConsole& DebugConsole::operator<<(int value) {
-    if (open) std::printf("%d", value);
+    if (open) {
+        std::printf("%d", value);
+        std::fflush(stdout);
+    }
     return *this;
 }
 
 DebugConsole& DebugConsole::operator<<(const char* text) {
-    if (open && text != nullptr) std::printf("%s", text);
+    if (open && text != nullptr) {
+        std::printf("%s", text);
+        std::fflush(stdout);
+    }
     return *this;
 }
 
 int openDebugConsole(DebugConsole& console, const char* /*title*/, int /*x*/, int /*y*/, int /*width*/,
                      int /*height*/) {
     console.open = true;
-    if (consoleOpened.exchange(true)) return 0;
+    consoleOpened = true;
     std::fflush(stdout);
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
     return 0;
 }
+
+bool debugConsoleOpen() { return consoleOpened; }
 
 }  // namespace Tolm

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "engine/core/DebugConsole.h"
+
 namespace Tolm {
 
 namespace {
@@ -22,6 +24,7 @@ void logWrite(Logger* logger, int level, const char* format, va_list args) {
     buffer[0] = '\0';  // stays empty if the format itself is broken
     if (format != nullptr) vsnprintf(buffer, sizeof buffer, format, args);
     std::puts(buffer);
+    if (debugConsoleOpen()) std::fflush(stdout);
     if (debuggerOutput) std::fputs(buffer, stderr);
 }
 
@@ -37,6 +40,9 @@ void logInfo(Logger* logger, const char* format, ...) { TOLM_LOG_AT(4); }
 
 #undef TOLM_LOG_AT
 
-void printLine(const char* text) { std::printf("\t%s \n", text); }
+void printLine(const char* text) {
+    std::printf("\t%s \n", text);
+    if (debugConsoleOpen()) std::fflush(stdout);
+}
 
 }  // namespace Tolm

@@ -21,6 +21,10 @@ inline ToolRun runLevelTool(const std::string& arguments) {
     for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, got);
     const int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // The background loader's worker says when it goes idle, at any point of the output: it is
+    // not part of the tool's report.
+    const std::string idle = "BGLauncher thread sleeping...\n";
+    for (std::size_t at; (at = run.out.find(idle)) != std::string::npos;) run.out.erase(at, idle.size());
     return run;
 }
 

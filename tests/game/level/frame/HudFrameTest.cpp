@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../play/LevelFakeServices.h"
+#include "LevelFakeServices.h"
 #include "LevelFrameFixture.h"
 #include "draw2d/Image.h"
 #include "frame/Engine.h"

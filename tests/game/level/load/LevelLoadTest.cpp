@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../play/LevelFakes.h"
+#include "LevelFakes.h"
 #include "engine/files/Blob.h"
 #include "engine/files/BlobWriter.h"
 #include "engine/files/TempFolder.h"

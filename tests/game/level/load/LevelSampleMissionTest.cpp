@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../play/LevelFakes.h"
+#include "LevelFakes.h"
 #include "bgloading/ZQ_BGLoader_tolm.h"
 #include "draw2d/Image.h"
 #include "engine/core/Eventually.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "../../../render/shaders/LogCapture.h"
+#include "LogCapture.h"
 #include "LevelFakes.h"
 #include "draw2d/Image.h"
 #include "engine/strings/WideNarrow.h"
