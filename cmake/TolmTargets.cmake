@@ -64,3 +64,9 @@ function(tolm_fuzzer name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
 
+
+# Tests that run the game program itself: under ThreadSanitizer they take the software GL
+# driver's suppressions, as the game run test does (the program is not a test program, and the
+# driver's fence teardown is not ours).
+set(TOLM_PROGRAM_TEST_ENVIRONMENT
+    "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/app/tsan-driver.supp")

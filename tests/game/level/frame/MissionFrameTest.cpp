@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../play/LevelFakes.h"
+#include "LevelFakes.h"
 #include "LevelFrameFixture.h"
 #include "bgloading/ZQ_BGLoader_tolm.h"
 #include "engine/core/Eventually.h"
