@@ -177,7 +177,9 @@ TEST_F(LevelFramesMission, ChosenTimesOfTheSampleMission) {
         const fs::path golden = fs::path(TOLM_HUD_FRAME_DATA) / (std::string(shot.name) + ".png");
         const int worst = worstChannelDifference(golden.string(), pixels, kFrameWidth, kFrameHeight);
         EXPECT_GE(worst, 0) << "cannot compare with " << golden << "; the frame is at " << path;
-        if (worst >= 0) EXPECT_LE(worst, kTolerance) << "against " << golden << "; the frame is at " << path;
+        if (worst >= 0) {
+            EXPECT_LE(worst, kTolerance) << "against " << golden << "; the frame is at " << path;
+        }
     }
 }
 
