@@ -14,7 +14,7 @@
 #include "audio/manager/SoundManager.h"
 #include "audio/mixer/AudioTestFiles.h"
 #include "frame/Engine.h"
-#include "frame/FakeRender.h"
+#include "frame/RecordingEngine.h"
 #include "game/gui/ElementGUI.h"
 #include "game/gui/GuiState.h"
 #include "game/shell/Modul.h"
@@ -58,8 +58,6 @@ public:
     int ticks = 0;
 };
 
-inline std::unique_ptr<Tolm::Test::RecordingRender> fakeRender;
-inline Tolm_render::IRender* makeRender(const Tolm::RenderParams&) { return fakeRender.get(); }
 
 class GuiFixture : public ::testing::Test {
 protected:
@@ -72,12 +70,7 @@ protected:
         Tolm::setPassHookForTests(&pass);
         InputTest::install();
         InputTest::heldButtons = 0;
-        fakeRender = std::make_unique<Tolm::Test::RecordingRender>();
-        Tolm::Engine::setRenderFactory(&makeRender);
-        Tolm::engine.flags = 0x102;
-        Tolm::EngineConfig config;
-        config.windows[0] = {nullptr, 1, 1280, 720, 1.0f, 0};
-        ASSERT_TRUE(Tolm::engine.start(config));
+        ASSERT_TRUE(Tolm::Test::startRecordingEngine());
         TolmTest::enterScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
         TolmTest::writeFile("data/sounds/_click.wav", TolmTest::sineWav(1000.0f, 0.5f, 0.05f));
         click = SoundManager::instance()->getSound({"_click.wav", kSoundGui, 0, false});
@@ -90,9 +83,7 @@ protected:
         InputTest::queuePointer(0, 0, 0);
         InputTest::drain();
         InputTest::drain();
-        Tolm::engine.shutdown();
-        fakeRender.reset();
-        Tolm::Engine::setRenderFactory(nullptr);
+        Tolm::Test::stopRecordingEngine();
         Tolm::setShellClockForTests(nullptr);
         Tolm::setPassHookForTests(nullptr);
         onPass = nullptr;

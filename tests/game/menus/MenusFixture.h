@@ -14,7 +14,7 @@
 #include "bgloading/ZQ_BGLoader_tolm.h"
 #include "engine/core/Eventually.h"
 #include "frame/Engine.h"
-#include "frame/FakeRender.h"
+#include "frame/RecordingEngine.h"
 #include "game/gui/GuiState.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/menus/Fade.h"
@@ -60,8 +60,6 @@ inline void pressSelect(bool down) {
     }
 }
 
-inline std::unique_ptr<Tolm::Test::RecordingRender> fakeRender;
-inline Tolm_render::IRender* makeRender(const Tolm::RenderParams&) { return fakeRender.get(); }
 
 // A screen that only counts its ticks and frames.
 class Counting : public Modul {
@@ -93,12 +91,7 @@ protected:
         Tolm::setShellSleepForTests(&fakeSleep);
         InputTest::install();
         InputTest::heldButtons = 0;
-        fakeRender = std::make_unique<Tolm::Test::RecordingRender>();
-        Tolm::Engine::setRenderFactory(&makeRender);
-        Tolm::engine.flags = 0x102;
-        Tolm::EngineConfig config;
-        config.windows[0] = {nullptr, 1, 1280, 720, 1.0f, 0};
-        ASSERT_TRUE(Tolm::engine.start(config));
+        ASSERT_TRUE(Tolm::Test::startRecordingEngine());
         registerStandardRecognizers();
         Tolm::localisation.load("en");
         GameState::instance()->players[0].active = 1;
@@ -130,9 +123,7 @@ protected:
         InputTest::drain();
         clearRecognizersForTests();
         Tolm::releaseFonts();
-        Tolm::engine.shutdown();
-        fakeRender.reset();
-        Tolm::Engine::setRenderFactory(nullptr);
+        Tolm::Test::stopRecordingEngine();
         Tolm::setShellClockForTests(nullptr);
         Tolm::setPassHookForTests(nullptr);
         Tolm::setShellSleepForTests(nullptr);

@@ -10,7 +10,7 @@
 #include "draw2d/Image.h"
 #include "engine/core/Eventually.h"
 #include "frame/Engine.h"
-#include "frame/FakeRender.h"
+#include "frame/RecordingEngine.h"
 #include "game/gui/ElementGUI.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/shell/CommonAssets.h"
@@ -20,8 +20,6 @@
 
 namespace {
 
-std::unique_ptr<Tolm::Test::RecordingRender> recordingRender;
-Tolm_render::IRender* makeRecordingRender(const Tolm::RenderParams&) { return recordingRender.get(); }
 
 class CommonAssetsLoad : public ::testing::Test {
 protected:
@@ -32,12 +30,7 @@ protected:
         ASSERT_EQ(chdir(TOLM_RUN_DIR), 0);
         registerStandardRecognizers();
         resetRunLoopForTests();
-        recordingRender = std::make_unique<Tolm::Test::RecordingRender>();
-        Tolm::Engine::setRenderFactory(&makeRecordingRender);
-        Tolm::engine.flags = 0x102;
-        Tolm::EngineConfig config;
-        config.windows[0] = {nullptr, 1, 1280, 720, 1.0f, 0};
-        ASSERT_TRUE(Tolm::engine.start(config));
+        ASSERT_TRUE(Tolm::Test::startRecordingEngine());
     }
     void TearDown() override {
         ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
@@ -46,9 +39,7 @@ protected:
         if (CommonAssets* common = CommonAssets::instance()) common->unload();
         CommonAssets::instance(true);
         clearRecognizersForTests();
-        Tolm::engine.shutdown();
-        recordingRender.reset();
-        Tolm::Engine::setRenderFactory(nullptr);
+        Tolm::Test::stopRecordingEngine();
         EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
     }
 

@@ -15,7 +15,7 @@
 #include "draw2d/Image.h"
 #include "engine/core/Eventually.h"
 #include "frame/Engine.h"
-#include "frame/FakeRender.h"
+#include "frame/RecordingEngine.h"
 #include "input/Input.h"
 #include "nullrender/NullRender.h"
 #include "game/shell/Modul.h"
@@ -85,8 +85,6 @@ private:
     const char* label_;
 };
 
-std::unique_ptr<Tolm::Test::RecordingRender> fakeRender;
-Tolm_render::IRender* makeRender(const Tolm::RenderParams&) { return fakeRender.get(); }
 
 class RunLoop : public ::testing::Test {
 protected:
@@ -98,17 +96,10 @@ protected:
         resetRunLoopForTests();
         Tolm::setShellClockForTests(&fakeClock);
         Tolm::setPassHookForTests(&pass);
-        fakeRender = std::make_unique<Tolm::Test::RecordingRender>();
-        Tolm::Engine::setRenderFactory(&makeRender);
-        Tolm::engine.flags = 0x102;
-        Tolm::EngineConfig config;
-        config.windows[0] = {nullptr, 1, 1280, 720, 1.0f, 0};
-        ASSERT_TRUE(Tolm::engine.start(config));
+        ASSERT_TRUE(Tolm::Test::startRecordingEngine());
     }
     void TearDown() override {
-        Tolm::engine.shutdown();
-        fakeRender.reset();
-        Tolm::Engine::setRenderFactory(nullptr);
+        Tolm::Test::stopRecordingEngine();
         Tolm::setShellClockForTests(nullptr);
         Tolm::setPassHookForTests(nullptr);
         queueKey(kF11, false);

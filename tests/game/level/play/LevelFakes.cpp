@@ -3,7 +3,7 @@
 #include "audio/manager/SoundManager.h"
 #include "engine/math/Random.h"
 #include "frame/Engine.h"
-#include "frame/FakeRender.h"
+#include "frame/RecordingEngine.h"
 #include "game/shell/Modul.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/ShellClock.h"
@@ -17,8 +17,6 @@ int64_t now = 0;
 int64_t fakeClock() { return now; }
 void pass() { now += 10000; }
 
-std::unique_ptr<Tolm::Test::RecordingRender> fakeRender;
-Tolm_render::IRender* makeRender(const Tolm::RenderParams&) { return fakeRender.get(); }
 
 }  // namespace
 
@@ -27,12 +25,7 @@ void LevelFixture::SetUp() {
     resetRunLoopForTests();
     Tolm::setShellClockForTests(&fakeClock);
     Tolm::setPassHookForTests(&pass);
-    fakeRender = std::make_unique<Tolm::Test::RecordingRender>();
-    Tolm::Engine::setRenderFactory(&makeRender);
-    Tolm::engine.flags = 0x102;
-    Tolm::EngineConfig config;
-    config.windows[0] = {nullptr, 1, 1280, 720, 1.0f, 0};
-    ASSERT_TRUE(Tolm::engine.start(config));
+    ASSERT_TRUE(Tolm::Test::startRecordingEngine());
     Tolm::seedRandom(7);
 
     Level::scriptEvents().clear();
@@ -52,9 +45,7 @@ void LevelFixture::SetUp() {
 void LevelFixture::TearDown() {
     if (level_) level_->unload();
     level_.reset();
-    Tolm::engine.shutdown();
-    fakeRender.reset();
-    Tolm::Engine::setRenderFactory(nullptr);
+    Tolm::Test::stopRecordingEngine();
     Tolm::setShellClockForTests(nullptr);
     Tolm::setPassHookForTests(nullptr);
     GameState::instance(true);
