@@ -1,0 +1,63 @@
+#pragma once
+// The gesture prompt the level script raises at chosen moments: an animated icon of the asked
+// gesture for the main player's kind of controller, an optional timer with a shrinking time
+// bar, the players' answer checked every tick, the "QTEBONUS" bonus for an answer in time and a
+// short result banner. One object for the whole process; the level resets it before each start.
+#include <cstdint>
+
+#include "engine/core/WideString.h"
+
+class Modul;
+
+namespace Level {
+class Level;
+}
+
+class QuickTimeEvent {
+public:
+    static constexpr int kGestures = 5;
+    static constexpr int kIconSets = 4;
+    static constexpr int kFrames = 4;
+    static constexpr int kBannerHoldMs = 2000;
+
+    QuickTimeEvent();
+    QuickTimeEvent(const QuickTimeEvent&) = delete;
+    QuickTimeEvent& operator=(const QuickTimeEvent&) = delete;
+
+    // Back to idle with no result, no banner and no answer.
+    void reset();
+    // Raises the prompt for action (0 Left, 1 Right, 2 Down, 3 Up, 4 Jump); limitMs 0 for an
+    // untimed prompt. Answers the main player's device type minus 1.
+    int start(int action, Level::Level& level, float clock, int limitMs, int failMode, int failValue);
+    // One 10 ms tick of the prompt and its banner.
+    void update(float clock);
+    // Draws the icon, the timer and the banner through the prompt layout.
+    void draw();
+    // The prompt layout, its images and its two sounds, requested through the preload screen.
+    static void loadAssets(Modul& preload);
+
+    int32_t failMode = 0;
+    int32_t state = 0;   // 0 idle, 1 appearing, 2 shown, 3 disappearing
+    int32_t result = 0;  // 0 none, 1 answered in time, 2 too slow
+    Tolm::WString actionNames[kGestures];
+    int32_t remaining = 0;  // ms
+    int32_t limit = 0;      // ms; 0 untimed
+    int32_t blinkFrame = 0;
+    float fade = 0.0f;
+    float blinkTimer = 1.0f;
+    float startClock = 0.0f;
+    int32_t bannerState = 0;  // 0 off, 1 fading in, 2 holding, 3 fading out
+    float bannerAlpha = 0.0f;
+    int32_t bannerHold = 0;  // ms
+    bool pressed = false;
+    bool padIcons = false;
+    Tolm::WString deviceNames[kIconSets];
+    Level::Level* level = nullptr;
+    int32_t failValue = 0;
+    bool bonusAwarded = false;
+    int32_t shownAction = 0;
+    int32_t action = 0;
+};
+
+// The one prompt of the program.
+QuickTimeEvent& quickTimeEvent();
