@@ -21,7 +21,7 @@ constexpr const char* kCollisionParticles = "data/assets/decals/CollisionParticl
 
 }  // namespace
 
-Mechanic::Mechanic() = default;
+Mechanic::Mechanic() : shotQueues{{0, this, 1000}, {1, this, 1000}, {2, this, 1000}, {3, this, 1000}} {}
 
 Mechanic::~Mechanic() = default;
 

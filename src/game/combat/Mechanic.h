@@ -17,12 +17,15 @@
 #include "game/combat/HitSounds.h"
 #include "game/combat/ShotEffects.h"
 #include "game/combat/SpawnPoint.h"
+#include "game/combat/weapons/Projectile.h"
 #include "game/combat/weapons/ProjectileDef.h"
+#include "game/combat/weapons/ShotQueue.h"
 #include "game/level/LevelCombat.h"
 #include "game/level/map/ZqMap.h"
 
 class Blob;
 class CombatAssets;
+struct WeaponDef;
 
 // A spawn point asked for at run time (the AI's SPAWN_NEW); live on the next tick.
 struct SpawnRequest {
@@ -164,6 +167,39 @@ public:
 
     void saveCheckpoint() override;
     void restoreCheckpoint() override;
+
+    // --- Projectiles and shots (weapons call these).
+    // Launches one projectile of the definition index type for the player along its pointer;
+    // fuseMs -1 takes the definition's detonation time. A type without definition launches
+    // nothing.
+    void spawnProjectile(int player, int type, int fuseMs);
+    // The index of the first definition of the name, -1 when none.
+    int projectileIndex(const std::string& name) const;
+    // One tick of every live projectile: flight, bounces and explosions.
+    void updateProjectile();
+    // The live projectiles' models, and their trails moved to the models' nodes.
+    void drawProjectiles();
+    // Removes every live projectile and stops its trail.
+    void clearProjectiles();
+    // A player's hit-scan shot through the pointer: one ray, or six with sixRays; the weapon's
+    // DELAYED_FIRE sends the rays through the player's shot queue.
+    void playerShot(const Tolm::Matrix44& camera, int player, Level::Level& level, float damage, bool sixRays);
+    // Resolves one ray; without effects it only asks the collision world. distance is -1 when
+    // nothing is hit, row the material hit; a, b and c the triangle hit. Returns the hit point.
+    Tolm::Vec3 traceShot(const Tolm::Vec3& start, const Tolm::Vec3& direction, float& distance, int& row,
+                         Level::Level* level, int player, bool effects, const Tolm::Matrix44& camera, float damage,
+                         Tolm::Vec3& a, Tolm::Vec3& b, Tolm::Vec3& c, bool extraPellet);
+    // Every player's waiting rays are forgotten (a level start).
+    void clearShotQueues();
+    // The player's current weapon, null without one.
+    virtual const WeaponDef* currentWeaponDef(int player) const;
+    // The world matrix of the node on the first active player's current weapon; false when
+    // there is none.
+    virtual bool mainWeaponNodeMatrix(const std::string& node, Tolm::Matrix44& out) const;
+
+    // One delayed-shot queue per player, 1000 ms.
+    ShotQueue shotQueues[4];
+    std::vector<Projectile> projectiles;
 
     ShotEffectRing shotEffects;
     HitSounds hitSounds;
