@@ -98,6 +98,9 @@ void Mechanic::resetForLevel(Level::Level& lvl) {
     level = &lvl;
     enemyHoldMs = 0;
     decals.clear();
+    clearProjectiles();
+    // Rays of a run the player lost must not land in the new one.
+    clearShotQueues();
     keepAlive();
     spawnPoints.clear();
     collisionWorld().clear();

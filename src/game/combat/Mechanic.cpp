@@ -86,9 +86,7 @@ float Mechanic::weaponSpread(int) const { return 0.0f; }
 std::string Mechanic::currentWeaponName(int) const { return {}; }
 int Mechanic::hitConfirmMs(int) const { return 0; }
 
-// Shots and the quick-time event are resolved by their own parts of the combat; until they
-// exist nothing is hit.
-Level::CombatRayHit Mechanic::traceShot(const Tolm::Vec3&, const Tolm::Vec3&) { return {}; }
+// The quick-time event has its own part of the combat; until it exists nothing is asked.
 void Mechanic::resetQuickTimeEvent() {}
 void Mechanic::startQuickTimeEvent(int, Level::Level&, float, int, int, int) {}
 void Mechanic::updateQuickTimeEvent(float) {}

@@ -191,6 +191,8 @@ public:
                          Tolm::Vec3& a, Tolm::Vec3& b, Tolm::Vec3& c, bool extraPellet);
     // Every player's waiting rays are forgotten (a level start).
     void clearShotQueues();
+    // Splash damage, sound and particles where the projectile is; its trail stops.
+    void explodeProjectile(const Projectile& projectile);
     // The player's current weapon, null without one.
     virtual const WeaponDef* currentWeaponDef(int player) const;
     // The world matrix of the node on the first active player's current weapon; false when

@@ -40,7 +40,9 @@ void Mechanic::update(Level::Level& lvl, const Tolm::Matrix44& camera, float fra
     cameraFrame = frame;
     cameraMatrix = camera;
     updateKillChains(lvl);
+    updateProjectile();
     runSpawnQueue(lvl);
+    for (ShotQueue& queue : shotQueues) queue.update();
     shotEffects.tick();
     spawnQueue.clear();
 }
@@ -109,6 +111,7 @@ void Mechanic::render(Level::Level& lvl) {
     const Tolm::Vec3 eye{lvl.camera.m[0][3], lvl.camera.m[1][3], lvl.camera.m[2][3]};
     shotEffects.draw();
     drawSpawnPoints(lvl, eye);
+    drawProjectiles();
     decals.draw(combatLists().collisionMaterials);
 }
 
