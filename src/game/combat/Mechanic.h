@@ -197,7 +197,7 @@ public:
     virtual const WeaponDef* currentWeaponDef(int player) const;
     // The world matrix of the node on the first active player's current weapon; false when
     // there is none.
-    virtual bool mainWeaponNodeMatrix(const std::string& node, Tolm::Matrix44& out) const;
+    virtual bool mainWeaponNodeMatrix(const std::string& node, Tolm::Matrix34& out) const;
 
     // One delayed-shot queue per player, 1000 ms.
     ShotQueue shotQueues[4];

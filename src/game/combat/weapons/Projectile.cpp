@@ -53,18 +53,17 @@ void Mechanic::spawnProjectile(int player, int type, int fuseMs) {
     Tolm::Vec3 direction = Tolm::screenToWorldDirection(pointer.x, pointer.y, eye, view.view, view.projection);
     direction.normalize();
 
-    Tolm::Matrix44 start = lvl.camera;
+    Tolm::Vec3 start{lvl.camera.m[0][3], lvl.camera.m[1][3], lvl.camera.m[2][3]};
     const WeaponDef* weapon = currentWeaponDef(player);
-    if (weapon != nullptr && !weapon->projectileNode.empty()) {
-        Tolm::Matrix44 node;
-        if (mainWeaponNodeMatrix(weapon->projectileNode, node)) start = node;
-    }
+    Tolm::Matrix34 node;
+    if (weapon != nullptr && !weapon->projectileNode.empty() && mainWeaponNodeMatrix(weapon->projectileNode, node))
+        start = node.translation();
 
     Projectile p;
     p.type = type;
     p.fuse = fuseMs == -1 ? static_cast<int32_t>(def.detonationTime * 1000.0f) : fuseMs;
     p.velocity = direction * (def.speed / 100.0f);
-    p.position = {start.m[0][3], start.m[1][3], start.m[2][3]};
+    p.position = start;
     p.player = player;
     if (!def.trailType.empty()) {
         const float shared = static_cast<float>(1 + activePlayers(1));

@@ -170,4 +170,4 @@ void Mechanic::clearShotQueues() {
 
 const WeaponDef* Mechanic::currentWeaponDef(int) const { return nullptr; }
 
-bool Mechanic::mainWeaponNodeMatrix(const std::string&, Tolm::Matrix44&) const { return false; }
+bool Mechanic::mainWeaponNodeMatrix(const std::string&, Tolm::Matrix34&) const { return false; }

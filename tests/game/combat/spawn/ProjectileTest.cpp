@@ -1,0 +1,139 @@
+// Projectiles in flight: launch, fuse, bounces off the collision world and the explosion.
+#include "ShotFixture.h"
+#include "game/combat/CollisionWorld.h"
+#include "game/level/Level.h"
+#include "game/state/GameState.h"
+
+namespace SpawnTest {
+namespace {
+
+class ProjectileTest : public ShotFixture {
+protected:
+    void SetUp() override {
+        ShotFixture::SetUp();
+        ProjectileDef grenade;
+        grenade.name = "grenade";
+        grenade.detonationTime = 3.0f;
+        grenade.speed = 50.0f;
+        grenade.range = 4.0f;
+        grenade.damage = 60.0f;
+        grenade.particleType = "boom";
+        grenade.particleIntens = 6.0f;
+        grenade.lowSpeedDetonation = false;
+        mechanic->projectileDefs = {grenade};
+    }
+    ProjectileDef& def() { return mechanic->projectileDefs[0]; }
+    // A projectile of the first definition at position moving by velocity each tick.
+    Projectile& throwAt(const Tolm::Vec3& position, const Tolm::Vec3& velocity, int fuseMs = 10000) {
+        Projectile p;
+        p.type = 0;
+        p.fuse = fuseMs;
+        p.position = position;
+        p.velocity = velocity;
+        mechanic->projectiles.push_back(p);
+        return mechanic->projectiles.back();
+    }
+};
+
+TEST_F(ProjectileTest, LaunchFollowsThePointerFromTheCameraWithTheDefinitionsFuse) {
+    look({0, 0, 10}, {1, 0, 0});
+    tick();
+    mechanic->spawnProjectile(0, 0, -1);
+    ASSERT_EQ(mechanic->projectiles.size(), 1u);
+    const Projectile& p = mechanic->projectiles[0];
+    EXPECT_EQ(p.fuse, 3000);
+    EXPECT_EQ(p.position, Tolm::Vec3(0, 0, 10));
+    EXPECT_NEAR(p.velocity.x, 0.5f, 1e-5f);
+    EXPECT_NEAR(p.velocity.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(p.velocity.z, 0.0f, 1e-5f);
+    EXPECT_EQ(p.trail, -1);
+
+    mechanic->spawnProjectile(0, 0, 300);
+    EXPECT_EQ(mechanic->projectiles.back().fuse, 300);
+    // No definition for the type: nothing is launched.
+    mechanic->spawnProjectile(0, -1, -1);
+    mechanic->spawnProjectile(0, 1, -1);
+    EXPECT_EQ(mechanic->projectiles.size(), 2u);
+}
+
+TEST_F(ProjectileTest, AThreeSecondFuseFliesThreeHundredTicks) {
+    def().gravity = 0.0f;
+    throwAt({0, 0, 50}, {0.01f, 0, 0}, 3000);
+    tick(300);
+    ASSERT_EQ(mechanic->projectiles.size(), 1u);
+    EXPECT_NEAR(mechanic->projectiles[0].position.x, 3.0f, 1e-4f);
+    EXPECT_TRUE(armed->splashes.empty());
+    tick();
+    EXPECT_TRUE(mechanic->projectiles.empty());
+    ASSERT_EQ(armed->splashes.size(), 1u);
+    EXPECT_NEAR(armed->splashes[0].position.x, 3.0f, 1e-4f);
+    EXPECT_EQ(armed->splashes[0].radius, 4.0f);
+    EXPECT_EQ(armed->splashes[0].damage, 60.0f);
+}
+
+TEST_F(ProjectileTest, GravityPullsDownByItsWholeNumberPerTickSquared) {
+    def().gravity = 9.0f;
+    throwAt({0, 0, 50}, {0, 0, 0});
+    tick(2);
+    EXPECT_NEAR(mechanic->projectiles[0].velocity.z, -0.0018f, 1e-7f);
+    EXPECT_NEAR(mechanic->projectiles[0].position.z, 50.0f - 0.0009f, 1e-5f);
+}
+
+TEST_F(ProjectileTest, BouncesReflectOffTheGroundScaledByTheFactor) {
+    addGround(0);
+    def().gravity = 0.0f;
+    struct Case {
+        const char* name;
+        float bounce;
+        bool lowSpeed;
+        bool explodes;
+    };
+    const Case cases[] = {{"half speed back", 0.5f, false, false},
+                          {"a dead stop rolls on without low-speed detonation", 0.0f, false, false},
+                          {"a dead stop explodes with low-speed detonation", 0.0f, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mechanic->projectiles.clear();
+        armed->splashes.clear();
+        def().bounce = c.bounce;
+        def().lowSpeedDetonation = c.lowSpeed;
+        throwAt({3, 3, 0.6f}, {0.3f, 0, -0.4f});
+        tick();  // 0.6 above the ground: no contact within the tick
+        ASSERT_EQ(mechanic->projectiles.size(), 1u);
+        EXPECT_EQ(mechanic->projectiles[0].velocity, Tolm::Vec3(0.3f, 0, -0.4f));
+        tick();  // 0.2 above: the ground is reached within this tick
+        EXPECT_EQ(armed->splashes.size(), c.explodes ? 1u : 0u);
+        if (c.explodes) {
+            EXPECT_TRUE(mechanic->projectiles.empty());
+            EXPECT_NEAR(armed->splashes[0].position.z, 0.2f, 1e-5f);
+            continue;
+        }
+        ASSERT_EQ(mechanic->projectiles.size(), 1u);
+        const Projectile& p = mechanic->projectiles[0];
+        EXPECT_NEAR(p.velocity.x, 0.3f * c.bounce, 1e-5f);
+        EXPECT_NEAR(p.velocity.z, 0.4f * c.bounce, 1e-5f);
+    }
+}
+
+TEST_F(ProjectileTest, ASharedRocketSplitsItsDamageAndEveryExplosionItsParticles) {
+    activatePlayers({0, 1});
+    struct Case {
+        const char* name;
+        float damage;
+    };
+    for (const Case c : {Case{"grenade", 60.0f}, Case{"bazooka_missile", 30.0f}}) {
+        SCOPED_TRACE(c.name);
+        armed->splashes.clear();
+        def().name = c.name;
+        throwAt({0, 0, 50}, {}, 0);
+        const size_t effects = level().timedEffects.size();
+        tick();
+        ASSERT_EQ(armed->splashes.size(), 1u);
+        EXPECT_EQ(armed->splashes[0].damage, c.damage);
+        ASSERT_EQ(level().timedEffects.size(), effects + 1);
+        EXPECT_FLOAT_EQ(level().timedEffects.back().intensity[0], 2.0f) << "6 shared by three";
+    }
+}
+
+}  // namespace
+}  // namespace SpawnTest

@@ -1,0 +1,200 @@
+// Hit-scan shots: the rays of a player's shot, their resolution against the collision world
+// and the delayed-shot queues.
+#include <filesystem>
+#include <fstream>
+
+#include "ShotFixture.h"
+#include "engine/math/Random.h"
+#include "engine/math/Screen.h"
+#include "game/combat/CollisionWorld.h"
+#include "game/combat/CombatLists.h"
+#include "game/level/Level.h"
+#include "game/profiles/AchievementTable.h"
+#include "game/shell/CommonAssets.h"
+#include "game/state/GameState.h"
+#include "engine/strings/WideNarrow.h"
+
+namespace SpawnTest {
+namespace {
+
+class ShotTest : public ShotFixture {
+protected:
+    void TearDown() override {
+        clearAchievementDefinitions();
+        CommonAssets::instance(true);
+        ShotFixture::TearDown();
+    }
+    // Where a queued ray points on the screen.
+    Tolm::Vec2 screenOf(const DelayedShot& shot) {
+        const SpawnTick view = cameraTick(camera, level());
+        return Tolm::worldToScreen(shot.start + shot.direction * 10.0f, Tolm::screenAspect, view.view,
+                                   view.projection);
+    }
+    void fire(bool sixRays, float damage = 1.0f) { mechanic->playerShot(camera, 0, level(), damage, sixRays); }
+    // A grunt on the still node (10, 0, 0) whose collider is its head zone alone.
+    int headOnlyGrunt() {
+        const int index = startScript("A(STA)[]\n", "still");
+        SpawnPoint& s = spawn(index);
+        EnemyType& type = combatLists().enemyTypes.back();
+        type.hitZones = {{"head", {HitZone{}}}};
+        collisionWorld().removeEnemyCollider(s.typeIndex, s.collider);
+        collisionWorld().addHitZone(s.typeIndex, &enemy->object, enemy->object.findNode("head"), 0, 0, "head");
+        s.collider = collisionWorld().addEnemyCollider(s.typeIndex);
+        mechanic->refreshColliders();
+        tick();
+        return index;
+    }
+};
+
+TEST_F(ShotTest, ShotgunVolleyAimsItsFirstRayAtThePointerAndScattersFive) {
+    WeaponDef& gun = makeWeapon("shotgun");
+    gun.delayedFire = true;
+    armed->weapons[0] = &gun;
+    aim(0.2f, -0.1f);
+    Tolm::seedRandom(7);
+    fire(true);
+
+    const ShotQueue& queue = mechanic->shotQueues[0];
+    ASSERT_EQ(queue.size(), 6u);
+    const Tolm::Vec2 first = screenOf(queue.entries[queue.head]);
+    EXPECT_NEAR(first.x, 0.2f, 1e-4f);
+    EXPECT_NEAR(first.y, -0.1f, 1e-4f);
+    bool scattered = false;
+    for (uint32_t i = 1; i < 6; ++i) {
+        const Tolm::Vec2 p = screenOf(queue.entries[(queue.head + i) % queue.entries.size()]);
+        EXPECT_LE(std::abs(p.x - 0.2f), 0.15f + 1e-4f) << i;
+        EXPECT_LE(std::abs(p.y + 0.1f), 0.15f + 1e-4f) << i;
+        scattered = scattered || std::abs(p.x - 0.2f) > 1e-3f;
+    }
+    EXPECT_TRUE(scattered);
+
+    // The same seed gives the same rays.
+    const Tolm::Vec3 second = queue.entries[(queue.head + 1) % queue.entries.size()].direction;
+    mechanic->clearShotQueues();
+    Tolm::seedRandom(7);
+    fire(true);
+    EXPECT_EQ(queue.entries[(queue.head + 1) % queue.entries.size()].direction, second);
+}
+
+TEST_F(ShotTest, AVolleyOnTheGroundPlaysOneImpactSoundAndSixEffects) {
+    addGround(0);
+    WeaponDef& gun = makeWeapon("shotgun");
+    armed->weapons[0] = &gun;
+    fire(true);
+    EXPECT_EQ(armed->hitSounds, std::vector<int>{0});
+    EXPECT_EQ(effectsStarted(), 6);
+    EXPECT_EQ(GameState::instance()->players[0].mission.roundsShot, 1);
+    EXPECT_EQ(level().muzzleFlash[0].timeMs, 50);
+}
+
+TEST_F(ShotTest, DelayedRaysResolveOnePerTickFromTheHundredthTick) {
+    addGround(0);
+    WeaponDef& gun = makeWeapon("rifle");
+    gun.delayedFire = true;
+    armed->weapons[0] = &gun;
+    fire(true);
+    EXPECT_EQ(effectsStarted(), 0);
+    tick(99);
+    EXPECT_EQ(mechanic->shotQueues[0].size(), 6u);
+    for (int t = 100; t <= 105; ++t) {
+        tick();
+        EXPECT_EQ(mechanic->shotQueues[0].size(), static_cast<uint32_t>(105 - t)) << "tick " << t;
+        EXPECT_EQ(effectsStarted(), t - 99) << "tick " << t;
+    }
+    // Each delayed ray plays its own impact sound.
+    EXPECT_EQ(armed->hitSounds.size(), 6u);
+}
+
+TEST_F(ShotTest, AHundredAndFirstWaitingRayIsRefused) {
+    ShotQueue& queue = mechanic->shotQueues[2];
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(queue.push({}, {1, 0, 0}, -1.0f, 0, &level(), true, camera, 1.0f)) << i;
+    EXPECT_FALSE(queue.push({}, {1, 0, 0}, -1.0f, 0, &level(), true, camera, 1.0f));
+    EXPECT_EQ(queue.size(), 100u);
+    EXPECT_FALSE(queue.empty());
+    // The oldest still resolves first, a second after it was pushed.
+    tick(100);
+    EXPECT_EQ(queue.size(), 99u);
+}
+
+TEST_F(ShotTest, ALevelStartForgetsWaitingRaysAndProjectiles) {
+    WeaponDef& gun = makeWeapon("rifle");
+    gun.delayedFire = true;
+    armed->weapons[0] = &gun;
+    fire(true);
+    mechanic->projectiles.push_back({});
+    mechanic->initLayers({}, level().map, "", level());
+    for (const ShotQueue& queue : mechanic->shotQueues) EXPECT_TRUE(queue.empty());
+    EXPECT_TRUE(mechanic->projectiles.empty());
+}
+
+TEST_F(ShotTest, HeadShotsScoreInsideTheAiDistanceOnly) {
+    writeTuning("17:400\n");
+    const int index = headOnlyGrunt();
+    look({0, 0, 2.5f}, {1, 0, 0});
+    struct Case {
+        float aiDistance;
+        bool hit;
+    };
+    for (const Case c : {Case{5.0f, false}, Case{100.0f, true}}) {
+        SCOPED_TRACE(c.aiDistance);
+        level().distances.aiDistance = c.aiDistance;
+        const float before = spawn(index).hitPoints;
+        const int effects = effectsStarted();
+        fire(false);
+        EXPECT_EQ(spawn(index).hitPoints < before, c.hit);
+        EXPECT_EQ(effectsStarted() - effects, c.hit ? 1 : 0);
+        EXPECT_EQ(bonuses(0), c.hit ? std::vector<std::string>{"HEAD"} : std::vector<std::string>{});
+        EXPECT_EQ(mechanic->playerTimers[0], c.hit ? 400 : 0);
+    }
+}
+
+TEST_F(ShotTest, RaysWithoutEffectsOrWithoutMaterialChangeNothing) {
+    addGround(-1);
+    fire(false);
+    EXPECT_TRUE(armed->hitSounds.size() == 1u && armed->hitSounds[0] == -1) << "asked, and the sound refuses -1";
+    EXPECT_EQ(effectsStarted(), 0);
+    EXPECT_TRUE(mechanic->decals.list().empty());
+
+    collisionWorld().clear();
+    addGround(0);
+    armed->hitSounds.clear();
+    float distance = -1.0f;
+    int row = -5;
+    Tolm::Vec3 a, b, c;
+    Tolm::Vec3 direction{1, 0, -1};
+    direction.normalize();
+    const Tolm::Vec3 point =
+        mechanic->traceShot({0, 0, 10}, direction, distance, row, &level(), 0, false, camera, 5.0f, a, b, c, false);
+    EXPECT_NEAR(distance, 14.142f, 1e-3f);
+    EXPECT_NEAR(point.x, 10.0f, 1e-4f);
+    EXPECT_EQ(row, 0);
+    EXPECT_TRUE(armed->hitSounds.empty());
+    EXPECT_EQ(effectsStarted(), 0);
+    EXPECT_EQ(GameState::instance()->players[0].mission.roundsShot, 1);
+    // The level's visibility test goes the same way.
+    EXPECT_EQ(mechanic->traceShot(Tolm::Vec3{0, 0, 10}, direction).index, 0);
+    EXPECT_EQ(mechanic->traceShot(Tolm::Vec3{0, 0, 10}, Tolm::Vec3{0, 0, 1}).index, -1);
+}
+
+TEST_F(ShotTest, TheTwentyFiveThousandthRoundAwardsItsAchievementOnce) {
+    std::filesystem::create_directories(CommonAssets::kFolder);
+    std::ofstream(std::string(CommonAssets::kFolder) + "layers_JX.txt")
+        << "1920, 1080, 0\nlayer info.png HELPER_GameAditionalInfo 0 0 960 540\n";
+    CommonAssets::instance()->layout.load(CommonAssets::kFolder);
+    AchievementTable::instance().definitions.push_back({u"Achievement bullets", {}, 1});
+    PlayerInfo& p = GameState::instance()->players[0];
+    p.profile.achievements.assign(1, false);
+    p.profile.earnsAchievements = 1;
+    p.profile.missions.resize(2);
+    p.profile.missions[0].roundsShot = 20000;
+    p.profile.missions[1].roundsShot = 4998;
+
+    fire(false);
+    EXPECT_FALSE(p.profile.achievements[0]) << "24,999 rounds";
+    fire(false);
+    EXPECT_TRUE(p.profile.achievements[0]) << "25,000 rounds";
+    EXPECT_EQ(p.mission.roundsShot, 2);
+}
+
+}  // namespace
+}  // namespace SpawnTest
