@@ -10,6 +10,7 @@
 #include "game/combat/CombatAssets.h"
 #include "game/combat/CombatLists.h"
 #include "game/combat/CombatLoad.h"
+#include "game/combat/QuickTimeEvent.h"
 #include "game/level/Level.h"
 #include "game/shell/Tweaks.h"
 
@@ -86,11 +87,17 @@ float Mechanic::weaponSpread(int) const { return 0.0f; }
 std::string Mechanic::currentWeaponName(int) const { return {}; }
 int Mechanic::hitConfirmMs(int) const { return 0; }
 
-// The quick-time event has its own part of the combat; until it exists nothing is asked.
-void Mechanic::resetQuickTimeEvent() {}
-void Mechanic::startQuickTimeEvent(int, Level::Level&, float, int, int, int) {}
-void Mechanic::updateQuickTimeEvent(float) {}
-void Mechanic::drawQuickTimeEvent() {}
+void Mechanic::resetQuickTimeEvent() { quickTimeEvent().reset(); }
+void Mechanic::startQuickTimeEvent(int direction, Level::Level& lvl, float levelClock, int limitMs, int failMode,
+                                   int failValue) {
+    quickTimeEvent().start(direction, lvl, levelClock, limitMs, failMode, failValue);
+}
+void Mechanic::updateQuickTimeEvent(float levelClock) { quickTimeEvent().update(levelClock); }
+void Mechanic::drawQuickTimeEvent() { quickTimeEvent().draw(); }
+void Mechanic::quickTimeFailure(int& failMode, int& failValue) const {
+    failMode = quickTimeEvent().failMode;
+    failValue = quickTimeEvent().failValue;
+}
 
 void Mechanic::placeDecal(const Tolm::Matrix34& hit, float size, int material, const Tolm::Vec3& a,
                           const Tolm::Vec3& b, const Tolm::Vec3& c) {

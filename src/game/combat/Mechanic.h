@@ -162,6 +162,7 @@ public:
                              int failValue) override;
     void updateQuickTimeEvent(float levelClock) override;
     void drawQuickTimeEvent() override;
+    void quickTimeFailure(int& failMode, int& failValue) const override;
     void clearCollisionWorld() override;
     void animateCollisionWorld(float frame) override;
 

@@ -4,10 +4,18 @@
 // bar, the players' answer checked every tick, the "QTEBONUS" bonus for an answer in time and a
 // short result banner. One object for the whole process; the level resets it before each start.
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/WideString.h"
+#include "engine/math/Vector.h"
+#include "game/gui/LayoutGUI.h"
 
 class Modul;
+
+namespace Tolm {
+class Image;
+class Sound_Buffer;
+}  // namespace Tolm
 
 namespace Level {
 class Level;
@@ -35,6 +43,9 @@ public:
     void draw();
     // The prompt layout, its images and its two sounds, requested through the preload screen.
     static void loadAssets(Modul& preload);
+    // The time bar's tint for the fraction r of the time left: green when full, yellow at
+    // half, red at the end.
+    static Tolm::Vec3 timeBarColour(float r);
 
     int32_t failMode = 0;
     int32_t state = 0;   // 0 idle, 1 appearing, 2 shown, 3 disappearing
@@ -59,5 +70,17 @@ public:
     int32_t action = 0;
 };
 
-// The one prompt of the program.
+// What the prompt draws with, loaded once per level.
+struct QuickTimeAssets {
+    LayoutGUI layout;
+    // Per icon set and gesture, the four animation frames.
+    std::vector<Tolm::Image*> icons[QuickTimeEvent::kIconSets][QuickTimeEvent::kGestures];
+    Tolm::Image* timers[QuickTimeEvent::kGestures] = {};
+    Tolm::Image* timeBars[QuickTimeEvent::kGestures] = {};
+    Tolm::Sound_Buffer* loseSound = nullptr;
+    Tolm::Sound_Buffer* winSound = nullptr;
+};
+
+// The one prompt of the program, and its assets.
 QuickTimeEvent& quickTimeEvent();
+QuickTimeAssets& quickTimeAssets();

@@ -10,7 +10,7 @@ namespace SpawnTest {
 void AiFixture::SetUp() {
     SpawnFixture::SetUp();
     Level::bonusDefs().clear();
-    for (const char* name : {"X", "UNTOUCHABLE", "ARMED", "CHAIN1", "CHAIN2", "CHAIN3", "SNIPER", "BOOM", "HEAD"}) {
+    for (const char* name : {"X", "UNTOUCHABLE", "ARMED", "CHAIN1", "CHAIN2", "CHAIN3", "SNIPER", "BOOM", "HEAD", "QTEBONUS"}) {
         Level::BonusDef def;
         def.name = name;
         Level::bonusDefs().push_back(def);
