@@ -1,5 +1,8 @@
 // The gesture prompt on a live level: timing, answers, bonus, banner and what it draws.
+#include <filesystem>
+
 #include "AiFixture.h"
+#include "engine/strings/WideNarrow.h"
 #include "LevelFakeServices.h"
 #include "game/combat/QuickTimeEvent.h"
 #include "game/level/Level.h"
@@ -201,6 +204,25 @@ TEST_F(QuickTimeEventTest, AGestureOutsideTheFiveDrawsNothingAndStillTimesOut) {
     ASSERT_EQ(painter.texts.size(), 1u);
     EXPECT_EQ(painter.texts[0].font, u"AchievementInfoFont");
     EXPECT_EQ(painter.texts[0].rect.y, quickTimeAssets().layout.helperRect(u"HELPER_TooSlowText").y);
+}
+
+TEST(QuickTimeEventSample, TheSampleLayoutHasEveryHelperWithAPicture) {
+    LayoutGUI layout;
+    const std::string folder = std::string(TOLM_RUN_DIR) + "/data/menu/qte_hud/";
+    layout.load(folder);
+    const QuickTimeEvent& prompt = quickTimeEvent();
+    std::vector<Tolm::WString> names = {u"HELPER_TooSlowText", u"HELPER_OnTimeText"};
+    for (const Tolm::WString& gesture : prompt.actionNames) {
+        names.push_back(u"HELPER_" + gesture + u"Timer");
+        names.push_back(u"HELPER_" + gesture + u"TimeBar");
+        for (const Tolm::WString& device : prompt.deviceNames)
+            for (const char16_t* frame : {u"1", u"2", u"3", u"4"}) names.push_back(u"HELPER_" + gesture + device + frame);
+    }
+    for (const Tolm::WString& name : names) {
+        SCOPED_TRACE(Tolm::narrow(name));
+        ASSERT_TRUE(layout.hasHelper(name));
+        EXPECT_TRUE(std::filesystem::exists(layout.layerImagePath(name)));
+    }
 }
 
 }  // namespace
