@@ -3,7 +3,11 @@
 #include <map>
 
 #include "AiFixture.h"
+#include "AudioTestFiles.h"
+#include "audio/manager/SoundCategory.h"
+#include "audio/manager/SoundManager.h"
 #include "engine/math/Random.h"
+#include "game/combat/CollisionWorld.h"
 #include "game/combat/CombatLists.h"
 #include "game/combat/ai/AiScript.h"
 #include "game/level/Level.h"
@@ -221,6 +225,9 @@ void place(SpawnPoint& s, Level::Level&) { s.placement = kStartPlacement; }
 
 CommandTest* test(AiFixture& f) { return static_cast<CommandTest*>(&f); }
 
+// The looping model-event sound of the STOP_ALL_SOUNDS row.
+SoundHandle g_hum = 0;
+
 const CommandCase kCommands[] = {
     {"RotMtxZ", "RotMtxZ:\"90\"", place,
      [](SpawnPoint& s, Level::Level&, AiFixture&) {
@@ -302,10 +309,41 @@ const CommandCase kCommands[] = {
      [](SpawnPoint& s, Level::Level&, AiFixture&) {
          EXPECT_EQ(s.anim.layers(), std::vector<std::string>{"body"});
      }},
+    // The collider is asked for the names as written, blank included: of its zones "Arm",
+    // " Leg" and "Leg" only the first two go.
     {"ColidZoneOff", "COLID_ZONE_OFF:\"Arm, Leg\"",
-     [](SpawnPoint& s, Level::Level&) { s.zoneNames = {"Arm", "head", "Leg", "body"}; },
+     [](SpawnPoint& s, Level::Level&) {
+         s.zoneNames = {"Arm", "head", "Leg", "body"};
+         Tolm::Object* model = s.type()->model;
+         collisionWorld().removeEnemyCollider(s.typeIndex, s.collider);
+         collisionWorld().addHitZone(s.typeIndex, model, model->findNode("body"), 0, -1, "Arm");
+         collisionWorld().addHitZone(s.typeIndex, model, model->findNode("head"), 0, -1, " Leg");
+         collisionWorld().addHitZone(s.typeIndex, model, model->findNode("ALL"), 0, -1, "Leg");
+         s.collider = collisionWorld().addEnemyCollider(s.typeIndex);
+     },
      [](SpawnPoint& s, Level::Level&, AiFixture&) {
          EXPECT_EQ(s.zoneNames, (std::vector<std::string>{"body", "head"}));
+         ASSERT_EQ(s.collider->owners.size(), 3u);
+         EXPECT_EQ(s.collider->owners[0], nullptr);
+         EXPECT_EQ(s.collider->owners[1], nullptr);
+         ASSERT_NE(s.collider->owners[2], nullptr);
+         EXPECT_EQ(s.collider->owners[2]->zone->name, "Leg");
+         EXPECT_EQ(s.collider->instances[1], nullptr);
+     }},
+    // Power, intensity and size in that order, at the named node of the enemy's model.
+    {"BurstParticle", "BURST_PARTICLE:\"sparks,head,1,2,3\"", nullptr,
+     [](SpawnPoint& s, Level::Level& level, AiFixture&) {
+         ASSERT_EQ(level.timedEffects.size(), 1u);
+         const Level::TimedEffect& e = level.timedEffects[0];
+         EXPECT_EQ(e.power[0], 1.0f);
+         EXPECT_EQ(e.intensity[0], 2.0f);
+         EXPECT_EQ(e.size[0], 3.0f);
+         ASSERT_EQ(level.particles.instances().size(), 1u);
+         const Tolm::Vec3 head = s.nodeWorldPosition(level.map, s.type()->model->findNode("head"));
+         const Tolm::Vec3 at = level.particles.instances()[0].transform.translation();
+         EXPECT_NEAR(at.x, head.x, 1e-4f);
+         EXPECT_NEAR(at.y, head.y, 1e-4f);
+         EXPECT_NEAR(at.z, head.z, 1e-4f);
      }},
     {"ResetPoz", "RESET_POZ:",
      [](SpawnPoint& s, Level::Level&) {
@@ -366,6 +404,29 @@ const CommandCase kCommands[] = {
              EXPECT_EQ(player(p).profile.hiddenObjects[0].found, 0);
              EXPECT_EQ(player(p).profile.hiddenObjects[1].found, 1);
          }
+     }},
+    // A looping sound of the enemy's model events plays until the command stops it.
+    {"StopAllSounds", "STOP_ALL_SOUNDS:",
+     [](SpawnPoint& s, Level::Level& level) {
+         ASSERT_TRUE(TolmTest::startAudio());
+         TolmTest::writeFile("data/sounds/hum.wav", TolmTest::sineWav(220.0f, 0.3f, 1.0f));
+         EventVariant hum;
+         hum.weight = 1.0f;
+         hum.sound = SoundManager::instance()->getSound({"hum.wav", kSoundEffect, 0, false});
+         hum.sound2D = true;
+         hum.loop = true;
+         ASSERT_NE(hum.sound, nullptr);
+         EnemyType& type = *s.type();
+         type.modelEventIndex = combatLists().modelEvents.add("hum.ss", type.clips, {{0.005f, {hum}}});
+         s.anim.switchClip(type.clipIndex.at("IDLE"), 0);
+         for (int i = 0; i < 5; ++i) level.combat->update(level, level.camera, 0.0f);
+         ASSERT_EQ(s.anim.sounds().size(), 1u);
+         g_hum = s.anim.sounds()[0];
+         ASSERT_NE(SoundManager::instance()->instance(g_hum), nullptr);
+     },
+     [](SpawnPoint& s, Level::Level&, AiFixture&) {
+         EXPECT_TRUE(s.anim.sounds().empty());
+         EXPECT_EQ(SoundManager::instance()->instance(g_hum), nullptr);
      }},
     {"CoverBreaker", "COVER_BREAKER:", nullptr,
      [](SpawnPoint&, Level::Level&, AiFixture&) { EXPECT_TRUE(Level::coverBroken()); }},
