@@ -120,7 +120,8 @@ Tolm::Vec3 Mechanic::traceShot(const Tolm::Vec3& start, const Tolm::Vec3& direct
     }
     frame.m[0][3] = point.x, frame.m[1][3] = point.y, frame.m[2][3] = point.z;
 
-    if (!extraPellet) playHitSound(row, point);
+    // Geometry without a material has no sound, particles or decal.
+    if (!extraPellet && hasMaterial(row)) playHitSound(row, point);
 
     const WeaponDef* weapon = currentWeaponDef(player);
     const float shared = static_cast<float>(1 + otherActivePlayers());

@@ -2,6 +2,8 @@
 #include "game/combat/CollisionWorld.h"
 #include "game/combat/CombatLists.h"
 #include "game/level/Level.h"
+#include "game/level/map/EditorNode.h"
+#include "game/level/map/LodAsset.h"
 
 namespace SpawnTest {
 namespace {
@@ -98,6 +100,59 @@ TEST_F(LayerInitTest, AllStartsAtOnceNullOnlyByName) {
     EXPECT_FALSE(spawn(1).live());
     mechanic->activateByName("later", level(), -1, -1, 1.0f);
     EXPECT_TRUE(spawn(1).live());
+}
+
+// The extra model: a named enemy node (on its "STAGE(ALL)" layer) and two LOD objects of one
+// asset whose model has a collider node.
+TEST_F(LayerInitTest, NamedNodesStartAtOnceAndLodObjectsShareOneCollider) {
+    addModel({"walls"}, {{"plain", 0}});
+    Loader::Scene3DN crate;
+    crate.fps = 30.0f;
+    crate.frames = 1.0f;
+    crate.layerNames = {"crate"};
+    CombatTest::addBoxNode(crate, "mesh", 0, {0, 0, 0}, 0.25f);
+    CombatTest::addBoxNode(crate, "crate_Colid(metal)", 0, {0, 0, 0}, 0.5f);
+    models.push_back(std::make_unique<CombatTest::LoadedModel>(crate));
+    Level::ZqMap& map = level().map;
+    Level::LodAsset asset;
+    asset.name = "crate";
+    asset.model = &models.back()->object;
+    map.lodAssets = {asset};
+
+    auto named = std::make_unique<Level::LodObjectInstance>();
+    named->matrix.setTranslation({10, 0, 0});
+    map.namedNodes.push_back({"ENEMY(grunt)_AI(a)_NAME_Fake3dnNode__1", named.get()});
+    map.nodes.push_back(std::move(named));
+    for (int k = 0; k < 2; ++k) {
+        auto lod = std::make_unique<Level::LodObjectInstance>();
+        lod->lodAsset = 0;
+        lod->matrix.setTranslation({10, 5.0f + 5.0f * static_cast<float>(k), 0});
+        map.lodRefs.push_back({"LodFakeNode" + std::to_string(k) + "__", lod.get(), 2 * k});
+        map.nodes.push_back(std::move(lod));
+    }
+    init();
+
+    ASSERT_EQ(mechanic->spawnPoints.size(), 1u);
+    EXPECT_EQ(spawn(0).stageKey, kStageAll);
+    EXPECT_TRUE(spawn(0).live());
+    EXPECT_EQ(spawn(0).spawnName, "Fake3dnNode__1");
+    EXPECT_EQ(spawn(0).worldMatrix(map).translation(), Tolm::Vec3(10, 0, 0));
+
+    // The layer of LOD nodes is the extra model's second, "0".
+    EXPECT_EQ(mechanic->colliderNames, std::vector<std::string>{"0"});
+    const CollisionZone* first = hitAt(5.0f);
+    const CollisionZone* second = hitAt(10.0f);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second) << "one group for the two placements";
+    EXPECT_EQ(first->hitKind, kHitStatic);
+    EXPECT_EQ(first->material, 0) << "metal";
+    EXPECT_EQ(first->node, asset.model->findNode("crate_Colid(metal)"));
+    EXPECT_EQ(hitAt(7.5f), nullptr);
+
+    map.namedNodes.clear();
+    map.lodRefs.clear();
+    map.lodAssets.clear();
+    map.nodes.clear();
 }
 
 TEST_F(LayerInitTest, LayerMaskLeavesLayersOut) {

@@ -151,7 +151,7 @@ TEST_F(ShotTest, HeadShotsScoreInsideTheAiDistanceOnly) {
 TEST_F(ShotTest, RaysWithoutEffectsOrWithoutMaterialChangeNothing) {
     addGround(-1);
     fire(false);
-    EXPECT_TRUE(armed->hitSounds.size() == 1u && armed->hitSounds[0] == -1) << "asked, and the sound refuses -1";
+    EXPECT_TRUE(armed->hitSounds.empty());
     EXPECT_EQ(effectsStarted(), 0);
     EXPECT_TRUE(mechanic->decals.list().empty());
 
