@@ -154,7 +154,8 @@ Tolm::Vec3 QuickTimeEvent::timeBarColour(float r) {
 }
 
 void QuickTimeEvent::draw() {
-    if (level == nullptr) return;
+    // The level of an earlier prompt may be gone; an idle prompt does not look at it.
+    if ((state == 0 && bannerState == 0) || level == nullptr) return;
     Level::LevelPainter& painter = *level->painter;
     QuickTimeAssets& assets = quickTimeAssets();
     // Nothing names a gesture outside the five.
