@@ -2,6 +2,7 @@
 #include "ShotFixture.h"
 #include "game/combat/CollisionWorld.h"
 #include "game/level/Level.h"
+#include "game/particles/ParticleTypes.h"
 #include "game/state/GameState.h"
 
 namespace SpawnTest {
@@ -54,6 +55,42 @@ TEST_F(ProjectileTest, LaunchFollowsThePointerFromTheCameraWithTheDefinitionsFus
     mechanic->spawnProjectile(0, -1, -1);
     mechanic->spawnProjectile(0, 1, -1);
     EXPECT_EQ(mechanic->projectiles.size(), 2u);
+}
+
+TEST_F(ProjectileTest, ATrailFollowsTheModelsNodeUntilTheExplosion) {
+    activatePlayers({0, 1, 2});
+    def().model = &enemy->object;
+    def().node = "head";
+    def().trailType = "smoke";
+    def().trailIntens = 9.0f;
+    def().gravity = 0.0f;
+    look({0, 0, 10}, {0, 1, 0});
+    tick();
+    mechanic->spawnProjectile(0, 0, 20);
+    ASSERT_EQ(mechanic->projectiles.size(), 1u);
+    const int trail = mechanic->projectiles[0].trail;
+    ASSERT_NE(trail, -1);
+    EXPECT_EQ(def().nodeIndex, enemy->object.findNode("head"));
+    ASSERT_EQ(level().timedEffects.size(), 1u);
+    EXPECT_TRUE(level().timedEffects[0].endless);
+    EXPECT_FLOAT_EQ(level().timedEffects[0].intensity[0], 3.0f) << "9 shared by players 0, 1 and 2";
+
+    // The model faces its flight (+y); the head, 2.5 up in the model, stays above it.
+    mechanic->drawProjectiles();
+    const ParticleEmitterInstance* emitter = level().findEmitterInstance(trail);
+    ASSERT_NE(emitter, nullptr);
+    const Tolm::Vec3 at = emitter->transform.translation();
+    EXPECT_NEAR(at.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(at.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(at.z, 12.5f, 1e-4f);
+    EXPECT_NEAR(emitter->transform.column(0).y, 1.0f, 1e-5f);
+
+    EXPECT_FALSE(emitter->finished);
+    tick(3);
+    EXPECT_TRUE(mechanic->projectiles.empty());
+    // Stopped: finished, or already dropped by the particles.
+    const ParticleEmitterInstance* after = level().findEmitterInstance(trail);
+    EXPECT_TRUE(after == nullptr || after->finished);
 }
 
 TEST_F(ProjectileTest, AThreeSecondFuseFliesThreeHundredTicks) {
