@@ -45,7 +45,8 @@ protected:
         release();
         for (auto& set : quickTimeAssets().icons)
             for (auto& frames : set) frames.clear();
-        quickTimeAssets().timers[kLeft] = quickTimeAssets().timeBars[kLeft] = nullptr;
+        for (int g = 0; g < QuickTimeEvent::kGestures; ++g) quickTimeAssets().timers[g] = quickTimeAssets().timeBars[g] = nullptr;
+        quickTimeAssets().winSound = quickTimeAssets().loseSound = nullptr;
         prompt.reset();
         PlayerControls::instance()->types[0] = 0;
         level().setPainter(nullptr);
@@ -204,6 +205,35 @@ TEST_F(QuickTimeEventTest, AGestureOutsideTheFiveDrawsNothingAndStillTimesOut) {
     ASSERT_EQ(painter.texts.size(), 1u);
     EXPECT_EQ(painter.texts[0].font, u"AchievementInfoFont");
     EXPECT_EQ(painter.texts[0].rect.y, quickTimeAssets().layout.helperRect(u"HELPER_TooSlowText").y);
+}
+
+// The preload over the sample prompt copied into the working folder: every icon set, gesture
+// and frame gets its picture, set 0 the timers, and both sounds are asked for.
+TEST_F(QuickTimeEventTest, LoadAssetsRequestsEveryPictureThroughTheScreen) {
+    namespace fs = std::filesystem;
+    const fs::path run = TOLM_RUN_DIR;
+    fs::create_directories("data/menu/qte_hud");
+    fs::create_directories("data/sounds");
+    for (const fs::directory_entry& e : fs::directory_iterator(run / "data/menu/qte_hud"))
+        fs::copy_file(e.path(), fs::path("data/menu/qte_hud") / e.path().filename());
+    for (const char* sound : {"_qte_win.wav", "_qte_lose.wav"})
+        fs::copy_file(run / "data/sounds" / sound, fs::path("data/sounds") / sound);
+
+    QuickTimeEvent::loadAssets(level());
+    QuickTimeAssets& assets = quickTimeAssets();
+    for (int set = 0; set < QuickTimeEvent::kIconSets; ++set)
+        for (int g = 0; g < QuickTimeEvent::kGestures; ++g) {
+            ASSERT_EQ(assets.icons[set][g].size(), 4u) << set << " " << g;
+            for (Tolm::Image* frame : assets.icons[set][g]) EXPECT_NE(frame, nullptr) << set << " " << g;
+        }
+    EXPECT_NE(assets.icons[0][0][0], assets.icons[1][0][0]) << "mouse and pad pictures differ";
+    for (int g = 0; g < QuickTimeEvent::kGestures; ++g) {
+        EXPECT_NE(assets.timers[g], nullptr) << g;
+        EXPECT_NE(assets.timeBars[g], nullptr) << g;
+    }
+    EXPECT_NE(assets.winSound, nullptr);
+    EXPECT_NE(assets.loseSound, nullptr);
+    EXPECT_TRUE(assets.layout.hasHelper(u"HELPER_JumpXBoxPad4"));
 }
 
 TEST(QuickTimeEventSample, TheSampleLayoutHasEveryHelperWithAPicture) {
