@@ -149,10 +149,13 @@ void BM_ShotgunVolley(benchmark::State& state) {
     for (int p = 0; p < kPlayers; ++p) PlayerControls::instance()->pointers[p] = aims[p];
     Tolm::seedRandom(1);
     int64_t rounds = 0;
+    double effects = 0.0, decals = 0.0;
     for (auto _ : state) {
         for (int p = 0; p < kPlayers; ++p) mechanic.playerShot(camera, p, level, 1.0f, true);
         state.PauseTiming();
         rounds += kPlayers;
+        effects += static_cast<double>(level.timedEffects.size());
+        decals += static_cast<double>(mechanic.decals.list().size());
         // What a tick later clears: the effects and decals of the volley.
         level.timedEffects.clear();
         level.particles.clear();
@@ -162,7 +165,10 @@ void BM_ShotgunVolley(benchmark::State& state) {
     benchmark::DoNotOptimize(rounds);
     double hits = 0.0;
     for (const SpawnPoint& spawn : mechanic.spawnPoints) hits += 1e6 - static_cast<double>(spawn.hitPoints);
-    state.counters["enemyDamagePerVolley"] = hits / static_cast<double>(state.iterations());
+    const double volleys = static_cast<double>(state.iterations());
+    state.counters["enemyDamagePerVolley"] = hits / volleys;
+    state.counters["effectsPerVolley"] = effects / volleys;
+    state.counters["decalsPerVolley"] = decals / volleys;
     level.map.models.clear();
     combatLists().clear();
     collisionWorld().clear();
