@@ -51,6 +51,7 @@ TEST_F(ShotTest, ShotgunVolleyAimsItsFirstRayAtThePointerAndScattersFive) {
     gun.delayedFire = true;
     armed->weapons[0] = &gun;
     aim(0.2f, -0.1f);
+    const int previousFlash = level().muzzleFlash[0].previousVariant;
     Tolm::seedRandom(7);
     fire(true);
 
@@ -68,12 +69,21 @@ TEST_F(ShotTest, ShotgunVolleyAimsItsFirstRayAtThePointerAndScattersFive) {
     }
     EXPECT_TRUE(scattered);
 
-    // The same seed gives the same rays.
-    const Tolm::Vec3 second = queue.entries[(queue.head + 1) % queue.entries.size()].direction;
-    mechanic->clearShotQueues();
+    // The draws in their order: the muzzle flash's variant, then per ray the sign of x, its
+    // distance, the sign of y, its distance (the first ray draws too, with a spread of 0).
     Tolm::seedRandom(7);
-    fire(true);
-    EXPECT_EQ(queue.entries[(queue.head + 1) % queue.entries.size()].direction, second);
+    mechanic->pickMuzzleVariant(0, previousFlash);
+    for (uint32_t i = 0; i < 6; ++i) {
+        const float spread = i == 0 ? 0.0f : 0.15f;
+        Tolm::Vec2 expected{0.2f, -0.1f};
+        for (float* axis : {&expected.x, &expected.y}) {
+            const float sign = Tolm::randomInt() % 2 == 0 ? 1.0f : -1.0f;
+            *axis += sign * Tolm::randomRange(0.0f, spread);
+        }
+        const Tolm::Vec2 p = screenOf(queue.entries[(queue.head + i) % queue.entries.size()]);
+        EXPECT_NEAR(p.x, expected.x, 1e-4f) << i;
+        EXPECT_NEAR(p.y, expected.y, 1e-4f) << i;
+    }
 }
 
 TEST_F(ShotTest, AVolleyOnTheGroundPlaysOneImpactSoundAndSixEffects) {
