@@ -1,0 +1,16 @@
+#pragma once
+// Named elements of a screen's layout, looked up once when the screen loads. A name that the
+// layout file lacks is logged then and answers null, and the screen skips that element from
+// then on.
+#include "engine/core/Log.h"
+#include "engine/core/WideString.h"
+#include "engine/strings/WideNarrow.h"
+#include "game/gui/LayoutGUI.h"
+
+template <class T>
+T* layoutElement(const LayoutGUI& layout, const Tolm::WString& name, const char* screen) {
+    auto* found = dynamic_cast<T*>(layout.element(name));
+    if (found == nullptr)
+        Tolm::logWarning(Tolm::engineLog, "%s: the layout has no element %s\n", screen, Tolm::narrow(name).c_str());
+    return found;
+}
