@@ -126,6 +126,7 @@ void newMissionDebrif::loadResources() {
     layout.load(kFolder);
     cursorImage = loadImage("data/menu/cursor.png", false);
     layout.loadAll(this);
+    frameHelpers_ = hasFrameHelpers(layout, kScreen);
     Tolm::printLine("mission debrif - END");
     // The Japanese voice-overs lie in "jp/": only a file listed there is taken from it.
     plotListing.clear();
@@ -147,7 +148,7 @@ void newMissionDebrif::start() {
     startDelayMs = 0;
     pendingResult.clear();
     menuManagerModul& manager = *menuManagerModul::instance();
-    manager.beginFrameTransition(layout, {});
+    if (frameHelpers_) manager.beginFrameTransition(layout, {});
     layout.resetAll();
     refreshHints();
 

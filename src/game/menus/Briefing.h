@@ -62,6 +62,7 @@ public:
     float descriptionVisibility = 0.0f;
 
 private:
+    bool frameHelpers_ = false;
     void updateTransition();
     void readButtons();
     void drawNeighbourPanels();

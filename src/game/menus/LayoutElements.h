@@ -14,3 +14,7 @@ T* layoutElement(const LayoutGUI& layout, const Tolm::WString& name, const char*
         Tolm::logWarning(Tolm::engineLog, "%s: the layout has no element %s\n", screen, Tolm::narrow(name).c_str());
     return found;
 }
+
+// Whether the layout holds the ten HELPER_ rectangles the shared frame moves to; each missing
+// one is logged. A screen without them leaves the frame where it stands.
+bool hasFrameHelpers(const LayoutGUI& layout, const char* screen);

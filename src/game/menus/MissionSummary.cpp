@@ -89,9 +89,11 @@ void newMissionSummary::loadResources() {
     layout.load(kFolder);
     cursorImage = loadImage("data/menu/cursor.png", false);
     layout.loadAll(this);
+    frameHelpers_ = hasFrameHelpers(layout, kScreen);
     Tolm::printLine("mission summary - END");
 
     continueButton_ = layoutElement<guiButton>(layout, u"BTN_Continue", kScreen);
+    background_ = layoutElement<guiCanvas>(layout, u"CANVAS_BG", kScreen);
     tableCanvases_.clear();
     for (const char16_t* canvas : {u"CANVAS_TableBG", u"CANVAS_Table", u"CANVAS_Bar2", u"CANVAS_Bar"})
         tableCanvases_.push_back(layoutElement<guiCanvas>(layout, canvas, kScreen));
@@ -123,7 +125,7 @@ void newMissionSummary::start() {
     pendingResult.clear();
     panelVisibility = 0.0f;
     menuManagerModul& manager = *menuManagerModul::instance();
-    manager.beginFrameTransition(layout, {});
+    if (frameHelpers_) manager.beginFrameTransition(layout, {});
     layout.resetAll();
     refreshHints();
 
@@ -136,7 +138,7 @@ void newMissionSummary::start() {
 
     layout.showAll(0);
     std::vector<FadeAnimator> fades;
-    if (auto* background = layoutElement<guiCanvas>(layout, u"CANVAS_BG", kScreen)) fades.emplace_back(background);
+    if (background_ != nullptr) fades.emplace_back(background_);
     manager.setFadeAnimators(this, fades);
     manager.setFadeDirection(this, -1, -1);
     std::vector<SlideAnimator> slides;

@@ -64,6 +64,7 @@ public:
     float panelVisibility = 0.0f;
 
 private:
+    bool frameHelpers_ = false;
     void updateTransition();
     void readButtons();
     void fillValues();
@@ -74,6 +75,7 @@ private:
         std::array<guiLabel*, kRows> values{};
     };
     guiButton* continueButton_ = nullptr;
+    guiCanvas* background_ = nullptr;
     std::vector<guiCanvas*> tableCanvases_;
     std::vector<guiLabel*> tableLabels_;
     std::array<guiLabel*, kRows> rowTitles_{};

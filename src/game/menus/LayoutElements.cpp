@@ -1,0 +1,15 @@
+#include "game/menus/LayoutElements.h"
+
+#include "game/menus/MenuManager.h"
+
+bool hasFrameHelpers(const LayoutGUI& layout, const char* screen) {
+    bool all = true;
+    for (int i = 0; i < menuManagerModul::kFrameTargets; ++i) {
+        // "CANVAS_" is seven letters.
+        const Tolm::WString helper = u"HELPER_" + Tolm::WString(menuManagerModul::kFrameCanvasNames[i]).substr(7);
+        if (layout.hasHelper(helper)) continue;
+        Tolm::logWarning(Tolm::engineLog, "%s: the layout has no %s\n", screen, Tolm::narrow(helper).c_str());
+        all = false;
+    }
+    return all;
+}
