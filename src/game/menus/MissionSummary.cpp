@@ -94,9 +94,9 @@ void newMissionSummary::loadResources() {
 
     continueButton_ = layoutElement<guiButton>(layout, u"BTN_Continue", kScreen);
     background_ = layoutElement<guiCanvas>(layout, u"CANVAS_BG", kScreen);
-    tableCanvases_.clear();
-    for (const char16_t* canvas : {u"CANVAS_TableBG", u"CANVAS_Table", u"CANVAS_Bar2", u"CANVAS_Bar"})
-        tableCanvases_.push_back(layoutElement<guiCanvas>(layout, canvas, kScreen));
+    const char16_t* const canvases[] = {u"CANVAS_TableBG", u"CANVAS_Table", u"CANVAS_Bar2", u"CANVAS_Bar"};
+    for (size_t i = 0; i < tableCanvases_.size(); ++i)
+        tableCanvases_[i] = layoutElement<guiCanvas>(layout, canvases[i], kScreen);
     tableLabels_ = {layoutElement<guiLabel>(layout, u"LABEL_Header", kScreen),
                     layoutElement<guiLabel>(layout, u"LABEL_Name", kScreen)};
     for (int r = 0; r < kRows; ++r) rowTitles_[r] = layoutElement<guiLabel>(layout, kTableRows[r].title, kScreen);

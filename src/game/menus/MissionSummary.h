@@ -76,8 +76,9 @@ private:
     };
     guiButton* continueButton_ = nullptr;
     guiCanvas* background_ = nullptr;
-    std::vector<guiCanvas*> tableCanvases_;
-    std::vector<guiLabel*> tableLabels_;
+    // Background, table, the two bars; the header and the mission's name.
+    std::array<guiCanvas*, 4> tableCanvases_{};
+    std::array<guiLabel*, 2> tableLabels_{};
     std::array<guiLabel*, kRows> rowTitles_{};
     std::array<Column, kPlayers> columns_{};
 };
