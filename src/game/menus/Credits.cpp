@@ -56,7 +56,6 @@ void newCreditsModul::start() {
 }
 
 Tolm::WString newCreditsModul::run(Modul*, bool withParentDrawn, bool withParentUpdated) {
-    enter();
     SoundManager& sounds = *SoundManager::instance();
     sounds.play(creditsMusic, kSoundMusic, 1.0f, true, 1.0f);
     const Tolm::WString answer = Modul::run(nullptr, withParentDrawn, withParentUpdated);
