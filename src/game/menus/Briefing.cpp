@@ -58,14 +58,6 @@ void setLabel(guiLabel* label, const Tolm::WString& value) {
     if (label != nullptr) label->setText(value, 1, 1, true);
 }
 
-void setAlpha(guiLabel* label, float alpha) {
-    if (label != nullptr) label->setAlphaAndOffset(alpha, kKeepOffset, 0.0f);
-}
-
-void setAlpha(guiCanvas* canvas, float alpha) {
-    if (canvas != nullptr) canvas->setAlphaAndOffset(alpha, kKeepOffset, 0.0f);
-}
-
 }  // namespace
 
 newMissionDebrif::newMissionDebrif() { name = kScreen; }
@@ -161,8 +153,8 @@ void newMissionDebrif::start() {
     setLabel(descriptionName_, title);
     setLabel(descriptionText_, joinPages(text(u"Mission " + number + u" Info")));
 
-    setAlpha(descriptionBackground_, 0.0f);
-    for (guiLabel* label : {header_, descriptionName_, descriptionText_}) setAlpha(label, 0.0f);
+    setAlphaKeepOffset(descriptionBackground_, 0.0f);
+    for (guiLabel* label : {header_, descriptionName_, descriptionText_}) setAlphaKeepOffset(label, 0.0f);
     layout.showAll(0);
 
     std::vector<SlideAnimator> slides;
@@ -277,8 +269,8 @@ void newMissionDebrif::drawDescriptionPanel() {
     const float dx = 2.0f - 4.0f * (easeInOut(0.5f + 0.5f * v, 4.0f) - 0.5f);
     if (titleCanvas_ != nullptr) titleCanvas_->setOffset(dx, 0.0f);
     if (title_ != nullptr) title_->setOffset(dx, 0.0f);
-    setAlpha(descriptionBackground_, v);
-    for (guiLabel* label : {header_, descriptionName_, descriptionText_}) setAlpha(label, v);
+    setAlphaKeepOffset(descriptionBackground_, v);
+    for (guiLabel* label : {header_, descriptionName_, descriptionText_}) setAlphaKeepOffset(label, v);
     layout.drawAll();
 }
 

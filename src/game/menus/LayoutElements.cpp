@@ -1,6 +1,15 @@
 #include "game/menus/LayoutElements.h"
 
+#include "game/gui/guiCanvas.h"
+#include "game/gui/guiLabel.h"
 #include "game/menus/MenuManager.h"
+
+namespace {
+
+// An x offset of this leaves the element where it is.
+constexpr float kKeepOffset = -55.0f;
+
+}  // namespace
 
 bool hasFrameHelpers(const LayoutGUI& layout, const char* screen) {
     bool all = true;
@@ -12,4 +21,12 @@ bool hasFrameHelpers(const LayoutGUI& layout, const char* screen) {
         all = false;
     }
     return all;
+}
+
+void setAlphaKeepOffset(guiLabel* label, float alpha) {
+    if (label != nullptr) label->setAlphaAndOffset(alpha, kKeepOffset, 0.0f);
+}
+
+void setAlphaKeepOffset(guiCanvas* canvas, float alpha) {
+    if (canvas != nullptr) canvas->setAlphaAndOffset(alpha, kKeepOffset, 0.0f);
 }

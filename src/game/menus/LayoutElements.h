@@ -7,6 +7,9 @@
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/LayoutGUI.h"
 
+class guiCanvas;
+class guiLabel;
+
 template <class T>
 T* layoutElement(const LayoutGUI& layout, const Tolm::WString& name, const char* screen) {
     auto* found = dynamic_cast<T*>(layout.element(name));
@@ -18,3 +21,7 @@ T* layoutElement(const LayoutGUI& layout, const Tolm::WString& name, const char*
 // Whether the layout holds the ten HELPER_ rectangles the shared frame moves to; each missing
 // one is logged. A screen without them leaves the frame where it stands.
 bool hasFrameHelpers(const LayoutGUI& layout, const char* screen);
+
+// The element's alpha with its offset kept; nothing for a missing element.
+void setAlphaKeepOffset(guiLabel* label, float alpha);
+void setAlphaKeepOffset(guiCanvas* canvas, float alpha);

@@ -56,14 +56,6 @@ void setText(guiLabel* label, const Tolm::WString& value, int hAlign) {
     if (label != nullptr) label->setText(value, hAlign, 1, true);
 }
 
-void setAlpha(guiLabel* label, float alpha) {
-    if (label != nullptr) label->setAlphaAndOffset(alpha, kKeepOffset, 0.0f);
-}
-
-void setAlpha(guiCanvas* canvas, float alpha) {
-    if (canvas != nullptr) canvas->setAlphaAndOffset(alpha, kKeepOffset, 0.0f);
-}
-
 }  // namespace
 
 newMissionSummary::newMissionSummary() { name = kScreen; }
@@ -246,16 +238,16 @@ void newMissionSummary::readButtons() {
 
 void newMissionSummary::drawPlayerTable() {
     const float v = panelVisibility;
-    for (const Column& column : columns_) setAlpha(column.canvas, v);
-    for (guiCanvas* canvas : tableCanvases_) setAlpha(canvas, v);
-    for (guiLabel* label : tableLabels_) setAlpha(label, v);
-    for (guiLabel* label : rowTitles_) setAlpha(label, v);
+    for (const Column& column : columns_) setAlphaKeepOffset(column.canvas, v);
+    for (guiCanvas* canvas : tableCanvases_) setAlphaKeepOffset(canvas, v);
+    for (guiLabel* label : tableLabels_) setAlphaKeepOffset(label, v);
+    for (guiLabel* label : rowTitles_) setAlphaKeepOffset(label, v);
     for (int p = 0; p < kPlayers; ++p) {
         const float alpha = GameState::instance()->players[p].active != 0 ? v : 0.0f;
         const Column& column = columns_[p];
-        setAlpha(column.title, alpha);
-        setAlpha(column.canvas, alpha);
-        for (guiLabel* value : column.values) setAlpha(value, alpha);
+        setAlphaKeepOffset(column.title, alpha);
+        setAlphaKeepOffset(column.canvas, alpha);
+        for (guiLabel* value : column.values) setAlphaKeepOffset(value, alpha);
     }
     layout.drawAll();
 }
