@@ -20,13 +20,9 @@ protected:
     guiButton* button(const char16_t* name) { return element<guiButton>(briefing->layout, name); }
     guiLabel* label(const char16_t* name) { return element<guiLabel>(briefing->layout, name); }
     // Shows the briefing; it ends at the pass given with "STOPPED" unless it ended before.
-    Tolm::WString showUntil(int lastPass, std::function<void(int)> each = nullptr) {
-        const int first = MenusTest::passes;
-        MenusTest::onPass = [=, this](int pass) {
-            if (each) each(pass - first);
-            if (pass - first >= lastPass && Modul::current() == briefing) briefing->finish(u"STOPPED");
-        };
-        return briefing->show(nullptr, false, true, false);
+    Tolm::WString showUntil(int lastPass, const std::function<void(int)>& each = nullptr) {
+        return runScreen(*briefing, lastPass, [this] { return briefing->show(nullptr, false, true, false); }, each)
+            .answer;
     }
 
     newMissionDebrif* briefing = nullptr;

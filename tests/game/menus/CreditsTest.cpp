@@ -23,18 +23,11 @@ protected:
         credits->linePositions.assign(static_cast<size_t>(creditsLineCount(credits->entries)), 1.0f);
     }
     // Passes until the credits answered, or -1 when they still ran at lastPass (then ended).
-    int runFor(int lastPass, std::function<void(int)> each = nullptr) {
-        const int first = MenusTest::passes;
-        bool stopped = false;
-        MenusTest::onPass = [&, first](int pass) {
-            if (each) each(pass - first);
-            if (pass - first >= lastPass && Modul::current() == credits) {
-                stopped = true;
-                credits->finish(u"DONE");
-            }
-        };
-        EXPECT_EQ(credits->run(menuManagerModul::instance(), true, false), u"DONE");
-        return stopped ? -1 : MenusTest::passes - first;
+    int runFor(int lastPass, const std::function<void(int)>& each = nullptr) {
+        const Run got =
+            runScreen(*credits, lastPass, [this] { return credits->run(menuManagerModul::instance(), true, false); }, each);
+        EXPECT_EQ(got.answer, got.stopped ? u"STOPPED" : u"DONE");
+        return got.stopped ? -1 : got.passes;
     }
 
     newCreditsModul* credits = nullptr;

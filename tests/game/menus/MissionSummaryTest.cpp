@@ -40,13 +40,10 @@ protected:
         summary->missionId = 22;
     }
     // Runs the summary; it ends at the pass given unless it ended before.
-    Tolm::WString runUntil(int lastPass, std::function<void(int)> each = nullptr) {
-        const int first = MenusTest::passes;
-        MenusTest::onPass = [=, this](int pass) {
-            if (each) each(pass - first);
-            if (pass - first >= lastPass && Modul::current() == summary) summary->finish(u"STOPPED");
-        };
-        return summary->run(menuManagerModul::instance(), true, false);
+    Tolm::WString runUntil(int lastPass, const std::function<void(int)>& each = nullptr) {
+        return runScreen(*summary, lastPass, [this] { return summary->run(menuManagerModul::instance(), true, false); },
+                         each)
+            .answer;
     }
     guiLabel* label(const char16_t* name) { return element<guiLabel>(summary->layout, name); }
 

@@ -79,6 +79,32 @@ protected:
         MenusFixture::TearDown();
     }
 
+    struct Run {
+        Tolm::WString answer;
+        // Passes from the start to the answer.
+        int passes = 0;
+        // Still running at the last pass, and ended there by the test.
+        bool stopped = false;
+    };
+    // Runs the screen through run; at lastPass, while the screen is the running one, the test
+    // ends it with "STOPPED". each sees every pass, counted from the start.
+    static Run runScreen(Modul& screen, int lastPass, const std::function<Tolm::WString()>& run,
+                         const std::function<void(int)>& each = nullptr) {
+        const int first = MenusTest::passes;
+        Run got;
+        MenusTest::onPass = [&](int pass) {
+            if (each) each(pass - first);
+            if (pass - first >= lastPass && Modul::current() == &screen) {
+                got.stopped = true;
+                screen.finish(u"STOPPED");
+            }
+        };
+        got.answer = run();
+        got.passes = MenusTest::passes - first;
+        MenusTest::onPass = nullptr;
+        return got;
+    }
+
     // Loads the screen through the background loader and waits for it.
     static void loadScreen(Modul& screen) {
         screen.load();

@@ -15,18 +15,10 @@ protected:
         loadScreen(*story);
     }
     // Shows the page; passes it took, or -1 when it was still up at lastPass (then ended).
-    int showFor(const Tolm::WString& key, int waitMode, int lastPass, std::function<void(int)> each = nullptr) {
-        const int first = MenusTest::passes;
-        bool stopped = false;
-        MenusTest::onPass = [&, first](int pass) {
-            if (each) each(pass - first);
-            if (pass - first >= lastPass && Modul::current() == story) {
-                stopped = true;
-                story->finish(u"DONE");
-            }
-        };
-        EXPECT_EQ(story->show(key, waitMode, nullptr, true, false), u"DONE");
-        return stopped ? -1 : MenusTest::passes - first;
+    int showFor(const Tolm::WString& key, int waitMode, int lastPass, const std::function<void(int)>& each = nullptr) {
+        const Run got = runScreen(*story, lastPass, [&] { return story->show(key, waitMode, nullptr, true, false); }, each);
+        EXPECT_EQ(got.answer, got.stopped ? u"STOPPED" : u"DONE");
+        return got.stopped ? -1 : got.passes;
     }
     guiLabel* label(const char16_t* name) { return element<guiLabel>(story->layout, name); }
 
