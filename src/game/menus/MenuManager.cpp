@@ -61,12 +61,16 @@ Tolm::WString menuManagerModul::run(Modul*, bool withParentDrawn, bool withParen
     return answer;
 }
 
-Tolm::WString menuManagerModul::runWhenLoaded(Modul& screen, bool withParentDrawn, bool withParentUpdated) {
+void menuManagerModul::waitUntilLoaded(Modul& screen) {
     while (!screen.isLoaded()) {
         Tolm::engine.beginFrame(&Tolm::renderViews[0], 0);
         Tolm::endShellFrame(Tolm::kFramePresent | Tolm::kFrameUnused);
         Tolm::pumpMessages();
     }
+}
+
+Tolm::WString menuManagerModul::runWhenLoaded(Modul& screen, bool withParentDrawn, bool withParentUpdated) {
+    waitUntilLoaded(screen);
     return screen.Modul::run(nullptr, withParentDrawn, withParentUpdated);
 }
 

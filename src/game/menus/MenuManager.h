@@ -91,6 +91,8 @@ public:
     // The run of the screens that wait for their resources: empty frames until loaded, then
     // the modal run without a parent.
     static Tolm::WString runWhenLoaded(Modul& screen, bool drawParent, bool updateParent);
+    // Presents empty frames until the screen is loaded.
+    static void waitUntilLoaded(Modul& screen);
 
     std::vector<int> pendingUpgradePlayers;
     std::vector<int> campaignOrder;

@@ -1,8 +1,12 @@
 #include "game/menus/MenuScreens.h"
 
 #include "game/level/Level.h"
+#include "game/menus/Briefing.h"
+#include "game/menus/Credits.h"
 #include "game/menus/LoadingModul.h"
+#include "game/menus/MissionSummary.h"
 #include "game/menus/PopupModul.h"
+#include "game/menus/StoryScreen.h"
 
 namespace {
 
@@ -12,6 +16,19 @@ MenuScreens defaultScreens() {
     screens.popup = [](bool destroy) -> PopupModul* { return PopupModulInstance::instance(destroy); };
     screens.popup2 = [](bool destroy) -> PopupModul* { return PopupModulInstance2::instance(destroy); };
     screens.level = [](bool destroy) { return Level::Level::instance(destroy); };
+    screens.briefing = [](bool destroy) -> Modul* { return newMissionDebrif::instance(destroy); };
+    screens.summary = [](bool destroy) -> Modul* { return newMissionSummary::instance(destroy); };
+    screens.credits = [](bool destroy) -> Modul* { return newCreditsModul::instance(destroy); };
+    screens.story = [](bool destroy) -> Modul* { return plotScreen::instance(destroy); };
+    screens.showBriefing = [](Modul* parent, bool storyShown) {
+        return newMissionDebrif::instance()->show(parent, storyShown, true, false);
+    };
+    screens.showStory = [](const Tolm::WString& key) {
+        return plotScreen::instance()->show(key, 5000, nullptr, true, false);
+    };
+    screens.setRankUpNotices = [](const std::vector<Tolm::WString>& notices) {
+        newMissionSummary::instance()->setRankUpNotices(notices);
+    };
     screens.showLoading = [](const std::string& mode, const std::vector<Modul*>& list) {
         return LoadingModul::instance()->show(mode, list);
     };

@@ -13,10 +13,15 @@
 #include <vector>
 
 #include "MenusFixture.h"
+#include "audio/manager/SoundCategory.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/level/Level.h"
+#include "game/menus/Briefing.h"
+#include "game/menus/Credits.h"
+#include "game/menus/MissionSummary.h"
+#include "game/menus/StoryScreen.h"
 #include "game/menus/LevelFades.h"
 #include "game/menus/MenuScreens.h"
 #include "game/profiles/AchievementTable.h"
@@ -593,3 +598,71 @@ TEST_F(GameFlow, TwoPlayCyclesWithScreensThatRegisterAnimators) {
 }
 
 }  // namespace
+
+// The flow through the real story screen, briefing, credits and summary, driven by clicks and
+// the select button once each screen is ready for them; the main menu, the missions list and
+// the level stay scripted.
+TEST_F(GameFlow, TheRealScreensBetweenTheListAndTheLevel) {
+    for (auto field : {&MenuScreens::briefing, &MenuScreens::summary, &MenuScreens::credits, &MenuScreens::story})
+        menuScreens().*field = saved.*field;
+    menuScreens().showBriefing = saved.showBriefing;
+    menuScreens().showStory = saved.showStory;
+    menuScreens().setRankUpNotices = saved.setRankUpNotices;
+    const struct {
+        int mission;
+        std::vector<std::string> voices;
+        bool credits;
+    } rows[] = {{22, {"plot/story_rm_intro.ogg", "plot/story_23.ogg", "plot/story_01.ogg"}, false},
+                // The sample has no voice of mission 10; the veteran campaign's story comes next.
+                {9, {"plot/epilogue.ogg", "plot/story_vm_intro.ogg"}, true}};
+    for (const auto& row : rows) {
+        // As the start-up's loading screen does.
+        for (Modul* screen : std::initializer_list<Modul*>{plotScreen::instance(), newMissionDebrif::instance(),
+                                                           newMissionSummary::instance(), newCreditsModul::instance()}) {
+            screen->load();
+            ASSERT_TRUE(Tolm::Test::eventually([screen] { return screen->isLoaded(); }));
+        }
+        GameState::instance()->players[0].profile.missions.assign(28, MissionRecord{});
+        scripts = {{"mainMenu", {"PLAY"}}, {"missionsList", {"CONTINUE"}}, {"level", {"VICTORY"}},
+                   {"popup", {"CENTER"}}};
+        selection = row.mission;
+        int briefings = 0;
+        bool creditsRan = false;
+        std::vector<std::string> voices;
+        MenusTest::onPass = [&](int) {
+            for (const auto& entry : SoundManager::instance()->entries(kSoundVoice))
+                if (std::find(voices.begin(), voices.end(), entry.name) == voices.end()) voices.push_back(entry.name);
+            Modul* current = Modul::current();
+            auto* story = plotScreen::instance();
+            MenusTest::pressSelect((current == story && story->inputDelayMs >= 500) ||
+                                   current == newCreditsModul::instance());
+            creditsRan = creditsRan || current == newCreditsModul::instance();
+            if (auto* briefing = dynamic_cast<newMissionDebrif*>(current);
+                briefing != nullptr && briefing->descriptionVisibility >= 1.0f && frameMoving == 0 &&
+                briefing->pendingResult.empty()) {
+                // Play the first mission; back to the list from the next one's briefing.
+                const char16_t* name = briefings++ == 0 ? u"BTN_PLAYMISSION" : u"BTN_BACK";
+                dynamic_cast<guiButton*>(briefing->layout.element(name))->clicked = true;
+            }
+            if (auto* summary = dynamic_cast<newMissionSummary*>(current); summary != nullptr && summary->panelVisibility >= 1.0f)
+                dynamic_cast<guiButton*>(summary->layout.element(u"BTN_Continue"))->clicked = true;
+        };
+        runFlow();
+        MenusTest::onPass = nullptr;
+        MenusTest::pressSelect(false);
+        EXPECT_EQ(record(0, row.mission).completed, 1) << row.mission;
+        EXPECT_EQ(creditsRan, row.credits) << row.mission;
+        EXPECT_EQ(voices, row.voices) << row.mission;
+        const std::vector<std::string> got = path();
+        EXPECT_EQ(got.back(), "missionsList") << "back from the next mission's briefing";
+        for (Modul* screen : std::initializer_list<Modul*>{newMissionDebrif::instance(), newMissionSummary::instance(),
+                                                           newCreditsModul::instance(), plotScreen::instance()})
+            if (screen->loaded) screen->unload();
+        // The registries hold the screens' elements: they go first.
+        menuManagerModul::instance(true);
+        newMissionDebrif::instance(true);
+        newMissionSummary::instance(true);
+        newCreditsModul::instance(true);
+        plotScreen::instance(true);
+    }
+}

@@ -1,0 +1,32 @@
+#include "game/menus/LayoutElements.h"
+
+#include "game/gui/guiCanvas.h"
+#include "game/gui/guiLabel.h"
+#include "game/menus/MenuManager.h"
+
+namespace {
+
+// An x offset of this leaves the element where it is.
+constexpr float kKeepOffset = -55.0f;
+
+}  // namespace
+
+bool hasFrameHelpers(const LayoutGUI& layout, const char* screen) {
+    bool all = true;
+    for (int i = 0; i < menuManagerModul::kFrameTargets; ++i) {
+        // "CANVAS_" is seven letters.
+        const Tolm::WString helper = u"HELPER_" + Tolm::WString(menuManagerModul::kFrameCanvasNames[i]).substr(7);
+        if (layout.hasHelper(helper)) continue;
+        Tolm::logWarning(Tolm::engineLog, "%s: the layout has no %s\n", screen, Tolm::narrow(helper).c_str());
+        all = false;
+    }
+    return all;
+}
+
+void setAlphaKeepOffset(guiLabel* label, float alpha) {
+    if (label != nullptr) label->setAlphaAndOffset(alpha, kKeepOffset, 0.0f);
+}
+
+void setAlphaKeepOffset(guiCanvas* canvas, float alpha) {
+    if (canvas != nullptr) canvas->setAlphaAndOffset(alpha, kKeepOffset, 0.0f);
+}

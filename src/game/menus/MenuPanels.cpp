@@ -1,0 +1,49 @@
+#include "game/menus/MenuPanels.h"
+
+#include "game/menus/Briefing.h"
+#include "game/menus/MissionSummary.h"
+
+namespace {
+
+MenuPanels defaultPanels() {
+    MenuPanels panels;
+    panels.briefingVisibility = [] { return &newMissionDebrif::instance()->descriptionVisibility; };
+    panels.drawDescriptionPanel = [] { newMissionDebrif::instance()->drawDescriptionPanel(); };
+    panels.summaryVisibility = [] { return &newMissionSummary::instance()->panelVisibility; };
+    panels.drawPlayerTable = [] { newMissionSummary::instance()->drawPlayerTable(); };
+    return panels;
+}
+
+}  // namespace
+
+MenuPanels& menuPanels() {
+    static MenuPanels panels = defaultPanels();
+    return panels;
+}
+
+float panelValue(const MenuPanels::Value& value) {
+    const float* at = value ? value() : nullptr;
+    return at != nullptr ? *at : 0.0f;
+}
+
+float lowerPanel(const MenuPanels::Value& value, float step) {
+    float* at = value ? value() : nullptr;
+    if (at == nullptr) return 0.0f;
+    if (*at > 0.0f) {
+        *at -= step;
+        if (*at < 0.0f) *at = 0.0f;
+    }
+    return *at;
+}
+
+void setPanel(const MenuPanels::Value& value, float to) {
+    if (float* at = value ? value() : nullptr) *at = to;
+}
+
+void drawPanel(const MenuPanels::Drawer& drawer) {
+    if (drawer) drawer();
+}
+
+void drawPanel(const MenuPanels::AlphaDrawer& drawer, float alpha) {
+    if (drawer) drawer(alpha);
+}
