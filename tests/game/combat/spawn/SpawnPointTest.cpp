@@ -62,7 +62,9 @@ TEST_F(SpawnPointTest, StartDelayOfFortyMsActivatesOnTheFifthTick) {
 }
 
 TEST_F(SpawnPointTest, DefaultTuningStartsAStageAtOnce) {
-    // Values 3 and 4 are both 0 before a tuning file is read: no random part, no delay.
+    // Values 3 and 4 are both 0 where the tuning file does not give them: no random part, no
+    // delay. The file is written here because the values in force outlive a test.
+    writeTuning("");
     addType("grunt");
     const int s = addSpawn("still", {"grunt", "idle", "a"}, 0);
     mechanic->startStage(0, 1.0f);
