@@ -49,8 +49,6 @@ public:
     // Once per name during the level load; the level is the one the instances belong to.
     void addWeapon(const std::string& name, CombatAssets& assets, const Blob& archive, Level::Level* level);
     Tolm::Object* getModel(const std::string& path) override;
-    // The throw models come from here while a level loads.
-    void setAssets(CombatAssets* assets) { assets_ = assets; }
     // Level start: flags to their defaults, every instance reset, empty hands.
     void resetAll();
     // Level unload: every instance and definition gone.
@@ -84,8 +82,11 @@ public:
     bool weaponLight = false;
     bool weaponBob = true;
     WeaponHost* host = nullptr;
+    // The level of the instances (set by addWeapon); null: every player counts as in the game.
+    Level::Level* level = nullptr;
 
 private:
+    // Throw models come from here while addWeapon reads a definition.
     CombatAssets* assets_ = nullptr;
 };
 

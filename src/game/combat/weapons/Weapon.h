@@ -159,6 +159,31 @@ public:
     virtual void tick(bool hold);
     virtual void fireLogic(bool hold, const Tolm::Matrix44& camera);
     virtual void updatePose(bool hold, bool bob, const Tolm::Matrix44& camera);
+
+protected:
+    // Fire or (on alternative-fire weapons) alternative down.
+    bool firePressed() const;
+    void computeSpeeds();
+    void explodeInHand();
+    void finishReload();
+    bool hasGrenade() const;
+    // One grenade (or the weapon's own projectile) used, counted in the mission.
+    void takeGrenade();
+    // The throw leaves the hand: state 5, the grenade taken and launched.
+    void release(bool rumble);
+    void launch();
+    void playShotSound();
+    void playReloadSound();
+    void recoilParticles();
+    void addHeat();
+    // Ready state's test of hold, lowering, overheating and cover; sets triggerBlocked.
+    bool blocked(bool hold);
+    bool canShoot() const;
+    // The ready state's throw start and the standard fire states.
+    void startThrow(bool cooldown);
+    void windUp();
+    void recover();
+    void runReloadPass();
 };
 
 class StdWeaponInstance : public WeaponInstance {
