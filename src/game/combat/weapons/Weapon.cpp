@@ -149,8 +149,9 @@ void WeaponInstance::explodeInHand() {
     const float intensity[2] = {projectile->particleIntens, projectile->particleIntens};
     const float size[2] = {projectile->particleSize, projectile->particleSize};
     const float colour[3] = {1.0f, 1.0f, 1.0f};
+    const float zone[3] = {0.0f, 0.0f, 0.0f};
     if (!projectile->particleType.empty())
-        level->spawnParticleEffect(projectile->particleType, at, power, intensity, size, colour, "", nullptr);
+        level->spawnParticleEffect(projectile->particleType, at, power, intensity, size, colour, "", zone);
     level->playerHurt(player, -1, false);
 }
 

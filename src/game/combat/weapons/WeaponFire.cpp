@@ -97,8 +97,9 @@ void WeaponInstance::recoilParticles() {
     const float intensity[2] = {def->recoilParticleIntens / n, def->recoilParticleIntens / n};
     const float size[2] = {def->recoilParticleSize, def->recoilParticleSize};
     const float colour[3] = {1.0f, 1.0f, 1.0f};
+    const float zone[3] = {0.0f, 0.0f, 0.0f};
     level->spawnParticleEffect(def->recoilParticleName, poseMatrix * def->smokeNode, power, intensity, size, colour,
-                               "", nullptr);
+                               "", zone);
 }
 
 void WeaponInstance::addHeat() {
