@@ -27,6 +27,8 @@ constexpr float kCoolPerTick = 0.0025f;
 
 }  // namespace
 
+const char* muzzleFlashMask(int variant) { return variant < 0 ? kPlainMask : kFlashMasks[variant % 6]; }
+
 PlayerInfo& weaponPlayerInfo(int player) { return GameState::instance()->players[std::clamp(player, 0, 3)]; }
 
 bool modelReady(Tolm::Object* model) { return model != nullptr && model->isReady(); }
@@ -110,7 +112,7 @@ void WeaponInstance::tick(bool hold) {
         if (cookTimer <= 0) explodeInHand();
     }
     const int variant = level != nullptr ? level->muzzleFlashVariant(player) : -1;
-    partMask = variant < 0 ? kPlainMask : kFlashMasks[variant % 6];
+    partMask = muzzleFlashMask(variant);
     const float step = modelReady(def->weaponModel) ? def->weaponModel->fps() * 0.01f : 0.0f;
     for (size_t i = 0; i < muzzleFlashes.size();) {
         muzzleFlashes[i].frame += step;

@@ -60,6 +60,10 @@ constexpr int kWeaponReady = 10;
 
 inline bool isThrowState(int state) { return state >= kWeaponThrowWindUp && state <= kWeaponThrowOther; }
 
+// The body's layer mask for the level's muzzle-flash variant (-1 none): the gun (layer 0) and
+// one sprite of each flash group (layers 1-3 and 4-5).
+const char* muzzleFlashMask(int variant);
+
 // What the HUD shows of a weapon; an empty one has empty names, icon id -1 and zeros.
 struct WeaponStatus {
     std::string name;
