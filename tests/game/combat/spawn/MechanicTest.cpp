@@ -235,7 +235,8 @@ protected:
         mechanic->levelPath = "levels/l1";
         auto archive = CombatTest::makeArchive(
             {{"assets/guns/_pistol.gun", "INFINITE_CLIPS\nClip Size: 12\nMuzzle ID List: 4\n"},
-             {"assets/guns/_std1.gun", "Clip Size: 30\nIcon ID: 3\nNO_DEATH_CAMERA\n"},
+             {"assets/guns/_std1.gun", "Clip Size: 30\nIcon ID: 3\nNO_DEATH_CAMERA\nProjectile Name: grenade\n"
+                                      "Projectiles Num: STD\n"},
              {"assets/guns/shotgun.gun", "SHOTGUN_LOGIC\nClip Size: 6\n"}});
         NullAssets assets;
         mechanic->loadWeapons(*archive, assets, &level());
@@ -301,6 +302,16 @@ TEST_F(MechanicWeaponsTest, TickUpdatesAndCheckpointKeepsTheWeapons) {
     EXPECT_EQ(mechanic->currentWeaponName(0), "_std1");
     EXPECT_EQ(mechanic->playerWeapons.slots[0].pending, nullptr);
     EXPECT_EQ(mechanic->ammoInClip(0), 29);
+    // A grenade thrown without a throw model leaves at once as a live projectile.
+    ProjectileDef grenade;
+    grenade.name = "grenade";
+    grenade.detonationTime = 3.0f;
+    mechanic->projectileDefs.push_back(grenade);
+    tick(10);
+    PlayerControls::instance()->current[0][2] = 1;
+    tick();
+    EXPECT_EQ(mechanic->projectiles.size(), 1u);
+    EXPECT_EQ(GameState::instance()->players[0].grenadesUsed, 1);
     mechanic->unload();
     EXPECT_TRUE(weaponDefs().empty());
     EXPECT_TRUE(weaponCheckpoint().slots[0].weapons.empty());
