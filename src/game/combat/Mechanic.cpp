@@ -99,11 +99,7 @@ int Mechanic::projectileIconId(int player) const {
         if (p.name == def->projectileName) return p.iconId;
     return -1;
 }
-Level::CombatWeaponStatus Mechanic::weaponStatus(int player) const {
-    const WeaponStatus s = playerWeapons.weaponStatus(player);
-    return {s.name,       s.clip,      s.reserve,         s.targeterId,     s.iconId, s.heatBuildUp, s.projectilesFire,
-            s.infiniteClips, s.grenades, s.projectileName, s.reloadSeconds};
-}
+Level::CombatWeaponStatus Mechanic::weaponStatus(int player) const { return playerWeapons.weaponStatus(player); }
 void Mechanic::reloadFrames(int player, float& length, float& played) const {
     playerWeapons.reloadFrames(player, length, played);
 }

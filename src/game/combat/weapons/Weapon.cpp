@@ -225,7 +225,7 @@ WeaponStatus WeaponInstance::getStatus() const {
     s.reserve = info.profile.ammoCapacity() - info.reserveAmmoUsed;
     s.targeterId = def->targeterId;
     s.iconId = def->iconId;
-    s.heatBuildUp = def->heatBuildUp;
+    s.heat = def->heatBuildUp;
     s.projectilesFire = def->projectilesFire;
     s.infiniteClips = def->infiniteClips;
     s.grenades = def->projectilesNum == -1 && def->projectileName == "grenade" ? projectilesMax - info.grenadesUsed

@@ -17,13 +17,11 @@
 #include "audio/mixer/SoundHandle.h"
 #include "engine/math/Matrix34.h"
 #include "engine/math/Matrix44.h"
+#include "game/level/LevelCombat.h"
 
 class WeaponDef;
 struct ProjectileDef;
 
-namespace Level {
-class Level;
-}
 namespace Tolm {
 class Object;
 }
@@ -65,19 +63,7 @@ inline bool isThrowState(int state) { return state >= kWeaponThrowWindUp && stat
 const char* muzzleFlashMask(int variant);
 
 // What the HUD shows of a weapon; an empty one has empty names, icon id -1 and zeros.
-struct WeaponStatus {
-    std::string name;
-    int32_t clip = 0;
-    int32_t reserve = 0;
-    int32_t targeterId = 0;
-    int32_t iconId = -1;
-    float heatBuildUp = 0.0f;
-    bool projectilesFire = false;
-    bool infiniteClips = false;
-    int32_t grenades = 0;
-    std::string projectileName;
-    int32_t reloadSeconds = 0;
-};
+using WeaponStatus = Level::CombatWeaponStatus;
 
 // An animated muzzle flash on the weapon model.
 struct MuzzleFlash {
@@ -183,6 +169,12 @@ protected:
     // Ready state's test of hold, lowering, overheating and cover; sets triggerBlocked.
     bool blocked(bool hold);
     bool canShoot() const;
+    // The ready state's reload button with rounds missing and a reserve (or infinite clips).
+    bool reloadWanted() const;
+    // Cool-down, shot sound, the recoil particles (when asked) and the round.
+    void beginShot(bool particles);
+    // The shot itself, its muzzle flash and the shot cycle.
+    void hitScan(const Tolm::Matrix44& camera, bool sixRays);
     // The ready state's throw start and the standard fire states.
     void startThrow(bool cooldown);
     void windUp();

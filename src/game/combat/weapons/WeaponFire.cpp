@@ -121,6 +121,26 @@ bool WeaponInstance::canShoot() const {
     return firePressed() && shotCooldown <= 0.0f && canFire && (clip > 0 || def->clipSize == -1);
 }
 
+bool WeaponInstance::reloadWanted() const {
+    const PlayerInfo& info = weaponPlayerInfo(player);
+    return !firePressed() && !throwDown && reloadDown && !def->projectilesFire && def->clipSize > 0 &&
+           clip != def->clipSize && (info.reserveAmmoUsed < info.profile.ammoCapacity() || def->infiniteClips);
+}
+
+void WeaponInstance::beginShot(bool particles) {
+    shotCooldown = std::fabs(def->autoShootTime) * 1000.0f;
+    playShotSound();
+    if (particles && !def->recoilParticleName.empty()) recoilParticles();
+    if (def->clipSize != -1) --clip;
+}
+
+void WeaponInstance::hitScan(const Tolm::Matrix44& camera, bool sixRays) {
+    if (host != nullptr && level != nullptr) host->playerShot(camera, player, *level, def->damage, sixRays);
+    muzzleFlashes.push_back({9 + Tolm::randomInt() % 3, def->muzzleStartFrame});
+    state = kWeaponShotCycle;
+    frame = def->recoilStartFrame;
+}
+
 void WeaponInstance::startThrow(bool cooldown) {
     if (!throwDown || throwWasDown || def->projectilesFire || !hasGrenade()) return;
     if (cooldown && throwCooldown != 0) return;
@@ -175,7 +195,6 @@ void WeaponInstance::runReloadPass() {
 }
 
 void WeaponInstance::fireLogic(bool hold, const Tolm::Matrix44& camera) {
-    PlayerInfo& info = weaponPlayerInfo(player);
     switch (state) {
     case kWeaponShotCycle:
         if (hasRecoilAnimation(*def)) {
@@ -199,10 +218,7 @@ void WeaponInstance::fireLogic(bool hold, const Tolm::Matrix44& camera) {
     default: return;
     }
 
-    const int capacity = info.profile.ammoCapacity();
-    if (!fireDown && !(def->alternativeFire && altDown) && !throwDown && !def->sniperMag && reloadDown &&
-        !def->projectilesFire && def->clipSize > 0 && clip != def->clipSize &&
-        (info.reserveAmmoUsed < capacity || def->infiniteClips)) {
+    if (!def->sniperMag && reloadWanted()) {
         state = kWeaponReload;
         playReloadSound();
         frame = def->reloadStartFrame;
@@ -211,10 +227,7 @@ void WeaponInstance::fireLogic(bool hold, const Tolm::Matrix44& camera) {
     if (def->projectilesFire && def->clipSize != -1) clip = 1;
     if (blocked(hold)) return;
     if (canShoot()) {
-        shotCooldown = std::fabs(def->autoShootTime) * 1000.0f;
-        playShotSound();
-        if (!def->recoilParticleName.empty()) recoilParticles();
-        if (def->clipSize != -1) --clip;
+        beginShot(true);
         if (def->trail && host != nullptr) host->addShotEffect(barrelMatrix, def->weaponModel);
         if (def->projectilesFire) {
             state = kWeaponShotCycle;
@@ -222,11 +235,7 @@ void WeaponInstance::fireLogic(bool hold, const Tolm::Matrix44& camera) {
             if (def->projectilesFireRumble) PlayerControls::instance()->rumble(player);
             launch();
         } else {
-            if (host != nullptr && level != nullptr)
-                host->playerShot(camera, player, *level, def->damage, def->shotgunFire);
-            muzzleFlashes.push_back({9 + Tolm::randomInt() % 3, def->muzzleStartFrame});
-            state = kWeaponShotCycle;
-            frame = def->recoilStartFrame;
+            hitScan(camera, def->shotgunFire);
         }
         addHeat();
         return;
@@ -235,7 +244,6 @@ void WeaponInstance::fireLogic(bool hold, const Tolm::Matrix44& camera) {
 }
 
 void ShotgunInstance::fireLogic(bool hold, const Tolm::Matrix44& camera) {
-    PlayerInfo& info = weaponPlayerInfo(player);
     const bool anyTrigger = firePressed() || throwDown;
     switch (state) {
     case kWeaponShotCycle:
@@ -293,9 +301,7 @@ void ShotgunInstance::fireLogic(bool hold, const Tolm::Matrix44& camera) {
     default: return;
     }
 
-    const int capacity = info.profile.ammoCapacity();
-    if (!fireDown && !(def->alternativeFire && altDown) && !throwDown && reloadDown && !def->projectilesFire &&
-        def->clipSize > 0 && clip != def->clipSize && (info.reserveAmmoUsed < capacity || def->infiniteClips)) {
+    if (reloadWanted()) {
         state = kWeaponShotgunOpen;
         reloadSpeed = modelStep(def->weaponModel);
         stopReload = false;
@@ -305,14 +311,8 @@ void ShotgunInstance::fireLogic(bool hold, const Tolm::Matrix44& camera) {
     if (def->projectilesFire && def->clipSize != -1) clip = 1;
     if (blocked(hold)) return;
     if (canShoot()) {
-        shotCooldown = std::fabs(def->autoShootTime) * 1000.0f;
-        playShotSound();
-        if (!def->recoilParticleName.empty()) recoilParticles();
-        if (def->clipSize != -1) --clip;
-        if (host != nullptr && level != nullptr) host->playerShot(camera, player, *level, def->damage, true);
-        muzzleFlashes.push_back({9 + Tolm::randomInt() % 3, def->muzzleStartFrame});
-        state = kWeaponShotCycle;
-        frame = def->recoilStartFrame;
+        beginShot(true);
+        hitScan(camera, true);
         return;
     }
     // One grenade per throw, taken at the release as in the standard logic.
@@ -329,9 +329,7 @@ void TankInstance::fireLogic(bool hold, const Tolm::Matrix44& camera) {
     }
     if (state != kWeaponReady || blocked(hold)) return;
     if (canShoot()) {
-        shotCooldown = std::fabs(def->autoShootTime) * 1000.0f;
-        playShotSound();
-        if (def->clipSize != -1) --clip;
+        beginShot(false);
         if (host != nullptr && level != nullptr) host->playerShot(camera, player, *level, def->damage, false);
         addHeat();
         return;

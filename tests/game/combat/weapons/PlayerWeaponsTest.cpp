@@ -45,15 +45,8 @@ protected:
         for (const char* name : names) weapons_.addWeapon(name, assets, *archive, &level());
     }
     void step(int count = 1) {
-        PlayerControls& controls = *PlayerControls::instance();
         for (int i = 0; i < count; ++i) {
-            for (int p = 0; p < 4; ++p) {
-                for (int b = 0; b < PlayerControls::kButtons; ++b) {
-                    controls.previous[p][b] = controls.current[p][b];
-                    controls.current[p][b] = 0;
-                }
-                for (int b : held[p]) controls.current[p][b] = 1;
-            }
+            pollButtons();
             weapons_.update(camera, 60.0f, 0.0f);
         }
     }

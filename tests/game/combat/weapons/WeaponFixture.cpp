@@ -93,16 +93,20 @@ WeaponInstance& WeaponFixture::arm(WeaponDef& def, int player) {
 
 void WeaponFixture::hold(std::initializer_list<int> buttons, int player) { held[player] = buttons; }
 
-void WeaponFixture::tick(int count) {
+void WeaponFixture::pollButtons() {
     PlayerControls& controls = *PlayerControls::instance();
-    for (int i = 0; i < count; ++i) {
-        for (int p = 0; p < 4; ++p) {
-            for (int b = 0; b < PlayerControls::kButtons; ++b) {
-                controls.previous[p][b] = controls.current[p][b];
-                controls.current[p][b] = 0;
-            }
-            for (int b : held[p]) controls.current[p][b] = 1;
+    for (int p = 0; p < 4; ++p) {
+        for (int b = 0; b < PlayerControls::kButtons; ++b) {
+            controls.previous[p][b] = controls.current[p][b];
+            controls.current[p][b] = 0;
         }
+        for (int b : held[p]) controls.current[p][b] = 1;
+    }
+}
+
+void WeaponFixture::tick(int count) {
+    for (int i = 0; i < count; ++i) {
+        pollButtons();
         for (auto& w : weapons) w->update(holdFire, bob, camera, 60.0f, 0.0f);
     }
 }

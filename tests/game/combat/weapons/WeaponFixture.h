@@ -78,6 +78,9 @@ protected:
     void hold(std::initializer_list<int> buttons, int player = 0);
     // Ticks of the armed weapons: the controls' buttons age, then every weapon updates.
     void tick(int count = 1);
+    // The controls' poll as a tick sees it: the buttons move to the last poll's, the held
+    // ones are down.
+    void pollButtons();
     PlayerInfo& info(int player = 0);
 
     RecordingHost host;
