@@ -11,6 +11,7 @@
 
 #include "DeviceRender.h"
 #include "FrameFixture.h"
+#include "RecordingHost.h"
 #include "engine/files/Blob.h"
 #include "engine/files/BlobWriter.h"
 #include "engine/files/MemFile.h"
@@ -27,19 +28,6 @@ namespace Tolm_render::Test {
 namespace {
 
 using Tolm::Vec3;
-
-class ViewHost final : public WeaponHost {
-public:
-    void playerShot(const Tolm::Matrix44&, int, Level::Level&, float, bool) override {}
-    void spawnProjectile(int, int, int) override {}
-    bool isAvatarVisible() const override { return true; }
-    float weaponCoverBlend() const override { return 0.0f; }
-    float weaponWalkPhase() const override { return 0.0f; }
-    int weaponMainPlayer() const override { return 0; }
-    void addShotEffect(const Tolm::Matrix34&, Tolm::Object*) override {}
-    const std::vector<ProjectileDef>& weaponProjectiles() const override { return projectiles; }
-    std::vector<ProjectileDef> projectiles;
-};
 
 class RifleFrameTest : public FrameTest {
 protected:
@@ -91,7 +79,7 @@ TEST_F(RifleFrameTest, MuzzleVariantTwoShowsFlashSpritesTwoAndFour) {
     NullAssets assets;
     WeaponDef def(assets, nullptr, "rifle", archive);
     def.weaponModel = &rifle_;
-    ViewHost host;
+    WeaponTest::RecordingHost host;
     StdWeaponInstance weapon(0, nullptr, &def, &host);
     // Placed at the model's own camera, which the view is.
     weapon.bodyMatrix = weapon.poseMatrix = weapon.aimMatrix = Tolm::Matrix34();

@@ -12,6 +12,7 @@
 #include "game/combat/weapons/Weapon.h"
 #include "game/combat/weapons/WeaponDef.h"
 #include "game/level/Level.h"
+#include "RecordingHost.h"
 #include "game/shell/ControlsFixture.h"
 
 namespace ControlsTest {
@@ -22,27 +23,13 @@ public:
     void update() override {}
 };
 
-class CountingHost final : public WeaponHost {
-public:
-    void playerShot(const Tolm::Matrix44&, int, Level::Level&, float, bool) override { ++shots; }
-    void spawnProjectile(int, int, int) override { ++launches; }
-    bool isAvatarVisible() const override { return true; }
-    float weaponCoverBlend() const override { return 0.0f; }
-    float weaponWalkPhase() const override { return 0.0f; }
-    int weaponMainPlayer() const override { return 0; }
-    void addShotEffect(const Tolm::Matrix34&, Tolm::Object*) override {}
-    const std::vector<ProjectileDef>& weaponProjectiles() const override { return projectiles; }
-    int shots = 0;
-    int launches = 0;
-    std::vector<ProjectileDef> projectiles = grenade();
-
-private:
-    static std::vector<ProjectileDef> grenade() {
-        std::vector<ProjectileDef> list(1);
-        list[0].name = "grenade";
-        return list;
-    }
-};
+// The host's one projectile definition is "grenade".
+WeaponTest::RecordingHost grenadeHost() {
+    WeaponTest::RecordingHost host;
+    host.projectiles.resize(1);
+    host.projectiles[0].name = "grenade";
+    return host;
+}
 
 class WeaponButtons : public Controls {
 protected:
@@ -67,7 +54,7 @@ protected:
 
     NullAssets assets_;
     LevelOnly level_;
-    CountingHost host_;
+    WeaponTest::RecordingHost host_ = grenadeHost();
     std::vector<std::unique_ptr<WeaponDef>> defs_;
 };
 
@@ -75,7 +62,7 @@ TEST_F(WeaponButtons, MouseFiresSemiAutomaticallyAndReloadsOnTheRightButton) {
     auto pistol = arm(define("AutoShoot Time: -0.2\nClip Size: 12\nINFINITE_CLIPS\n"), 0);
     mouseButton(SDL_BUTTON_LEFT, true);
     tick(*pistol, 50);
-    EXPECT_EQ(host_.shots, 1) << "held down, it fires once";
+    EXPECT_EQ(host_.shots.size(), 1u) << "held down, it fires once";
     EXPECT_EQ(pistol->clip, 11);
     mouseButton(SDL_BUTTON_LEFT, false);
     tick(*pistol);
@@ -83,7 +70,7 @@ TEST_F(WeaponButtons, MouseFiresSemiAutomaticallyAndReloadsOnTheRightButton) {
     tick(*pistol, 2);
     mouseButton(SDL_BUTTON_LEFT, false);
     tick(*pistol, 30);
-    EXPECT_EQ(host_.shots, 2);
+    EXPECT_EQ(host_.shots.size(), 2u);
     mouseButton(SDL_BUTTON_RIGHT, true);
     tick(*pistol);
     EXPECT_EQ(pistol->state, kWeaponReload);
@@ -97,14 +84,14 @@ TEST_F(WeaponButtons, KeyThrowsOnAFreshPress) {
     auto rifle = arm(define("Projectile Name: grenade\nProjectiles Num: 3\n"), 0);
     key(SDL_SCANCODE_G, true);
     tick(*rifle, 80);
-    EXPECT_EQ(host_.launches, 1);
+    EXPECT_EQ(host_.launches.size(), 1u);
     key(SDL_SCANCODE_G, false);
     tick(*rifle);
     key(SDL_SCANCODE_G, true);
     tick(*rifle);
     key(SDL_SCANCODE_G, false);
     tick(*rifle);
-    EXPECT_EQ(host_.launches, 2);
+    EXPECT_EQ(host_.launches.size(), 2u);
     EXPECT_EQ(rifle->projectilesLeft, 1);
 }
 
@@ -115,7 +102,7 @@ TEST_F(WeaponButtons, ProjectileWeaponRumblesThePadThatFires) {
     auto launcher = arm(define("PROJECTILES_FIRE\nPROJECTILES_FIRE_RUMBLE\nProjectile Name: grenade\nProjectiles Num: 4\nClip Size: 4\n"), 1);
     SDL_JoystickSetVirtualAxis(pad.handle, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
     tick(*launcher);
-    EXPECT_EQ(host_.launches, 1);
+    EXPECT_EQ(host_.launches.size(), 1u);
     ASSERT_FALSE(pad.rumbles.empty());
     EXPECT_EQ(pad.rumbles.back(), (std::pair<uint16_t, uint16_t>{65535, 0}));
 }
