@@ -167,6 +167,7 @@ TEST_F(Weapons, CookingPastTheFuseExplodesInTheHandAndKillsThePlayer) {
                             "Weapon object: gun.3DN\nThrow object: throw.3DN\nProjectile Name: grenade\n"
                             "Projectiles Num: STD\nProjectile Cook Frame: 5\n");
     WeaponInstance& w = arm(def);
+    host.projectiles[0].particleType = "boom";
     info().damage = 0;
     hold({kThrow});
     tick(306);
@@ -177,6 +178,14 @@ TEST_F(Weapons, CookingPastTheFuseExplodesInTheHandAndKillsThePlayer) {
     EXPECT_TRUE(host.launches.empty());
     EXPECT_EQ(w.cookTimer, -1);
     EXPECT_EQ(info().damage, info().profile.maxHealth());
+    // At the emitter node of the throw model held at the cook frame, in the camera's frame.
+    ASSERT_EQ(level().timedEffects.size(), 1u);
+    const ParticleEmitterInstance* effect = level().findEmitterInstance(level().timedEffects[0].id);
+    ASSERT_NE(effect, nullptr);
+    const Tolm::Vec3 at = effect->transform.translation();
+    EXPECT_NEAR(at.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(at.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(at.z, 0.5f, 1e-5f);
 }
 
 TEST_F(Weapons, UnknownProjectileIsNeitherCookedNorLaunched) {
