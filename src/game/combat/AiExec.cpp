@@ -242,7 +242,10 @@ void SpawnPoint::runCommand(const AiCommand& c, Level::Level& level, const AnimS
             }
             info.reserveAmmoUsed = c.intValue1 > 0 ? info.reserveAmmoUsed - c.intValue1 : 0;
             if (info.reserveAmmoUsed < 0) info.reserveAmmoUsed = 0;
-            if (causing >= 0) level.flashAmmo(p);
+            if (causing < 0) continue;
+            if (auto* mechanic = dynamic_cast<Mechanic*>(level.combat.get()))
+                mechanic->playerWeapons.leavePistol(causing);
+            level.flashAmmo(p);
         }
         break;
     case kAiExplosives:

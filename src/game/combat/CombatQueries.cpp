@@ -36,9 +36,10 @@ bool Mechanic::isAvatarVisible() const {
     return options.showAvatar && active <= 1 && avatarVisible && ok;
 }
 
-// The players' weapons come with their own subsystem; until then no player holds a weapon with
-// a muzzle list.
-int Mechanic::pickMuzzleVariant(int, int previous) { return ::pickMuzzleVariant({}, previous); }
+int Mechanic::pickMuzzleVariant(int player, int previous) {
+    const WeaponDef* def = playerWeapons.currentWeaponDef(player);
+    return ::pickMuzzleVariant(def != nullptr ? def->muzzleIds : std::vector<int32_t>{}, previous);
+}
 
 void Mechanic::collectLifeBars(std::vector<Level::CombatLifeBar>& bars) {
     if (level == nullptr) return;

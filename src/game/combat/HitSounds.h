@@ -31,6 +31,9 @@ public:
     // may name a sound that has ended since: the next play drops those.
     const std::array<SoundHandle, kVoices>& voices() const { return voices_; }
 
+    // No voice remembered (a level start).
+    void reset() { voices_.fill(0); }
+
     friend bool operator==(const HitSounds&, const HitSounds&) = default;
 
 private:

@@ -2,6 +2,8 @@
 // its statistics, achievements, bonuses, kill chain and score, and the death clip; explosions
 // and alerts over every spawn point of the combat manager.
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
 #include "engine/files/MatchPattern.h"
@@ -95,6 +97,8 @@ bool SpawnPoint::hit(const Tolm::Matrix44& shot, int player, const std::vector<Z
         result = true;
     }
     level.demolitionDamage += damage;
+    level.damageDealt += damage;
+    if (level.damageToGo > 0.0f) level.damageToGo = std::max(level.damageToGo - damage, 0.0f);
     EnemyType* t = type();
     if (t == nullptr) return result;
     const auto finish = [&] {
@@ -116,7 +120,11 @@ bool SpawnPoint::hit(const Tolm::Matrix44& shot, int player, const std::vector<Z
 
     GameState& game = *GameState::instance();
     PlayerInfo* p = player >= 0 && player < Level::kPlayers ? &game.players[player] : nullptr;
-    if (counts && t->countsBody && p != nullptr) ++p->mission.hits;
+    const std::string weapon = p != nullptr && level.combat ? level.combat->currentWeaponName(player) : std::string();
+    if (counts && t->countsBody && p != nullptr) {
+        ++p->mission.hits;
+        if (weapon == "snipe") ++p->mission.sniperHits;
+    }
 
     if (t->unkillable || unkillable) {
         shooting = 0;
@@ -143,6 +151,8 @@ bool SpawnPoint::hit(const Tolm::Matrix44& shot, int player, const std::vector<Z
     if (p != nullptr) {
         if (t->countsBody) {
             ++p->mission.kills;
+            if (weapon == "_pistol") ++p->mission.pistolKills;
+            else if (!weapon.empty() && weapon.find("std") == std::string::npos) ++p->mission.specialKills;
             awardKillAchievements(player);
             killer = player;
         }

@@ -85,8 +85,11 @@ void Mechanic::registerColliderNode(Level::ZqMapNodeRef ref, const std::string& 
 }
 
 void Mechanic::resetForLevel(Level::Level& lvl) {
+    hitSounds.reset();
     walkPhase = 0.0f;
     collidersStale = 1;
+    keepAlive();
+    playerWeapons.resetAll();
     keepAlive();
     avatarVisible = 1;
     godMode = 0;

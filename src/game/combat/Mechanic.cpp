@@ -11,6 +11,7 @@
 #include "game/combat/CombatLists.h"
 #include "game/combat/CombatLoad.h"
 #include "game/combat/QuickTimeEvent.h"
+#include "game/combat/weapons/LevelWeapons.h"
 #include "game/level/Level.h"
 #include "game/shell/Tweaks.h"
 
@@ -48,12 +49,21 @@ void Mechanic::load(const Blob& archive, const std::vector<Tolm::WString>& enemy
 bool Mechanic::load(const std::string& path, Level::Level& level) {
     ScreenAssets assets(level);
     load(level.archive(), level.usedEnemies, assets, path);
+    loadWeapons(level.archive(), assets, &level);
     return true;
+}
+
+void Mechanic::loadWeapons(const Blob& archive, CombatAssets& assets, Level::Level* lvl) {
+    assets.keepAlive();
+    for (const std::string& name : readLevelWeaponNames(levelPath)) playerWeapons.addWeapon(name, assets, archive, lvl);
+    assets.keepAlive();
 }
 
 void Mechanic::unload() {
     combatLists().clearAiScripts();
     collisionWorld().clear();
+    playerWeapons.clear();
+    clearWeaponCheckpoint();
 }
 
 void Mechanic::holdEnemyShots(int ms) { enemyHoldMs = std::max(enemyHoldMs, ms); }
@@ -67,24 +77,46 @@ void Mechanic::setWeaponCover(bool lower, float seconds) {
     coverBlend = lower ? 1.0f : 0.0f;
 }
 
-// The players' weapons come with their own subsystem; until then the level sees players
-// without weapons.
-void Mechanic::changeWeapon(int, const std::string&) {}
-void Mechanic::setWeaponLight(bool) {}
-bool Mechanic::deathCameraAllowed(int) const { return false; }
-void Mechanic::coverAll(bool, float) {}
-void Mechanic::holdWeapons(bool) {}
-void Mechanic::setWeaponBob(bool) {}
-int Mechanic::ammoInClip(int) const { return 0; }
-int Mechanic::ammoLeft(int) const { return 0; }
-bool Mechanic::isFiring(int) const { return false; }
-int Mechanic::weaponState(int) const { return 0; }
-int Mechanic::projectileIconId(int) const { return -1; }
-Level::CombatWeaponStatus Mechanic::weaponStatus(int) const { return {}; }
-void Mechanic::reloadFrames(int, float& length, float& played) const { length = played = 0.0f; }
-Level::CombatWeaponLook Mechanic::currentWeaponLook(int) const { return {}; }
-float Mechanic::weaponSpread(int) const { return 0.0f; }
-std::string Mechanic::currentWeaponName(int) const { return {}; }
+void Mechanic::changeWeapon(int player, const std::string& weapon) {
+    playerWeapons.changeWeapon(weapon == "STD" ? "std" : weapon, player, 0.5f, false);
+}
+void Mechanic::setWeaponLight(bool on) { playerWeapons.weaponLight = on; }
+bool Mechanic::deathCameraAllowed(int player) const {
+    const WeaponDef* def = playerWeapons.currentWeaponDef(player);
+    return def != nullptr && !def->noDeathCamera;
+}
+void Mechanic::coverAll(bool covered, float seconds) { playerWeapons.coverAll(covered, seconds); }
+void Mechanic::holdWeapons(bool held) { playerWeapons.holdFire = held; }
+void Mechanic::setWeaponBob(bool on) { playerWeapons.weaponBob = on; }
+int Mechanic::ammoInClip(int player) const { return playerWeapons.ammoInClip(player); }
+int Mechanic::ammoLeft(int player) const { return playerWeapons.ammoLeft(player); }
+bool Mechanic::isFiring(int player) const { return playerWeapons.isFiring(player); }
+int Mechanic::weaponState(int player) const { return playerWeapons.weaponState(player); }
+int Mechanic::projectileIconId(int player) const {
+    const WeaponDef* def = playerWeapons.currentWeaponDef(player);
+    if (def == nullptr) return -1;
+    for (const ProjectileDef& p : projectileDefs)
+        if (p.name == def->projectileName) return p.iconId;
+    return -1;
+}
+Level::CombatWeaponStatus Mechanic::weaponStatus(int player) const { return playerWeapons.weaponStatus(player); }
+void Mechanic::reloadFrames(int player, float& length, float& played) const {
+    playerWeapons.reloadFrames(player, length, played);
+}
+bool Mechanic::infiniteClips(int player) const {
+    const WeaponDef* def = playerWeapons.currentWeaponDef(player);
+    return def != nullptr && def->infiniteClips;
+}
+Level::CombatWeaponLook Mechanic::currentWeaponLook(int player) const {
+    const WeaponDef* def = playerWeapons.currentWeaponDef(player);
+    if (def == nullptr) return {};
+    return {true, def->muzzle2D, def->muzzleSize, def->noReloadInfo, def->projectilesFire, def->projectileName};
+}
+float Mechanic::weaponSpread(int player) const { return playerWeapons.weaponSpread(player); }
+std::string Mechanic::currentWeaponName(int player) const {
+    const WeaponDef* def = playerWeapons.currentWeaponDef(player);
+    return def != nullptr ? def->name : std::string();
+}
 int Mechanic::hitConfirmMs(int) const { return 0; }
 
 void Mechanic::resetQuickTimeEvent() { quickTimeEvent().reset(); }

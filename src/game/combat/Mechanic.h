@@ -17,9 +17,11 @@
 #include "game/combat/HitSounds.h"
 #include "game/combat/ShotEffects.h"
 #include "game/combat/SpawnPoint.h"
+#include "game/combat/weapons/PlayerWeapons.h"
 #include "game/combat/weapons/Projectile.h"
 #include "game/combat/weapons/ProjectileDef.h"
 #include "game/combat/weapons/ShotQueue.h"
+#include "game/combat/weapons/Weapon.h"
 #include "game/level/LevelCombat.h"
 #include "game/level/map/ZqMap.h"
 
@@ -65,7 +67,7 @@ struct MechanicState {
     int32_t lastStageKey = kNoStage;
 };
 
-class Mechanic : public Level::LevelCombat, public MechanicState {
+class Mechanic : public Level::LevelCombat, public MechanicState, public WeaponHost {
 public:
     Mechanic();
     ~Mechanic() override;
@@ -123,6 +125,9 @@ public:
     bool holdsStage(const std::string& spawnName) const override;
     void holdEnemyFire(int ms) override { holdEnemyShots(ms); }
 
+    // The level's weapons: the five standard ones and those of its "_usedavatars" list.
+    void loadWeapons(const Blob& archive, CombatAssets& assets, Level::Level* level);
+
     void setWeaponCover(bool lower, float seconds) override;
     void changeWeapon(int player, const std::string& weapon) override;
     void setWeaponLight(bool on) override;
@@ -140,6 +145,7 @@ public:
     int projectileIconId(int player) const override;
     Level::CombatWeaponStatus weaponStatus(int player) const override;
     void reloadFrames(int player, float& length, float& played) const override;
+    bool infiniteClips(int player) const override;
     Level::CombatWeaponLook currentWeaponLook(int player) const override;
     float weaponSpread(int player) const override;
     std::string currentWeaponName(int player) const override;
@@ -168,6 +174,13 @@ public:
 
     void saveCheckpoint() override;
     void restoreCheckpoint() override;
+
+    // --- WeaponHost.
+    float weaponCoverBlend() const override { return coverBlend; }
+    float weaponWalkPhase() const override { return walkPhase; }
+    int weaponMainPlayer() const override { return mainPlayer; }
+    void addShotEffect(const Tolm::Matrix34& matrix, Tolm::Object* object) override { shotEffects.add(matrix, object); }
+    const std::vector<ProjectileDef>& weaponProjectiles() const override { return projectileDefs; }
 
     // --- Projectiles and shots (weapons call these).
     // Launches one projectile of the definition index type for the player along its pointer;
@@ -204,6 +217,7 @@ public:
     ShotQueue shotQueues[4];
     std::vector<Projectile> projectiles;
 
+    PlayerWeapons playerWeapons{this};
     ShotEffectRing shotEffects;
     HitSounds hitSounds;
     std::vector<ProjectileDef> projectileDefs;
@@ -230,3 +244,6 @@ int pickMuzzleVariant(const std::vector<int32_t>& ids, int previous);
 
 // The checkpoint's copy of the combat state (tests look inside).
 const MechanicState& mechanicCheckpoint();
+const PlayerWeapons& weaponCheckpoint();
+// Drops the checkpoint's weapons (their definitions go with the level).
+void clearWeaponCheckpoint();

@@ -10,10 +10,31 @@ MechanicState& checkpoint() {
     return state;
 }
 
+// Never destroyed: its destructor would empty the shared definition list at exit, which may
+// already be gone by then.
+PlayerWeapons& weapons() {
+    static PlayerWeapons* copy = new PlayerWeapons;
+    return *copy;
+}
+
 }  // namespace
 
 const MechanicState& mechanicCheckpoint() { return checkpoint(); }
+const PlayerWeapons& weaponCheckpoint() { return weapons(); }
 
-void Mechanic::saveCheckpoint() { checkpoint() = static_cast<const MechanicState&>(*this); }
+void clearWeaponCheckpoint() {
+    for (PlayerWeaponSlot& slot : weapons().slots) {
+        slot.current = slot.pending = nullptr;
+        slot.weapons.clear();
+    }
+}
 
-void Mechanic::restoreCheckpoint() { static_cast<MechanicState&>(*this) = checkpoint(); }
+void Mechanic::saveCheckpoint() {
+    checkpoint() = static_cast<const MechanicState&>(*this);
+    weapons() = playerWeapons;
+}
+
+void Mechanic::restoreCheckpoint() {
+    static_cast<MechanicState&>(*this) = checkpoint();
+    playerWeapons = weapons();
+}

@@ -42,6 +42,7 @@ void Mechanic::update(Level::Level& lvl, const Tolm::Matrix44& camera, float fra
     updateKillChains(lvl);
     updateProjectile();
     runSpawnQueue(lvl);
+    playerWeapons.update(camera, lvl.cameraFov, cameraFrame);
     for (ShotQueue& queue : shotQueues) queue.update();
     shotEffects.tick();
     spawnQueue.clear();
@@ -109,6 +110,7 @@ void Mechanic::runSpawnQueue(Level::Level& lvl) {
 
 void Mechanic::render(Level::Level& lvl) {
     const Tolm::Vec3 eye{lvl.camera.m[0][3], lvl.camera.m[1][3], lvl.camera.m[2][3]};
+    playerWeapons.draw(avatarVisible == 0);
     shotEffects.draw();
     drawSpawnPoints(lvl, eye);
     drawProjectiles();

@@ -86,6 +86,10 @@ struct LevelSounds {
 
 struct LevelState {
     float demolitionDamage = 0.0f;
+    // Every hit on a spawn point adds its damage here too, and takes it off damageToGo while
+    // that is above 0.
+    float damageDealt = 0.0f;
+    float damageToGo = 0.0f;
     bool debugVoices = false;
     std::vector<SoundHandle> debugVoiceHandles;
     float fadeStep = 0.0f;

@@ -169,6 +169,8 @@ void Mechanic::clearShotQueues() {
     for (ShotQueue& queue : shotQueues) queue.clear();
 }
 
-const WeaponDef* Mechanic::currentWeaponDef(int) const { return nullptr; }
+const WeaponDef* Mechanic::currentWeaponDef(int player) const { return playerWeapons.currentWeaponDef(player); }
 
-bool Mechanic::mainWeaponNodeMatrix(const std::string&, Tolm::Matrix34&) const { return false; }
+bool Mechanic::mainWeaponNodeMatrix(const std::string& node, Tolm::Matrix34& out) const {
+    return playerWeapons.mainWeaponNodeMatrix(node, out);
+}

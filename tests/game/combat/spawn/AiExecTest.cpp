@@ -285,6 +285,27 @@ const CommandCase kCommands[] = {
          EXPECT_EQ(player(1).reserveAmmoUsed, 0);
          EXPECT_TRUE(test(f)->bonuses(0).empty());
      }},
+    {"AmmoBringsTheLastWeaponBack", "AMMO:\"5\"",
+     [](SpawnPoint& s, Level::Level& level) {
+         s.anim.setCausingPlayer(0);
+         player(0).reserveAmmoUsed = player(0).profile.ammoCapacity();
+         PlayerWeapons& weapons = dynamic_cast<Mechanic&>(*level.combat).playerWeapons;
+         auto archive = CombatTest::makeArchive(
+             {{"assets/guns/_pistol.gun", "INFINITE_CLIPS\n"}, {"assets/guns/rifle.gun", "Clip Size: 30\n"}});
+         NullAssets assets;
+         weapons.addWeapon("_pistol", assets, *archive, &level);
+         weapons.addWeapon("rifle", assets, *archive, &level);
+         weapons.slots[0].find("rifle")->clip = 0;
+         weapons.changeWeapon("rifle", 0, 0.0f, false);
+         ASSERT_EQ(weapons.slots[0].currentName(), "_pistol") << "nothing left for the rifle";
+     },
+     [](SpawnPoint&, Level::Level& level, AiFixture&) {
+         PlayerWeapons& weapons = dynamic_cast<Mechanic&>(*level.combat).playerWeapons;
+         ASSERT_NE(weapons.slots[0].pending, nullptr);
+         EXPECT_EQ(weapons.slots[0].pending->def->name, "rifle");
+         EXPECT_EQ(weapons.slots[0].switchSpeed, 0.5f);
+         EXPECT_EQ(weapons.slots[0].pending->clip, 5) << "refilled from the five rounds picked up";
+     }},
     {"AmmoFull", "AMMO:\"5\"", nullptr,
      [](SpawnPoint&, Level::Level&, AiFixture& f) {
          EXPECT_EQ(test(f)->bonuses(0), std::vector<std::string>{"ARMED"});

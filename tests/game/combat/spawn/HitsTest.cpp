@@ -4,6 +4,7 @@
 
 #include "AiFixture.h"
 #include "game/combat/CombatLists.h"
+#include "game/combat/weapons/WeaponDef.h"
 #include "game/level/Level.h"
 #include "game/profiles/AchievementTable.h"
 #include "game/shell/CommonAssets.h"
@@ -141,6 +142,47 @@ TEST_F(HitsTest, KillCountsOncePlaysItsZoneDeathAndScores) {
     EXPECT_EQ(player(0).mission.kills, 1);
     EXPECT_EQ(player(0).mission.score, 80);
     EXPECT_FALSE(s.enterState("A", level(), 0));
+}
+
+// Pistol, special-weapon and sniper statistics follow the name of the killer's weapon in hand.
+TEST_F(HitsTest, KillStatisticsFollowTheWeaponInHand) {
+    struct Case {
+        const char* weapon;  // "" for none in hand
+        int pistolKills, specialKills, sniperHits;
+    };
+    const Case cases[] = {{"_pistol", 1, 0, 0}, {"snipe", 0, 1, 1}, {"_std2", 0, 0, 0}, {"", 0, 0, 0}};
+    NullAssets assets;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weapon);
+        player(0).mission = MissionRecord();
+        auto archive = CombatTest::makeArchive({{"assets/guns/x.gun", "Damage: 1\n"}});
+        WeaponDef def(assets, nullptr, c.weapon, *archive);
+        PlayerWeaponSlot& slot = mechanic->playerWeapons.slots[0];
+        slot.weapons.clear();
+        slot.current = nullptr;
+        if (*c.weapon != 0) {
+            slot.weapons[c.weapon] = createWeaponInstance(def, 0, &level(), mechanic);
+            slot.current = slot.weapons[c.weapon].get();
+        }
+        SpawnPoint& s = spawn(grunt());
+        shoot(s, "body", 200.0f);
+        EXPECT_EQ(player(0).mission.kills, 1);
+        EXPECT_EQ(player(0).mission.pistolKills, c.pistolKills);
+        EXPECT_EQ(player(0).mission.specialKills, c.specialKills);
+        EXPECT_EQ(player(0).mission.sniperHits, c.sniperHits);
+        slot.weapons.clear();
+        slot.current = nullptr;
+    }
+}
+
+TEST_F(HitsTest, EveryHitFeedsTheLevelsDamageCounters) {
+    SpawnPoint& s = spawn(grunt());
+    level().damageToGo = 15.0f;
+    shoot(s, "body", 10.0f);
+    shoot(s, "body", 10.0f);
+    EXPECT_EQ(level().demolitionDamage, 20.0f);
+    EXPECT_EQ(level().damageDealt, 20.0f);
+    EXPECT_EQ(level().damageToGo, 0.0f) << "it falls to 0 and stays there";
 }
 
 TEST_F(HitsTest, TwoKillsInOneTickMakeASplashChain) {

@@ -8,6 +8,7 @@
 #include "game/combat/CollisionWorld.h"
 #include "game/combat/CombatLists.h"
 #include "game/level/map/MapSettings.h"
+#include "game/shell/PlayerControls.h"
 #include "game/shell/StartupSettings.h"
 #include "game/state/GameState.h"
 
@@ -218,6 +219,102 @@ TEST_F(MechanicTest, DetailFactorsScaleTheSquaredDistanceByTheirReciprocal) {
         EXPECT_EQ(Level::MapSettings::fromShell().lodDistanceScale(), expected[lod]) << "detail setting " << lod;
     }
     Tolm::startupSettings.levelOfDetail = kept;
+}
+
+}  // namespace SpawnTest
+
+namespace SpawnTest {
+
+// The players' weapons as the combat manager loads, asks, resets and keeps them.
+class MechanicWeaponsTest : public SpawnFixture {
+protected:
+    void SetUp() override {
+        SpawnFixture::SetUp();
+        std::filesystem::create_directories("levels");
+        std::ofstream("levels/l1_usedavatars") << "shotgun\n";
+        mechanic->levelPath = "levels/l1";
+        auto archive = CombatTest::makeArchive(
+            {{"assets/guns/_pistol.gun", "INFINITE_CLIPS\nClip Size: 12\nMuzzle ID List: 4\n"},
+             {"assets/guns/_std1.gun", "Clip Size: 30\nIcon ID: 3\nNO_DEATH_CAMERA\nProjectile Name: grenade\n"
+                                      "Projectiles Num: STD\n"},
+             {"assets/guns/shotgun.gun", "SHOTGUN_LOGIC\nClip Size: 6\n"}});
+        NullAssets assets;
+        mechanic->loadWeapons(*archive, assets, &level());
+    }
+};
+
+TEST_F(MechanicWeaponsTest, LoadsTheStandardWeaponsAndTheLevelsList) {
+    std::vector<std::string> names;
+    for (const auto& entry : mechanic->playerWeapons.slots[0].weapons) names.push_back(entry.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"_pistol", "shotgun", "std"}));
+    EXPECT_EQ(weaponDefs().size(), 6u);
+    EXPECT_EQ(dynamic_cast<ShotgunInstance*>(mechanic->playerWeapons.slots[0].find("shotgun"))->def->name, "shotgun");
+}
+
+TEST_F(MechanicWeaponsTest, LevelAsksAboutTheWeaponInHand) {
+    Level::LevelCombat& combat = *mechanic;
+    EXPECT_EQ(combat.weaponStatus(0).iconId, -1);
+    EXPECT_FALSE(combat.deathCameraAllowed(0));
+    combat.changeWeapon(0, "STD");
+    EXPECT_EQ(combat.currentWeaponName(0), "_std1");
+    EXPECT_EQ(combat.weaponStatus(0).iconId, 2);
+    EXPECT_EQ(combat.ammoInClip(0), 30);
+    EXPECT_FALSE(combat.deathCameraAllowed(0));
+    EXPECT_TRUE(combat.currentWeaponLook(0).exists);
+    combat.changeWeapon(1, "_pistol");
+    EXPECT_TRUE(combat.infiniteClips(1));
+    EXPECT_TRUE(combat.deathCameraAllowed(1));
+    // The pistol's muzzle list names variant 4 only.
+    EXPECT_EQ(combat.pickMuzzleVariant(1, -1), 4);
+    combat.holdWeapons(true);
+    EXPECT_TRUE(mechanic->playerWeapons.holdFire);
+    combat.setWeaponBob(false);
+    combat.setWeaponLight(true);
+    EXPECT_FALSE(mechanic->playerWeapons.weaponBob);
+    EXPECT_TRUE(mechanic->playerWeapons.weaponLight);
+}
+
+TEST_F(MechanicWeaponsTest, LevelStartEmptiesTheHands) {
+    mechanic->changeWeapon(-1, "std");
+    mechanic->holdWeapons(true);
+    mechanic->playerWeapons.slots[0].find("std")->clip = 3;
+    mechanic->initLayers({}, level().map, "", level());
+    EXPECT_EQ(mechanic->playerWeapons.currentWeapon(0), nullptr);
+    EXPECT_FALSE(mechanic->playerWeapons.holdFire);
+    EXPECT_TRUE(mechanic->playerWeapons.weaponBob);
+    EXPECT_EQ(mechanic->playerWeapons.slots[0].find("std")->clip, 30);
+    EXPECT_EQ(mechanic->hitSounds, HitSounds());
+}
+
+TEST_F(MechanicWeaponsTest, TickUpdatesAndCheckpointKeepsTheWeapons) {
+    mechanic->changeWeapon(0, "std");
+    PlayerControls::instance()->types[0] = kControlsMouse;
+    // Raised over 0.5 s.
+    tick(50);
+    PlayerControls::instance()->current[0][0] = 1;
+    tick();
+    EXPECT_EQ(mechanic->ammoInClip(0), 29) << "the tick fires the weapon in hand";
+    PlayerControls::instance()->current[0][0] = 0;
+    level().saveCheckpoint();
+    mechanic->changeWeapon(0, "shotgun");
+    mechanic->playerWeapons.slots[0].find("std")->clip = 1;
+    level().restoreCheckpoint();
+    EXPECT_EQ(mechanic->currentWeaponName(0), "_std1");
+    EXPECT_EQ(mechanic->playerWeapons.slots[0].pending, nullptr);
+    EXPECT_EQ(mechanic->ammoInClip(0), 29);
+    // A grenade thrown without a throw model leaves at once as a live projectile.
+    ProjectileDef grenade;
+    grenade.name = "grenade";
+    grenade.detonationTime = 3.0f;
+    mechanic->projectileDefs.push_back(grenade);
+    tick(10);
+    PlayerControls::instance()->current[0][2] = 1;
+    tick();
+    EXPECT_EQ(mechanic->projectiles.size(), 1u);
+    EXPECT_EQ(GameState::instance()->players[0].grenadesUsed, 1);
+    mechanic->unload();
+    EXPECT_TRUE(weaponDefs().empty());
+    EXPECT_TRUE(weaponCheckpoint().slots[0].weapons.empty());
 }
 
 }  // namespace SpawnTest
