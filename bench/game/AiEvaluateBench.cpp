@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/BenchGame.h"
 #include "CombatFixtures.h"
 #include "game/combat/CombatLists.h"
 #include "game/combat/EnemyType.h"
@@ -19,18 +20,13 @@ namespace {
 constexpr int kSpawns = 128;
 constexpr int kStates = 6;
 
-class BenchLevel : public Level::Level {
-public:
-    void update() override {}
-};
-
 // Six states; each has one instant transition (SET_PARAM) and clip transitions from IDLE to
 // the other states, 34 in all, so the script holds 40 transitions.
 std::string scriptText() {
     std::string text;
     int clipTransitions = 0;
     for (int s = 0; s < kStates; ++s) {
-        text += "S" + std::to_string(s) + "(STA)[a,b,c]\n";
+        text += BenchGame::numbered("S", s) + "(STA)[a,b,c]\n";
         text += "_INSTANT|1->__NULL__|[0,0]|SET_PARAM:\"b\"\n";
         const int count = s < 4 ? 6 : 5;
         for (int t = 0; t < count; ++t, ++clipTransitions) {
@@ -44,7 +40,7 @@ std::string scriptText() {
 
 void BM_AiEvaluate(benchmark::State& state) {
     CombatTest::LoadedModel enemy(CombatTest::enemyModel());
-    BenchLevel level;
+    BenchGame::IdleLevel level;
     combatLists().clear();
     EnemyType type;
     type.name = "grunt";

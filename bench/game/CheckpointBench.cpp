@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/BenchGame.h"
 #include "../tests/game/level/play/LevelFakeServices.h"
 #include "engine/files/Blob.h"
 #include "engine/files/LineFiles.h"
@@ -14,11 +15,6 @@
 #include "game/state/GameState.h"
 
 namespace {
-
-class BenchLevel : public Level::Level {
-public:
-    void update() override {}
-};
 
 // Every sound plays, half a second in; nothing is kept per handle.
 class BenchAudio : public LevelTest::RecordingAudio {
@@ -30,7 +26,7 @@ public:
     float playPosition(SoundHandle) override { return 0.5f; }
 };
 
-void fillLevel(BenchLevel& level, BenchAudio& audio) {
+void fillLevel(BenchGame::IdleLevel& level, BenchAudio& audio) {
     std::vector<std::string> lines;
     Tolm::readNarrowLines(lines, std::string(TOLM_RUN_DIR) + "/data/levels/level23/level23_map.zq3map");
     Blob archive("ai.zip", {}, nullptr);
@@ -77,7 +73,7 @@ void fillLevel(BenchLevel& level, BenchAudio& audio) {
 
 void BM_CheckpointRoundTrip(benchmark::State& state) {
     BenchAudio audio;
-    BenchLevel level;
+    BenchGame::IdleLevel level;
     level.setCombat(std::make_unique<LevelTest::FakeCombat>());
     level.setAudio(&audio);
     fillLevel(level, audio);

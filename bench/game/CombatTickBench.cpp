@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/BenchGame.h"
 #include "AudioTestFiles.h"
 #include "CombatFixtures.h"
 #include "LevelFakeServices.h"
@@ -26,17 +27,6 @@ namespace {
 constexpr int kSpawns = 64;
 constexpr int kMapFrames = 1000;
 
-class BenchLevel : public Level::Level {
-public:
-    void update() override {}
-};
-
-Tolm::Matrix44 at(float x, float y) {
-    Tolm::Matrix44 m;
-    m.m[3][0] = x, m.m[3][1] = y;
-    return m;
-}
-
 // 64 nodes on a grid ahead of the camera; the first half walk 0.05 units per frame along +x.
 Loader::Scene3DN spawnNodes() {
     Loader::Scene3DN scene;
@@ -47,11 +37,11 @@ Loader::Scene3DN spawnNodes() {
     scene.nodes.resize(1);
     for (int i = 0; i < kSpawns; ++i) {
         Loader::Scene3DN::Node node;
-        node.name = "spawn" + std::to_string(i);
+        node.name = BenchGame::numbered("spawn", i);
         const float x = 30.0f + static_cast<float>(i % 8) * 3.0f;
         const float y = static_cast<float>(i / 8) * 3.0f - 12.0f;
         const int frames = i < kSpawns / 2 ? kMapFrames : 1;
-        for (int f = 0; f < frames; ++f) node.matrices.push_back(at(x + 0.05f * static_cast<float>(f), y));
+        for (int f = 0; f < frames; ++f) node.matrices.push_back(BenchGame::translation(x + 0.05f * static_cast<float>(f), y));
         scene.nodes.push_back(node);
     }
     return scene;
@@ -94,7 +84,7 @@ void BM_CombatTick(benchmark::State& state) {
     CombatTest::LoadedModel enemy(CombatTest::enemyModel());
     CombatTest::LoadedModel map(spawnNodes());
     LevelTest::RecordingAudio audio;
-    BenchLevel level;
+    BenchGame::IdleLevel level;
     auto owned = std::make_unique<Mechanic>();
     Mechanic& mechanic = *owned;
     level.setCombat(std::move(owned));
@@ -110,8 +100,8 @@ void BM_CombatTick(benchmark::State& state) {
                                               combatLists().modelEvents);
     for (int i = 0; i < kSpawns; ++i) {
         SpawnPoint s;
-        s.initFromNode({0, map.object.findNode(("spawn" + std::to_string(i)).c_str())}, level.map,
-                       level.map.maxFrameCount(), 0, {"grunt", "idle", "s" + std::to_string(i), "L,C,R"}, false);
+        s.initFromNode({0, map.object.findNode(BenchGame::numbered("spawn", i).c_str())}, level.map,
+                       level.map.maxFrameCount(), 0, {"grunt", "idle", BenchGame::numbered("s", i), "L,C,R"}, false);
         mechanic.spawnPoints.push_back(s);
     }
     mechanic.startStage(0, 1.0f);

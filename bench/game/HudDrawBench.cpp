@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/BenchGame.h"
 #include "LevelFakeServices.h"
 #include "draw2d/BitmapFont.h"
 #include "draw2d/Image.h"
@@ -26,11 +27,6 @@ using namespace Tolm;
 
 constexpr int kLifeBars = 20;
 constexpr int kPopups = 30;
-
-class BenchLevel : public Level::Level {
-public:
-    void update() override {}
-};
 
 // The layout's helper rectangles the HUD reads (the table's own rectangles are set directly).
 std::vector<std::string> layoutLines() {
@@ -102,7 +98,7 @@ struct HudSetup {
     Tolm_render::RenderQueue queue{0, false};
     BitmapFont font;
     Image image;
-    std::unique_ptr<BenchLevel> level;
+    std::unique_ptr<BenchGame::IdleLevel> level;
     LevelTest::FakeCombat* combat = nullptr;
     std::vector<::Level::PointsPopup> popups;
     bool ready = false;
@@ -112,7 +108,7 @@ struct HudSetup {
         ready = Bench::loadSizeFont(font, "tolm-hud-bench", &image);
         for (const char16_t* name : {u"WhiteStd", u"FILM_INFO", u"Bonus"}) fontTable[name] = FontRecord{1.0f, 0.03f, &font};
 
-        level = std::make_unique<BenchLevel>();
+        level = std::make_unique<BenchGame::IdleLevel>();
         auto fake = std::make_unique<LevelTest::FakeCombat>();
         combat = fake.get();
         level->setCombat(std::move(fake));

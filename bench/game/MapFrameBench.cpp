@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/BenchGame.h"
 #include "engine/files/MemFile.h"
 #include "engine/math/Matrix44.h"
 #include "game/level/map/EditorNode.h"
@@ -47,9 +48,9 @@ void loadLayeredModel(Tolm::Object& object, int layers) {
     m.meshes[1].triangleBuffer = 1;
     m.nodes.resize(1);
     for (int layer = 0; layer < layers; ++layer) {
-        m.layerNames.push_back("L" + std::to_string(layer));
+        m.layerNames.push_back(BenchGame::numbered("L", layer));
         Loader::Scene3DN::Node node;
-        node.name = "n" + std::to_string(layer);
+        node.name = BenchGame::numbered("n", layer);
         node.layer = layer;
         node.mesh = 1;
         node.matrices.emplace_back();

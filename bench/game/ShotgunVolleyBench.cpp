@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/BenchGame.h"
 #include "AudioTestFiles.h"
 #include "CombatFixtures.h"
 #include "LevelFakeServices.h"
@@ -29,23 +30,12 @@ namespace {
 constexpr int kEnemies = 32;
 constexpr int kPlayers = 4;
 
-class BenchLevel : public Level::Level {
-public:
-    void update() override {}
-};
-
 // Every player holds the shotgun.
 class ShotgunMechanic : public Mechanic {
 public:
     const WeaponDef* currentWeaponDef(int) const override { return shotgun; }
     const WeaponDef* shotgun = nullptr;
 };
-
-Tolm::Matrix44 at(float x, float y) {
-    Tolm::Matrix44 m;
-    m.m[3][0] = x, m.m[3][1] = y;
-    return m;
-}
 
 // 32 standing nodes on a 8 x 4 grid 20 to 34 units ahead of the camera.
 Loader::Scene3DN enemyNodes() {
@@ -56,8 +46,8 @@ Loader::Scene3DN enemyNodes() {
     scene.nodes.resize(1);
     for (int i = 0; i < kEnemies; ++i) {
         Loader::Scene3DN::Node node;
-        node.name = "spawn" + std::to_string(i);
-        node.matrices.push_back(at(20.0f + static_cast<float>(i / 8) * 4.0f, static_cast<float>(i % 8) * 2.0f - 7.0f));
+        node.name = BenchGame::numbered("spawn", i);
+        node.matrices.push_back(BenchGame::translation(20.0f + static_cast<float>(i / 8) * 4.0f, static_cast<float>(i % 8) * 2.0f - 7.0f));
         scene.nodes.push_back(node);
     }
     return scene;
@@ -97,7 +87,7 @@ void BM_ShotgunVolley(benchmark::State& state) {
     CombatTest::LoadedModel enemy(CombatTest::enemyModel());
     CombatTest::LoadedModel map(enemyNodes());
     LevelTest::RecordingAudio audio;
-    BenchLevel level;
+    BenchGame::IdleLevel level;
     auto owned = std::make_unique<ShotgunMechanic>();
     ShotgunMechanic& mechanic = *owned;
     level.setCombat(std::move(owned));
@@ -122,8 +112,8 @@ void BM_ShotgunVolley(benchmark::State& state) {
                                               combatLists().modelEvents);
     for (int i = 0; i < kEnemies; ++i) {
         SpawnPoint s;
-        s.initFromNode({0, map.object.findNode(("spawn" + std::to_string(i)).c_str())}, level.map,
-                       level.map.maxFrameCount(), 0, {"grunt", "idle", "s" + std::to_string(i)}, false);
+        s.initFromNode({0, map.object.findNode(BenchGame::numbered("spawn", i).c_str())}, level.map,
+                       level.map.maxFrameCount(), 0, {"grunt", "idle", BenchGame::numbered("s", i)}, false);
         mechanic.spawnPoints.push_back(s);
     }
     mechanic.startStage(0, 1.0f);
