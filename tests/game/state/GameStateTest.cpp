@@ -85,7 +85,7 @@ TEST_F(GameStateTest, ACancelledSignInLeavesThePlayerAsItWas) {
     GameState& state = *GameState::instance();
     state.players[2].damage = 7;
     state.players[2].profile.name = u"Kept";
-    SignInModul::instance()->answer = u"CANCEL";
+    SignInModul::instance()->answerWith(u"CANCEL", -1);
     state.signInPlayer(nullptr, 2);
     EXPECT_EQ(state.players[2].active, 0);
     EXPECT_EQ(state.players[2].damage, 7);

@@ -33,6 +33,7 @@ protected:
         TolmTest::writeText("data/localisation/en/letters.dat", "abc\n");
         Tolm::localisation.load("en");
         CommonAssets::instance()->layout.load(CommonAssets::kFolder);
+        SignInModul::instance()->answerWith(u"DONE", -1);
         clearSavedSlots();
     }
     void TearDown() override {

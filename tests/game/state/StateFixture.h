@@ -31,6 +31,8 @@ protected:
         shell_.folder.write("data/localisation/en/letters.dat", "abc\n");
         Tolm::localisation.load("en");
         loadAchievementDefinitions();
+        // Sign-ins answer at once with the guest.
+        SignInModul::instance()->answerWith(u"DONE", -1);
     }
     void TearDown() override {
         GameState::instance(true);
