@@ -1,0 +1,186 @@
+// The sign-in screen on the sample layout, run by the real run loop on the fake clock and
+// driven by scripted mouse clicks, typing and pad controls, with the profiles in a fresh
+// saved-games folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "ScreenScript.h"
+#include "engine/files/TempFolder.h"
+#include "game/profiles/ProfileList.h"
+#include "game/profiles/SignInModul.h"
+
+namespace {
+
+using ScreenTest::ScreenScript;
+
+class SignInScreen : public MenusTest::MenusFixture {
+protected:
+    void SetUp() override {
+        MenusFixture::SetUp();
+        const char* data = std::getenv("XDG_DATA_HOME");
+        if (data != nullptr) oldData_ = data;
+        setenv("XDG_DATA_HOME", home_.path().c_str(), 1);
+        resetProfileList();
+        screen = SignInModul::instance();
+        screen->load();
+        PopupModulInstance::instance()->load();
+        Tolm::backgroundLoader().setPaused(false);
+        ASSERT_TRUE(Tolm::Test::eventually(
+            [&] { return screen->isLoaded() && PopupModulInstance::instance()->isLoaded(); }));
+        script.install();
+    }
+    void TearDown() override {
+        resetProfileList();
+        if (oldData_.empty())
+            unsetenv("XDG_DATA_HOME");
+        else
+            setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
+        MenusFixture::TearDown();
+    }
+    Tolm::WString run(int player, int& slot) {
+        Tolm::WString result;
+        MenusTest::Counting parent;
+        screen->show(result, player, slot, true, &parent, true, 0);
+        EXPECT_EQ(parent.updates, 0) << "the caller's screen is drawn, not updated";
+        return result;
+    }
+    std::vector<std::pair<int, Tolm::WString>> used() {
+        std::vector<std::pair<int, Tolm::WString>> list;
+        profileSlots(list);
+        return list;
+    }
+    std::vector<std::string> profileFiles() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home_.path()))
+            if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+        return names;
+    }
+    const LayoutGUI& layout() const { return screen->layout; }
+
+    TempFolder home_;
+    std::string oldData_;
+    SignInModul* screen = nullptr;
+    ScreenScript script;
+};
+
+TEST_F(SignInScreen, TheGuestAloneWithoutProfilesReadsNoFile) {
+    script.click(layout(), u"BTN_P1").click(layout(), u"BTN_SELECT");
+    int slot = 7;
+    EXPECT_EQ(run(0, slot), u"DONE");
+    EXPECT_EQ(slot, -1);
+    EXPECT_TRUE(script.done());
+    ASSERT_EQ(screen->rows.size(), 1u);
+    EXPECT_EQ(screen->rows[0].second, u"Guest");
+    EXPECT_EQ(screen->scrollOffset, 0);
+    EXPECT_TRUE(profileFiles().empty());
+    EXPECT_TRUE(screen->takenSlots.empty());
+}
+
+TEST_F(SignInScreen, KeyboardEntryKeepsTenLettersOfTheSetAndTheNewProfileIsChosen) {
+    // A leading blank and letters outside the set are refused; the eleventh letter too.
+    script.click(layout(), u"BTN_NEW")
+        .then([&] { return layout().element(u"LABEL_Info")->isShown(); }, [] {})
+        .type(u" Ab,C DEFGHIJKL")
+        .then([&] { EXPECT_EQ(screen->typedName, u"AC DEFGHIJ"); })
+        .type(u"\bK")
+        .then([] { InputTest::queueKey(13, true); })
+        .then([] { InputTest::queueKey(13, false); })
+        .then([&] { EXPECT_EQ(screen->entryRows, -1) << "the name was confirmed"; })
+        .click(layout(), u"BTN_SELECT");
+    int slot = -1;
+    EXPECT_EQ(run(0, slot), u"DONE");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(slot, 0);
+    ASSERT_EQ(used().size(), 1u);
+    EXPECT_EQ(used()[0].second, u"AC DEFGHIK");
+    EXPECT_EQ(GameState::instance()->players[0].profile.name, u"AC DEFGHIK");
+    EXPECT_EQ(screen->takenSlots, std::vector<int>{0});
+    EXPECT_EQ(GameState::instance()->mainPlayerIndex, 0);
+}
+
+TEST_F(SignInScreen, DeleteAsksFirstAndNoKeepsTheProfile) {
+    const struct {
+        const char* label;
+        const char16_t* answer;
+        size_t left;
+    } cases[] = {{"No", u"BTN_RIGHT", 2u}, {"Yes", u"BTN_LEFT", 1u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        resetProfileList();
+        std::filesystem::remove_all(home_.path() + "/Brackwell");
+        ASSERT_EQ(createProfile(u"ANN"), 0);
+        ASSERT_EQ(createProfile(u"BOB"), 1);
+        ScreenScript local;
+        const LayoutGUI& popup = PopupModulInstance::instance()->layout;
+        local.click(layout(), u"BTN_P2")
+            .then([&] { return screen->highlightedRow == 1; }, [] {})
+            .click(layout(), u"BTN_DELETE")
+            .click(popup, c.answer)
+            .then([&] { return Modul::current() == screen; }, [] {})
+            .click(layout(), u"BTN_P1")
+            .click(layout(), u"BTN_SELECT");
+        local.install();
+        int slot = 5;
+        EXPECT_EQ(run(0, slot), u"DONE") << c.label;
+        EXPECT_TRUE(local.done()) << c.label;
+        EXPECT_EQ(slot, -1);
+        const auto left = used();
+        ASSERT_EQ(left.size(), c.left) << c.label;
+        EXPECT_EQ(left.back().second, u"BOB") << c.label;
+    }
+}
+
+TEST_F(SignInScreen, AProfileHeldByOnePlayerIsNotListedForAnother) {
+    ASSERT_EQ(createProfile(u"ANN"), 0);
+    ASSERT_EQ(createProfile(u"BOB"), 1);
+    script.click(layout(), u"BTN_P2").click(layout(), u"BTN_SELECT");
+    int slot = -1;
+    ASSERT_EQ(run(0, slot), u"DONE");
+    EXPECT_EQ(slot, 0);
+    ASSERT_EQ(screen->fillRows(), 2);
+    EXPECT_EQ(screen->rows[1].second, u"BOB") << "ANN is held by player 1";
+    screen->releaseProfileSlot(0);
+    ASSERT_EQ(screen->fillRows(), 3);
+    EXPECT_EQ(screen->rows[1].second, u"ANN");
+}
+
+// A pad player spells on the letter wheel; unplugging the pad cancels the screen.
+TEST_F(SignInScreen, TheLetterWheelWrapsAndADetachedPadCancels) {
+    InputTest::queueConnect(0, Tolm::kDevicePad);
+    InputTest::drain();
+    PlayerControls::instance()->poll();
+    GameState::instance()->players[1].active = 1;
+    constexpr int kSlot = 0, kUp = 4, kDown = 5, kRight = 3, kLeft = 2, kNew = 6;
+    const Tolm::WString letters = Tolm::localisation.letters();
+    script.then([&] { return layout().element(u"BTN_P1")->isShown(); }, [] {})
+        .padPress(kSlot, kNew)
+        .padPress(kSlot, kUp)
+        .then([&] { EXPECT_EQ(screen->typedName, letters.substr(letters.size() - 1)) << "back from the first letter"; })
+        .padPress(kSlot, kRight)
+        .padPress(kSlot, kDown)
+        .padPress(kSlot, kDown)
+        .then([&] {
+            EXPECT_EQ(screen->wheelPosition, 1);
+            EXPECT_EQ(screen->typedName, letters.substr(letters.size() - 1) + u"C");
+        });
+    for (int i = 0; i < 9; ++i) script.padPress(kSlot, kRight);
+    script.then([&] {
+              EXPECT_EQ(screen->wheelPosition, 0) << "right from position 9 wraps to 0";
+              EXPECT_EQ(screen->typedName.size(), 10u);
+          })
+        .padPress(kSlot, kLeft)
+        .then([&] { EXPECT_EQ(screen->wheelPosition, 9); })
+        .then([] { InputTest::queueConnect(0, 0); });
+    int slot = 3;
+    EXPECT_EQ(run(1, slot), u"CANCEL");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(slot, -1);
+    EXPECT_TRUE(used().empty()) << "nothing was confirmed";
+    EXPECT_EQ(GameState::instance()->mainPlayerIndex, 0) << "the previous main player is back";
+}
+
+}  // namespace
