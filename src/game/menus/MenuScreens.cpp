@@ -7,6 +7,7 @@
 #include "game/menus/MissionSummary.h"
 #include "game/menus/PopupModul.h"
 #include "game/menus/StoryScreen.h"
+#include "game/profiles/GameSpyLogInModul.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ MenuScreens defaultScreens() {
     screens.setRankUpNotices = [](const std::vector<Tolm::WString>& notices) {
         newMissionSummary::instance()->setRankUpNotices(notices);
     };
+    screens.login = [](bool destroy) -> Modul* { return GameSpyLogInModul::instance(destroy); };
     screens.showLoading = [](const std::string& mode, const std::vector<Modul*>& list) {
         return LoadingModul::instance()->show(mode, list);
     };

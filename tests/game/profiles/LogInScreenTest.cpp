@@ -1,0 +1,174 @@
+// The online login dialog on the sample layout over a scripted online kit: typing into the two
+// fields, every answer of the services, cancelling while waiting, and a login that works
+// storing and saving the nick.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "ScreenScript.h"
+#include "ScriptedKit.h"
+#include "engine/files/TempFolder.h"
+#include "engine/strings/WideNarrow.h"
+#include "game/gui/guiLabel.h"
+#include "game/profiles/GameSpyLogInModul.h"
+#include "game/profiles/OnlineServices.h"
+#include "game/profiles/ProfileList.h"
+
+namespace {
+
+using ProfileTest::ScriptedKit;
+using ScreenTest::ScreenScript;
+
+class LogInScreen : public MenusTest::MenusFixture {
+protected:
+    void SetUp() override {
+        MenusFixture::SetUp();
+        const char* data = std::getenv("XDG_DATA_HOME");
+        if (data != nullptr) oldData_ = data;
+        setenv("XDG_DATA_HOME", home_.path().c_str(), 1);
+        resetProfileList();
+        dialog = GameSpyLogInModul::instance();
+        dialog->load();
+        Tolm::backgroundLoader().setPaused(false);
+        ASSERT_TRUE(Tolm::Test::eventually([&] { return dialog->isLoaded(); }));
+        script.install();
+    }
+    void TearDown() override {
+        if (dialog->loaded) dialog->unload();
+        GameSpyLogInModul::instance(true);
+        resetOnlineServices();
+        resetProfileList();
+        if (oldData_.empty())
+            unsetenv("XDG_DATA_HOME");
+        else
+            setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
+        MenusFixture::TearDown();
+    }
+    Tolm::WString info() const { return dynamic_cast<guiLabel*>(dialog->layout.element(u"LABEL_Info"))->text(); }
+    Tolm::WString caption(const char16_t* name) const {
+        return dynamic_cast<guiButton*>(dialog->layout.element(name))->caption();
+    }
+    const LayoutGUI& layout() const { return dialog->layout; }
+    // Types the nick, Tab, the password and a fresh Enter; the dialog takes one character a tick.
+    ScreenScript& logIn(const std::string& nick, const std::string& password) {
+        script.click(layout(), u"BTN_LogIn").type(Tolm::widen(nick));
+        script.then([this, nick] { return dialog->nick == nick; }, [] { InputTest::queueKey(9, true); });
+        script.then([] { InputTest::queueKey(9, false); });
+        script.type(Tolm::widen(password));
+        script.then([this, password] { return dialog->password == password; }, [] { InputTest::queueKey(13, true); });
+        script.then([] { InputTest::queueKey(13, false); });
+        return script;
+    }
+
+    TempFolder home_;
+    std::string oldData_;
+    GameSpyLogInModul* dialog = nullptr;
+    ScreenScript script;
+    ScriptedKit kit;
+};
+
+TEST_F(LogInScreen, ALoginThatWorksStoresAndSavesTheNick) {
+    const int slot = createProfile(u"ANN");
+    ASSERT_EQ(slot, 0);
+    PlayerProfile& profile = GameState::instance()->players[0].profile;
+    profile.assignSlot(slot);
+    ASSERT_TRUE(profile.load());
+    initOnlineServices(kit);
+    ScriptedKit::Login login;
+    login.response.nick = "annie";
+    kit.logins.push_back(login);
+
+    logIn("annie", "se cret");
+    EXPECT_EQ(dialog->run(nullptr, false, false), u"DONE");
+    EXPECT_TRUE(script.done());
+    ASSERT_EQ(kit.requests.size(), 1u);
+    EXPECT_EQ(kit.requests[0].nick, "annie");
+    EXPECT_EQ(kit.requests[0].password, "se cret");
+    EXPECT_EQ(profile.onlineName, u"annie");
+    EXPECT_EQ(info(), u"Logged in");
+    EXPECT_TRUE(dialog->password.empty()) << "wiped when the dialog closed";
+
+    PlayerProfile reread;
+    reread.assignSlot(slot);
+    ASSERT_TRUE(reread.load());
+    EXPECT_EQ(reread.onlineName, u"annie") << "the profile was saved with the nick";
+}
+
+TEST_F(LogInScreen, EveryFailureShowsItsTextAndTheDialogStaysOpen) {
+    const struct {
+        const char* name;
+        int availability;  // the services' answer at start-up
+        int httpResult;
+        int loginResult;
+        const char16_t* shown;
+    } cases[] = {
+        {"network error", OnlineKit::kAvailable, 404, 0, u"Network error"},
+        {"invalid login", OnlineKit::kAvailable, 0, 3, u"Wrong nick or password"},
+        {"temporarily unavailable", OnlineKit::kTemporarilyUnavailable, 0, 0,
+         u"The online services are unavailable for now"},
+        {"unavailable", OnlineKit::kUnavailable, 0, 0, u"The online services are unavailable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetOnlineServices();
+        ScriptedKit failing;
+        failing.availability = {c.availability};
+        initOnlineServices(failing);
+        ScriptedKit::Login login;
+        login.httpResult = c.httpResult;
+        login.response.loginResult = c.loginResult;
+        failing.logins.push_back(login);
+        ScreenScript local;
+        local.click(layout(), u"BTN_OK")
+            .then([&] { return dialog->state == GameSpyLogInModul::kIdle; },
+                  [&] { EXPECT_EQ(info(), c.shown); })
+            .click(layout(), u"BTN_CANCEL");
+        local.install();
+        EXPECT_EQ(dialog->run(nullptr, false, false), u"CANCELED");
+        EXPECT_TRUE(local.done());
+    }
+}
+
+TEST_F(LogInScreen, FieldsHoldTwentyCharactersAndTabOnlyLeavesTheNick) {
+    script.click(layout(), u"BTN_LogIn")
+        .type(u"\b")
+        .then([&] { EXPECT_EQ(dialog->nick, ""); })
+        .type(u"abcdefghijklmnopqrstuvwxyz")
+        .then([&] { return dialog->nick.size() == 20; }, [&] { EXPECT_EQ(dialog->nick, "abcdefghijklmnopqrst"); })
+        .then([] { InputTest::queueKey(9, true); })
+        .then([] { InputTest::queueKey(9, false); })
+        .then([&] { EXPECT_EQ(dialog->state, GameSpyLogInModul::kEditingPassword); })
+        .type(u"xy")
+        .then([] { InputTest::queueKey(9, true); })
+        .then([] { InputTest::queueKey(9, false); })
+        .then([&] {
+            EXPECT_EQ(dialog->state, GameSpyLogInModul::kEditingPassword) << "Tab in the password does nothing";
+            EXPECT_EQ(dialog->password, "xy");
+            EXPECT_EQ(caption(u"BTN_Pass").substr(0, 2), u"**");
+        })
+        .click(layout(), u"BTN_CANCEL");
+    EXPECT_EQ(dialog->run(nullptr, false, false), u"CANCELED");
+    EXPECT_TRUE(script.done());
+}
+
+TEST_F(LogInScreen, CancellingWhileWaitingShowsALateSuccessOnlyOnTheNextWait) {
+    initOnlineServices(kit);
+    script.click(layout(), u"BTN_OK")
+        .then([&] { return dialog->state == GameSpyLogInModul::kWaiting && info().rfind(u"Logging in", 0) == 0; },
+              [] {})
+        .click(layout(), u"BTN_CANCEL")
+        .then([&] {
+            EXPECT_EQ(dialog->state, GameSpyLogInModul::kIdle);
+            EXPECT_EQ(info(), u"Enter your nick and password");
+            ScriptedKit::Login late;
+            kit.logins.push_back(late);
+        })
+        .then([&] { EXPECT_EQ(info(), u"Enter your nick and password") << "not polled outside the wait"; })
+        .click(layout(), u"BTN_OK");
+    EXPECT_EQ(dialog->run(nullptr, false, false), u"DONE");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(kit.requests.size(), 2u) << "a second request while one is pending does not block";
+}
+
+}  // namespace
