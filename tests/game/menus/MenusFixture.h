@@ -98,6 +98,8 @@ protected:
         PlayerControls::instance()->poll();
         GameState::instance()->setMainPlayer(0);
         guiFocusMode(kGuiPointerMode);
+        // A pad that joins signs in as a guest at once.
+        SignInModul::instance()->answerWith(u"DONE", -1);
     }
     void TearDown() override {
         ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();

@@ -26,6 +26,7 @@ protected:
         setenv("XDG_DATA_HOME", home_.path().c_str(), 1);
         resetProfileList();
         screen = SignInModul::instance();
+        screen->stopAnswering();
         screen->load();
         PopupModulInstance::instance()->load();
         Tolm::backgroundLoader().setPaused(false);
