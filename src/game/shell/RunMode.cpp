@@ -15,6 +15,7 @@
 #include "game/particles/viewer/ParticleViewer.h"
 #include "game/shell/Modul.h"
 #include "game/shell/MoveScript.h"
+#include "game/shell/RunDemoMode.h"
 #include "game/shell/ShellClock.h"
 #include "game/shell/StartupSettings.h"
 #include "game/state/Fonts.h"
@@ -54,6 +55,7 @@ struct RunModeRow {
 const RunModeRow kRunModes[] = {
     {"low", &runGameMode},
     {"game", &runGameMode},
+    {"demo", &runDemoMode},
     {"movescript", &runMoveScriptMode},
     {"particle", &runParticleMode},
 };

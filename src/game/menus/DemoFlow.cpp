@@ -1,0 +1,75 @@
+#include <cstdio>
+#include <vector>
+
+#include "audio/manager/SoundManager.h"
+#include "engine/core/Log.h"
+#include "game/level/Level.h"
+#include "game/menus/DemoScreens.h"
+#include "game/menus/HallOfFameModul.h"
+#include "game/menus/LoadingModul.h"
+#include "game/menus/MenuManager.h"
+#include "game/menus/MenuScreens.h"
+#include "game/menus/PopupModul.h"
+#include "game/menus/SecretCodeModul.h"
+#include "game/shell/Campaigns.h"
+
+namespace {
+
+// The level the demo plays: the second one.
+constexpr int kDemoLevel = 1;
+constexpr int kAllSoundCategories = 31;
+
+}  // namespace
+
+void loadLevelByIndex(int index) {
+    DefeatModul* defeat = DefeatModul::instance();
+    for (int& counter : defeat->counters) counter = 0;
+    Tolm::currentLevelIndex = index;
+    Level::Level* level = menuScreens().level(false);
+    if (level == nullptr) return;
+    if (level->isLoaded()) level->unload();
+    const int number = index + 1;
+    char folder[64];
+    std::snprintf(folder, sizeof folder, number < 10 ? "data/levels/level0%d/" : "data/levels/level%d/", number);
+    level->setLevel(folder, index);
+    level->load();
+}
+
+void runDemoFlow() {
+    MissionDebrifModul* briefing = MissionDebrifModul::instance();
+    loadLevelByIndex(kDemoLevel);
+    HallOfFameModul* hallOfFame = HallOfFameModul::instance();
+    const std::vector<Modul*> screens{briefing, InGameModul::instance(), PopupModulInstance::instance(),
+                                      SecretCodeModul::instance(), hallOfFame};
+    hallOfFame->loadScores();
+    menuScreens().showLoading("INGAME", screens);
+    LoadingModul::instance()->unload();
+
+    Tolm::WString state = u"DEBRIEF";
+    while (state != u"BACK") {
+        if (state == u"DEBRIEF") {
+            state = briefing->run(nullptr, true, false);
+        } else if (state == u"PLAY") {
+            Level::Level* level = menuScreens().level(false);
+            if (level == nullptr || menuScreens().levelLoadFailed()) {
+                // A level that did not load cannot be played; the briefing stays the way on.
+                Tolm::logError(Tolm::engineLog, "The demo level could not be loaded: %s\n",
+                               level != nullptr ? level->loadErrorMessage().c_str() : "no level");
+                state = u"DEBRIEF";
+                continue;
+            }
+            const Tolm::WString result = level->play(false, nullptr);
+            SoundManager::instance()->stopCategories(kAllSoundCategories);
+            if (result == u"VICTORY") {
+                hallOfFame->load();
+                hallOfFame->run(nullptr, true, false);
+            }
+            state = u"DEBRIEF";
+        } else if (state == u"HS") {
+            hallOfFame->run(nullptr, true, false);
+            state = u"DEBRIEF";
+        } else {
+            state = u"DEBRIEF";
+        }
+    }
+}
