@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ScreenScript.h"
+#include "../menus/ScreenScript.h"
 #include "ScriptedKit.h"
 #include "engine/files/TempFolder.h"
 #include "engine/strings/WideNarrow.h"

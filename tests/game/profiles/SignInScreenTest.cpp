@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "ScreenScript.h"
+#include "../menus/ScreenScript.h"
 #include "engine/files/TempFolder.h"
 #include "game/profiles/ProfileList.h"
 #include "game/profiles/SignInModul.h"

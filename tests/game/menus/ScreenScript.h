@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../menus/MenusFixture.h"
+#include "MenusFixture.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/gui/guiButton.h"
 #include "input/Input.h"
@@ -18,26 +18,28 @@ public:
     using Ready = std::function<bool()>;
     using Act = std::function<void()>;
 
-    ScreenScript& then(Ready ready, Act act, int settlePasses = 4) {
-        steps_.push_back({std::move(ready), std::move(act), settlePasses});
+    ScreenScript& then(Ready ready, Act act, int settlePasses = 4, int steadyPasses = 1) {
+        steps_.push_back({std::move(ready), std::move(act), settlePasses, steadyPasses});
         return *this;
     }
     ScreenScript& then(Act act, int settlePasses = 4) {
         return then([] { return true; }, std::move(act), settlePasses);
     }
-    // Points the mouse at the button of the layout once it is fully shown, presses select and
-    // lets it go again.
+    // Points the mouse at the button of the layout once it has been fully shown for a few passes
+    // (a screen's first frame may still start a fade over it), presses select and lets it go.
     ScreenScript& click(const LayoutGUI& layout, const Tolm::WString& name) {
         then([&layout, name] {
                  auto* button = dynamic_cast<guiButton*>(layout.element(name));
-                 return button != nullptr && button->isShown();
+                 // A fade over the screen holds its updates: the click would go by unseen.
+                 return button != nullptr && button->isShown() && Modul::current() != Fade::instance();
              },
              [&layout, name] {
                  auto* button = dynamic_cast<guiButton*>(layout.element(name));
                  const Tolm::Rect r = button->originalStateImage(guiButton::kNormal).rect;
                  PlayerControls::instance()->pointers[0] = {r.x + r.width / 2, r.y + r.height / 2};
                  MenusTest::pressSelect(true);
-             });
+             },
+             4, 3);
         return then([] { MenusTest::pressSelect(false); });
     }
     // Typed characters, as the window's text input gives them.
@@ -62,16 +64,23 @@ public:
     void install() {
         lastStep_ = MenusTest::passes;
         MenusTest::onPass = [this](int pass) {
-            // A script that stalls ends every screen instead of hanging the test.
+            // A script that stalls ends every screen (with "BACK", which also ends the demo's
+            // loop) instead of hanging the test; its unfinished steps fail the test.
             if (pass - lastStep_ > kStallPasses && Modul::current() != nullptr) {
-                Modul::current()->finish(u"STALLED");
+                Modul::current()->finish(u"BACK");
                 return;
             }
             if (wait_ > 0) {
                 --wait_;
                 return;
             }
-            if (done() || !steps_[next_].ready()) return;
+            if (done()) return;
+            if (!steps_[next_].ready()) {
+                steadyFor_ = 0;
+                return;
+            }
+            if (++steadyFor_ < steps_[next_].steady) return;
+            steadyFor_ = 0;
             steps_[next_].act();
             wait_ = steps_[next_].settle;
             lastStep_ = pass;
@@ -84,12 +93,14 @@ private:
         Ready ready;
         Act act;
         int settle;
+        int steady;
     };
     std::vector<Step> steps_;
     static constexpr int kStallPasses = 3000;
     size_t next_ = 0;
     int wait_ = 0;
     int lastStep_ = 0;
+    int steadyFor_ = 0;
 };
 
 }  // namespace ScreenTest

@@ -1,0 +1,303 @@
+// The demo flow on the sample layouts with a level that answers from the test: the briefing's
+// answers, the level's results, the hall of fame with its name entry and score codes, and the
+// defeat screen's tries. Screens are driven by scripted clicks on the real run loop.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MenusFixture.h"
+#include "PythonScript.h"
+#include "ScreenScript.h"
+#include "engine/files/TempFolder.h"
+#include "engine/strings/WideNarrow.h"
+#include "game/gui/guiButton.h"
+#include "game/gui/guiLabel.h"
+#include "game/level/Level.h"
+#include "game/menus/DemoScreens.h"
+#include "game/menus/HallOfFameModul.h"
+#include "game/menus/MenuScreens.h"
+#include "game/menus/SecretCodeModul.h"
+#include "game/shell/Campaigns.h"
+
+namespace {
+
+using ScreenTest::ScreenScript;
+
+std::vector<std::string> journal;
+std::vector<Tolm::WString> levelResults;
+
+// A level that loads nothing and answers the next result of the test's list.
+class DemoLevel : public Level::Level {
+public:
+    void loadResources() override { journal.push_back("level load " + levelDir); }
+    void start() override {}
+    Tolm::WString run(Modul*, bool, bool) override {
+        const Tolm::WString result = levelResults.empty() ? Tolm::WString(u"END") : levelResults.front();
+        if (!levelResults.empty()) levelResults.erase(levelResults.begin());
+        journal.push_back("level " + Tolm::narrow(result));
+        if (result == u"VICTORY") GameState::instance()->players[0].mission.score = 4800;
+        return result;
+    }
+};
+
+std::unique_ptr<DemoLevel> level;
+bool loadFails = false;
+
+class DemoFlow : public MenusTest::MenusFixture {
+protected:
+    void SetUp() override {
+        MenusFixture::SetUp();
+        const char* data = std::getenv("XDG_DATA_HOME");
+        if (data != nullptr) oldData_ = data;
+        setenv("XDG_DATA_HOME", home_.path().c_str(), 1);
+        journal.clear();
+        levelResults.clear();
+        loadFails = false;
+        saved_ = menuScreens();
+        menuScreens().level = [](bool destroy) -> Level::Level* {
+            if (destroy) {
+                level.reset();
+                return nullptr;
+            }
+            if (!level) level = std::make_unique<DemoLevel>();
+            return level.get();
+        };
+        menuScreens().levelLoadFailed = [] { return loadFails; };
+        menuScreens().showLoading = [](const std::string& mode, const std::vector<Modul*>& list) {
+            std::string line = "loading " + mode + ":";
+            for (Modul* screen : list) {
+                line += " " + screen->name;
+                if (!screen->loaded) screen->load();
+            }
+            journal.push_back(line);
+            Tolm::backgroundLoader().setPaused(false);
+            for (Modul* screen : list) EXPECT_TRUE(Tolm::Test::eventually([screen] { return screen->isLoaded(); }));
+            return Tolm::WString(u"Load Successful");
+        };
+        script.install();
+    }
+    void TearDown() override {
+        for (Modul* screen : std::initializer_list<Modul*>{MissionDebrifModul::instance(), InGameModul::instance(),
+                                                          DefeatModul::instance(), HallOfFameModul::instance(),
+                                                          SecretCodeModul::instance()})
+            if (screen->loaded) screen->unload();
+        MissionDebrifModul::instance(true);
+        InGameModul::instance(true);
+        DefeatModul::instance(true);
+        HallOfFameModul::instance(true);
+        SecretCodeModul::instance(true);
+        menuScreens() = saved_;
+        level.reset();
+        if (oldData_.empty())
+            unsetenv("XDG_DATA_HOME");
+        else
+            setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
+        MenusFixture::TearDown();
+    }
+    const LayoutGUI& briefing() { return MissionDebrifModul::instance()->layout; }
+    const LayoutGUI& hallOfFame() { return HallOfFameModul::instance()->layout; }
+    // The quit question of the briefing answered yes: the flow ends.
+    void quit() {
+        script.then([] { return Modul::current() == MissionDebrifModul::instance(); }, [] {})
+            .click(briefing(), u"BTN_BACK")
+            .click(PopupModulInstance::instance()->layout, u"BTN_RIGHT");
+    }
+    std::string savedTable() { return home_.path() + "/Brackwell/Korvane Vintaro/hs_save"; }
+
+    TempFolder home_;
+    std::string oldData_;
+    MenuScreens saved_;
+    ScreenScript script;
+};
+
+TEST_F(DemoFlow, OnlyAVictoryRunsTheHallOfFameAndEveryResultReturnsToTheBriefing) {
+    const struct {
+        const char* result;
+        bool hallOfFame;
+    } cases[] = {{"DEFEAT", false}, {"END", false}, {"CANNOT_KILL_DEFEAT", false}, {"VICTORY", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        journal.clear();
+        levelResults = {Tolm::widen(c.result)};
+        GameState::instance()->players[0].mission.score = 0;
+        std::filesystem::remove(savedTable());
+        ScreenScript local;
+        local.click(briefing(), u"BTN_START");
+        if (c.hallOfFame) {
+            // The code screen comes first, then the name is closed with select and the way back shows.
+            local.click(SecretCodeModul::instance()->layout, u"BTN_CENTER")
+                .then([] { return Modul::current() == HallOfFameModul::instance(); }, [] {})
+                .then([] { MenusTest::pressSelect(true); })
+                .then([] { MenusTest::pressSelect(false); })
+                .click(hallOfFame(), u"BTN_BACK");
+        }
+        local.then([] { return Modul::current() == MissionDebrifModul::instance(); }, [] {})
+            .click(briefing(), u"BTN_BACK")
+            .click(PopupModulInstance::instance()->layout, u"BTN_RIGHT");
+        local.install();
+        runDemoFlow();
+        EXPECT_TRUE(local.done());
+        EXPECT_EQ(Tolm::currentLevelIndex, 1);
+        EXPECT_EQ(level->levelDir, "data/levels/level02/");
+        EXPECT_EQ(level->levelNumber, 1);
+        HallOfFameModul& table = *HallOfFameModul::instance();
+        if (c.hallOfFame) {
+            EXPECT_EQ(table.table.row(1).score, 4800) << "below 5000, above 4500";
+            EXPECT_EQ(GameState::instance()->players[0].mission.score, 0) << "taken once";
+            auto* text = dynamic_cast<guiLabel*>(SecretCodeModul::instance()->layout.element(u"LABEL_text"));
+            ASSERT_NE(text, nullptr);
+            EXPECT_NE(text->text().find(u"Your score: |"), Tolm::WString::npos);
+            EXPECT_TRUE(std::filesystem::exists(savedTable())) << "the closed name saved the table";
+        } else {
+            EXPECT_EQ(table.table.row(1).score, 4500);
+            EXPECT_FALSE(std::filesystem::exists(savedTable()));
+        }
+        ASSERT_GE(journal.size(), 2u);
+        EXPECT_EQ(journal[1], "loading INGAME: MissionDebrifModul InGameModul PopupModulInstance SecretCodeModul "
+                              "HallOfFameModul");
+        EXPECT_EQ(journal.back(), "level " + std::string(c.result));
+        MissionDebrifModul::instance()->unload();
+        MissionDebrifModul::instance(true);
+    }
+}
+
+TEST_F(DemoFlow, TheBriefingNeedsAConfirmedQuitAndTheHallOfFameOpensFromIt) {
+    script.click(briefing(), u"BTN_BACK")
+        .click(PopupModulInstance::instance()->layout, u"BTN_LEFT")
+        .then([] { return Modul::current() == MissionDebrifModul::instance(); }, [] {})
+        .click(briefing(), u"BTN_HS")
+        .then([] { return Modul::current() == HallOfFameModul::instance(); },
+              [this] { EXPECT_TRUE(hallOfFame().element(u"LABEL_Info")->isHidden()) << "nobody placed"; })
+        .click(hallOfFame(), u"BTN_BACK");
+    quit();
+    runDemoFlow();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), std::string("level END")), 0) << "never played";
+}
+
+TEST_F(DemoFlow, HighScoresOverPlayAndAConfirmedQuitOverBoth) {
+    const struct {
+        std::vector<const char16_t*> clicked;
+        const char16_t* popupAnswer;
+        const char16_t* expected;
+    } cases[] = {
+        {{u"BTN_START", u"BTN_HS"}, u"", u"HS"},
+        {{u"BTN_START", u"BTN_HS", u"BTN_BACK"}, u"BTN_RIGHT", u"BACK"},
+        {{u"BTN_START", u"BTN_BACK"}, u"BTN_LEFT", u"PLAY"},
+    };
+    MissionDebrifModul* screen = MissionDebrifModul::instance();
+    screen->load();
+    PopupModulInstance::instance()->load();
+    Tolm::backgroundLoader().setPaused(false);
+    ASSERT_TRUE(Tolm::Test::eventually(
+        [&] { return screen->isLoaded() && PopupModulInstance::instance()->isLoaded(); }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Tolm::narrow(c.expected));
+        bool clicked = false;
+        ScreenScript local;
+        local.then([&] { return !clicked && Modul::current() == screen && screen->layout.element(u"BTN_HS")->isShown(); },
+                   [&] {
+                       clicked = true;
+                       for (const char16_t* name : c.clicked)
+                           dynamic_cast<guiButton*>(screen->layout.element(name))->clicked = true;
+                   },
+                   0);
+        if (*c.popupAnswer != 0) local.click(PopupModulInstance::instance()->layout, c.popupAnswer);
+        local.install();
+        EXPECT_EQ(screen->run(nullptr, true, false), c.expected);
+        EXPECT_TRUE(local.done());
+    }
+}
+
+TEST_F(DemoFlow, ALevelThatFailedToLoadIsNotPlayed) {
+    loadFails = true;
+    levelResults = {u"VICTORY"};
+    script.click(briefing(), u"BTN_START");
+    quit();
+    runDemoFlow();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(levelResults.size(), 1u) << "the level never ran";
+}
+
+TEST_F(DemoFlow, DefeatScreenTriesCountDownAndStopAtZero) {
+    DefeatModul* defeat = DefeatModul::instance();
+    defeat->load();
+    Tolm::backgroundLoader().setPaused(false);
+    ASSERT_TRUE(Tolm::Test::eventually([&] { return defeat->isLoaded(); }));
+    const struct {
+        int tries;
+        const char16_t* end;
+        const char16_t* info;
+        bool restartShown;
+        int left;
+    } rows[] = {
+        {2, u"Abandon", u"Lives left: 2", true, 1},
+        {1, u"Abandon", u"Lives left: 1", true, 0},
+        {0, u"Hall of fame", u"Lives left: 0", false, 0},
+        {-3, u"Hall of fame", u"Lives left: 0", false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tries);
+        demoTriesLeft() = row.tries < 0 ? 0 : row.tries;
+        if (row.tries < 0) {
+            defeat->enter();  // a further defeat once the tries are gone
+        }
+        defeat->enter();
+        auto* end = dynamic_cast<guiButton*>(defeat->layout.element(u"BTN_END"));
+        auto* info = dynamic_cast<guiLabel*>(defeat->layout.element(u"LABEL_TrysInfo"));
+        ASSERT_TRUE(end != nullptr && info != nullptr);
+        EXPECT_EQ(end->caption(), row.end);
+        EXPECT_EQ(info->text(), row.info);
+        EXPECT_EQ(defeat->layout.element(u"BTN_RESTART")->isShown(), row.restartShown);
+        EXPECT_TRUE(end->isShown()) << "the way out is always there";
+        EXPECT_EQ(demoTriesLeft(), row.left);
+    }
+    // Without tries the end button leaves at once, without the question.
+    demoTriesLeft() = 0;
+    script.click(defeat->layout, u"BTN_END");
+    EXPECT_EQ(defeat->run(nullptr, true, false), u"END");
+    EXPECT_TRUE(script.done());
+    EXPECT_FALSE(defeat->loaded) << "the screen releases its resources after its run";
+}
+
+TEST_F(DemoFlow, CtrlDWritesTheDefaultTableWhileANameIsOpen) {
+    HallOfFameModul* screen = HallOfFameModul::instance();
+    screen->load();
+    SecretCodeModul::instance()->load();
+    Tolm::backgroundLoader().setPaused(false);
+    ASSERT_TRUE(Tolm::Test::eventually(
+        [&] { return screen->isLoaded() && SecretCodeModul::instance()->isLoaded(); }));
+    screen->loadScores();
+    GameState::instance()->players[0].mission.score = 9000;
+    script.click(SecretCodeModul::instance()->layout, u"BTN_CENTER")
+        .then([&] { return Modul::current() == screen; },
+              [] {
+                  InputTest::queueKey(17, true);
+                  InputTest::queueKey(68, true);
+              })
+        .then([&] {
+            EXPECT_FALSE(screen->entries.isEmpty()) << "the name is still open";
+            InputTest::queueKey(17, false);
+            InputTest::queueKey(68, false);
+            screen->finish(u"checked");
+        });
+    EXPECT_EQ(screen->run(nullptr, true, false), u"checked");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(screen->placedCodes.size(), 1u);
+    EXPECT_EQ(screen->table.row(0).score, 0) << "the default table";
+    // Python reads the saved file: 20 lines, names padded to five, scores 0.
+    int status = -1;
+    const std::string lines = runPython(
+        "import sys\nlines = open(sys.argv[1], encoding='utf-8-sig').read().split('\\n')\n"
+        "print(len(lines), repr(lines[0]), lines[1], repr(lines[18]))\n",
+        "'" + savedTable() + "'", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(lines, "20 'ALDER' 0 'YEW  '\n");
+}
+
+}  // namespace
