@@ -13,6 +13,7 @@
 #include "MenusFixture.h"
 #include "PythonScript.h"
 #include "ScreenScript.h"
+#include "DataHome.h"
 #include "engine/files/TempFolder.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/guiButton.h"
@@ -52,9 +53,7 @@ class DemoFlow : public MenusTest::MenusFixture {
 protected:
     void SetUp() override {
         MenusFixture::SetUp();
-        const char* data = std::getenv("XDG_DATA_HOME");
-        if (data != nullptr) oldData_ = data;
-        setenv("XDG_DATA_HOME", home_.path().c_str(), 1);
+        home_ = std::make_unique<DataHome>();
         journal.clear();
         levelResults.clear();
         loadFails = false;
@@ -93,10 +92,7 @@ protected:
         SecretCodeModul::instance(true);
         menuScreens() = saved_;
         level.reset();
-        if (oldData_.empty())
-            unsetenv("XDG_DATA_HOME");
-        else
-            setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
+        home_.reset();
         MenusFixture::TearDown();
     }
     const LayoutGUI& briefing() { return MissionDebrifModul::instance()->layout; }
@@ -107,10 +103,9 @@ protected:
             .click(briefing(), u"BTN_BACK")
             .click(PopupModulInstance::instance()->layout, u"BTN_RIGHT");
     }
-    std::string savedTable() { return home_.path() + "/Brackwell/Korvane Vintaro/hs_save"; }
+    std::string savedTable() { return home_->savedFile("hs_save"); }
 
-    TempFolder home_;
-    std::string oldData_;
+    std::unique_ptr<DataHome> home_;
     MenuScreens saved_;
     ScreenScript script;
 };

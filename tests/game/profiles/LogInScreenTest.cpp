@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "../menus/ScreenScript.h"
 #include "ScriptedKit.h"
+#include "../menus/DataHome.h"
 #include "engine/files/TempFolder.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/guiLabel.h"
@@ -24,9 +26,7 @@ class LogInScreen : public MenusTest::MenusFixture {
 protected:
     void SetUp() override {
         MenusFixture::SetUp();
-        const char* data = std::getenv("XDG_DATA_HOME");
-        if (data != nullptr) oldData_ = data;
-        setenv("XDG_DATA_HOME", home_.path().c_str(), 1);
+        home_ = std::make_unique<DataHome>();
         resetProfileList();
         dialog = GameSpyLogInModul::instance();
         dialog->load();
@@ -39,10 +39,7 @@ protected:
         GameSpyLogInModul::instance(true);
         resetOnlineServices();
         resetProfileList();
-        if (oldData_.empty())
-            unsetenv("XDG_DATA_HOME");
-        else
-            setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
+        home_.reset();
         MenusFixture::TearDown();
     }
     Tolm::WString info() const { return dynamic_cast<guiLabel*>(dialog->layout.element(u"LABEL_Info"))->text(); }
@@ -61,8 +58,7 @@ protected:
         return script;
     }
 
-    TempFolder home_;
-    std::string oldData_;
+    std::unique_ptr<DataHome> home_;
     GameSpyLogInModul* dialog = nullptr;
     ScreenScript script;
     ScriptedKit kit;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../menus/ScreenScript.h"
+#include "../menus/DataHome.h"
 #include "engine/files/TempFolder.h"
 #include "game/profiles/ProfileList.h"
 #include "game/profiles/SignInModul.h"
@@ -21,9 +22,7 @@ class SignInScreen : public MenusTest::MenusFixture {
 protected:
     void SetUp() override {
         MenusFixture::SetUp();
-        const char* data = std::getenv("XDG_DATA_HOME");
-        if (data != nullptr) oldData_ = data;
-        setenv("XDG_DATA_HOME", home_.path().c_str(), 1);
+        home_ = std::make_unique<DataHome>();
         resetProfileList();
         screen = SignInModul::instance();
         screen->stopAnswering();
@@ -36,10 +35,7 @@ protected:
     }
     void TearDown() override {
         resetProfileList();
-        if (oldData_.empty())
-            unsetenv("XDG_DATA_HOME");
-        else
-            setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
+        home_.reset();
         MenusFixture::TearDown();
     }
     Tolm::WString run(int player, int& slot) {
@@ -56,14 +52,13 @@ protected:
     }
     std::vector<std::string> profileFiles() {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(home_.path()))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home_->folder.path()))
             if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
         return names;
     }
     const LayoutGUI& layout() const { return screen->layout; }
 
-    TempFolder home_;
-    std::string oldData_;
+    std::unique_ptr<DataHome> home_;
     SignInModul* screen = nullptr;
     ScreenScript script;
 };
@@ -112,7 +107,7 @@ TEST_F(SignInScreen, DeleteAsksFirstAndNoKeepsTheProfile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         resetProfileList();
-        std::filesystem::remove_all(home_.path() + "/Brackwell");
+        std::filesystem::remove_all(home_->folder.path() + "/Brackwell");
         ASSERT_EQ(createProfile(u"ANN"), 0);
         ASSERT_EQ(createProfile(u"BOB"), 1);
         ScreenScript local;

@@ -6,12 +6,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "FrameFixture.h"
 #include "bgloading/ZQ_BGLoader_tolm.h"
 #include "engine/core/Eventually.h"
+#include "../DataHome.h"
 #include "engine/files/TempFolder.h"
 #include "engine/math/Screen.h"
 #include "frame/RecordingEngine.h"
@@ -66,9 +68,7 @@ protected:
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         oldCwd_ = cwd;
         ASSERT_EQ(chdir(runFolder().c_str()), 0) << runFolder();
-        const char* data = std::getenv("XDG_DATA_HOME");
-        if (data != nullptr) oldData_ = data;
-        setenv("XDG_DATA_HOME", home_.path().c_str(), 1);
+        home_ = std::make_unique<DataHome>();
         ASSERT_TRUE(Tolm::Test::startRecordingEngine());
         // The engine started over its recording renderer; loads and draws go to the device.
         setRender(&render_);
@@ -108,10 +108,7 @@ protected:
         Tolm::renderViews[0].setWindow(nullptr);
         Tolm::screenAspect = 16.0f / 9.0f;
         setRender(nullptr);
-        if (oldData_.empty())
-            unsetenv("XDG_DATA_HOME");
-        else
-            setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
+        home_.reset();
         EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
         FrameTest::TearDown();
     }
@@ -133,9 +130,8 @@ protected:
     static constexpr int kScreenHeight = 360;
     Render_DX9 render_;  // not started: the pictures go to the fixture's device context
     RenderWindow window_;
-    TempFolder home_;
+    std::unique_ptr<DataHome> home_;
     std::string oldCwd_;
-    std::string oldData_;
 };
 
 TEST_F(ScreenFrames, SignInListsTheGuestAndTheProfiles) {
