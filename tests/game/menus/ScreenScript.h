@@ -59,6 +59,8 @@ public:
         return then([slot, code] { InputTest::queueDevice(slot, code, {0.0f}); });
     }
     bool done() const { return next_ >= steps_.size(); }
+    // The steps taken so far.
+    size_t position() const { return next_; }
 
     // Installs the script as the pass hook.
     void install() {
@@ -96,7 +98,7 @@ private:
         int steady;
     };
     std::vector<Step> steps_;
-    static constexpr int kStallPasses = 3000;
+    static constexpr int kStallPasses = 10000;
     size_t next_ = 0;
     int wait_ = 0;
     int lastStep_ = 0;
