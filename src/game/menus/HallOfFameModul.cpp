@@ -35,10 +35,10 @@ std::string savedTablePath() {
     return Tolm::narrow(folder) + "/hs_save";
 }
 
-EntrySticks sticksOf(int player) {
+// Of the player's two sticks, per axis, the stronger value now.
+Tolm::Vec2 sticksNow(int player) {
     const int slot = PlayerControls::instance()->deviceBinding(player).device;
-    return {strongerAxes(Tolm::inputVec2(slot, kStickA), Tolm::inputVec2(slot, kStickB)),
-            strongerAxes(Tolm::inputPrevVec2(slot, kStickA), Tolm::inputPrevVec2(slot, kStickB))};
+    return strongerAxes(Tolm::inputVec2(slot, kStickA), Tolm::inputVec2(slot, kStickB));
 }
 
 }  // namespace
@@ -103,6 +103,7 @@ void HallOfFameModul::start() {
 
     entries = NameEntries(letters);
     placedCodes.clear();
+    for (int player = 0; player < GameState::kPlayers; ++player) lastSticks[static_cast<size_t>(player)] = sticksNow(player);
     for (int player = 0; player < GameState::kPlayers; ++player) {
         const int row = placePlayer(player);
         if (row < 0) continue;
@@ -138,7 +139,14 @@ void HallOfFameModul::update() {
         finish(u"EXIT");
         return;
     }
-    entries.tick(table, sticksOf);
+    // The edges are taken against the previous tick, not the previous poll of the pads: two
+    // ticks often see the same poll, and one push would then count twice.
+    std::array<Tolm::Vec2, GameState::kPlayers> now{};
+    for (int player = 0; player < GameState::kPlayers; ++player) now[static_cast<size_t>(player)] = sticksNow(player);
+    entries.tick(table, [&](int player) {
+        return EntrySticks{now[static_cast<size_t>(player)], lastSticks[static_cast<size_t>(player)]};
+    });
+    lastSticks = now;
     // A placed player's select press closes that player's name; the last one closed saves the
     // table and lets the screen be left.
     const PlayerControls& controls = *PlayerControls::instance();

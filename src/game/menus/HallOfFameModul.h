@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/WideString.h"
+#include "engine/math/Vector.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/menus/NameEntries.h"
 #include "game/menus/ScoreTable.h"
@@ -54,6 +55,8 @@ public:
     LayoutGUI layout;
     ScoreTable table;
     NameEntries entries{""};
+    // Each player's sticks on the previous tick, the stronger value per axis.
+    std::array<Tolm::Vec2, 4> lastSticks{};
     // The codes of the rows placed on this entry, for the code screen.
     std::vector<ScoreCodeRecord> placedCodes;
 };

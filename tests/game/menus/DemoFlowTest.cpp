@@ -295,4 +295,45 @@ TEST_F(DemoFlow, CtrlDWritesTheDefaultTableWhileANameIsOpen) {
     EXPECT_EQ(lines, "20 'ALDER' 0 'YEW  '\n");
 }
 
+TEST_F(DemoFlow, APadPlayerSpellsItsNameWithTheSticks) {
+    InputTest::queueConnect(0, Tolm::kDevicePad);
+    InputTest::drain();
+    PlayerControls::instance()->poll();
+    GameState& game = *GameState::instance();
+    game.players[0].active = 0;
+    game.players[1].active = 1;
+    game.players[1].mission.score = 9000;
+    HallOfFameModul* screen = HallOfFameModul::instance();
+    screen->load();
+    SecretCodeModul::instance()->load();
+    Tolm::backgroundLoader().setPaused(false);
+    ASSERT_TRUE(Tolm::Test::eventually(
+        [&] { return screen->isLoaded() && SecretCodeModul::instance()->isLoaded(); }));
+    screen->loadScores();
+    constexpr int kSlot = 0, kLeftStick = 29, kRightStick = 30;
+    const auto stick = [](int code, float x, float y) {
+        return [code, x, y] { InputTest::queueDevice(kSlot, code, {x, y}); };
+    };
+    script.click(SecretCodeModul::instance()->layout, u"BTN_CENTER")
+        .then([&] { return Modul::current() == screen; }, stick(kLeftStick, 0.0f, -1.0f))
+        .then(stick(kLeftStick, 0.0f, 0.0f))
+        .then(stick(kLeftStick, 0.0f, -1.0f))
+        .then(stick(kLeftStick, 0.0f, 0.0f))
+        .then(stick(kRightStick, 1.0f, 0.2f))  // the right stick's stronger x moves the cursor
+        .then(stick(kRightStick, 0.0f, 0.0f))
+        .then(stick(kLeftStick, 0.0f, 1.0f))  // one back from the blank the cursor moved onto
+        .then(stick(kLeftStick, 0.0f, 0.0f))
+        .then([&] {
+            ASSERT_EQ(screen->entries.entries().size(), 1u);
+            const NameEntry& entry = screen->entries.entries()[0];
+            EXPECT_EQ(entry.player, 1);
+            EXPECT_EQ(entry.cursor, 1);
+            EXPECT_EQ(screen->table.row(0).name[0], 'C') << "two letters on, written when the cursor moved";
+            EXPECT_EQ(screen->letters[static_cast<size_t>(entry.letter)], 'Z') << "the letter before the blank";
+            screen->finish(u"checked");
+        });
+    EXPECT_EQ(screen->run(nullptr, true, false), u"checked");
+    EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
+}
+
 }  // namespace
