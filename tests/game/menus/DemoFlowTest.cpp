@@ -295,6 +295,43 @@ TEST_F(DemoFlow, CtrlDWritesTheDefaultTableWhileANameIsOpen) {
     EXPECT_EQ(lines, "20 'ALDER' 0 'YEW  '\n");
 }
 
+TEST_F(DemoFlow, ThePauseMenuResumesOrEndsAfterTheQuestionAndFadesItsLogo) {
+    InGameModul* menu = InGameModul::instance();
+    menu->load();
+    PopupModulInstance::instance()->load();
+    Tolm::backgroundLoader().setPaused(false);
+    ASSERT_TRUE(Tolm::Test::eventually([&] { return menu->isLoaded() && PopupModulInstance::instance()->isLoaded(); }));
+    const LayoutGUI& popup = PopupModulInstance::instance()->layout;
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char16_t*, bool>> clicks;  // button, on the popup
+        const char16_t* expected;
+    } cases[] = {
+        {"resume", {{u"BTN_RESUME", false}}, u"RESUME"},
+        {"end confirmed", {{u"BTN_END", false}, {u"BTN_RIGHT", true}}, u"END"},
+        {"end refused, then resume", {{u"BTN_END", false}, {u"BTN_LEFT", true}, {u"BTN_RESUME", false}}, u"RESUME"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        float brightest = 0.0f;
+        ScreenScript local;
+        for (const auto& [name, onPopup] : c.clicks) {
+            if (!onPopup) local.then([&] { return Modul::current() == menu; }, [] {});
+            local.click(onPopup ? popup : menu->layout, name);
+        }
+        local.install();
+        MenusTest::onPass = [&, hook = MenusTest::onPass](int pass) {
+            brightest = std::max(brightest, menu->logoAlpha);
+            hook(pass);
+        };
+        EXPECT_EQ(menu->run(nullptr, true, false), c.expected);
+        EXPECT_TRUE(local.done());
+        EXPECT_GT(brightest, 0.6f) << "the logo faded in";
+        EXPECT_LT(menu->logoAlpha, 0.5f) << "and out again as the menu hid";
+        EXPECT_TRUE(menu->cursorsShown);
+    }
+}
+
 TEST_F(DemoFlow, APadPlayerSpellsItsNameWithTheSticks) {
     InputTest::queueConnect(0, Tolm::kDevicePad);
     InputTest::drain();
