@@ -14,6 +14,7 @@
 #include "PythonScript.h"
 #include "ScreenScript.h"
 #include "DataHome.h"
+#include "DemoScreensRelease.h"
 #include "engine/files/TempFolder.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/guiButton.h"
@@ -81,15 +82,7 @@ protected:
         script.install();
     }
     void TearDown() override {
-        for (Modul* screen : std::initializer_list<Modul*>{MissionDebrifModul::instance(), InGameModul::instance(),
-                                                          DefeatModul::instance(), HallOfFameModul::instance(),
-                                                          SecretCodeModul::instance()})
-            if (screen->loaded) screen->unload();
-        MissionDebrifModul::instance(true);
-        InGameModul::instance(true);
-        DefeatModul::instance(true);
-        HallOfFameModul::instance(true);
-        SecretCodeModul::instance(true);
+        DemoTest::releaseDemoScreens();
         menuScreens() = saved_;
         level.reset();
         home_.reset();
@@ -186,11 +179,7 @@ TEST_F(DemoFlow, HighScoresOverPlayAndAConfirmedQuitOverBoth) {
         {{u"BTN_START", u"BTN_BACK"}, u"BTN_LEFT", u"PLAY"},
     };
     MissionDebrifModul* screen = MissionDebrifModul::instance();
-    screen->load();
-    PopupModulInstance::instance()->load();
-    Tolm::backgroundLoader().setPaused(false);
-    ASSERT_TRUE(Tolm::Test::eventually(
-        [&] { return screen->isLoaded() && PopupModulInstance::instance()->isLoaded(); }));
+    ASSERT_TRUE(DemoTest::loadScreens({screen, PopupModulInstance::instance()}));
     for (const auto& c : cases) {
         SCOPED_TRACE(Tolm::narrow(c.expected));
         bool clicked = false;
@@ -221,9 +210,7 @@ TEST_F(DemoFlow, ALevelThatFailedToLoadIsNotPlayed) {
 
 TEST_F(DemoFlow, DefeatScreenTriesCountDownAndStopAtZero) {
     DefeatModul* defeat = DefeatModul::instance();
-    defeat->load();
-    Tolm::backgroundLoader().setPaused(false);
-    ASSERT_TRUE(Tolm::Test::eventually([&] { return defeat->isLoaded(); }));
+    ASSERT_TRUE(DemoTest::loadScreens({defeat}));
     const struct {
         int tries;
         const char16_t* end;
@@ -262,11 +249,7 @@ TEST_F(DemoFlow, DefeatScreenTriesCountDownAndStopAtZero) {
 
 TEST_F(DemoFlow, CtrlDWritesTheDefaultTableWhileANameIsOpen) {
     HallOfFameModul* screen = HallOfFameModul::instance();
-    screen->load();
-    SecretCodeModul::instance()->load();
-    Tolm::backgroundLoader().setPaused(false);
-    ASSERT_TRUE(Tolm::Test::eventually(
-        [&] { return screen->isLoaded() && SecretCodeModul::instance()->isLoaded(); }));
+    ASSERT_TRUE(DemoTest::loadScreens({screen, SecretCodeModul::instance()}));
     screen->loadScores();
     GameState::instance()->players[0].mission.score = 9000;
     script.click(SecretCodeModul::instance()->layout, u"BTN_CENTER")
@@ -297,10 +280,7 @@ TEST_F(DemoFlow, CtrlDWritesTheDefaultTableWhileANameIsOpen) {
 
 TEST_F(DemoFlow, ThePauseMenuResumesOrEndsAfterTheQuestionAndFadesItsLogo) {
     InGameModul* menu = InGameModul::instance();
-    menu->load();
-    PopupModulInstance::instance()->load();
-    Tolm::backgroundLoader().setPaused(false);
-    ASSERT_TRUE(Tolm::Test::eventually([&] { return menu->isLoaded() && PopupModulInstance::instance()->isLoaded(); }));
+    ASSERT_TRUE(DemoTest::loadScreens({menu, PopupModulInstance::instance()}));
     const LayoutGUI& popup = PopupModulInstance::instance()->layout;
     const struct {
         const char* name;
@@ -341,11 +321,7 @@ TEST_F(DemoFlow, APadPlayerSpellsItsNameWithTheSticks) {
     game.players[1].active = 1;
     game.players[1].mission.score = 9000;
     HallOfFameModul* screen = HallOfFameModul::instance();
-    screen->load();
-    SecretCodeModul::instance()->load();
-    Tolm::backgroundLoader().setPaused(false);
-    ASSERT_TRUE(Tolm::Test::eventually(
-        [&] { return screen->isLoaded() && SecretCodeModul::instance()->isLoaded(); }));
+    ASSERT_TRUE(DemoTest::loadScreens({screen, SecretCodeModul::instance()}));
     screen->loadScores();
     constexpr int kSlot = 0, kLeftStick = 29, kRightStick = 30;
     const auto stick = [](int code, float x, float y) {

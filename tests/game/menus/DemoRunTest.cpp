@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "DataHome.h"
+#include "DemoScreensRelease.h"
 #include "LevelFakes.h"
 #include "MenusFixture.h"
 #include "ScreenScript.h"
@@ -47,16 +48,8 @@ protected:
         script.install();
     }
     void TearDown() override {
-        for (Modul* screen : std::initializer_list<Modul*>{MissionDebrifModul::instance(), InGameModul::instance(),
-                                                          DefeatModul::instance(), HallOfFameModul::instance(),
-                                                          SecretCodeModul::instance()})
-            if (screen->loaded) screen->unload();
+        DemoTest::releaseDemoScreens();
         if (level && level->loaded) level->unload();
-        MissionDebrifModul::instance(true);
-        InGameModul::instance(true);
-        DefeatModul::instance(true);
-        HallOfFameModul::instance(true);
-        SecretCodeModul::instance(true);
         menuScreens() = saved_;
         level.reset();
         home_.reset();
