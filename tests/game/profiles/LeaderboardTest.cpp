@@ -58,8 +58,9 @@ TEST_F(Leaderboard, FileKeepsNameOrderAndRowsComeByScore) {
 
 TEST_F(Leaderboard, EqualScoresKeepNameOrderAtAnySize) {
     for (int i = 39; i >= 0; --i) {
-        const Tolm::WString index = Tolm::toWString(i);
-        openAs(u"P" + Tolm::WString(2 - index.size(), u'0') + index, 700);
+        Tolm::WString name = i < 10 ? u"P0" : u"P";
+        name += Tolm::toWString(i);
+        openAs(name, 700);
     }
     openAs(u"Top", 800);
     std::vector<LeaderboardEntry> rows;
