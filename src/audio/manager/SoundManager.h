@@ -60,6 +60,8 @@ public:
 
     // 0 when nothing started (null buffer, an effect at its limit, no slot).
     SoundHandle play(Tolm::Sound_Buffer* buffer, int category, float volume, bool loop, float priorityWeight);
+    // The sound of the handle still plays; 0 (nothing started) and -1 never do.
+    bool playingInstance(SoundHandle handle) { return handle != -1 && instance(handle) != nullptr; }
     // The caller then writes the position (and velocity) through instance(handle).
     SoundHandle play3D(Tolm::Sound_Buffer* buffer, int category, float volume, bool loop, float priorityWeight,
                        float minimumDistance, float unused);

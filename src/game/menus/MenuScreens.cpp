@@ -5,6 +5,7 @@
 #include "game/menus/Credits.h"
 #include "game/menus/LoadingModul.h"
 #include "game/menus/MissionSummary.h"
+#include "game/menus/Options.h"
 #include "game/menus/PopupModul.h"
 #include "game/menus/StoryScreen.h"
 #include "game/profiles/GameSpyLogInModul.h"
@@ -34,6 +35,8 @@ MenuScreens defaultScreens() {
     screens.showLoading = [](const std::string& mode, const std::vector<Modul*>& list) {
         return LoadingModul::instance()->show(mode, list);
     };
+    screens.options = [](bool destroy) -> Modul* { return newOptions::instance(destroy); };
+    screens.showOptions = [](Modul* parent) { return newOptions::instance()->show(parent, true, false, false); };
     screens.levelLoadFailed = [] { return Level::Level::instance()->loadError(); };
     return screens;
 }

@@ -147,6 +147,7 @@ private:
     void handleDisplayAndAudioInput();
     void handleDeviceInput();
     void handleControlsHelpInput();
+    void handleBarPresses();
     void applyMuteAndVolume(const char16_t* muteButton, int category, int32_t volume, uint8_t& muted,
                             bool playsTest);
     // Plays a test sound unless the last one still plays; the handle is kept.
