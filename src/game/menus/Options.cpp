@@ -103,6 +103,8 @@ bool newOptions::freshPress(int logicalButton) {
 }
 
 Tolm::WString newOptions::show(Modul* parentScreen, bool withParentDrawn, bool withParentUpdated, bool inLevel) {
+    // The game loads the screen at start-up; a screen nobody loaded would be waited for forever.
+    if (!loaded) load();
     while (!isLoaded()) {
         Tolm::engine.beginFrame(&Tolm::renderViews[0], 0);
         Tolm::endShellFrame(Tolm::kFramePresent | Tolm::kFrameUnused);
