@@ -16,10 +16,12 @@
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
+#include "game/menus/LevelFades.h"
 #include "game/menus/MenuScreens.h"
 #include "game/menus/MoveCalibration.h"
 #include "game/menus/Options.h"
 #include "game/profiles/ProfileList.h"
+#include "game/shell/Tweaks.h"
 
 namespace OptionsTest {
 
@@ -46,6 +48,7 @@ protected:
         hadHome_ = home != nullptr;
         setenv("XDG_DATA_HOME", home_.path().c_str(), 1);
         MenusFixture::SetUp();
+        Tolm::loadTweaks();  // the sensitivities' scales
         saved_ = menuScreens();
         options = newOptions::instance();
         options->load();
@@ -70,20 +73,15 @@ protected:
     }
 
     // Runs the screen with the script until it finishes (or 3000 passes, answered "TIMEOUT").
-    Tolm::WString run(const std::function<void(int sinceReady)>& script, bool inGame = false,
-                      Modul* parentScreen = nullptr) {
-        readyAt_ = -1;
-        MenusTest::onPass = [this, script](int pass) {
-            if (readyAt_ < 0 && ready()) readyAt_ = pass;
-            if (pass - start_ > 3000) {
-                options->finish(u"TIMEOUT");
-                return;
-            }
-            if (Modul::current() == options) script(readyAt_ < 0 ? -1 : pass - readyAt_);
-        };
-        start_ = MenusTest::passes;
+    Tolm::WString run(const std::function<void(int sinceReady)>& script, bool inGame = false) {
+        install(script);
         MenusTest::Counting parent;
-        return options->show(parentScreen != nullptr ? parentScreen : &parent, true, false, inGame);
+        return options->show(&parent, true, false, inGame);
+    }
+    // The same as the level's pause menu, through what the game flow gives every level.
+    Tolm::WString viaLevel(Modul* level) {
+        install(readyScript_);
+        return levelFades().showOptions(level);
     }
     bool ready() const {
         return menuManagerModul::instance()->staggerAnimationDone(options) && options->pageVisibility == 1.0f &&
@@ -141,8 +139,22 @@ protected:
     }
 
     newOptions* options = nullptr;
+    std::function<void(int)> readyScript_;
 
 private:
+    void install(const std::function<void(int)>& script) {
+        readyAt_ = -1;
+        start_ = MenusTest::passes;
+        MenusTest::onPass = [this, script](int pass) {
+            if (readyAt_ < 0 && ready()) readyAt_ = pass;
+            if (pass - start_ > 3000) {
+                options->finish(u"TIMEOUT");
+                return;
+            }
+            if (Modul::current() == options) script(readyAt_ < 0 ? -1 : pass - readyAt_);
+        };
+    }
+
     TempFolder home_;
     std::string oldHome_;
     bool hadHome_ = false;

@@ -4,7 +4,9 @@
 
 #include "OptionsFixture.h"
 #include "audio/manager/SoundCategory.h"
+#include "game/menus/LevelFades.h"
 #include "game/profiles/ProfileFiles.h"
+#include "game/state/Localisation.h"
 
 namespace {
 
@@ -174,6 +176,148 @@ TEST_F(OptionsScreen, WhileTheFrameMovesOkCancelAndTheLeaveFlagWaitButTheOthersA
         GameState::instance()->setMainPlayer(0);
         GameState::instance()->mainPlayer().profile.options.setDefaults();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Signs the player in on the profile slot (-1: a guest).
+void signIn(int player, int slot) {
+    PlayerInfo& info = GameState::instance()->players[player];
+    info.active = 1;
+    info.profile.slot = slot;
+    info.profile.name = u"P" + Tolm::widen(std::to_string(player));
+}
+
+bool profileWritten(int slot) {
+    std::string folder;
+    if (!profileFolder(folder)) return false;
+    char name[16];
+    std::snprintf(name, sizeof name, "%02d.prof", slot);
+    return std::filesystem::exists(folder + "/" + name);
+}
+
+TEST_F(OptionsScreen, OkWritesTheProfilesOfTheSignedInPlayersAndNoOther) {
+    plugPad(0);
+    signIn(0, 0);
+    signIn(1, 1);
+    signIn(2, -1);  // a guest: never written
+    GameState::instance()->players[3].profile.slot = 3;  // not playing
+    const Tolm::WString r = run([&](int t) {
+        clickButtonAt(t, 0, u"BTN_DISPLAY");
+        clickButtonAt(t, 130, u"BTN_SUBTITLES");
+        clickButtonAt(t, 140, u"BTN_CONTROLS");
+        clickButtonAt(t, 270, u"BTN_CTRLSET2");  // player 1's pad
+        clickCanvasAt(t, 420, u"CANVAS_Sensivity2");
+        clickButtonAt(t, 440, u"BTN_OK");
+    });
+    ASSERT_EQ(r, u"MAINMENU");
+    const GameState& state = *GameState::instance();
+    EXPECT_TRUE(profileWritten(0));
+    EXPECT_TRUE(profileWritten(1));
+    EXPECT_FALSE(profileWritten(2));
+    EXPECT_FALSE(profileWritten(3));
+    EXPECT_EQ(state.players[0].profile.options.subtitles, 1) << "the working options reach the main player";
+    EXPECT_EQ(state.players[1].profile.options.padSensitivity, 2) << "player 1's control block reaches player 1";
+    EXPECT_EQ(state.players[0].profile.options.padSensitivity, 5) << "the main player keeps its own control block";
+    EXPECT_EQ(state.players[1].profile.options.subtitles, 0);
+}
+
+TEST_F(OptionsScreen, CancelRestoresTheVolumesAndSensitivitiesHeardMeanwhile) {
+    signIn(0, -1);
+    PlayerOptions& saved = GameState::instance()->players[0].profile.options;
+    saved.masterVolume = 7;
+    saved.mouseSensitivity = 8;
+    GameState::instance()->applyOptions(saved);
+    GameState::instance()->applyControlOptions(0);
+    PlayerControls& controls = *PlayerControls::instance();
+    const float savedSpeed = controls.mouseSpeed[0];
+    SoundManager& sound = *SoundManager::instance();
+    float previewVolume = -1.0f, previewSpeed = -1.0f;
+    const Tolm::WString r = run([&](int t) {
+        clickButtonAt(t, 0, u"BTN_AUDIO");
+        clickCanvasAt(t, 130, u"CANVAS_Master3");
+        clickButtonAt(t, 140, u"BTN_CONTROLS");
+        clickButtonAt(t, 270, u"BTN_CTRLSET1");  // the mouse
+        clickCanvasAt(t, 400, u"CANVAS_PCSensivity2");
+        if (t == 410) {
+            previewVolume = sound.categoryVolume(kSoundEffect);
+            previewSpeed = controls.mouseSpeed[0];
+        }
+        clickButtonAt(t, 420, u"BTN_CANCEL");
+    });
+    ASSERT_EQ(r, u"MAINMENU");
+    EXPECT_FLOAT_EQ(previewVolume, 0.3f) << "the segment was heard at once";
+    EXPECT_NE(previewSpeed, savedSpeed) << "the bar applied the sensitivity at once";
+    EXPECT_FLOAT_EQ(sound.categoryVolume(kSoundEffect), 0.7f);
+    EXPECT_FLOAT_EQ(controls.mouseSpeed[0], savedSpeed);
+    EXPECT_EQ(saved.masterVolume, 7);
+    EXPECT_EQ(saved.mouseSensitivity, 8);
+}
+
+TEST_F(OptionsScreen, TheQuitPromptInALevel) {
+    AnsweringPopup popup;
+    menuScreens().popup = [&](bool) -> PopupModul* { return &popup; };
+    SoundManager& sound = *SoundManager::instance();
+    Tolm::Sound_Buffer* music = sound.getSound({"_fxTest.wav", kSoundMusic, 0, false});
+    ASSERT_NE(music, nullptr);
+    for (const char16_t* answer : {u"RIGHT", u"LEFT"}) {
+        SCOPED_TRACE(Tolm::narrow(answer));
+        popup.answer = answer;
+        popup.asked = 0;
+        const SoundHandle looped = sound.play(music, kSoundMusic, 1.0f, true, 1.0f);
+        ASSERT_TRUE(sound.playingInstance(looped));
+        bool runningAfterNo = false;
+        MenusTest::Counting level;
+        menuScreens().popup = [&](bool) -> PopupModul* { return &popup; };
+        readyScript_ = [&](int t) {
+            clickButtonAt(t, 0, u"BTN_AUDIO");
+            clickCanvasAt(t, 130, u"CANVAS_Master2");
+            clickButtonAt(t, 140, u"BTN_BackToMenu");
+            if (t == 400) {
+                runningAfterNo = options->pendingResult.empty() && !options->finished;
+                options->finish(u"STILL HERE");
+            }
+        };
+        const Tolm::WString r = viaLevel(&level);
+        EXPECT_EQ(popup.asked, 1);
+        EXPECT_EQ(popup.question, Tolm::localisation.text(u"Quit?"));
+        if (popup.answer == u"RIGHT") {
+            EXPECT_EQ(r, u"STILL HERE");
+            EXPECT_TRUE(runningAfterNo);
+            EXPECT_TRUE(sound.playingInstance(looped)) << "nothing stopped";
+            sound.stopCategories(kSoundAllCategories);
+        } else {
+            EXPECT_EQ(r, u"END");
+            EXPECT_FALSE(sound.playingInstance(looped)) << "every category stopped";
+            EXPECT_FLOAT_EQ(sound.categoryVolume(kSoundEffect), 0.2f) << "the previewed volume stays";
+            EXPECT_EQ(GameState::instance()->mainPlayer().profile.options.masterVolume, 5) << "nothing saved";
+        }
+    }
+    sound.releaseSound(music, kSoundMusic);
+}
+
+TEST_F(OptionsScreen, APageChangeSlidesOutSwitchesAtZeroAndSlidesIn) {
+    std::vector<std::pair<float, int>> steps;
+    run([&](int t) {
+        clickButtonAt(t, 0, u"BTN_AUDIO");
+        if (t >= 0) steps.emplace_back(options->panelPosition, options->page);
+        if (t == 200) options->finish(u"ENOUGH");
+    });
+    size_t switched = 0;
+    while (switched < steps.size() && steps[switched].second == newOptions::kPageControlsHelp) ++switched;
+    ASSERT_LT(switched, steps.size());
+    EXPECT_EQ(steps[switched].second, newOptions::kPageAudio);
+    EXPECT_FLOAT_EQ(steps[switched].first, 0.0f) << "the page changes where the panel is out";
+    for (size_t i = 1; i < switched; ++i) EXPECT_LE(steps[i].first, steps[i - 1].first) << "sliding out";
+    EXPECT_GT(steps[switched - 1].first, 0.0f);
+    for (size_t i = switched + 1; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].second, newOptions::kPageAudio);
+        EXPECT_GE(steps[i].first, steps[i - 1].first) << "sliding in";
+    }
+    EXPECT_FLOAT_EQ(steps.back().first, 1.0f);
+    EXPECT_GE(switched, 55u) << "one sixtieth a tick";
 }
 
 }  // namespace
