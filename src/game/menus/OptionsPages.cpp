@@ -172,21 +172,28 @@ void newOptions::setTexts() {
 
 void newOptions::refreshControllerList() {
     const PlayerControls& controls = *PlayerControls::instance();
+    bool changed = false;
     for (int p = 0; p < 4; ++p) {
         const int type = controls.deviceType(p);
         if (type == listDeviceTypes[static_cast<size_t>(p)]) continue;
         listDeviceTypes[static_cast<size_t>(p)] = type;
-        if (p == 0) controllerList = {{kControllerMouse, text(u"PC_Mouse")}};
+        changed = true;
         ControllerEntry& slot = controllerSlots[static_cast<size_t>(p)];
-        if (type == kControlsMouse) {
+        if (type == kControlsMouse)
             slot = {kControllerMouse, text(u"PC_Mouse")};
-        } else if (type == kControlsPad) {
+        else if (type == kControlsPad)
             slot = {kControllerPad, text(u"XBox_Pad")};
-            const bool listed = std::any_of(controllerList.begin(), controllerList.end(),
-                                            [](const ControllerEntry& e) { return e.type == kControllerPad; });
-            if (!listed) controllerList.push_back(slot);
-        } else if (type == kControlsNone) {
+        else if (type == kControlsNone)
             slot = {kControllerNone, text(u"NoControler")};
+    }
+    // The list follows every change, so that a pad that left takes its help with it: the
+    // mouse and keyboard first, then one pad entry while any player holds a pad.
+    if (changed) {
+        controllerList = {{kControllerMouse, text(u"PC_Mouse")}};
+        for (int p = 0; p < 4; ++p) {
+            if (listDeviceTypes[static_cast<size_t>(p)] != kControlsPad) continue;
+            controllerList.push_back({kControllerPad, text(u"XBox_Pad")});
+            break;
         }
     }
     for (int n = 1; n <= 4; ++n)
