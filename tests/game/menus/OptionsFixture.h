@@ -141,7 +141,7 @@ protected:
     newOptions* options = nullptr;
     std::function<void(int)> readyScript_;
 
-private:
+    // The script runs on every pass of the screen's own loop.
     void install(const std::function<void(int)>& script) {
         readyAt_ = -1;
         start_ = MenusTest::passes;
@@ -154,6 +154,8 @@ private:
             if (Modul::current() == options) script(readyAt_ < 0 ? -1 : pass - readyAt_);
         };
     }
+
+private:
 
     TempFolder home_;
     std::string oldHome_;

@@ -321,3 +321,51 @@ TEST_F(OptionsScreen, APageChangeSlidesOutSwitchesAtZeroAndSlidesIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A main menu that asks for the options, then ends the flow.
+class OptionsAskingMenu : public MenusTest::Counting {
+public:
+    Tolm::WString run(Modul*, bool, bool) override {
+        if (++runs == 1) return u"OPTIONS";
+        menuManagerModul::instance()->state.clear();
+        return u"STOP";
+    }
+    int runs = 0;
+};
+
+TEST_F(OptionsScreen, FromTheMainMenuAndBackLoweringTheMainMenusPanels) {
+    float stats = 1.0f, visibility = 1.0f;
+    std::vector<std::pair<float, float>> panels;
+    int stripes = 0, shortStats = 0, logos = 0;
+    OptionsAskingMenu mainMenu;
+    MenuScreens& table = menuScreens();
+    table.mainMenu = [&](bool destroy) -> Modul* { return destroy ? nullptr : &mainMenu; };
+    table.clearFirstShowing = [] {};
+    table.mainMenuStatsPanel = [&] { return &stats; };
+    table.mainMenuPanelVisibility = [&] { return &visibility; };
+    table.drawBlackStripe = [&](float) { ++stripes; };
+    table.drawProfileShortStats = [&](float) { ++shortStats; };
+    table.drawLogoPanel = [&] { ++logos; };
+    int logosWhileShown = -1;
+    install([&](int t) {
+        panels.emplace_back(stats, visibility);
+        if (stats > 0.0f || visibility > 0.0f) logosWhileShown = logos;
+        clickButtonAt(t, 0, u"BTN_OK");
+    });
+    menuManagerModul& manager = *menuManagerModul::instance();
+    manager.state = "MainScreen";
+    manager.update();
+    EXPECT_EQ(mainMenu.runs, 2) << "OK leads back to the main menu";
+    ASSERT_GT(panels.size(), 90u);
+    EXPECT_NEAR(panels[10].first, 1.0f - 10.0f / 60.0f, 0.02f) << "a sixtieth a tick";
+    EXPECT_NEAR(panels[10].second, panels[1].second - 0.02f * 9, 1e-5f) << "lowered as soon as the statistics start";
+    EXPECT_EQ(panels.back(), (std::pair<float, float>{0.0f, 0.0f}));
+    EXPECT_GT(logosWhileShown, 0) << "the main menu's logo drawn while its panels show";
+    EXPECT_LE(logos, logosWhileShown + 1) << "and not after";
+    EXPECT_GT(stripes, 100);
+    EXPECT_EQ(shortStats, stripes);
+}
+
+}  // namespace
