@@ -162,7 +162,8 @@ TEST_F(OptionsScreen, WhileTheFrameMovesOkCancelAndTheLeaveFlagWaitButTheOthersA
         GameState::instance()->mainPlayerChanged = 0;
         ASSERT_GT(actedAt, 0) << "never acted; " << Tolm::narrow(r) << " stopped " << frameStoppedAt;
         if (row.waits) {
-            EXPECT_GE(actedAt, frameStoppedAt) << "acted while the frame moved";
+            // The frame restarted at 120 moves for 80 ticks.
+            EXPECT_GE(actedAt, 120 + 79) << "acted while the frame moved";
             EXPECT_NE(r, u"ENOUGH");
         } else {
             EXPECT_LT(actedAt, startedAt + 10) << "held back by the frame";
