@@ -1,76 +1,39 @@
 // The options screen's audio page at 1280 x 720, drawn through the frame pipeline and read
 // back: lit segments up to each level, grey ones on the muted bar, none above a level.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "FrameFixture.h"
+#include "MenuFrameFixture.h"
 #include "draw2d/Image.h"
-#include "engine/math/Screen.h"
 #include "engine/strings/WideNarrow.h"
-#include "frame/RenderView.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/gui/guiCanvas.h"
 #include "game/menus/Options.h"
-#include "render/DeferredRelease.h"
-#include "render/RenderWindow.h"
-#include "render/Render_DX9.h"
 #include "scene/SceneFrame.h"
 
 namespace Tolm_render::Test {
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path runFolder() {
-    const char* bin = std::getenv("TOLM_BIN");
-    return bin != nullptr ? fs::path(bin).parent_path() / "run" : fs::path(TOLM_RUN_DIR);
-}
-
-int channel(uint32_t p, int shift) { return static_cast<int>(p >> shift & 0xFF); }
-
-class OptionsAudioFrame : public FrameTest {
+class OptionsAudioFrame : public MenuFrameTest {
 protected:
     void SetUp() override {
-        FrameTest::SetUp();
-        if (HasFatalFailure()) return;
-        setRender(&render_);
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        oldCwd_ = cwd;
-        ASSERT_EQ(chdir(runFolder().c_str()), 0) << runFolder();
+        MenuFrameTest::SetUp();
         registerStandardRecognizers();
     }
     void TearDown() override {
         clearRecognizersForTests();
-        EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
-        Tolm::renderViews[0].setWindow(nullptr);
-        Tolm::screenAspect = 16.0f / 9.0f;
-        setRender(nullptr);
-        FrameTest::TearDown();
+        MenuFrameTest::TearDown();
     }
-
-    Render_DX9 render_;
-    RenderWindow window_;
-    std::string oldCwd_;
 };
 
 TEST_F(OptionsAudioFrame, LitAndGreySegmentsWhereTheLayoutPutsThem) {
     constexpr int kWidth = 1280, kHeight = 720;
-    deferredRelease(destination_);
-    destination_ = dx9Context->createTexture(kTexture2D, 1, kTextureRenderTarget, kWidth, kHeight, "screen");
-    ASSERT_NE(destination_, nullptr);
-    window_.desc().width = kWidth;
-    window_.desc().height = kHeight;
-    window_.desc().scale = 1.0f;
-    Tolm::renderViews[0].setWindow(&window_);
-    Tolm::screenAspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
+    useScreen(kWidth, kHeight);
 
     newOptions options;
     options.layout.load("data/menu/new/options/");
