@@ -209,7 +209,9 @@ void newOptions::start() {
     for (const char16_t* rowName : {u"BTN_MASTER", u"BTN_MUSIC", u"BTN_VOICE"})
         if (guiButton* b = button(rowName)) b->disable();
     const std::pair<const char16_t*, uint8_t> mutes[3] = {
-        {u"BTN_MUTEMASTER", working.masterMuted}, {u"BTN_MUTEVOICE", working.voiceMuted}, {u"BTN_MUTEMUSIC", working.musicMuted}};
+        {u"BTN_MUTEMASTER", working.masterMuted},
+        {u"BTN_MUTEVOICE", working.voiceMuted},
+        {u"BTN_MUTEMUSIC", working.musicMuted}};
     for (const auto& [muteName, muted] : mutes) {
         if (guiButton* b = button(muteName)) {
             b->setToggle(true);
@@ -412,8 +414,10 @@ void newOptions::accept() {
     const ControlBlock mainBlock = ControlBlock::from(mainOptions);
     mainOptions = working;
     mainBlock.writeTo(mainOptions);
-    for (int p = 0; p < 4; ++p)
-        if (state.players[p].active != 0) controlBlocks[static_cast<size_t>(p)].writeTo(state.players[p].profile.options);
+    for (int p = 0; p < 4; ++p) {
+        PlayerInfo& player = state.players[p];
+        if (player.active != 0) controlBlocks[static_cast<size_t>(p)].writeTo(player.profile.options);
+    }
     state.applyOptions(mainOptions);
     PlayerControls& controls = *PlayerControls::instance();
     for (int p = 0; p < 4; ++p) {

@@ -110,7 +110,8 @@ void newOptions::updateFocusNavigation() {
         moveCalibrationModul::instance()->show(editedPlayer, this, false, false, moveCalibrationModul::kModeLightGun);
 
     if (guiFocusMode(-1) != kGuiFocusMode) return;
-    for (const char16_t* sliderName : {u"BTN_PCSENSIVITY", u"BTN_SENSIVITY", u"BTN_MASTER", u"BTN_MUSIC", u"BTN_VOICE"}) {
+    for (const char16_t* sliderName :
+         {u"BTN_PCSENSIVITY", u"BTN_SENSIVITY", u"BTN_MASTER", u"BTN_MUSIC", u"BTN_VOICE"}) {
         const guiButton* slider = button(sliderName);
         if (slider != nullptr && slider->focused) setHint(u"BTN_HINT1", true);
     }

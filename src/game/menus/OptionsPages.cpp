@@ -154,7 +154,8 @@ void newOptions::setTexts() {
     for (const auto& [buttonName, key] : rowCaptions)
         if (guiButton* b = button(buttonName)) b->setCaption(text(key), 1, 1);
     for (int n = 1; n <= 4; ++n)
-        if (guiButton* b = button(numbered("BTN_CTRLSET%d", n).c_str())) b->setCaption(text(numbered("CTRLSET%d", n).c_str()), 0, 1);
+        if (guiButton* b = button(numbered("BTN_CTRLSET%d", n).c_str()))
+            b->setCaption(text(numbered("CTRLSET%d", n).c_str()), 0, 1);
 
     const std::tuple<const char16_t*, const char16_t*, int> labels[] = {
         {u"LABEL_BrightnessText", u"BrightnessText", 0}, {u"LABEL_SetPAD", u"SetPad", 0},

@@ -42,7 +42,8 @@ TEST_F(OptionsScreen, OpensOnControlsHelpWithItsTabCheckedWhicheverPageWasShownL
 
     bool checkedAtOnce = false;
     r = run([&](int t) {
-        if (t == -1 && options->page == newOptions::kPageControlsHelp) checkedAtOnce = button(u"BTN_CONTROLSHELP")->isChecked();
+        if (t == -1 && options->page == newOptions::kPageControlsHelp)
+            checkedAtOnce = button(u"BTN_CONTROLSHELP")->isChecked();
         if (t == 0) options->finish(u"ENOUGH");
     });
     EXPECT_TRUE(checkedAtOnce);
@@ -57,7 +58,10 @@ TEST_F(OptionsScreen, SetDefaultIsDisabledAndHiddenOnTheSetsAndHelpPages) {
         const char16_t* tab;
         int page;
         bool offered;
-    } rows[] = {{u"BTN_DISPLAY", 0, true}, {u"BTN_AUDIO", 1, true}, {u"BTN_CONTROLS", 2, false}, {u"BTN_CONTROLSHELP", 3, false}};
+    } rows[] = {{u"BTN_DISPLAY", 0, true},
+                {u"BTN_AUDIO", 1, true},
+                {u"BTN_CONTROLS", 2, false},
+                {u"BTN_CONTROLSHELP", 3, false}};
     for (const auto& row : rows) {
         int pageSeen = -1;
         bool disabled = false, hidden = false, shown = false;
@@ -92,9 +96,9 @@ TEST_F(OptionsScreen, WhileTheFrameMovesOkCancelAndTheLeaveFlagWaitButTheOthersA
         bool inGame;
         bool waits;
     } rows[] = {
-        {kOkClick, false, false, true},         {kCancelClick, false, false, true},  {kLeaveFlag, false, false, true},
-        {kPadAccept8, true, false, true},       {kPadBack7, true, false, true},      {kSetDefaultPad2, true, false, false},
-        {kTabClick, false, false, false},       {kMenuInLevel, true, true, false},   {kMenuInLevel, false, true, false},
+        {kOkClick, false, false, true},     {kCancelClick, false, false, true}, {kLeaveFlag, false, false, true},
+        {kPadAccept8, true, false, true},   {kPadBack7, true, false, true},     {kSetDefaultPad2, true, false, false},
+        {kTabClick, false, false, false},   {kMenuInLevel, true, true, false},  {kMenuInLevel, false, true, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.input));

@@ -77,7 +77,9 @@ TEST_F(OptionsAudioFrame, LitAndGreySegmentsWhereTheLayoutPutsThem) {
         return pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
     };
     // The pipeline's tone curve darkens the pictures' colours; their hues stay.
-    const auto lit = [&](uint32_t p) { return channel(p, 8) - channel(p, 16) > 50 && channel(p, 8) - channel(p, 0) > 50; };
+    const auto lit = [&](uint32_t p) {
+        return channel(p, 8) - channel(p, 16) > 50 && channel(p, 8) - channel(p, 0) > 50;
+    };
     const auto grey = [&](uint32_t p) {
         return channel(p, 16) > 0x20 && std::abs(channel(p, 16) - channel(p, 8)) < 8 &&
                std::abs(channel(p, 8) - channel(p, 0)) < 8;
