@@ -140,7 +140,8 @@ TEST_F(OptionsPad, StepsOnTheAudioRows) {
 TEST_F(OptionsPad, IntoAPlayersPadPageAndItsSensitivityAppliedAtOnce) {
     PlayerControls& controls = *PlayerControls::instance();
     float speedBefore = 0.0f;
-    int pageSeen = -1;
+    int pageSeen = -1, pageAfterLeft = -1, rowAfterLeft = -1;
+    bool setFocused = false;
     run([&](int t) {
         if (t == 0) focusTab(2);
         hold(t, kPadRight, 2, 6);
@@ -153,8 +154,17 @@ TEST_F(OptionsPad, IntoAPlayersPadPageAndItsSensitivityAppliedAtOnce) {
             speedBefore = controls.padSpeedX[1];
         }
         hold(t, kPadStepUp, 292, 296);
-        if (t == 300) options->finish(u"ENOUGH");
+        hold(t, kPadLeft, 300, 304);  // back to the sets, on the set that was chosen
+        if (t == 440) {
+            pageAfterLeft = options->page;
+            rowAfterLeft = optionsFocusedRow;
+            setFocused = button(u"BTN_CTRLSET2")->isFocused();
+            options->finish(u"ENOUGH");
+        }
     });
+    EXPECT_EQ(pageAfterLeft, newOptions::kPageControllerSets);
+    EXPECT_EQ(rowAfterLeft, 1);
+    EXPECT_TRUE(setFocused);
     EXPECT_EQ(pageSeen, newOptions::kPagePad);
     EXPECT_EQ(options->editedPlayer, 1);
     EXPECT_EQ(options->working.padSensitivity, 6);
