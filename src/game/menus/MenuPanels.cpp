@@ -2,6 +2,7 @@
 
 #include "game/menus/Briefing.h"
 #include "game/menus/MissionSummary.h"
+#include "game/menus/Options.h"
 
 namespace {
 
@@ -11,6 +12,9 @@ MenuPanels defaultPanels() {
     panels.drawDescriptionPanel = [] { newMissionDebrif::instance()->drawDescriptionPanel(); };
     panels.summaryVisibility = [] { return &newMissionSummary::instance()->panelVisibility; };
     panels.drawPlayerTable = [] { newMissionSummary::instance()->drawPlayerTable(); };
+    panels.optionsPanelPosition = [] { return &newOptions::instance()->panelPosition; };
+    panels.optionsPageVisibility = [] { return &newOptions::instance()->pageVisibility; };
+    panels.drawOptionsPage = [] { newOptions::instance()->drawPage(); };
     return panels;
 }
 

@@ -44,6 +44,11 @@ struct MenuPanels {
     // Mission summary: the player table.
     Value summaryVisibility;
     Drawer drawPlayerTable;
+
+    // Options: the panel's position and the page's visibility, and the page.
+    Value optionsPanelPosition;
+    Value optionsPageVisibility;
+    Drawer drawOptionsPage;
 };
 
 // The table the screens use.

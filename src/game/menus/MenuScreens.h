@@ -56,15 +56,6 @@ struct MenuScreens {
     std::function<Tolm::WString(const std::string& mode, const std::vector<Modul*>& screens)> showLoading;
     // The level's answer to whether its load failed.
     std::function<bool()> levelLoadFailed;
-
-    // The main menu's two panel values (statistics panel, panel visibility) that the screens
-    // it leads to lower while they come in, and the main menu's drawing they repeat. Unset
-    // while there is no main menu: nothing is lowered or drawn.
-    std::function<float*()> mainMenuStatsPanel;
-    std::function<float*()> mainMenuPanelVisibility;
-    std::function<void(float alpha)> drawBlackStripe;
-    std::function<void(float alpha)> drawProfileShortStats;
-    std::function<void()> drawLogoPanel;
 };
 
 // The table the game flow uses.

@@ -18,6 +18,7 @@
 #include "game/gui/guiLabel.h"
 #include "game/menus/MenuAnimators.h"
 #include "game/menus/MenuManager.h"
+#include "game/menus/MenuPanels.h"
 #include "game/menus/MenuScreens.h"
 #include "game/menus/PopupModul.h"
 #include "game/shell/PlayerControls.h"
@@ -57,8 +58,6 @@ std::vector<Tolm::WString> hiddenDepthElements() {
 }
 
 bool focusMode() { return guiFocusMode(-1) == kGuiFocusMode; }
-
-float lowered(float value, float step) { return std::max(0.0f, value - step); }
 
 }  // namespace
 
@@ -367,13 +366,8 @@ void newOptions::updateTabRow() {
 }
 
 void newOptions::updateTransition() {
-    const MenuScreens& screens = menuScreens();
-    float* stats = screens.mainMenuStatsPanel ? screens.mainMenuStatsPanel() : nullptr;
-    float* visibility = screens.mainMenuPanelVisibility ? screens.mainMenuPanelVisibility() : nullptr;
-    if (stats != nullptr) {
-        *stats = lowered(*stats, kPanelStep);
-        if (*stats < 1.0f && visibility != nullptr) *visibility = lowered(*visibility, 0.02f);
-    }
+    const MenuPanels& panels = menuPanels();
+    if (lowerPanel(panels.mainMenuStatistics, kPanelStep) < 1.0f) lowerPanel(panels.mainMenuVisibility, 0.02f);
     if (pageVisibility >= 0.99f && pendingResult.empty()) {
         menuManagerModul& manager = *menuManagerModul::instance();
         manager.setStaggerDirection(this, 1);
@@ -457,17 +451,16 @@ void newOptions::askBackToMenu() {
 
 void newOptions::render() {
     menuManagerModul& manager = *menuManagerModul::instance();
-    const MenuScreens& screens = menuScreens();
-    const float* stats = screens.mainMenuStatsPanel ? screens.mainMenuStatsPanel() : nullptr;
-    const float* visibility = screens.mainMenuPanelVisibility ? screens.mainMenuPanelVisibility() : nullptr;
-    const bool mainMenuShowing = (stats != nullptr && *stats > 0.0f) || (visibility != nullptr && *visibility > 0.0f);
+    const MenuPanels& panels = menuPanels();
+    const bool mainMenuShowing =
+        panelValue(panels.mainMenuStatistics) > 0.0f || panelValue(panels.mainMenuVisibility) > 0.0f;
     manager.drawFadeAnimators();
     const float frameAlpha = inGame != 0 ? pageVisibility : 1.0f;
     manager.drawFrame(inGame == 0 && mainMenuShowing, frameAlpha);
-    if (screens.drawBlackStripe) screens.drawBlackStripe(frameAlpha);
-    if (screens.drawProfileShortStats) screens.drawProfileShortStats(frameAlpha);
+    drawPanel(panels.drawBlackStripe, frameAlpha);
+    drawPanel(panels.drawProfileShortStats, frameAlpha);
     drawPage();
-    if (mainMenuShowing && screens.drawLogoPanel) screens.drawLogoPanel();
+    if (mainMenuShowing) drawPanel(panels.drawLogoPanel);
     manager.drawStaggerAnimators();
     manager.drawSlideAnimators();
     manager.drawBlackBars();

@@ -17,6 +17,7 @@
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
 #include "game/menus/LevelFades.h"
+#include "game/menus/MenuPanels.h"
 #include "game/menus/MenuScreens.h"
 #include "game/menus/MoveCalibration.h"
 #include "game/menus/Options.h"
@@ -50,6 +51,7 @@ protected:
         MenusFixture::SetUp();
         Tolm::loadTweaks();  // the sensitivities' scales
         saved_ = menuScreens();
+        savedPanels_ = menuPanels();
         options = newOptions::instance();
         options->load();
         Tolm::backgroundLoader().setPaused(false);
@@ -60,6 +62,7 @@ protected:
     }
     void TearDown() override {
         menuScreens() = saved_;
+        menuPanels() = savedPanels_;
         for (Modul* screen : std::initializer_list<Modul*>{newOptions::instance(), moveCalibrationModul::instance()})
             if (screen->loaded) screen->unload();
         newOptions::instance(true);
@@ -161,6 +164,7 @@ private:
     std::string oldHome_;
     bool hadHome_ = false;
     MenuScreens saved_;
+    MenuPanels savedPanels_;
     int readyAt_ = -1;
     int start_ = 0;
 };

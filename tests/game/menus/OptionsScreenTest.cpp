@@ -348,11 +348,12 @@ TEST_F(OptionsScreen, FromTheMainMenuAndBackLoweringTheMainMenusPanels) {
     MenuScreens& table = menuScreens();
     table.mainMenu = [&](bool destroy) -> Modul* { return destroy ? nullptr : &mainMenu; };
     table.clearFirstShowing = [] {};
-    table.mainMenuStatsPanel = [&] { return &stats; };
-    table.mainMenuPanelVisibility = [&] { return &visibility; };
-    table.drawBlackStripe = [&](float) { ++stripes; };
-    table.drawProfileShortStats = [&](float) { ++shortStats; };
-    table.drawLogoPanel = [&] { ++logos; };
+    MenuPanels& neighbours = menuPanels();
+    neighbours.mainMenuStatistics = [&] { return &stats; };
+    neighbours.mainMenuVisibility = [&] { return &visibility; };
+    neighbours.drawBlackStripe = [&](float) { ++stripes; };
+    neighbours.drawProfileShortStats = [&](float) { ++shortStats; };
+    neighbours.drawLogoPanel = [&] { ++logos; };
     int logosWhileShown = -1;
     install([&](int t) {
         panels.emplace_back(stats, visibility);
