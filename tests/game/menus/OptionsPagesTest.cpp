@@ -74,7 +74,9 @@ TEST_F(OptionsAudio, SetDefaultUnmutesAndTheNextTickPlaysEveryCategoryAtHalf) {
     SoundManager& sound = *SoundManager::instance();
     run([&](int t) {
         clickButtonAt(t, 0, u"BTN_AUDIO");
-        if (t == 125) EXPECT_TRUE(button(u"BTN_MUTEVOICE")->isChecked());
+        if (t == 125) {
+            EXPECT_TRUE(button(u"BTN_MUTEVOICE")->isChecked());
+        }
         clickButtonAt(t, 130, u"BTN_SETDEFAULT");
         if (t == 140) options->finish(u"ENOUGH");
     });
