@@ -1,8 +1,10 @@
 #include "app/Program.h"
+#include "game/modes/RunGameMode.h"
 #include "game/shell/RunMode.h"
 #include "game/shell/StartupSettings.h"
 
 int main(int argc, char** argv) {
     if (!Tolm::readProgramOptions(argc, argv)) return 2;
+    Tolm::setRunModes(Tolm::gameRunModes());
     return Tolm::runProgram(argc, argv, {&Tolm::loadStartupSettings, &Tolm::runSelectedMode});
 }

@@ -173,7 +173,8 @@ public:
     void loadFootsteps();
     void loadHarmSounds();
     // The script check: parses the script of "data/ls.zip" at path, then forgets its events.
-    void preloadScript(const std::string& path);
+    // False when the archive has no such entry or the script holds no event.
+    bool preloadScript(const std::string& path);
 
     // The level's "_usedEnemis" lines, read by the load for the map and the combat.
     std::vector<Tolm::WString> usedEnemies;

@@ -52,11 +52,13 @@ void Level::loadSoundSets(const std::string& path, SoundSets& sets) {
 void Level::loadFootsteps() { loadSoundSets("data/sounds/footsteps.cfg", footstepSets()); }
 void Level::loadHarmSounds() { loadSoundSets("data/sounds/harm.cfg", harmSets()); }
 
-void Level::preloadScript(const std::string& path) {
+bool Level::preloadScript(const std::string& path) {
     const Blob scripts("data/ls.zip", nullptr);
     ScriptNames names;
-    (void)parseScript(scripts, path, names);
     scriptEvents().clear();
+    const bool found = parseScript(scripts, path, names) && !scriptEvents().empty();
+    scriptEvents().clear();
+    return found;
 }
 
 }  // namespace Level

@@ -18,6 +18,7 @@
 #include "game/state/Fonts.h"
 #include "game/state/GameState.h"
 #include "scene/object/Object.h"
+#include "startup/ExitAtOnce.h"
 #include "startup/EngineStatics.h"
 
 Tolm::Matrix34 listenerMatrix;
@@ -214,6 +215,8 @@ Tolm::WString Modul::run(Modul* parentScreen, bool withParentDrawn, bool withPar
         renderChain();
         Tolm::endShellFrame(Tolm::kFramePresent | Tolm::kFrameUnused);
         pollInput(Tolm::shellClock());
+        // Closing the window leaves the game as the main menu's exit does, from any screen.
+        if (Tolm::closeRequested()) Tolm::exitAtOnce(0);
         while (!finished && tickDue()) {
             updateChain();
             followMinimizedWindow();

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "app/Program.h"
-#include "app/StopSignal.h"
 #include "bgloading/DataRoot.h"
 #include "engine/core/Clock.h"
 #include "frame/Engine.h"
@@ -31,15 +31,13 @@ namespace {
 std::string modeName = "game";
 std::string editorFolder = "../../";
 
-// Until the menus exist the game mode shows frames until the window is asked to close or the
-// process to stop.
-void runGameMode() {
-    while (!closeRequested() && !stopRequested()) {
-        pumpMessages();
-        engine.beginFrame(&renderViews[0], 0);
-        endShellFrame(kFramePresent | kFrameUnused);
-    }
-}
+std::vector<RunModeRow> runModes = {
+    {"demo", &runDemoMode},
+    {"movescript", &runMoveScriptMode},
+    {"particle", &runParticleMode},
+};
+
+}  // namespace
 
 // The particle viewer on the data folder, with its own random sequence.
 void runParticleMode() {
@@ -47,20 +45,7 @@ void runParticleMode() {
     if (runParticleViewer("data", editorFolder, &endShellFrame) != 0) setProgramExitStatus(1);
 }
 
-struct RunModeRow {
-    const char* name;
-    void (*run)();
-};
-
-const RunModeRow kRunModes[] = {
-    {"low", &runGameMode},
-    {"game", &runGameMode},
-    {"demo", &runDemoMode},
-    {"movescript", &runMoveScriptMode},
-    {"particle", &runParticleMode},
-};
-
-}  // namespace
+void setRunModes(std::vector<RunModeRow> rows) { runModes = std::move(rows); }
 
 bool isProgramOption(const std::string& word) {
     return word == "--mode" || word == "--frames" || word == "--editor-root";
@@ -114,7 +99,7 @@ void runSelectedMode() {
     setDataRoot(dataRootForQuality(startupSettings.textureQuality));
     const std::string name = getRunModeName();
     if (startupSettings.console) openDebugConsole(debugConsole, "Tolm", -1, -1, 2048, 800);
-    for (const RunModeRow& row : kRunModes) {
+    for (const RunModeRow& row : runModes) {
         if (name == row.name) {
             row.run();
             break;

@@ -4,6 +4,7 @@
 // the process at once with status 0 after the Nth presented frame; "--editor-root DIR" is the
 // folder that holds the development trees of the particle viewer (default "../../").
 #include <string>
+#include <vector>
 
 #include "engine/core/DebugConsole.h"
 
@@ -27,6 +28,17 @@ const std::string& editorRoot();
 // The data folder of a texture quality: "data", "data/_QUALITY_Medium", "data/_QUALITY_low";
 // "data" for any other value.
 std::string dataRootForQuality(int textureQuality);
+// One run mode: its name and what it runs.
+struct RunModeRow {
+    const char* name;
+    void (*run)();
+};
+// The modes runSelectedMode chooses from, in the order it compares their names. The shell's
+// own ("demo", "movescript", "particle") until the program installs the game's table.
+void setRunModes(std::vector<RunModeRow> rows);
+// The particle viewer on "data", seeded from the clock; status 1 when its configuration names
+// no particle folder.
+void runParticleMode();
 // Prepares what every mode needs (screen size and aspect, the fonts, keep-alive frames, the
 // random seed, the data root, the console) and runs the mode of that name; a name no mode has
 // runs nothing. The fonts are freed again before it returns.

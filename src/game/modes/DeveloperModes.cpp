@@ -1,0 +1,68 @@
+// The editor's and the script check's run modes, and the table of every run mode.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/Program.h"
+#include "game/gui/GuiState.h"
+#include "game/gui/LayoutGUI.h"
+#include "game/level/Level.h"
+#include "game/menus/MenuScreens.h"
+#include "game/modes/GameLevel.h"
+#include "game/modes/RunGameMode.h"
+#include "game/shell/MoveScript.h"
+#include "engine/files/LineFiles.h"
+#include "game/state/Fonts.h"
+
+namespace Tolm {
+
+void runEditorMode() {
+    loadFonts(uiScale());
+    registerStandardRecognizers();
+    menuScreens().showLoading("INGAME", {});
+}
+
+void runTestScriptMode() {
+    const std::string configPath = editorRoot() + "ver_viewer/data/config_viewer.txt";
+    std::vector<std::string> lines;
+    readNarrowLines(lines, configPath);
+    if (lines.size() < 2) {
+        std::printf("testScript - %s has no level number on its line 2\n", configPath.c_str());
+        setProgramExitStatus(1);
+        return;
+    }
+    const long number = std::atol(lines[1].c_str());
+    char path[96];
+    std::snprintf(path, sizeof path, "data/levels/level%02ld/level%02ld_00.ls", number, number);
+    std::printf("Sprawdzanie pliku %s\n", path);
+    if (!gameLevel().preloadScript(path)) {
+        std::printf("testScript - data/ls.zip has no events for %s\n", path);
+        setProgramExitStatus(1);
+    } else {
+        std::printf("Poprawny\n");
+    }
+    std::fflush(stdout);
+    // Someone at a terminal gets to read the result before a console window would close.
+    if (isatty(STDIN_FILENO) != 0) {
+        std::printf("Press Enter to continue . . .\n");
+        std::fflush(stdout);
+        for (int c = std::getchar(); c != '\n' && c != EOF; c = std::getchar()) {
+        }
+    }
+}
+
+const std::vector<RunModeRow>& gameRunModes() {
+    static const std::vector<RunModeRow> rows = {
+        {"viewer", [] { runViewerMode("viewer"); }},
+        {"low", &runGameMode},
+        {"editor", &runEditorMode},
+        {"game", &runGameMode},
+        {"movescript", &runMoveScriptMode},
+        {"testscript", &runTestScriptMode},
+        {"particle", &runParticleMode},
+    };
+    return rows;
+}
+
+}  // namespace Tolm

@@ -1,0 +1,23 @@
+#pragma once
+// The run modes of the game program, and the table the program's entry installs.
+#include <vector>
+
+#include "game/shell/RunMode.h"
+
+namespace Tolm {
+
+// The start of the shipped game: campaign orders, texts, online services, achievements,
+// tuning, recognizers, the click sound, every screen built and loaded behind the loading
+// screen ("STARTING"), then the menu manager's run. Returns when the menu manager does.
+void runGameMode();
+// The level viewer: plays the level of "data/config_viewer.txt" over and over.
+void runViewerMode(const std::string& modeName);
+// The font table, the recognizers and the loading screen, then back.
+void runEditorMode();
+// Parses the level script the viewer's configuration names, as a check.
+void runTestScriptMode();
+
+// Every run mode by name, in the order runSelectedMode compares them.
+const std::vector<RunModeRow>& gameRunModes();
+
+}  // namespace Tolm

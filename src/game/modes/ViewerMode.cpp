@@ -1,0 +1,120 @@
+// The level viewer: republishes the particle sources of the development tree, then plays the
+// configured level again and again, re-reading the configuration before every run.
+#include <filesystem>
+#include <system_error>
+
+#include "app/Program.h"
+#include "app/StopSignal.h"
+#include "bgloading/ZQ_BGLoader_tolm.h"
+#include "engine/core/Log.h"
+#include "engine/files/FileSystem.h"
+#include "engine/files/LineFiles.h"
+#include "game/gui/GuiState.h"
+#include "game/gui/LayoutGUI.h"
+#include "game/level/Level.h"
+#include "game/menus/MenuManager.h"
+#include "game/menus/MenuScreens.h"
+#include "game/modes/GameLevel.h"
+#include "game/modes/PreloadScreens.h"
+#include "game/modes/RunGameMode.h"
+#include "game/modes/StartingScreens.h"
+#include "game/modes/ViewerConfig.h"
+#include "game/modes/ViewerPublish.h"
+#include "game/profiles/AchievementTable.h"
+#include "game/profiles/OnlineServices.h"
+#include "game/shell/Campaigns.h"
+#include "game/shell/CommonAssets.h"
+#include "game/shell/Tweaks.h"
+#include "game/state/Fonts.h"
+#include "game/state/Localisation.h"
+#include "game/state/SignInModul.h"
+#include "input/Input.h"
+#include "scene/object/Object.h"
+#include "startup/EngineStatics.h"
+
+namespace Tolm {
+
+namespace {
+
+void say(const char* text) { printLine(text); }
+
+OfflineKit& viewerKit() {
+    static OfflineKit kit;
+    return kit;
+}
+
+// The edited map the level editor asked for with "RealoadSCR"; given back on the next pass.
+class EditedMapRequest {
+public:
+    void request() {
+        release();
+        object_ = backgroundLoader().loadObjectAs<Object>("data_LevelView/edited_level/map.3DN", false, 0);
+    }
+    void release() {
+        if (object_ != nullptr) backgroundLoader().releasePayload(object_);
+        object_ = nullptr;
+    }
+    ~EditedMapRequest() { release(); }
+
+private:
+    Object* object_ = nullptr;
+};
+
+}  // namespace
+
+void runViewerMode(const std::string& modeName) {
+    loadFonts(uiScale());
+    say("levelViewer - START");
+    initOnlineServices(viewerKit(), [] { pumpMessages(); });
+    loadAchievementDefinitions();
+    localisation.load("en");
+    loadTweaks();
+    say("levelViewer - tweak");
+    say("levelViewer - fonts");
+    registerStandardRecognizers();
+
+    EditedMapRequest editedMap;
+    while (!closeRequested() && !stopRequested()) {
+        if (modeName != "low") publishParticleSources(editorRoot());
+        std::vector<WString> lines;
+        readLines(lines, "data/config_viewer.txt");
+        say("levelViewer - config");
+        setCursorVisible(false);
+        const ViewerConfig config = parseViewerConfig(lines);
+        if (!config.validLevel()) {
+            logError(engineLog, "levelViewer - line 2 of data/config_viewer.txt must be a level number from 1 to %d\n",
+                     ViewerConfig::kLevels);
+            setProgramExitStatus(1);
+            return;
+        }
+        if (config.cursor) setCursorVisible(true);
+
+        Level::Level& level = gameLevel();
+        level.setViewerOptions(config.hudOff, config.allWeaponsMode, config.goodMode, config.editMode,
+                               config.screenMode, config.freeCam, 0, config.startTime);
+        say("levelViewer - edit mode");
+        level.setLevel(levelFolder(config.levelNumber), config.levelNumber - 1);
+        say("levelViewer - setPath");
+        currentLevelIndex = config.levelNumber - 1;
+
+        MenuScreens& table = menuScreens();
+        const std::vector<Modul*> screens = {LevelPreload::instance(), menuManagerModul::instance(),
+                                             menuScreenOrStandIn(table.options, "newOptions"),
+                                             CommonAssets::instance(), &level, SignInModul::instance()};
+        table.showLoading("STARTING", screens);
+        say("levelViewer - starting");
+        CommonAssets::instance()->enter();
+        say("levelViewer - assets - reset");
+
+        const WString result = level.play(false, nullptr);
+        editedMap.release();
+        if (result == u"RealoadSCR") {
+            editedMap.request();
+            say("levelViewer - level");
+            level.unload();
+        }
+        if (result == u"RealoadALL") level.unload();
+    }
+}
+
+}  // namespace Tolm
