@@ -21,3 +21,6 @@ target_include_directories(tolm-bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/audio/
 # The level and HUD benchmarks run the level over the level tests' fake services.
 target_include_directories(tolm-bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/game/level/play)
 target_link_libraries(tolm-bench PRIVATE GTest::gtest)
+# The start's preload benchmark runs the engine over the screens' tests' recording renderer.
+target_include_directories(tolm-bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+add_dependencies(tolm-bench sample-data)

@@ -7,6 +7,7 @@
 // Main thread only; the loader's thread fills the payloads behind it.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/bgloader/ZQ_BGLoader_base.h"
 
@@ -44,6 +45,12 @@ public:
     }
 
     size_t size() const { return entries_.size(); }
+    // The requested paths, in path order.
+    std::vector<std::string> paths() const {
+        std::vector<std::string> out;
+        for (const auto& entry : entries_) out.push_back(entry.first);
+        return out;
+    }
 
 private:
     std::map<std::string, Payload*> entries_;
