@@ -1,6 +1,6 @@
 // The game mode's start on the run folder's sample data, in the real run loop on a fake clock:
 // every screen of the start is loaded behind the "STARTING" loading screen, the program is
-// handed to the stand-in menu manager, and the first mission's load begins.
+// handed to the stand-in menu manager, and the first mission is loaded and played.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(StartSequence, LoadsEveryScreenThenBeginsTheFirstMission) {
+TEST_F(StartSequence, LoadsEveryScreenThenPlaysTheFirstMission) {
     GameState::instance()->players[0].active = 0;
     Tolm::normalCampaignOrder.clear();
     Tolm::hardCampaignOrder.clear();
@@ -56,6 +56,8 @@ TEST_F(StartSequence, LoadsEveryScreenThenBeginsTheFirstMission) {
         bool objectReady = false;
     } handOver;
     bool levelLoadBegun = false;
+    int levelPasses = 0;
+    bool selectHeld = false;
     std::vector<Modul*> screens;
 
     onPass = [&](int) {
@@ -76,10 +78,19 @@ TEST_F(StartSequence, LoadsEveryScreenThenBeginsTheFirstMission) {
             handOver.objectReady = asked != nullptr && asked->isReady();
             level.unload();
         }
+        // The recorded input: once the mission is loaded, select goes on from the loading
+        // screen; the level then runs 100 ticks and is left.
         LoadingModul* loading = LoadingModul::instance();
-        if (current == loading && loading->mode == "INGAME" && !levelLoadBegun) {
-            levelLoadBegun = Level::Level::instance()->loaded;
-            loading->finish(u"STOPPED BY THE TEST");
+        Level::Level* level = Level::Level::instance();
+        if (current == loading && loading->mode == "INGAME") {
+            levelLoadBegun = levelLoadBegun || level->loaded;
+            if (!selectHeld) pressSelect(true);
+            selectHeld = true;
+        }
+        if (current == level) {
+            if (selectHeld) pressSelect(false);
+            selectHeld = false;
+            if (++levelPasses == 100) level->finishWith(u"LEFT BY THE TEST");
         }
     };
 
@@ -115,7 +126,8 @@ TEST_F(StartSequence, LoadsEveryScreenThenBeginsTheFirstMission) {
     EXPECT_TRUE(levelLoadBegun);
     EXPECT_EQ(Tolm::currentLevelIndex, 22);
     EXPECT_NE(out.find("Level::loadMOD - 1"), std::string::npos);
-    EXPECT_NE(out.find("Mission 23: STOPPED BY THE TEST\n"), std::string::npos);
+    EXPECT_EQ(levelPasses, 100);
+    EXPECT_NE(out.find("Mission 23: LEFT BY THE TEST\n"), std::string::npos);
 }
 
 TEST_F(StartSequence, ExtraPreloadReadsItsListOnce) {

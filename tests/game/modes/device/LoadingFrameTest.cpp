@@ -1,0 +1,115 @@
+// The game mode's start-up loading screen on the frame device: the start sequence runs on the
+// fake clock over the run folder's sample data, its images reach the device through the real
+// background loader, and the screen is drawn and read back while it shows its first logo. The
+// frame is kept as a PNG under the build tree.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "LevelFrameFixture.h"
+#include "MenusFixture.h"
+#include "game/gui/ElementGUI.h"
+#include "game/level/Level.h"
+#include "game/menus/MenuScreens.h"
+#include "game/modes/PreloadScreens.h"
+#include "game/modes/RunGameMode.h"
+#include "game/modes/StartingScreens.h"
+#include "game/shell/CommonAssets.h"
+#include "scene/SceneArena.h"
+#include "scene/SceneFrame.h"
+
+namespace Tolm_render::Test {
+namespace {
+
+// The menus' run loop on the fake clock, made from outside a test so that the device fixture
+// can hold it.
+class StartRig : public MenusTest::MenusFixture {
+public:
+    void start() { SetUp(); }
+    void stop() {
+        ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
+        loader.setPaused(false);
+        EXPECT_TRUE(Tolm::Test::eventually([&] { return loader.isIdle(); }));
+        for (Modul* screen : std::initializer_list<Modul*>{LevelPreload::instance(), LevelExtraPreload::instance(),
+                                                           CommonAssets::instance(), Level::Level::instance()})
+            if (screen->loaded) screen->unload();
+        LevelPreload::instance(true);
+        LevelExtraPreload::instance(true);
+        CommonAssets::instance(true);
+        Level::Level::instance(true);
+        Level::particleDefinitions().clear();
+        destroyStandIns();
+        menuScreens().extraPreload = nullptr;
+        TearDown();
+    }
+    void TestBody() override {}
+};
+
+int channel(uint32_t argb, int shift) { return static_cast<int>(argb >> shift & 0xFF); }
+
+class LoadingFrames : public LevelFrameTest {
+protected:
+    void SetUp() override {
+        LevelFrameTest::SetUp();
+        if (HasFatalFailure()) return;
+        rig_.start();
+        if (HasFatalFailure()) return;
+        // The engine runs over its recording renderer; loads and draws go to the device.
+        setRender(&render_);
+    }
+    void TearDown() override {
+        rig_.stop();
+        LevelFrameTest::TearDown();
+    }
+
+    std::vector<uint32_t> frame(Modul& screen) {
+        queue_->reset();
+        queue_->setClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        Tolm_render::RenderWindow* engineWindow = Tolm::renderViews[0].window();
+        Tolm::renderViews[0].setWindow(&window_);
+        Tolm::beginSceneFrame(&arena_, queue_);
+        screen.render();
+        Tolm::endSceneFrame();
+        Tolm::renderViews[0].setWindow(engineWindow);
+        return drawFrame();
+    }
+
+    StartRig rig_;
+    Tolm::SceneArena arena_;
+};
+
+TEST_F(LoadingFrames, TheStartShowsTheFirstLogo) {
+    std::vector<uint32_t> pixels;
+    MenusTest::onPass = [&](int) {
+        Modul* current = Modul::current();
+        LoadingModul* loading = LoadingModul::instance();
+        ElementGUI* logo = loading->layout.element(u"CANVAS_Logo1");
+        if (current == loading && loading->mode == "STARTING" && loading->phase == 0 && loading->logoIndex == 0 &&
+            logo != nullptr && logo->isShown() && loading->logoHoldMs <= 1000 && pixels.empty()) {
+            frame(*loading);  // labels show the texts of the frame before, as in the game
+            pixels = frame(*loading);
+        }
+        // Handed over: the menu manager leaves before its first update.
+        if (current == StandInMenuManager::instance()) current->finish(u"TEST");
+    };
+    testing::internal::CaptureStdout();
+    Tolm::runGameMode();
+    testing::internal::GetCapturedStdout();
+
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
+    savePicture("LoadingFrames_starting", pixels, kWidth, kHeight);
+    // The first logo's red bar (#C04020) in the middle of the screen, the clear colour (magenta)
+    // around it; the pipeline's tone mapping scales both alike.
+    const uint32_t middle = pixels[static_cast<size_t>(kHeight / 2 * kWidth + kWidth / 2)];
+    EXPECT_GT(channel(middle, 16), 0x60) << std::hex << middle;
+    EXPECT_GT(channel(middle, 16), 4 * channel(middle, 8)) << std::hex << middle;
+    EXPECT_GT(channel(middle, 8), channel(middle, 0)) << std::hex << middle;
+    const uint32_t corner = pixels[static_cast<size_t>(2 * kWidth + 2)];
+    EXPECT_GT(channel(corner, 16), 0x60) << std::hex << corner;
+    EXPECT_EQ(channel(corner, 16), channel(corner, 0)) << std::hex << corner;
+    EXPECT_EQ(channel(corner, 8), 0) << std::hex << corner;
+}
+
+}  // namespace
+}  // namespace Tolm_render::Test
