@@ -1,6 +1,8 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -414,3 +416,25 @@ TEST(Singleton, MadeOnFirstUseAndDeletedOnRequest) {
 }
 
 }  // namespace
+
+// Closing the window leaves the program from whatever screen runs, with status 0 and before
+// another tick, as the main menu's exit does.
+using RunLoopDeathTest = RunLoop;
+TEST_F(RunLoopDeathTest, AWindowCloseRequestEndsTheProgramAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Screen outer, inner;
+    inner.onUpdate = [&] {
+        if (inner.updates == 3) {
+            Tolm::windowProc({nullptr, Tolm::Msg::kClose, 0, 0});
+            std::fprintf(stderr, "close requested\n");
+        }
+        if (inner.updates > 3) std::fprintf(stderr, "ticked after the close\n");
+        if (inner.updates == 10) inner.finish(u"");
+    };
+    outer.onUpdate = [&] {
+        inner.run(&outer, true, false);
+        outer.finish(u"");
+    };
+    EXPECT_EXIT(outer.run(nullptr, false, false), testing::ExitedWithCode(0),
+                testing::AllOf(testing::HasSubstr("close requested"), testing::Not(testing::HasSubstr("ticked after"))));
+}
