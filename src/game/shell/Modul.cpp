@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/Program.h"
+#include "app/StopSignal.h"
 #include "audio/manager/SoundCategory.h"
 #include "audio/manager/SoundManager.h"
 #include "bgloading/ZQ_BGLoader_tolm.h"
@@ -215,8 +216,9 @@ Tolm::WString Modul::run(Modul* parentScreen, bool withParentDrawn, bool withPar
         renderChain();
         Tolm::endShellFrame(Tolm::kFramePresent | Tolm::kFrameUnused);
         pollInput(Tolm::shellClock());
-        // Closing the window leaves the game as the main menu's exit does, from any screen.
-        if (Tolm::closeRequested()) Tolm::exitAtOnce(0);
+        // Closing the window, Ctrl+C and SIGTERM leave the game as the main menu's exit does,
+        // from any screen: the modal loops have no other way out.
+        if (Tolm::closeRequested() || Tolm::stopRequested()) Tolm::exitAtOnce(0);
         while (!finished && tickDue()) {
             updateChain();
             followMinimizedWindow();

@@ -2,15 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "ShellFiles.h"
 #include "app/Program.h"
+#include "app/StopSignal.h"
 #include "audio/manager/SoundCategory.h"
 #include "audio/manager/SoundManager.h"
 #include "bgloading/ZQ_BGLoader_tolm.h"
@@ -417,24 +420,35 @@ TEST(Singleton, MadeOnFirstUseAndDeletedOnRequest) {
 
 }  // namespace
 
-// Closing the window leaves the program from whatever screen runs, with status 0 and before
-// another tick, as the main menu's exit does.
+// Closing the window or a stop signal leaves the program from whatever screen runs, with
+// status 0 and before another tick, as the main menu's exit does.
 using RunLoopDeathTest = RunLoop;
-TEST_F(RunLoopDeathTest, AWindowCloseRequestEndsTheProgramAtOnce) {
+TEST_F(RunLoopDeathTest, ACloseRequestOrAStopSignalEndsTheProgramAtOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    Screen outer, inner;
-    inner.onUpdate = [&] {
-        if (inner.updates == 3) {
-            Tolm::windowProc({nullptr, Tolm::Msg::kClose, 0, 0});
-            std::fprintf(stderr, "close requested\n");
-        }
-        if (inner.updates > 3) std::fprintf(stderr, "ticked after the close\n");
-        if (inner.updates == 10) inner.finish(u"");
+    const std::vector<std::pair<const char*, std::function<void()>>> requests = {
+        {"close", [] { Tolm::windowProc({nullptr, Tolm::Msg::kClose, 0, 0}); }},
+        {"SIGTERM",
+         [] {
+             Tolm::installStopSignalHandlers();
+             std::raise(SIGTERM);
+         }},
     };
-    outer.onUpdate = [&] {
-        inner.run(&outer, true, false);
-        outer.finish(u"");
-    };
-    EXPECT_EXIT(outer.run(nullptr, false, false), testing::ExitedWithCode(0),
-                testing::AllOf(testing::HasSubstr("close requested"), testing::Not(testing::HasSubstr("ticked after"))));
+    for (const auto& [name, request] : requests) {
+        Screen outer, inner;
+        inner.onUpdate = [&] {
+            if (inner.updates == 3) {
+                request();
+                std::fprintf(stderr, "requested\n");
+            }
+            if (inner.updates > 3) std::fprintf(stderr, "ticked after the request\n");
+            if (inner.updates == 10) inner.finish(u"");
+        };
+        outer.onUpdate = [&] {
+            inner.run(&outer, true, false);
+            outer.finish(u"");
+        };
+        EXPECT_EXIT(outer.run(nullptr, false, false), testing::ExitedWithCode(0),
+                    testing::AllOf(testing::HasSubstr("requested"), testing::Not(testing::HasSubstr("ticked after"))))
+            << name;
+    }
 }
