@@ -144,5 +144,24 @@ TEST_F(StartSequence, ExtraPreloadReadsItsListOnce) {
     EXPECT_NE(first, nullptr);
 }
 
+TEST_F(StartSequence, LoadLevelByIndexLoadsTheLevelOfTheNextNumberAfresh) {
+    Level::Level& level = *Level::Level::instance();
+    for (int index : {1, 22}) {
+        testing::internal::CaptureStdout();
+        loadLevelByIndex(index);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Tolm::currentLevelIndex, index);
+        EXPECT_EQ(level.levelDir, levelFolder(index + 1));
+        EXPECT_EQ(level.levelNumber, index);
+        EXPECT_TRUE(level.loaded);
+        EXPECT_NE(out.find("Level::loadMOD - 1"), std::string::npos) << index;
+        // The level of the first call is unloaded before the second is loaded.
+        if (index == 22) EXPECT_NE(out.find("ZWALNIAM LEVEL"), std::string::npos);
+    }
+    EXPECT_EQ(levelFolder(2), "data/levels/level02/");
+    EXPECT_EQ(levelFolder(23), "data/levels/level23/");
+    EXPECT_NE(level.combat, nullptr);
+}
+
 }  // namespace
 }  // namespace MenusTest
