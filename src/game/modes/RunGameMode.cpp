@@ -12,7 +12,6 @@
 #include "game/profiles/OnlineServices.h"
 #include "game/shell/Campaigns.h"
 #include "game/shell/Modul.h"
-#include "game/shell/MoveScript.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/StartupSettings.h"
 #include "game/shell/Tweaks.h"
@@ -27,13 +26,12 @@ void keepAlive(int mode, int times = 1) {
     for (int i = 0; i < times; ++i) loadingKeepAlive(mode);
 }
 
-// The services stand-in of this build: the availability check answers "unavailable" at once.
-OfflineKit& onlineKit() {
+}  // namespace
+
+OnlineKit& onlineKit() {
     static OfflineKit kit;
     return kit;
 }
-
-}  // namespace
 
 void runGameMode() {
     keepAlive(0);

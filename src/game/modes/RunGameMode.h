@@ -4,6 +4,8 @@
 
 #include "game/shell/RunMode.h"
 
+class OnlineKit;
+
 namespace Tolm {
 
 // The start of the shipped game: campaign orders, texts, online services, achievements,
@@ -16,6 +18,9 @@ void runViewerMode(const std::string& modeName);
 void runEditorMode();
 // Parses the level script the viewer's configuration names, as a check.
 void runTestScriptMode();
+
+// The online-services kit of this build: its availability check answers "unavailable" at once.
+OnlineKit& onlineKit();
 
 // Every run mode by name, in the order runSelectedMode compares them.
 const std::vector<RunModeRow>& gameRunModes();

@@ -1,13 +1,9 @@
 // The level viewer: republishes the particle sources of the development tree, then plays the
 // configured level again and again, re-reading the configuration before every run.
-#include <filesystem>
-#include <system_error>
-
 #include "app/Program.h"
 #include "app/StopSignal.h"
 #include "bgloading/ZQ_BGLoader_tolm.h"
 #include "engine/core/Log.h"
-#include "engine/files/FileSystem.h"
 #include "engine/files/LineFiles.h"
 #include "game/gui/GuiState.h"
 #include "game/gui/LayoutGUI.h"
@@ -38,11 +34,6 @@ namespace {
 
 void say(const char* text) { printLine(text); }
 
-OfflineKit& viewerKit() {
-    static OfflineKit kit;
-    return kit;
-}
-
 // The edited map the level editor asked for with "RealoadSCR"; given back on the next pass.
 class EditedMapRequest {
 public:
@@ -65,7 +56,7 @@ private:
 void runViewerMode(const std::string& modeName) {
     loadFonts(uiScale());
     say("levelViewer - START");
-    initOnlineServices(viewerKit(), [] { pumpMessages(); });
+    initOnlineServices(onlineKit(), [] { pumpMessages(); });
     loadAchievementDefinitions();
     localisation.load("en");
     loadTweaks();
