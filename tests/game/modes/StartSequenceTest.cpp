@@ -156,7 +156,9 @@ TEST_F(StartSequence, LoadLevelByIndexLoadsTheLevelOfTheNextNumberAfresh) {
         EXPECT_TRUE(level.loaded);
         EXPECT_NE(out.find("Level::loadMOD - 1"), std::string::npos) << index;
         // The level of the first call is unloaded before the second is loaded.
-        if (index == 22) EXPECT_NE(out.find("ZWALNIAM LEVEL"), std::string::npos);
+        if (index == 22) {
+            EXPECT_NE(out.find("ZWALNIAM LEVEL"), std::string::npos);
+        }
     }
     EXPECT_EQ(levelFolder(2), "data/levels/level02/");
     EXPECT_EQ(levelFolder(23), "data/levels/level23/");
