@@ -12,6 +12,7 @@
 #include "game/modes/GameLevel.h"
 #include "game/modes/RunGameMode.h"
 #include "game/shell/MoveScript.h"
+#include "game/shell/RunDemoMode.h"
 #include "engine/files/LineFiles.h"
 #include "game/state/Fonts.h"
 
@@ -58,6 +59,7 @@ const std::vector<RunModeRow>& gameRunModes() {
         {"low", &runGameMode},
         {"editor", &runEditorMode},
         {"game", &runGameMode},
+        {"demo", &::runDemoMode},
         {"movescript", &runMoveScriptMode},
         {"testscript", &runTestScriptMode},
         {"particle", &runParticleMode},

@@ -6,7 +6,6 @@
 #include "game/combat/Mechanic.h"
 #include "game/level/Level.h"
 #include "game/menus/LevelFades.h"
-#include "game/shell/Campaigns.h"
 
 Level::Level& gameLevel() {
     Level::Level& level = *Level::Level::instance();
@@ -19,12 +18,4 @@ std::string levelFolder(int number) {
     char folder[64];
     std::snprintf(folder, sizeof folder, "data/levels/level%02d/", number);
     return folder;
-}
-
-void loadLevelByIndex(int index) {
-    Tolm::currentLevelIndex = index;
-    Level::Level& level = gameLevel();
-    if (level.loaded) level.unload();
-    level.setLevel(levelFolder(index + 1), index);
-    level.load();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The level as the game plays it, and the choice of the level to play.
+// The level as the game plays it, and the folder of a level.
 //
 // Main thread only.
 #include <string>
@@ -12,6 +12,3 @@ class Level;
 Level::Level& gameLevel();
 // "data/levels/levelNN/" of a level number (1 to 24).
 std::string levelFolder(int number);
-// Sets currentLevelIndex to the index, unloads the level when it is loaded, gives it the
-// folder of level number index + 1 and loads it.
-void loadLevelByIndex(int index);

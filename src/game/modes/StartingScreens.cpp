@@ -99,10 +99,15 @@ Tolm::WString StandInMenuManager::run(Modul*, bool withParentDrawn, bool withPar
 }
 
 void StandInMenuManager::update() {
+    // Said on the console, since nothing on the screen tells that the menus are missing.
     GameState& game = *GameState::instance();
-    if (!anyoneActive(game)) game.signInPlayer(this, 0);
+    if (!anyoneActive(game)) {
+        std::printf("No main menu yet: player 0 signs in\n");
+        game.signInPlayer(this, 0);
+    }
 
     const int missionId = Tolm::normalCampaignOrder.empty() ? 0 : Tolm::normalCampaignOrder.front();
+    std::printf("No main menu yet: mission %d\n", missionId + 1);
     Tolm::currentLevelIndex = missionId;
     Level::Level& level = gameLevel();
     level.setLevel(levelFolder(missionId + 1), missionId);

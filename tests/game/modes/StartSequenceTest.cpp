@@ -36,8 +36,16 @@ protected:
         LevelExtraPreload::instance(true);
         CommonAssets::instance(true);
         Level::Level::instance(true);
+        MenuScreens& table = menuScreens();
+        for (const MenuScreens::Getter* getter :
+             {&table.story, &table.mainMenu, &table.hallOfFame, &table.ranks, &table.missionsList, &table.briefing,
+              &table.upgradeTree, &table.summary, &table.achievements, &table.options, &table.login}) {
+            if (!*getter) continue;
+            if (Modul* screen = (*getter)(false); screen->loaded) screen->unload();
+            (*getter)(true);
+        }
         destroyStandIns();
-        menuScreens().extraPreload = nullptr;
+        table.extraPreload = nullptr;
         MenusFixture::TearDown();
     }
 };
@@ -125,6 +133,11 @@ TEST_F(StartSequence, LoadsEveryScreenThenPlaysTheFirstMission) {
     EXPECT_EQ(GameState::instance()->players[0].active, 1);
     EXPECT_TRUE(levelLoadBegun);
     EXPECT_EQ(Tolm::currentLevelIndex, 22);
+    const size_t signIn = out.find("No main menu yet: player 0 signs in\n");
+    EXPECT_NE(signIn, std::string::npos);
+    const size_t mission = out.find("No main menu yet: mission 23\n");
+    EXPECT_NE(mission, std::string::npos);
+    EXPECT_GT(mission, signIn);
     EXPECT_NE(out.find("Level::loadMOD - 1"), std::string::npos);
     EXPECT_EQ(levelPasses, 100);
     EXPECT_NE(out.find("Mission 23: LEFT BY THE TEST\n"), std::string::npos);
@@ -142,27 +155,6 @@ TEST_F(StartSequence, ExtraPreloadReadsItsListOnce) {
     EXPECT_EQ(extra.objects.size(), 2u);
     EXPECT_NE(extra.loadObject("data/assets/grunt.3DN"), nullptr);
     EXPECT_NE(first, nullptr);
-}
-
-TEST_F(StartSequence, LoadLevelByIndexLoadsTheLevelOfTheNextNumberAfresh) {
-    Level::Level& level = *Level::Level::instance();
-    for (int index : {1, 22}) {
-        testing::internal::CaptureStdout();
-        loadLevelByIndex(index);
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(Tolm::currentLevelIndex, index);
-        EXPECT_EQ(level.levelDir, levelFolder(index + 1));
-        EXPECT_EQ(level.levelNumber, index);
-        EXPECT_TRUE(level.loaded);
-        EXPECT_NE(out.find("Level::loadMOD - 1"), std::string::npos) << index;
-        // The level of the first call is unloaded before the second is loaded.
-        if (index == 22) {
-            EXPECT_NE(out.find("ZWALNIAM LEVEL"), std::string::npos);
-        }
-    }
-    EXPECT_EQ(levelFolder(2), "data/levels/level02/");
-    EXPECT_EQ(levelFolder(23), "data/levels/level23/");
-    EXPECT_NE(level.combat, nullptr);
 }
 
 }  // namespace

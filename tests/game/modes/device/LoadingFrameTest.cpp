@@ -39,8 +39,16 @@ public:
         CommonAssets::instance(true);
         Level::Level::instance(true);
         Level::particleDefinitions().clear();
+        MenuScreens& table = menuScreens();
+        for (const MenuScreens::Getter* getter :
+             {&table.story, &table.mainMenu, &table.hallOfFame, &table.ranks, &table.missionsList, &table.briefing,
+              &table.upgradeTree, &table.summary, &table.achievements, &table.options, &table.login}) {
+            if (!*getter) continue;
+            if (Modul* screen = (*getter)(false); screen->loaded) screen->unload();
+            (*getter)(true);
+        }
         destroyStandIns();
-        menuScreens().extraPreload = nullptr;
+        table.extraPreload = nullptr;
         TearDown();
     }
     void TestBody() override {}
