@@ -1,7 +1,9 @@
 // The start's preload screens (LevelPreload, LevelExtraPreload, CommonAssets) loaded from the
-// run folder through Modul::load until the background loader is idle, beside the same images
-// and objects read in turn on this thread by the engine's readers. The sounds the preload asks
-// the sound manager for stay cached there after the first load, so neither side times them.
+// run folder through Modul::load until the background loader is idle, beside the same files
+// read in turn on this thread by the engine's readers: the lists, sound sets, compiled particle
+// systems, the quick-time event's and the common layouts, then the images and objects. The
+// sounds the preload asks the sound manager for stay cached there after the first load, so
+// neither side times them.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,10 +17,13 @@
 #include "bgloading/ZQ_BGLoader_tolm.h"
 #include "draw2d/Image.h"
 #include "engine/bgloader/ZQ_BGLauncher.h"
+#include "engine/files/FileSystem.h"
+#include "engine/files/LineFiles.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/level/Level.h"
 #include "game/level/LevelRecords.h"
 #include "game/modes/PreloadScreens.h"
+#include "game/particles/ParticleFile.h"
 #include "game/shell/CommonAssets.h"
 #include "nullrender/NullRender.h"
 #include "scene/object/Object.h"
@@ -117,7 +122,24 @@ void BM_StartingDirect(benchmark::State& state) {
     }
     unloadAll();
     ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
+    std::vector<std::string> particleFolders;
+    Tolm::listFiles("data/assets/particle/", &particleFolders, "*", false, true);
     for (auto _ : state) {
+        for (const char* list : {"data/preLoadedObject.txt", "data/extraPreLoadedObject.txt",
+                                 "data/sounds/footsteps.cfg", "data/sounds/harm.cfg", "data/preLoadedSound.txt"}) {
+            std::vector<std::string> lines;
+            Tolm::readNarrowLines(lines, list);
+            benchmark::DoNotOptimize(lines.data());
+        }
+        for (const std::string& folder : particleFolders) {
+            ParticleSystemDef system;
+            std::vector<std::string> textures;
+            benchmark::DoNotOptimize(loadCompiledParticleSystem(system, folder + "/", textures));
+        }
+        for (const char* folder : {"data/menu/qte_hud/", CommonAssets::kFolder}) {
+            LayoutGUI layout;
+            layout.load(folder);
+        }
         for (const std::string& path : images) {
             Tolm::Image image;
             benchmark::DoNotOptimize(image.load(path.c_str(), 8));
