@@ -6,8 +6,6 @@
 
 #include "app/Program.h"
 #include "engine/strings/WideNarrow.h"
-#include "frame/Engine.h"
-#include "frame/RenderView.h"
 #include "game/level/Level.h"
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuScreens.h"
@@ -16,7 +14,6 @@
 #include "game/modes/PreloadScreens.h"
 #include "game/shell/Campaigns.h"
 #include "game/shell/CommonAssets.h"
-#include "game/shell/ShellClock.h"
 #include "game/state/GameState.h"
 
 namespace {
@@ -88,12 +85,7 @@ Modul* gameMenuManager() {
 }
 
 Tolm::WString StandInMenuManager::run(Modul*, bool withParentDrawn, bool withParentUpdated) {
-    while (!isLoaded()) {
-        Tolm::engine.beginFrame(&Tolm::renderViews[0], 0);
-        Tolm::endShellFrame(Tolm::kFramePresent | Tolm::kFrameUnused);
-        Tolm::pumpMessages();
-    }
-    Tolm::WString answer = Modul::run(nullptr, withParentDrawn, withParentUpdated);
+    Tolm::WString answer = menuManagerModul::runWhenLoaded(*this, withParentDrawn, withParentUpdated);
     unload();
     return answer;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MenusFixture.h"
+#include "StartScreensRelease.h"
 #include "game/level/Level.h"
 #include "game/menus/MenuScreens.h"
 #include "game/modes/GameLevel.h"
@@ -26,26 +27,7 @@ class Asking : public Counting {};
 class StartSequence : public MenusFixture {
 protected:
     void TearDown() override {
-        ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
-        loader.setPaused(false);
-        EXPECT_TRUE(Tolm::Test::eventually([&] { return loader.isIdle(); }));
-        for (Modul* screen : std::initializer_list<Modul*>{LevelPreload::instance(), LevelExtraPreload::instance(),
-                                                           CommonAssets::instance(), Level::Level::instance()})
-            if (screen->loaded) screen->unload();
-        LevelPreload::instance(true);
-        LevelExtraPreload::instance(true);
-        CommonAssets::instance(true);
-        Level::Level::instance(true);
-        MenuScreens& table = menuScreens();
-        for (const MenuScreens::Getter* getter :
-             {&table.story, &table.mainMenu, &table.hallOfFame, &table.ranks, &table.missionsList, &table.briefing,
-              &table.upgradeTree, &table.summary, &table.achievements, &table.options, &table.login}) {
-            if (!*getter) continue;
-            if (Modul* screen = (*getter)(false); screen->loaded) screen->unload();
-            (*getter)(true);
-        }
-        destroyStandIns();
-        table.extraPreload = nullptr;
+        ModesTest::releaseStartScreens();
         MenusFixture::TearDown();
     }
 };

@@ -9,6 +9,7 @@
 
 #include "LevelFrameFixture.h"
 #include "MenusFixture.h"
+#include "StartScreensRelease.h"
 #include "game/gui/ElementGUI.h"
 #include "game/level/Level.h"
 #include "game/menus/MenuScreens.h"
@@ -28,27 +29,8 @@ class StartRig : public MenusTest::MenusFixture {
 public:
     void start() { SetUp(); }
     void stop() {
-        ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
-        loader.setPaused(false);
-        EXPECT_TRUE(Tolm::Test::eventually([&] { return loader.isIdle(); }));
-        for (Modul* screen : std::initializer_list<Modul*>{LevelPreload::instance(), LevelExtraPreload::instance(),
-                                                           CommonAssets::instance(), Level::Level::instance()})
-            if (screen->loaded) screen->unload();
-        LevelPreload::instance(true);
-        LevelExtraPreload::instance(true);
-        CommonAssets::instance(true);
-        Level::Level::instance(true);
+        ModesTest::releaseStartScreens();
         Level::particleDefinitions().clear();
-        MenuScreens& table = menuScreens();
-        for (const MenuScreens::Getter* getter :
-             {&table.story, &table.mainMenu, &table.hallOfFame, &table.ranks, &table.missionsList, &table.briefing,
-              &table.upgradeTree, &table.summary, &table.achievements, &table.options, &table.login}) {
-            if (!*getter) continue;
-            if (Modul* screen = (*getter)(false); screen->loaded) screen->unload();
-            (*getter)(true);
-        }
-        destroyStandIns();
-        table.extraPreload = nullptr;
         TearDown();
     }
     void TestBody() override {}
