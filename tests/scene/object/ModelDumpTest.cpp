@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,11 +23,12 @@ using Lines = std::vector<std::string>;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes withHead(std::uint32_t n, const Bytes& material, const Bytes& model) {
-    Bytes bytes(16);
+    // Sized once: GCC 12 misreads growing a 16-byte vector as a copy past its end.
+    Bytes bytes(16 + material.size() + model.size());
     std::memcpy(bytes.data(), "3DNMatEmbed", 12);
     for (int i = 0; i < 4; ++i) bytes[12 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
-    bytes.insert(bytes.end(), material.begin(), material.end());
-    bytes.insert(bytes.end(), model.begin(), model.end());
+    const auto afterMaterial = std::copy(material.begin(), material.end(), bytes.begin() + 16);
+    std::copy(model.begin(), model.end(), afterMaterial);
     return bytes;
 }
 
