@@ -193,6 +193,11 @@ void newAchievements::scroll() {
 }
 
 void newAchievements::drawList() {
+    placeList();
+    layout.drawAll();
+}
+
+void newAchievements::placeList() {
     const float v = panelVisibility;
     for (const char16_t* name : {u"LABEL_Header", u"CANVAS_gorny", u"CANVAS_gorny2", u"BTN_LISTUP", u"BTN_LISTDOWN",
                                  u"LABEL_TrophiesColumn", u"LABEL_AchievementColumn", u"LABEL_ScoreColumn"})
@@ -253,7 +258,6 @@ void newAchievements::drawList() {
         }
     }
     setAlpha(layout, u"LABEL_Description", v * descriptionAlpha);
-    layout.drawAll();
 }
 
 void newAchievements::render() {

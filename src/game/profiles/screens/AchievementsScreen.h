@@ -26,6 +26,8 @@ public:
     // The back button's caption and the progress counters of the main player.
     void refreshHints() override;
 
+    // The rows at the current panel visibility and scroll: placed, then drawn.
+    void placeList();
     void drawList();
 
     // The description's progress part: the localised format with the counter in place of

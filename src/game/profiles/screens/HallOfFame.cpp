@@ -203,7 +203,7 @@ Tolm::WString newHallOfFame::statusText() const {
     return text(u"POSITION INFO") + u" | " + number(place);
 }
 
-void newHallOfFame::drawRow(int row) {
+void newHallOfFame::placeRow(int row) {
     const float v = panelVisibility;
     const int e = firstRow + row - 1;
     const int p = e + 1;
@@ -248,16 +248,21 @@ void newHallOfFame::drawRow(int row) {
     }
 }
 
-void newHallOfFame::drawTable() {
+void newHallOfFame::placeTable() {
     const float v = panelVisibility;
     for (const char16_t* name : kHeaders) setAlpha(layout, name, v);
     setAlpha(layout, u"LABEL_Info", v);
     setText(layout, u"LABEL_Info", statusText(), 0, 1);
-    GameState::instance()->drawOverlay();
     if (isLeaderboardReady())
-        for (int row = 1; row <= kRows; ++row) drawRow(row);
+        for (int row = 1; row <= kRows; ++row) placeRow(row);
     setAlpha(layout, u"BTN_MISSIONUP", v);
     setAlpha(layout, u"BTN_MISSIONDOWN", v);
+}
+
+void newHallOfFame::drawTable() {
+    placeTable();
+    // The status line's overlay goes under the table.
+    GameState::instance()->drawOverlay();
     layout.drawAll();
 }
 

@@ -48,6 +48,8 @@ public:
 
     // Rebuilds the label fonts from "data/fonts.dat".
     void loadLabelFonts();
+    // The header, the status line and the rows: placed, then drawn (the overlay in between).
+    void placeTable();
     void drawTable();
     // The status line's text.
     Tolm::WString statusText() const;
@@ -66,7 +68,7 @@ private:
     void readButtons(Tolm::WString& result);
     void page();
     void pageBy(int step);
-    void drawRow(int row);
+    void placeRow(int row);
 };
 
 // The focus-mode paging repeat, one for the program: the latch holds a page back until the

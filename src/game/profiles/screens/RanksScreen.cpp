@@ -160,6 +160,11 @@ void newRanks::scrollWithButtons() {
 }
 
 void newRanks::drawRankTable() {
+    placeRankTable();
+    layout.drawAll();
+}
+
+void newRanks::placeRankTable() {
     const float v = panelVisibility;
     for (const char16_t* name : kHeaderElements) setAlpha(layout, name, v);
     setText(layout, u"LABEL_ProgressInfo", text(u"ProgressInfo"), 1, 1);
@@ -198,7 +203,6 @@ void newRanks::drawRankTable() {
     }
     setAlpha(layout, u"BTN_MISSIONUP", v);
     setAlpha(layout, u"BTN_MISSIONDOWN", v);
-    layout.drawAll();
 }
 
 void newRanks::render() {

@@ -28,7 +28,8 @@ public:
     Tolm::WString run(Modul* parent, bool drawParent, bool updateParent) override;
     void refreshHints() override;
 
-    // The table at the current panel visibility.
+    // The table at the current panel visibility: placed, then drawn.
+    void placeRankTable();
     void drawRankTable();
     // The scroll that shows the rank index near the middle, kept inside the list (0 for a
     // list of nine ranks or fewer).

@@ -302,12 +302,16 @@ void newUpgradeTree::resetFromScreen() {
 }
 
 void newUpgradeTree::drawPanel() {
+    placePanel();
+    layout.drawAll();
+}
+
+void newUpgradeTree::placePanel() {
     applySlotStates(treeFade);
     setAlpha(layout, u"LABEL_ProfileName", panelVisibility);
     for (const char16_t* name : {u"CANVAS_Bar", u"CANVAS_Links", u"LABEL_Header", u"LABEL_ArmoryPoints",
                                  u"LABEL_UpgradeTreeInfo"})
         setAlpha(layout, name, treeFade);
-    layout.drawAll();
 }
 
 void newUpgradeTree::drawNeighbours() {

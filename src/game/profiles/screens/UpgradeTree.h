@@ -34,6 +34,8 @@ public:
     void loadResources() override;
     void refreshHints() override;
 
+    // The tiers' elements at the tree fade and the panel's alphas: placed, then drawn.
+    void placePanel();
     void drawPanel();
 
     // The tier a branch offers next: one past its highest owned tier (1 when none).
@@ -57,6 +59,7 @@ private:
     PlayerProfile& profile();
     // The tiers' elements at the alpha: owned, offered or blocked.
     void applySlotStates(float alpha);
+
     // The slot states, then the focus and its links.
     void rebuild();
     void readButtons(Tolm::WString& result);
