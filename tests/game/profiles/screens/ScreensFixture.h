@@ -30,6 +30,7 @@
 #include "game/profiles/screens/RanksScreen.h"
 #include "game/profiles/screens/ScreenElements.h"
 #include "game/profiles/screens/UpgradeTree.h"
+#include "game/shell/CommonAssets.h"
 #include "game/state/Ranks.h"
 
 namespace ProfileScreensTest {
@@ -70,12 +71,16 @@ protected:
             std::filesystem::create_directory_symlink(entry.path(), folder_.file("data/" + name));
         }
         ASSERT_EQ(chdir(folder_.path().c_str()), 0);
+        // The overlay the game state draws every screen under (the save icon among it).
+        enter(*CommonAssets::instance());
         setData(rankFile({0, 10, 25, 45}), achievementFile(10));
     }
     void TearDown() override {
         for (Modul* screen : std::initializer_list<Modul*>{newRanks::instance(), newAchievements::instance(),
                                                            newHallOfFame::instance(), newUpgradeTree::instance()})
             if (screen->loaded) screen->unload();
+        if (CommonAssets::instance()->loaded) CommonAssets::instance()->unload();
+        CommonAssets::instance(true);
         newRanks::instance(true);
         newAchievements::instance(true);
         newHallOfFame::instance(true);
