@@ -61,6 +61,9 @@ void newHallOfFame::loadLabelFonts() {
     Tolm::readLines(lines, "data/fonts.dat");
     for (const LabelFontLine& font : parseLabelFontLines(lines, uiScale()))
         labelFonts[font.name] = {font.widthFactor, font.size, Tolm::cachedFontFile(font.path)};
+    // A font whose line has no Japanese page still names labels: they draw nothing rather
+    // than stop the layout, which wants every label's font in the map.
+    for (const auto& [fontName, record] : Tolm::fontTable) labelFonts.emplace(fontName, Tolm::FontRecord{});
 }
 
 void newHallOfFame::loadResources() {

@@ -46,7 +46,8 @@ public:
     Tolm::WString run(Modul* parent, bool drawParent, bool updateParent) override;
     void refreshHints() override;
 
-    // Rebuilds the label fonts from "data/fonts.dat".
+    // Rebuilds the label fonts from "data/fonts.dat"; the current table's other fonts map to
+    // empty records.
     void loadLabelFonts();
     // The header, the status line and the rows: placed, then drawn (the overlay in between).
     void placeTable();

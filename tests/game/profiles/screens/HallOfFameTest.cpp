@@ -2,6 +2,7 @@
 // navigation modes, the rows' looks, the status line, and the label fonts of its layout.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -181,6 +182,7 @@ TEST_F(HallOfFame, LabelFontsComeFromTheJapaneseMenuPages) {
     EXPECT_FLOAT_EQ(fonts[1].widthFactor, 1.5f);
     EXPECT_EQ(fonts[1].path, "data/localisation/jp/menu/fonts/Wide.png");
 
+    Tolm::loadFonts(Tolm::kUiScale);
     open();
     const guiLabel* header = ProfileScreens::label(layout(), u"LABEL_Header");
     ASSERT_NE(header, nullptr);
@@ -189,6 +191,21 @@ TEST_F(HallOfFame, LabelFontsComeFromTheJapaneseMenuPages) {
     EXPECT_EQ(header->fontRecord()->font, screen().labelFonts[u"WhiteStd"].font);
     EXPECT_NE(screen().labelFonts[u"WhiteStd"].font, Tolm::fontTable[u"WhiteStd"].font)
         << "not the current language's page";
+}
+
+TEST_F(HallOfFame, AFontWithoutAJapanesePageLeavesItsLabelsBlank) {
+    // The button font's line lacks its fifth token: the layout still loads.
+    std::filesystem::remove(folder_.file("data/fonts.dat"));
+    folder_.write("data/fonts.dat",
+                  "\"WhiteStd\" 0.1 1 \"fonts/WhiteStd.png\" \"fonts/WhiteStd.png\"\n"
+                  "\"WhiteButton\" 0.08 1 \"fonts/WhiteButton.png\"\n");
+    Tolm::loadFonts(Tolm::kUiScale);
+    open();
+    const guiLabel* nick = ProfileScreens::label(layout(), u"LABEL_HeaderNick");
+    ASSERT_NE(nick, nullptr);
+    ASSERT_NE(nick->fontRecord(), nullptr);
+    EXPECT_EQ(nick->fontRecord()->font, nullptr);
+    EXPECT_NE(ProfileScreens::label(layout(), u"LABEL_Header")->fontRecord()->font, nullptr);
 }
 
 }  // namespace
