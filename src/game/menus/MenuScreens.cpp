@@ -54,14 +54,6 @@ MenuScreens defaultScreens() {
         tree.rankUpMode = 0;
         return answer;
     };
-    screens.ranksPanel.visibility = [] { return &newRanks::instance()->panelVisibility; };
-    screens.ranksPanel.draw = [] { newRanks::instance()->drawRankTable(); };
-    screens.achievementsPanel.visibility = [] { return &newAchievements::instance()->panelVisibility; };
-    screens.achievementsPanel.draw = [] { newAchievements::instance()->drawList(); };
-    screens.hallOfFamePanel.visibility = [] { return &newHallOfFame::instance()->panelVisibility; };
-    screens.hallOfFamePanel.draw = [] { newHallOfFame::instance()->drawTable(); };
-    screens.upgradeTreePanel.visibility = [] { return &newUpgradeTree::instance()->panelVisibility; };
-    screens.upgradeTreePanel.draw = [] { newUpgradeTree::instance()->drawPanel(); };
     return screens;
 }
 

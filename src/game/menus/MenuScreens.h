@@ -16,27 +16,6 @@ namespace Level {
 class Level;
 }
 
-// One screen's share of the cross-fades between screens: its panel value (as a pointer the
-// neighbours read and lower), a second value where the screen has a statistics panel, and
-// the drawer of its panel. Empty members: the screen is not in the table.
-struct MenuPanel {
-    std::function<float*()> visibility;
-    std::function<float*()> stats;
-    std::function<void()> draw;
-};
-
-// The panel value, or null for a screen that is not in the table.
-inline float* panelValue(const std::function<float*()>& value) { return value ? value() : nullptr; }
-// The value, or 0 for a screen that is not in the table.
-inline float panelLevel(const std::function<float*()>& value) {
-    const float* found = panelValue(value);
-    return found != nullptr ? *found : 0.0f;
-}
-// Lowers the value by the step, never below 0.
-inline void lowerPanel(const std::function<float*()>& value, float step) {
-    if (float* found = panelValue(value)) *found = *found - step > 0.0f ? *found - step : 0.0f;
-}
-
 struct MenuScreens {
     using Getter = std::function<Modul*(bool destroy)>;
 
@@ -77,21 +56,6 @@ struct MenuScreens {
     std::function<Tolm::WString(const std::string& mode, const std::vector<Modul*>& screens)> showLoading;
     // The level's answer to whether its load failed.
     std::function<bool()> levelLoadFailed;
-
-    // The panels the screens draw and fade of one another (the main menu's draw is its logo
-    // panel, the briefing's its description panel, the summary's its player table, the
-    // missions list's its mission table).
-    MenuPanel mainMenuPanel;
-    MenuPanel missionsListPanel;
-    MenuPanel briefingPanel;
-    MenuPanel summaryPanel;
-    MenuPanel ranksPanel;
-    MenuPanel achievementsPanel;
-    MenuPanel hallOfFamePanel;
-    MenuPanel upgradeTreePanel;
-    // The main menu's black stripe and the main player's short statistics, at a visibility.
-    std::function<void()> drawBlackStripe;
-    std::function<void(float)> drawProfileShortStats;
 };
 
 // The table the game flow uses.

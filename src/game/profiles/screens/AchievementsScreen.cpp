@@ -9,8 +9,9 @@
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
+#include "game/menus/LayoutElements.h"
 #include "game/menus/MenuManager.h"
-#include "game/menus/MenuScreens.h"
+#include "game/profiles/screens/RanksScreen.h"
 #include "game/profiles/AchievementTable.h"
 #include "game/profiles/screens/ScreenCommon.h"
 #include "game/profiles/screens/ScreenElements.h"
@@ -93,7 +94,8 @@ void newAchievements::start() {
     lastDeviceType = mainDeviceType();
     panelVisibility = 0.0f;
     firstRow = 0;
-    menuManagerModul::instance()->beginFrameTransition(layout, {});
+    // Without the frame rectangles the shared frame stays where it stands.
+    if (hasFrameHelpers(layout, "newAchievements")) menuManagerModul::instance()->beginFrameTransition(layout, {});
     layout.resetAll();
     refreshHints();
     layout.showAll(0);
@@ -146,7 +148,8 @@ void newAchievements::update() {
         menus.setSlideDirection(this, 1);
         menus.setFadeDirection(this, 1, -1);
     }
-    lowerPanel(menuScreens().ranksPanel.visibility, kPanelStep);
+    float& ranks = newRanks::instance()->panelVisibility;
+    ranks = std::max(0.0f, ranks - kPanelStep);
     if (panelVisibility >= 1.0f) readBackButton();
     scroll();
     const int count = achievementCount();
@@ -265,7 +268,7 @@ void newAchievements::render() {
     menus.drawFadeAnimators();
     menus.drawFrame(false, 1.0f);
     drawList();
-    const MenuPanel& ranks = menuScreens().ranksPanel;
-    if (panelLevel(ranks.visibility) > 0.0f && ranks.draw) ranks.draw();
+    newRanks& ranks = *newRanks::instance();
+    if (ranks.panelVisibility > 0.0f) ranks.drawRankTable();
     drawScreenTail(cursor, true);
 }

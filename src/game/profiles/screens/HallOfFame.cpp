@@ -8,7 +8,9 @@
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
+#include "game/menus/LayoutElements.h"
 #include "game/menus/MenuManager.h"
+#include "game/menus/MenuPanels.h"
 #include "game/menus/MenuScreens.h"
 #include "game/profiles/screens/RanksScreen.h"
 #include "game/profiles/screens/ScreenCommon.h"
@@ -86,7 +88,8 @@ void newHallOfFame::start() {
     firstFrame = 1;
     lastDeviceType = mainDeviceType();
     firstRow = 0;
-    menuManagerModul::instance()->beginFrameTransition(layout, {});
+    // Without the frame rectangles the shared frame stays where it stands.
+    if (hasFrameHelpers(layout, "newHallOfFame")) menuManagerModul::instance()->beginFrameTransition(layout, {});
     layout.resetAll();
     setAlpha(layout, u"LABEL_ViewCard", 0.0f);
     refreshHints();
@@ -134,9 +137,9 @@ void newHallOfFame::update() {
     lastDeviceType = device;
     GameState::instance()->updatePlayers(this);
     Tolm::WString result;
-    const MenuPanel& mainMenu = menuScreens().mainMenuPanel;
-    if (panelLevel(mainMenu.visibility) <= 0.0f) panelVisibility = std::min(1.0f, panelVisibility + kPanelStep);
-    lowerPanel(mainMenu.visibility, kMainMenuStep);
+    const MenuPanels& panels = menuPanels();
+    if (panelValue(panels.mainMenuVisibility) <= 0.0f) panelVisibility = std::min(1.0f, panelVisibility + kPanelStep);
+    lowerPanel(panels.mainMenuVisibility, kMainMenuStep);
     menuManagerModul& menus = *menuManagerModul::instance();
     if (panelVisibility >= 0.6f) {
         menus.setStaggerDirection(this, 1);
@@ -277,7 +280,7 @@ void newHallOfFame::render() {
     const MenuScreens& screens = menuScreens();
     if (LayoutGUI* mainMenu = screens.frameLayout ? screens.frameLayout() : nullptr) {
         if (guiCanvas* logo = canvas(*mainMenu, u"CANVAS_GameLogo")) {
-            logo->setAlphaAndOffset(panelLevel(screens.mainMenuPanel.visibility), kKeepOffset, 0.0f);
+            logo->setAlphaAndOffset(panelValue(menuPanels().mainMenuVisibility), kKeepOffset, 0.0f);
             logo->draw();
         }
     }

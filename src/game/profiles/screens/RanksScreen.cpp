@@ -6,8 +6,9 @@
 
 #include "game/gui/GuiState.h"
 #include "game/gui/guiButton.h"
+#include "game/menus/LayoutElements.h"
 #include "game/menus/MenuManager.h"
-#include "game/menus/MenuScreens.h"
+#include "game/profiles/screens/AchievementsScreen.h"
 #include "game/profiles/screens/ScreenCommon.h"
 #include "game/profiles/screens/ScreenElements.h"
 #include "game/shell/PlayerControls.h"
@@ -62,7 +63,8 @@ void newRanks::start() {
     scroll = scrollFor(GameState::instance()->mainPlayer().rankIndex(), static_cast<int>(ranks.size()));
     heldTicks = 0;
     lastDeviceType = mainDeviceType();
-    menuManagerModul::instance()->beginFrameTransition(layout, {});
+    // Without the frame rectangles the shared frame stays where it stands.
+    if (hasFrameHelpers(layout, "newRanks")) menuManagerModul::instance()->beginFrameTransition(layout, {});
     layout.resetAll();
     refreshHints();
     setText(layout, u"LABEL_ProfileShortStats", u"", 1, 1);
@@ -104,7 +106,8 @@ void newRanks::update() {
         menus.setSlideDirection(this, 1);
         menus.setFadeDirection(this, 1, -1);
     }
-    lowerPanel(menuScreens().achievementsPanel.visibility, kPanelStep);
+    float& achievements = newAchievements::instance()->panelVisibility;
+    achievements = std::max(0.0f, achievements - kPanelStep);
     menus.updateStaggerAnimators();
 
     Tolm::WString result;

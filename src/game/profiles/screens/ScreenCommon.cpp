@@ -5,7 +5,7 @@
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/menus/MenuManager.h"
-#include "game/menus/MenuScreens.h"
+#include "game/menus/MenuPanels.h"
 #include "game/profiles/screens/ScreenElements.h"
 #include "game/state/GameState.h"
 
@@ -48,9 +48,9 @@ void updateLayoutAndAnimators(Modul* screen, LayoutGUI& layout) {
 }
 
 void drawScreenTail(Tolm::Image* cursor, bool stripe) {
-    const MenuScreens& screens = menuScreens();
-    if (stripe && screens.drawBlackStripe) screens.drawBlackStripe();
-    if (screens.drawProfileShortStats) screens.drawProfileShortStats(1.0f);
+    const MenuPanels& panels = menuPanels();
+    if (stripe) drawPanel(panels.drawBlackStripe, 1.0f);
+    drawPanel(panels.drawProfileShortStats, 1.0f);
     menuManagerModul& menus = *menuManagerModul::instance();
     menus.drawStaggerAnimators();
     menus.drawSlideAnimators();

@@ -11,8 +11,9 @@
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
+#include "game/menus/LayoutElements.h"
 #include "game/menus/MenuManager.h"
-#include "game/menus/MenuScreens.h"
+#include "game/menus/MenuPanels.h"
 #include "game/profiles/screens/ScreenCommon.h"
 #include "game/profiles/screens/ScreenElements.h"
 #include "game/shell/PlayerControls.h"
@@ -111,7 +112,8 @@ void newUpgradeTree::start() {
     setText(layout, u"LABEL_Header", text(u"Upgrade Tree"), 1, 1);
     setText(layout, u"LABEL_ProfileName", profile().name, 1, 1);
     setText(layout, u"LABEL_description", u"", 1, 0);
-    menuManagerModul::instance()->beginFrameTransition(layout, {-3.0f, 3.0f, 3.0f});
+    // Without the frame rectangles the shared frame stays where it stands.
+    if (hasFrameHelpers(layout, "newUpgradeTree")) menuManagerModul::instance()->beginFrameTransition(layout, {-3.0f, 3.0f, 3.0f});
     panelVisibility = 0.0f;
     registerAnimators(this, layout, {u"BTN_SELECT", u"BTN_RESET", u"BTN_BACK"}, {u"CANVAS_BG"});
 }
@@ -194,13 +196,12 @@ void newUpgradeTree::rebuild() {
 }
 
 void newUpgradeTree::lowerNeighbours() {
-    const MenuScreens& screens = menuScreens();
-    for (const MenuPanel* panel : {&screens.mainMenuPanel, &screens.missionsListPanel}) {
-        lowerPanel(panel->stats, kStatsStep);
-        if (panelLevel(panel->stats) < 0.5f) lowerPanel(panel->visibility, kPanelStep);
-    }
-    lowerPanel(screens.summaryPanel.visibility, kPanelStep);
-    lowerPanel(screens.briefingPanel.visibility, kPanelStep);
+    const MenuPanels& panels = menuPanels();
+    if (lowerPanel(panels.mainMenuStatistics, kStatsStep) < 0.5f) lowerPanel(panels.mainMenuVisibility, kPanelStep);
+    lowerPanel(panels.summaryVisibility, kPanelStep);
+    lowerPanel(panels.briefingVisibility, kPanelStep);
+    if (lowerPanel(panels.missionsListStatistics, kStatsStep) < 0.5f)
+        lowerPanel(panels.missionsListVisibility, kPanelStep);
 }
 
 void newUpgradeTree::update() {
@@ -315,22 +316,20 @@ void newUpgradeTree::placePanel() {
 }
 
 void newUpgradeTree::drawNeighbours() {
-    const MenuScreens& screens = menuScreens();
-    const auto drawWhile = [](const MenuPanel& panel, bool withStats) {
-        const bool shown = panelLevel(panel.visibility) > 0.0f || (withStats && panelLevel(panel.stats) > 0.0f);
-        if (shown && panel.draw) panel.draw();
-    };
-    drawWhile(screens.briefingPanel, false);
-    drawWhile(screens.summaryPanel, false);
-    drawWhile(screens.missionsListPanel, true);
-    drawWhile(screens.mainMenuPanel, true);
+    const MenuPanels& panels = menuPanels();
+    if (panelValue(panels.briefingVisibility) > 0.0f) ::drawPanel(panels.drawDescriptionPanel);
+    if (panelValue(panels.summaryVisibility) > 0.0f) ::drawPanel(panels.drawPlayerTable);
+    if (panelValue(panels.missionsListVisibility) > 0.0f || panelValue(panels.missionsListStatistics) > 0.0f)
+        ::drawPanel(panels.drawMissionTable);
+    if (panelValue(panels.mainMenuVisibility) > 0.0f || panelValue(panels.mainMenuStatistics) > 0.0f)
+        ::drawPanel(panels.drawLogoPanel);
 }
 
 void newUpgradeTree::render() {
     menuManagerModul& menus = *menuManagerModul::instance();
     menus.drawFadeAnimators();
-    const MenuPanel& mainMenu = menuScreens().mainMenuPanel;
-    menus.drawFrame(panelLevel(mainMenu.visibility) > 0.0f || panelLevel(mainMenu.stats) > 0.0f, 1.0f);
+    const MenuPanels& panels = menuPanels();
+    menus.drawFrame(panelValue(panels.mainMenuVisibility) > 0.0f || panelValue(panels.mainMenuStatistics) > 0.0f, 1.0f);
     drawPanel();
     drawNeighbours();
     drawScreenTail(cursor, true);
