@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ScreensFixture.h"
+#include "game/combat/weapons/PlayerWeapons.h"
 #include "game/gui/GuiState.h"
 #include "game/menus/MenuScreens.h"
 
@@ -70,6 +71,14 @@ TEST_F(UpgradeTree, FreshProfileIsOfferedEachBranchsNextTierAndBuyingMovesTheSel
     EXPECT_TRUE(offered().empty()) << "no point, no offer";
     buy(42);
     EXPECT_EQ(player().profile.upgrades[4], (Upgrade{-1, -1})) << "a hidden slot buys nothing";
+}
+
+TEST_F(UpgradeTree, TheStandardWeaponsTiersArmTheRifleOfTheirLevel) {
+    open(2);
+    EXPECT_EQ(standardWeaponLevel(0), 1) << "a fresh profile's rifle";
+    buy(32);
+    buy(33);
+    EXPECT_EQ(standardWeaponLevel(0), 3) << "the weapons take \"_std3\"";
 }
 
 TEST_F(UpgradeTree, BuyingABranchsLastTierLeavesItWithoutOffer) {
