@@ -14,10 +14,8 @@ namespace {
 
 using ProfileScreens::numbered;
 
-class AchievementsScreen : public ScreensFixture {
+class AchievementsScreen : public ScreenTest<newAchievements> {
 protected:
-    newAchievements& screen() { return *newAchievements::instance(); }
-    const LayoutGUI& layout() { return screen().layout; }
     void open() {
         enter(screen());
         ticksUntilShown(screen());

@@ -15,10 +15,8 @@ namespace {
 
 using ProfileScreens::numbered;
 
-class HallOfFame : public ScreensFixture {
+class HallOfFame : public ScreenTest<newHallOfFame> {
 protected:
-    newHallOfFame& screen() { return *newHallOfFame::instance(); }
-    const LayoutGUI& layout() { return screen().layout; }
     // The leaderboard file with these "name,score,rank" lines (in name order, as the game
     // writes it).
     void writeLeaderboard(const std::vector<std::string>& lines) {

@@ -15,9 +15,8 @@
 namespace ProfileScreensTest {
 namespace {
 
-class RanksScreen : public ScreensFixture {
+class RanksScreen : public ScreenTest<newRanks> {
 protected:
-    newRanks& screen() { return *newRanks::instance(); }
     // Entered, and ticked until the panel is fully shown.
     void open() {
         enter(screen());

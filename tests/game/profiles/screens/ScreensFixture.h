@@ -180,4 +180,12 @@ private:
     bool hadHome_ = false;
 };
 
+// The fixture with one screen under test.
+template <class Screen>
+class ScreenTest : public ScreensFixture {
+protected:
+    static Screen& screen() { return *Screen::instance(); }
+    static const LayoutGUI& layout() { return screen().layout; }
+};
+
 }  // namespace ProfileScreensTest

@@ -14,10 +14,8 @@
 namespace ProfileScreensTest {
 namespace {
 
-class UpgradeTree : public ScreensFixture {
+class UpgradeTree : public ScreenTest<newUpgradeTree> {
 protected:
-    newUpgradeTree& screen() { return *newUpgradeTree::instance(); }
-    const LayoutGUI& layout() { return screen().layout; }
     void open(int points) {
         player().profile.armoryPoints = points;
         screen().player = 0;
