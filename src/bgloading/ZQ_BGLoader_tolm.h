@@ -32,6 +32,12 @@ public:
     // Stops the worker, then deletes the resources while the texture-map face that objects
     // give their textures back through still exists.
     ~ZQ_BGLoader_tolm() override;
+    // Stops the worker and deletes the resources still held, at a normal exit while the image
+    // manager and the texture map that their payloads give back into still exist.
+    void stopAndDeleteResources() {
+        stop();
+        deleteResources();
+    }
 
     // A 3D object of the path (object flags 5 with keepGeometry, else 4); queued loads get this
     // loader as their texture map, a load with kLoadNow none. Null only when the path is

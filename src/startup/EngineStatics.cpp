@@ -49,6 +49,9 @@ struct ThreadsStop {
     ~ThreadsStop() {
         backgroundLoader().stop();
         voiceDestructor().stop();
+        // What the screens still hold (an exit from inside a screen) gives its textures back
+        // now: the image manager goes before the loader's own data.
+        backgroundLoader().stopAndDeleteResources();
     }
     StaticNote note{"threads stop"};
 };

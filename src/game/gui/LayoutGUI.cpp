@@ -35,9 +35,16 @@ std::vector<std::string> nameParts(const std::string& name) {
 
 std::string part(const std::vector<std::string>& parts, size_t i) { return i < parts.size() ? parts[i] : std::string(); }
 
-std::vector<std::string> tokensAt(const LayoutSource& source, int index) {
-    if (source.lines == nullptr || index < 0 || index >= static_cast<int>(source.lines->size())) return {};
-    return layoutTokens((*source.lines)[static_cast<size_t>(index)]);
+// The line's tokens, valid until the next call on the same thread when the source has none
+// split beforehand.
+const std::vector<std::string>& tokensAt(const LayoutSource& source, int index) {
+    static const std::vector<std::string> none;
+    if (source.lines == nullptr || index < 0 || index >= static_cast<int>(source.lines->size())) return none;
+    if (source.tokens != nullptr && source.tokens->size() == source.lines->size())
+        return (*source.tokens)[static_cast<size_t>(index)];
+    thread_local std::vector<std::string> split;
+    split = layoutTokens((*source.lines)[static_cast<size_t>(index)]);
+    return split;
 }
 
 // The screen rectangle of a layer line, or false (logged) when the line is short.
@@ -66,7 +73,7 @@ bool imagePath(const LayoutSource& source, const std::string& file, std::string&
 
 guiLabel* buildLabel(const LayoutSource& source, int& index, Tolm::WString& name,
                      const std::map<Tolm::WString, Tolm::FontRecord>* fonts) {
-    const std::vector<std::string> tokens = tokensAt(source, index);
+    const std::vector<std::string>& tokens = tokensAt(source, index);
     if (tokens.size() < 3 || tokens[0] != "layer") return nullptr;
     const std::vector<std::string> parts = nameParts(tokens[2]);
     if (part(parts, 0) != "LABEL") return nullptr;
@@ -105,7 +112,7 @@ void registerStandardRecognizers() {
 void clearRecognizersForTests() { recognizers().clear(); }
 
 ElementGUI* recognizerCanvas::recognize(Tolm::WString& name, const LayoutSource& source, int& index) {
-    const std::vector<std::string> tokens = tokensAt(source, index);
+    const std::vector<std::string>& tokens = tokensAt(source, index);
     if (tokens.size() < 3 || tokens[0] != "layer" || part(nameParts(tokens[2]), 0) != "CANVAS") return nullptr;
     Tolm::Rect rect;
     Tolm::Rect pixels;
@@ -141,7 +148,7 @@ ElementGUI* recognizerButton::recognize(Tolm::WString& name, const LayoutSource&
     const int count = static_cast<int>(source.lines->size());
     ++index;
     for (; index < count; ++index) {
-        const std::vector<std::string> tokens = tokensAt(source, index);
+        const std::vector<std::string>& tokens = tokensAt(source, index);
         if (!tokens.empty() && tokens[0] == "groupEnd") {
             if (tokens.size() > 1) groupName = tokens[1];
             break;
@@ -205,8 +212,12 @@ void LayoutGUI::load(const std::string& folder) {
 
 void LayoutGUI::loadLines(const std::string& folder, const std::vector<std::string>& lines) {
     clear();
+    std::vector<std::vector<std::string>> tokens;
+    tokens.reserve(lines.size());
+    for (const std::string& line : lines) tokens.push_back(layoutTokens(line));
     LayoutSource source;
     source.lines = &lines;
+    source.tokens = &tokens;
     source.folder = folder;
     if (lines.empty() ||
         std::sscanf(lines[0].c_str(), "%d, %d, %d", &source.canvasWidth, &source.canvasHeight, &source.textureFlag) <
@@ -225,12 +236,12 @@ void LayoutGUI::loadLines(const std::string& folder, const std::vector<std::stri
     const int count = static_cast<int>(lines.size());
     int i = 1;
     while (i < count) {
-        const std::vector<std::string> tokens = layoutTokens(lines[static_cast<size_t>(i)]);
-        if (tokens.size() > 2 && tokens[0] == "layer" && part(nameParts(tokens[2]), 0) == "HELPER") {
+        const std::vector<std::string>& lineTokens = tokens[static_cast<size_t>(i)];
+        if (lineTokens.size() > 2 && lineTokens[0] == "layer" && part(nameParts(lineTokens[2]), 0) == "HELPER") {
             Tolm::Rect rect;
             std::string path;
-            if (layerRect(source, i, tokens, rect) && imagePath(source, tokens[1], path)) {
-                const Tolm::WString key = Tolm::widen("HELPER_" + part(nameParts(tokens[2]), 1));
+            if (layerRect(source, i, lineTokens, rect) && imagePath(source, lineTokens[1], path)) {
+                const Tolm::WString key = Tolm::widen("HELPER_" + part(nameParts(lineTokens[2]), 1));
                 helperRects_[key] = rect;
                 layerImagePaths_[key] = path;
             }

@@ -26,6 +26,8 @@ struct LayoutSource {
     int canvasHeight = 0;
     int textureFlag = 0;
     const std::vector<std::string>* lines = nullptr;
+    // The lines' tokens (layoutTokens), split once for every recognizer; null splits on demand.
+    const std::vector<std::vector<std::string>>* tokens = nullptr;
     std::string folder;
 };
 

@@ -3,6 +3,9 @@
 #include "game/menus/Briefing.h"
 #include "game/menus/MissionSummary.h"
 #include "game/menus/Options.h"
+#include "game/profiles/screens/HallOfFame.h"
+#include "game/profiles/screens/RanksScreen.h"
+#include "game/profiles/screens/UpgradeTree.h"
 
 namespace {
 
@@ -15,6 +18,13 @@ MenuPanels defaultPanels() {
     panels.optionsPanelPosition = [] { return &newOptions::instance()->panelPosition; };
     panels.optionsPageVisibility = [] { return &newOptions::instance()->pageVisibility; };
     panels.drawOptionsPage = [] { newOptions::instance()->drawPage(); };
+    panels.upgradeTreePanel = [] { return &newUpgradeTree::instance()->panelVisibility; };
+    panels.upgradeTreeSecondPanel = [] { return &newUpgradeTree::instance()->treeFade; };
+    panels.drawUpgradePanel = [] { newUpgradeTree::instance()->drawPanel(); };
+    panels.hallOfFameVisibility = [] { return &newHallOfFame::instance()->panelVisibility; };
+    panels.drawHallOfFameTable = [] { newHallOfFame::instance()->drawTable(); };
+    panels.ranksVisibility = [] { return &newRanks::instance()->panelVisibility; };
+    panels.drawRankTable = [] { newRanks::instance()->drawRankTable(); };
     return panels;
 }
 

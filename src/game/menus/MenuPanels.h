@@ -45,6 +45,12 @@ struct MenuPanels {
     Value summaryVisibility;
     Drawer drawPlayerTable;
 
+    // Hall of fame and ranks: the table of each.
+    Value hallOfFameVisibility;
+    Drawer drawHallOfFameTable;
+    Value ranksVisibility;
+    Drawer drawRankTable;
+
     // Options: the panel's position and the page's visibility, and the page.
     Value optionsPanelPosition;
     Value optionsPageVisibility;

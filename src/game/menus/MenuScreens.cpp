@@ -9,6 +9,10 @@
 #include "game/menus/PopupModul.h"
 #include "game/menus/StoryScreen.h"
 #include "game/profiles/GameSpyLogInModul.h"
+#include "game/profiles/screens/AchievementsScreen.h"
+#include "game/profiles/screens/HallOfFame.h"
+#include "game/profiles/screens/RanksScreen.h"
+#include "game/profiles/screens/UpgradeTree.h"
 
 namespace {
 
@@ -38,6 +42,18 @@ MenuScreens defaultScreens() {
     screens.options = [](bool destroy) -> Modul* { return newOptions::instance(destroy); };
     screens.showOptions = [](Modul* parent) { return newOptions::instance()->show(parent, true, false, false); };
     screens.levelLoadFailed = [] { return Level::Level::instance()->loadError(); };
+
+    screens.ranks = [](bool destroy) -> Modul* { return newRanks::instance(destroy); };
+    screens.achievements = [](bool destroy) -> Modul* { return newAchievements::instance(destroy); };
+    screens.hallOfFame = [](bool destroy) -> Modul* { return newHallOfFame::instance(destroy); };
+    screens.upgradeTree = [](bool destroy) -> Modul* { return newUpgradeTree::instance(destroy); };
+    screens.showUpgradeTree = [](int player, bool rankUp) {
+        newUpgradeTree& tree = *newUpgradeTree::instance();
+        tree.rankUpMode = rankUp ? 1 : 0;
+        const Tolm::WString answer = tree.show(player, nullptr, false, false);
+        tree.rankUpMode = 0;
+        return answer;
+    };
     return screens;
 }
 

@@ -34,7 +34,9 @@ float readFloat(const WString& token) {
     return value;
 }
 
-BitmapFont* cachedFont(const std::string& path) {
+}  // namespace
+
+BitmapFont* cachedFontFile(const std::string& path) {
     auto found = fontCache.find(path);
     if (found != fontCache.end()) return found->second.get();
     auto font = std::make_unique<BitmapFont>();
@@ -42,8 +44,6 @@ BitmapFont* cachedFont(const std::string& path) {
     font->load(path.c_str(), description.c_str());
     return fontCache.emplace(path, std::move(font)).first->second.get();
 }
-
-}  // namespace
 
 bool readFontLine(const WString& line, bool japanese, bool menu, FontLine& out) {
     std::vector<WString> tokens;
@@ -77,7 +77,7 @@ void loadFonts(float uiScale) {
     for (const WString& line : lines) {
         FontLine font;
         if (readFontLine(line, japanese, menuFonts, font))
-            fontTable[font.name] = {font.widthFactor, font.size / uiScale, cachedFont(font.path)};
+            fontTable[font.name] = {font.widthFactor, font.size / uiScale, cachedFontFile(font.path)};
     }
 }
 

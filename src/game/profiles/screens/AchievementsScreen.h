@@ -1,0 +1,53 @@
+#pragma once
+// The achievements screen: every defined achievement for the main player, nine rows at a
+// time, with its trophy or the blocked trophy, the "Complete" badge once earned and its share
+// of all points; the chosen row's description fades in with the player's progress counter
+// where the achievement counts something. Answers "BACK" (to the ranks screen).
+//
+// Main thread only.
+#include <vector>
+
+#include "game/gui/LayoutGUI.h"
+#include "game/shell/Modul.h"
+#include "game/shell/Singleton.h"
+
+class newAchievements : public Modul, public Singleton<newAchievements> {
+public:
+    static constexpr int kRows = 9;
+
+    newAchievements();
+    using Singleton<newAchievements>::instance;
+
+    void update() override;
+    void render() override;
+    void start() override;
+    void loadResources() override;
+    Tolm::WString run(Modul* parent, bool drawParent, bool updateParent) override;
+    // The back button's caption and the progress counters of the main player.
+    void refreshHints() override;
+
+    // The rows at the current panel visibility and scroll: placed, then drawn.
+    void placeList();
+    void drawList();
+
+    // The description's progress part: the localised format with the counter in place of
+    // its first "%d" (any other conversion printed as written), cut at 63 characters.
+    static Tolm::WString formatHint(const Tolm::WString& format, int counter);
+    // An achievement's share of all points with two decimals; "0.00" when the points sum to 0.
+    static Tolm::WString pointsShare(int points, int total);
+
+    Tolm::Image* cursor = nullptr;
+    LayoutGUI layout;
+    Tolm::WString pendingResult;
+    // One per defined achievement; -1 where it counts nothing.
+    std::vector<int> hintCounters;
+    int lastDeviceType = 0;
+    int firstRow = 0;
+    float descriptionAlpha = 0.0f;
+    int selected = -1;
+    float panelVisibility = 0.0f;
+
+private:
+    void readBackButton();
+    void scroll();
+};
