@@ -59,7 +59,11 @@ const std::vector<RunModeRow>& gameRunModes() {
         {"low", &runGameMode},
         {"editor", &runEditorMode},
         {"game", &runGameMode},
-        {"demo", &::runDemoMode},
+        // The demo plays its level with the game's combat manager and fades, as the game does.
+        {"demo", [] {
+             gameLevel();
+             ::runDemoMode();
+         }},
         {"movescript", &runMoveScriptMode},
         {"testscript", &runTestScriptMode},
         {"particle", &runParticleMode},
