@@ -1,7 +1,9 @@
 #include "game/menus/MenuPanels.h"
 
 #include "game/menus/Briefing.h"
+#include "game/menus/MainMenu.h"
 #include "game/menus/MissionSummary.h"
+#include "game/menus/MissionsList.h"
 #include "game/menus/Options.h"
 #include "game/profiles/screens/HallOfFame.h"
 #include "game/profiles/screens/RanksScreen.h"
@@ -25,6 +27,15 @@ MenuPanels defaultPanels() {
     panels.drawHallOfFameTable = [] { newHallOfFame::instance()->drawTable(); };
     panels.ranksVisibility = [] { return &newRanks::instance()->panelVisibility; };
     panels.drawRankTable = [] { newRanks::instance()->drawRankTable(); };
+    panels.mainMenuVisibility = [] { return &newMainMenuModul::instance()->panelVisibility; };
+    panels.mainMenuStatistics = [] { return &newMainMenuModul::instance()->statsPanelValue; };
+    panels.drawLogoPanel = [] { newMainMenuModul::instance()->drawLogoPanel(); };
+    panels.drawBlackStripe = [](float alpha) { newMainMenuModul::instance()->drawBlackStripe(alpha); };
+    panels.drawProfileShortStats = [](float alpha) { newMainMenuModul::instance()->drawProfileShortStats(alpha); };
+    panels.missionsListVisibility = [] { return &newMissionsList::instance()->panelVisibility; };
+    panels.missionsListStatistics = [] { return &newMissionsList::instance()->statsPanelValue; };
+    panels.drawMissionTable = [] { newMissionsList::instance()->drawMissionTable(); };
+    panels.missionsListLayout = [] { return &newMissionsList::instance()->layout; };
     return panels;
 }
 

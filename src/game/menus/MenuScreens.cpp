@@ -4,7 +4,9 @@
 #include "game/menus/Briefing.h"
 #include "game/menus/Credits.h"
 #include "game/menus/LoadingModul.h"
+#include "game/menus/MainMenu.h"
 #include "game/menus/MissionSummary.h"
+#include "game/menus/MissionsList.h"
 #include "game/menus/Options.h"
 #include "game/menus/PopupModul.h"
 #include "game/menus/StoryScreen.h"
@@ -16,9 +18,11 @@
 
 namespace {
 
-// The screens that exist so far; the menu screens join as they are built.
+// The game's screens.
 MenuScreens defaultScreens() {
     MenuScreens screens;
+    screens.mainMenu = [](bool destroy) -> Modul* { return newMainMenuModul::instance(destroy); };
+    screens.missionsList = [](bool destroy) -> Modul* { return newMissionsList::instance(destroy); };
     screens.popup = [](bool destroy) -> PopupModul* { return PopupModulInstance::instance(destroy); };
     screens.popup2 = [](bool destroy) -> PopupModul* { return PopupModulInstance2::instance(destroy); };
     screens.level = [](bool destroy) { return Level::Level::instance(destroy); };
@@ -36,6 +40,10 @@ MenuScreens defaultScreens() {
         newMissionSummary::instance()->setRankUpNotices(notices);
     };
     screens.login = [](bool destroy) -> Modul* { return GameSpyLogInModul::instance(destroy); };
+    screens.frameLayout = [] { return &newMainMenuModul::instance()->layout; };
+    screens.clearFirstShowing = [] { newMainMenuModul::instance()->introFlag = 0; };
+    screens.currentMissionId = [] { return newMissionsList::currentMissionId(); };
+    screens.selectNextMission = [] { newMissionsList::instance()->selectNextMission(); };
     screens.showLoading = [](const std::string& mode, const std::vector<Modul*>& list) {
         return LoadingModul::instance()->show(mode, list);
     };

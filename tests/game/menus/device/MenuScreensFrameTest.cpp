@@ -1,0 +1,218 @@
+// The main menu after its intro and the missions list after taking over, drawn from the run
+// folder's sample layouts through the frame pipeline and read back: the shared frame's
+// canvases stand on the showing screen's HELPER_ rectangles, and the pictures are kept.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FrameFixture.h"
+#include "draw2d/Image.h"
+#include "frame/RenderView.h"
+#include "game/gui/LayoutGUI.h"
+#include "game/gui/guiButton.h"
+#include "game/gui/guiCanvas.h"
+#include "game/menus/MainMenu.h"
+#include "game/menus/MenuManager.h"
+#include "game/menus/MenuPanels.h"
+#include "game/menus/MenuScreens.h"
+#include "game/menus/MissionsList.h"
+#include "game/shell/Campaigns.h"
+#include "game/shell/PlayerControls.h"
+#include "game/state/Fonts.h"
+#include "game/state/GameState.h"
+#include "game/state/Localisation.h"
+#include "render/DeferredRelease.h"
+#include "render/RenderWindow.h"
+#include "render/Render_DX9.h"
+#include "scene/SceneFrame.h"
+
+namespace Tolm_render::Test {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path runFolder() {
+    const char* bin = std::getenv("TOLM_BIN");
+    return bin != nullptr ? fs::path(bin).parent_path() / "run" : fs::path(TOLM_RUN_DIR);
+}
+
+class MenuScreensFrame : public FrameTest {
+protected:
+    static constexpr int kScreenWidth = 640;
+    static constexpr int kScreenHeight = 360;
+
+    void SetUp() override {
+        FrameTest::SetUp();
+        if (HasFatalFailure()) return;
+        setRender(&render_);
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        oldCwd_ = cwd;
+        ASSERT_EQ(chdir(runFolder().c_str()), 0) << runFolder();
+        Tolm::loadFonts(Tolm::kUiScale);
+        registerStandardRecognizers();
+        Tolm::localisation.load("en");
+        Tolm::fillCampaignOrders();
+        GameState& game = *GameState::instance();
+        game.players[0].active = 1;
+        game.players[0].profile.name = u"Tester";
+        game.players[0].profile.missions.assign(24, MissionRecord{});
+        for (int id : {22, 0, 1}) game.players[0].profile.missions[static_cast<size_t>(id)].unlocked = 1;
+        game.players[0].profile.missions[22].completed = 1;
+        PlayerControls::instance()->poll();
+        game.setMainPlayer(0);
+        saved_ = menuScreens();
+        MenuScreens& table = menuScreens();
+        table.mainMenu = [this](bool) -> Modul* { return mainMenu_.get(); };
+        table.missionsList = [this](bool) -> Modul* { return missions_.get(); };
+        table.frameLayout = [this] { return &mainMenu_->layout; };
+        savedPanels_ = menuPanels();
+        MenuPanels& panels = menuPanels();
+        panels.mainMenuVisibility = [this] { return &mainMenu_->panelVisibility; };
+        panels.mainMenuStatistics = [this] { return &mainMenu_->statsPanelValue; };
+        panels.drawLogoPanel = [this] { mainMenu_->drawLogoPanel(); };
+        panels.drawBlackStripe = [this](float alpha) { mainMenu_->drawBlackStripe(alpha); };
+        panels.drawProfileShortStats = [this](float alpha) { mainMenu_->drawProfileShortStats(alpha); };
+        panels.missionsListVisibility = [this] { return missions_ ? &missions_->panelVisibility : nullptr; };
+        panels.missionsListStatistics = [this] { return missions_ ? &missions_->statsPanelValue : nullptr; };
+        panels.drawMissionTable = [this] { missions_->drawMissionTable(); };
+
+        deferredRelease(destination_);
+        destination_ =
+            dx9Context->createTexture(kTexture2D, 1, kTextureRenderTarget, kScreenWidth, kScreenHeight, "screen");
+        ASSERT_NE(destination_, nullptr);
+        window_.desc().width = kScreenWidth;
+        window_.desc().height = kScreenHeight;
+        window_.desc().scale = 1.0f;
+        Tolm::renderViews[0].setWindow(&window_);
+        Tolm::screenAspect = static_cast<float>(kScreenWidth) / static_cast<float>(kScreenHeight);
+    }
+    void TearDown() override {
+        missions_.reset();
+        mainMenu_.reset();
+        menuManagerModul::instance(true);
+        menuScreens() = saved_;
+        menuPanels() = savedPanels_;
+        GameState::instance(true);
+        PlayerControls::instance(true);
+        images_.clear();
+        clearRecognizersForTests();
+        Tolm::releaseFonts();
+        EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
+        Tolm::renderViews[0].setWindow(nullptr);
+        Tolm::screenAspect = 16.0f / 9.0f;
+        setRender(nullptr);
+        FrameTest::TearDown();
+    }
+
+    Tolm::Image* image(const std::string& path) {
+        std::unique_ptr<Tolm::Image>& kept = images_[path];
+        if (kept == nullptr) {
+            kept = std::make_unique<Tolm::Image>();
+            EXPECT_TRUE(kept->load(path.c_str(), 8)) << path;
+        }
+        return kept.get();
+    }
+    // The pictures of the layout's elements, loaded here on the drawing thread; every button of
+    // the sample layouts shows button.png, button_over.png and its CLICK picture.
+    void attachImages(LayoutGUI& layout, const std::string& folder, const std::string& clickPicture) {
+        for (const auto& [elementName, element] : layout.elements()) {
+            if (auto* canvas = dynamic_cast<guiCanvas*>(element)) canvas->setImage(image(canvas->imagePath()));
+            if (auto* button = dynamic_cast<guiButton*>(element)) {
+                const std::string pictures[guiButton::kStates] = {"button.png", "button_over.png", clickPicture};
+                for (int s = 0; s < guiButton::kStates; ++s)
+                    button->setStateImage(s, {image(folder + pictures[s]), button->originalStateImage(s).rect});
+            }
+        }
+    }
+    std::vector<uint32_t> drawScreen(Modul& screen, const std::string& name) {
+        queue_->reset();
+        queue_->setClearColor(0, 0, 0, 1);
+        Tolm::beginSceneFrame(nullptr, queue_);
+        screen.render();
+        Tolm::endSceneFrame();
+        std::vector<uint32_t> pixels = drawFrame(kScreenWidth, kScreenHeight);
+        picture_ = savePicture(name, pixels, kScreenWidth, kScreenHeight);
+        return pixels;
+    }
+    // Each of the ten frame canvases at the layout's HELPER_ rectangle of the same name.
+    void expectFrameOn(LayoutGUI& helpers) {
+        for (int i = 0; i < menuManagerModul::kFrameTargets; ++i) {
+            const Tolm::WString canvasName = menuManagerModul::kFrameCanvasNames[i];
+            const auto* canvas = dynamic_cast<guiCanvas*>(mainMenu_->layout.element(canvasName));
+            ASSERT_NE(canvas, nullptr);
+            const Tolm::Rect want = helpers.helperRect(u"HELPER_" + canvasName.substr(7));
+            EXPECT_NEAR(canvas->rect().x, want.x, 1e-4f) << i << " " << picture_;
+            EXPECT_NEAR(canvas->rect().y, want.y, 1e-4f) << i << " " << picture_;
+        }
+    }
+    // Ticks, each followed by a frame that is filled but not drawn: the shared frame takes its
+    // drawn place from the last frame.
+    void ticks(Modul& screen, int count) {
+        for (int i = 0; i < count; ++i) {
+            screen.frameUpdate();
+            screen.update();
+            queue_->reset();
+            Tolm::beginSceneFrame(nullptr, queue_);
+            screen.render();
+            Tolm::endSceneFrame();
+        }
+    }
+
+    std::unique_ptr<newMainMenuModul> mainMenu_;
+    std::unique_ptr<newMissionsList> missions_;
+    std::string picture_;
+
+private:
+    Render_DX9 render_;  // not started: the pictures go to the fixture's device context
+    RenderWindow window_;
+    std::string oldCwd_;
+    MenuScreens saved_;
+    MenuPanels savedPanels_;
+    std::map<std::string, std::unique_ptr<Tolm::Image>> images_;
+};
+
+int lit(const std::vector<uint32_t>& pixels) {
+    int count = 0;
+    for (uint32_t p : pixels) count += (p & 0xFFFFFF) != 0 ? 1 : 0;
+    return count;
+}
+
+TEST_F(MenuScreensFrame, TheMainMenuAfterItsIntroAndTheMissionsListStandOnTheirFrames) {
+    mainMenu_ = std::make_unique<newMainMenuModul>();
+    mainMenu_->layout.load("data/menu/new/mainMenu/");
+    mainMenu_->ranks = readRankEntries();
+    attachImages(mainMenu_->layout, "data/menu/new/mainMenu/", "button_over.png");
+    mainMenu_->enter();
+    ticks(*mainMenu_, 300);
+    ASSERT_EQ(mainMenu_->linesValue, 1.0f) << "the intro is over";
+    const std::vector<uint32_t> menuPixels = drawScreen(*mainMenu_, "MainMenu");
+    expectFrameOn(mainMenu_->layout);
+    EXPECT_GT(lit(menuPixels), kScreenWidth * kScreenHeight / 2) << picture_;
+
+    // Leaving, as the menu's answer does: its buttons and background go out.
+    menuManagerModul& menus = *menuManagerModul::instance();
+    menus.setStaggerDirection(mainMenu_.get(), -1);
+    menus.setSlideDirection(mainMenu_.get(), -1);
+    menus.setFadeDirection(mainMenu_.get(), -1, -1);
+    mainMenu_->introFlag = 0;
+    missions_ = std::make_unique<newMissionsList>();
+    attachImages(missions_->layout, "data/menu/new/missionsList/", "button_click.png");
+    missions_->enter();
+    ticks(*missions_, 200);
+    ASSERT_EQ(missions_->panelVisibility, 1.0f);
+    ASSERT_EQ(mainMenu_->panelVisibility, 0.0f);
+    const std::vector<uint32_t> listPixels = drawScreen(*missions_, "MissionsList");
+    expectFrameOn(missions_->layout);
+    EXPECT_GT(lit(listPixels), kScreenWidth * kScreenHeight / 2) << picture_;
+}
+
+}  // namespace
+}  // namespace Tolm_render::Test
