@@ -1,12 +1,14 @@
 // The game flow over the real main menu and missions list (the hall of fame answering at once):
 // the mouse plays, goes back, opens the hall of fame and comes back, while each screen takes over
-// the panels of the one it replaces.
+// the panels of the one it replaces; and on to the first mission's story and briefing and back.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "MenuScreenFixture.h"
+#include "game/menus/Briefing.h"
+#include "game/menus/StoryScreen.h"
 
 namespace {
 
@@ -67,6 +69,67 @@ TEST_F(MenuScreenFixture, TheMouseGoesFromTheMainMenuToTheMissionsListAndBack) {
     EXPECT_EQ(mainMenu->introFlag, 0) << "the intro plays once";
     EXPECT_EQ(mainMenu->introValue, 0.0f);
     EXPECT_EQ(currentMissionEntry, -1) << "nothing chosen";
+}
+
+// A fresh profile: PLAY, the first mission chosen in the list, its opening story, the briefing,
+// back to the list and back to the menu, all by mouse.
+TEST_F(MenuScreenFixture, TheMouseOpensTheFirstMissionsBriefingAndComesBack) {
+    menuManagerModul& menus = *menuManagerModul::instance();
+    newMissionDebrif& briefing = *newMissionDebrif::instance();
+    plotScreen& story = *plotScreen::instance();
+    int storyPasses = 0;
+    int briefingPasses = 0;
+    int missionChosen = -2;
+    MenusTest::onPass = [&](int pass) {
+        Modul* now = Modul::current();
+        guiButton* target = nullptr;
+        if (now == mainMenu.get()) {
+            if (mainMenu->panelVisibility < 1.0f || !menus.staggerAnimationDone(mainMenu.get())) return;
+            if (mainMenu->runs == 2) {
+                menus.state.clear();
+                mainMenu->finish(u"STOP");
+                return;
+            }
+            target = buttonOf(mainMenu->layout, u"BTN_PLAY");
+        } else if (now == missions.get()) {
+            if (missions->panelVisibility < 1.0f) return;
+            target = buttonOf(missions->layout, missions->runs == 1 ? u"BTN_PLAYMISSION" : u"BTN_BACK");
+        } else if (now == &story) {
+            ++storyPasses;
+            MenusTest::mouseButton(story.inputDelayMs >= 500 && pass % 8 < 4);
+            return;
+        } else if (now == &briefing) {
+            ++briefingPasses;
+            if (missionChosen == -2) missionChosen = newMissionsList::currentMissionId();
+            if (briefing.descriptionVisibility < 1.0f || frameMoving != 0) return;
+            target = buttonOf(briefing.layout, u"BTN_BACK");
+        } else {
+            return;
+        }
+        MenusTest::aimAt(*target);
+        MenusTest::clickEveryEightPasses(pass);
+        if (pass > 8000) {
+            ADD_FAILURE() << "still in " << now->name << " after 8000 passes";
+            menus.state.clear();
+            now->finish(u"STUCK");
+        }
+    };
+    // Loaded before the flow starts, as the start-up's loading screen does.
+    for (Modul* screen : std::initializer_list<Modul*>{mainMenu.get(), missions.get(), &briefing, &story})
+        loadScreen(*screen);
+    menus.load();
+    EXPECT_EQ(menus.run(nullptr, true, false), u"bye");
+    EXPECT_EQ(missionChosen, 22) << "the first normal mission";
+    EXPECT_GT(storyPasses, 0) << "the campaign's opening story";
+    EXPECT_GT(briefingPasses, 0);
+    EXPECT_EQ(missions->runs, 2) << "back in the list from the briefing";
+    EXPECT_EQ(mainMenu->runs, 2);
+    for (Modul* screen : std::initializer_list<Modul*>{&briefing, &story})
+        if (screen->loaded) screen->unload();
+    // The registries hold the screens' elements: they go first.
+    menuManagerModul::instance(true);
+    newMissionDebrif::instance(true);
+    plotScreen::instance(true);
 }
 
 }  // namespace
