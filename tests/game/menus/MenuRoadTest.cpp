@@ -1,14 +1,23 @@
 // The game flow over the real main menu and missions list (the hall of fame answering at once):
 // the mouse plays, goes back, opens the hall of fame and comes back, while each screen takes over
-// the panels of the one it replaces; and on to the first mission's story and briefing and back.
+// the panels of the one it replaces; and on to the first mission's story and briefing and back;
+// and the same after signing a new profile in from the main menu.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "DataHome.h"
 #include "MenuScreenFixture.h"
+#include "ScreenScript.h"
 #include "game/menus/Briefing.h"
 #include "game/menus/StoryScreen.h"
+#include "game/profiles/ProfileList.h"
+#include "game/profiles/SignInModul.h"
+#include "game/shell/CommonAssets.h"
+#include "game/shell/Tweaks.h"
 
 namespace {
 
@@ -130,6 +139,105 @@ TEST_F(MenuScreenFixture, TheMouseOpensTheFirstMissionsBriefingAndComesBack) {
     menuManagerModul::instance(true);
     newMissionDebrif::instance(true);
     plotScreen::instance(true);
+}
+
+// The road of a first run: change profile in the main menu, a new profile named on the keyboard,
+// PLAY, the new profile's first mission, its story, the briefing, back to the list and to the
+// menu; the new profile is written.
+TEST_F(MenuScreenFixture, ANewProfileSignedInFromTheMainMenuReachesTheBriefingAndComesBack) {
+    DataHome home;
+    resetProfileList();
+    // A new profile has as many mission records as the tuning's campaigns ask for.
+    Tolm::loadTweaks();
+    menuManagerModul& menus = *menuManagerModul::instance();
+    newMissionDebrif& briefing = *newMissionDebrif::instance();
+    plotScreen& story = *plotScreen::instance();
+    SignInModul& signIn = *SignInModul::instance();
+    signIn.stopAnswering();
+    // The common overlay too: a profile save shows its save icon.
+    for (Modul* screen : std::initializer_list<Modul*>{mainMenu.get(), missions.get(), &briefing, &story, &signIn,
+                                                       PopupModulInstance::instance(), CommonAssets::instance()})
+        loadScreen(*screen);
+    menus.load();
+
+    const auto menuReady = [this, &menus](int runs) {
+        return [this, &menus, runs] {
+            return Modul::current() == mainMenu.get() && mainMenu->runs == runs && mainMenu->panelVisibility >= 1.0f &&
+                   menus.staggerAnimationDone(mainMenu.get());
+        };
+    };
+    const auto listReady = [this](int runs) {
+        return [this, runs] {
+            return Modul::current() == missions.get() && missions->runs == runs && missions->panelVisibility >= 1.0f;
+        };
+    };
+    const auto clickOn = [](const LayoutGUI& layout, const char16_t* name) {
+        return [&layout, name] {
+            MenusTest::aimAt(*dynamic_cast<guiButton*>(layout.element(name)));
+            MenusTest::pressSelect(true);
+        };
+    };
+    const auto release = [] { MenusTest::pressSelect(false); };
+    int missionChosen = -2;
+    ScreenTest::ScreenScript script;
+    script.then(menuReady(1), clickOn(mainMenu->layout, u"BTN_CHANGEPROFILE"))
+        .then(release)
+        .click(signIn.layout, u"BTN_NEW")
+        .then([&] { return signIn.layout.element(u"LABEL_Info")->isShown(); }, [] {})
+        .type(u"TEST")
+        .then([] { InputTest::queueKey(13, true); })
+        .then([] { InputTest::queueKey(13, false); })
+        .click(signIn.layout, u"BTN_SELECT")
+        .then(menuReady(1), clickOn(mainMenu->layout, u"BTN_PLAY"))
+        .then(release)
+        .then(listReady(1), clickOn(missions->layout, u"BTN_PLAYMISSION"))
+        .then(release)
+        .then([&] { return Modul::current() == &story && story.inputDelayMs >= 500; },
+              [] { MenusTest::pressSelect(true); })
+        .then(release)
+        .then(
+            [&] {
+                return Modul::current() == &briefing && briefing.descriptionVisibility >= 1.0f && frameMoving == 0;
+            },
+            [&] {
+                missionChosen = newMissionsList::currentMissionId();
+                clickOn(briefing.layout, u"BTN_BACK")();
+            })
+        .then(release)
+        .then(listReady(2), clickOn(missions->layout, u"BTN_BACK"))
+        .then(release)
+        .then(menuReady(2), [&] {
+            menus.state.clear();
+            mainMenu->finish(u"STOP");
+        });
+    script.install();
+    // A stalled script ends the flow instead of letting the screens repeat.
+    const std::function<void(int)> steps = MenusTest::onPass;
+    MenusTest::onPass = [&](int pass) {
+        if (pass > 30000) {
+            menus.state.clear();
+            if (Modul* now = Modul::current()) now->finish(u"STALLED");
+            return;
+        }
+        steps(pass);
+    };
+    EXPECT_EQ(menus.run(nullptr, true, false), u"bye");
+    EXPECT_TRUE(script.done()) << "stopped at step " << script.position();
+    const PlayerProfile& profile = GameState::instance()->players[0].profile;
+    EXPECT_EQ(profile.name, u"TEST");
+    EXPECT_EQ(profile.slot, 0);
+    EXPECT_TRUE(std::filesystem::exists(home.savedFile("profiles/00.prof"))) << "the new profile is written";
+    EXPECT_EQ(missionChosen, 22) << "the new profile's first mission";
+    EXPECT_EQ(missions->runs, 2);
+
+    MenusTest::onPass = nullptr;
+    for (Modul* screen : std::initializer_list<Modul*>{&briefing, &story, CommonAssets::instance()})
+        if (screen->loaded) screen->unload();
+    menuManagerModul::instance(true);
+    newMissionDebrif::instance(true);
+    plotScreen::instance(true);
+    CommonAssets::instance(true);
+    resetProfileList();
 }
 
 }  // namespace
