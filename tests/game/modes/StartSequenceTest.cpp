@@ -1,13 +1,26 @@
 // The game mode's start on the run folder's sample data, in the real run loop on a fake clock:
-// every screen of the start is loaded behind the "STARTING" loading screen, the program is
-// handed to the stand-in menu manager, and the first mission is loaded and played.
+// every screen of the start is loaded behind the "STARTING" loading screen and the program is
+// handed to the menu flow, which a recorded script takes from the main menu through signing in
+// a new profile to the first mission's briefing and back; and, with the table's main menu taken
+// away, to the stand-in menu manager, which loads and plays the first mission.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "DataHome.h"
 #include "MenusFixture.h"
+#include "ScreenScript.h"
 #include "StartScreensRelease.h"
+#include "game/gui/guiButton.h"
+#include "game/menus/Briefing.h"
+#include "game/menus/MainMenu.h"
+#include "game/menus/MissionsList.h"
+#include "game/menus/StoryScreen.h"
+#include "game/profiles/ProfileList.h"
+#include "game/profiles/SignInModul.h"
 #include "game/level/Level.h"
 #include "game/menus/MenuScreens.h"
 #include "game/modes/GameLevel.h"
@@ -32,7 +45,19 @@ protected:
     }
 };
 
+// The test-side start: without a main menu in the table the start hands the program to the
+// stand-in menu manager.
+class WithoutMainMenu {
+public:
+    WithoutMainMenu() : kept_(menuScreens().mainMenu) { menuScreens().mainMenu = nullptr; }
+    ~WithoutMainMenu() { menuScreens().mainMenu = kept_; }
+
+private:
+    MenuScreens::Getter kept_;
+};
+
 TEST_F(StartSequence, LoadsEveryScreenThenPlaysTheFirstMission) {
+    WithoutMainMenu standInStart;
     GameState::instance()->players[0].active = 0;
     Tolm::normalCampaignOrder.clear();
     Tolm::hardCampaignOrder.clear();
@@ -137,6 +162,100 @@ TEST_F(StartSequence, ExtraPreloadReadsItsListOnce) {
     EXPECT_EQ(extra.objects.size(), 2u);
     EXPECT_NE(extra.loadObject("data/assets/grunt.3DN"), nullptr);
     EXPECT_NE(first, nullptr);
+}
+
+// The game's own start: runGameMode hands the program to the menu flow. By mouse and keyboard:
+// change profile in the main menu, a new profile "TEST", PLAY, the first mission in the list,
+// its opening story, the briefing, back to the list, back to the menu.
+TEST_F(StartSequence, TheGameRunsTheMenuFlowFromTheMainMenuToTheBriefingAndBack) {
+    DataHome home;
+    resetProfileList();
+    SignInModul& signIn = *SignInModul::instance();
+    signIn.stopAnswering();
+    signIn.load();
+    Tolm::backgroundLoader().setPaused(false);
+    ASSERT_TRUE(Tolm::Test::eventually([&] { return signIn.isLoaded(); }));
+
+    const auto mainMenuReady = [] {
+        newMainMenuModul* menu = newMainMenuModul::instance();
+        return Modul::current() == menu && menu->panelVisibility >= 1.0f &&
+               menuManagerModul::instance()->staggerAnimationDone(menu);
+    };
+    const auto listReady = [] {
+        return Modul::current() == newMissionsList::instance() && newMissionsList::instance()->panelVisibility >= 1.0f;
+    };
+    const auto clickOn = [](std::function<LayoutGUI&()> layout, const char16_t* name) {
+        return [layout, name] {
+            const guiButton* button = dynamic_cast<guiButton*>(layout().element(name));
+            const Tolm::Rect r = button->originalStateImage(guiButton::kNormal).rect;
+            PlayerControls::instance()->pointers[0] = {r.x + r.width / 2, r.y + r.height / 2};
+            pressSelect(true);
+        };
+    };
+    const auto mainMenuLayout = []() -> LayoutGUI& { return newMainMenuModul::instance()->layout; };
+    const auto listLayout = []() -> LayoutGUI& { return newMissionsList::instance()->layout; };
+    const auto release = [] { pressSelect(false); };
+    int missionChosen = -2;
+    bool sawIntro = false;
+    ScreenTest::ScreenScript script;
+    script
+        .then([&] { return mainMenuReady() && (sawIntro = newMainMenuModul::instance()->introFlag != 0); },
+              clickOn(mainMenuLayout, u"BTN_CHANGEPROFILE"))
+        .then(release)
+        .click(signIn.layout, u"BTN_NEW")
+        .then([&] { return signIn.layout.element(u"LABEL_Info")->isShown(); }, [] {})
+        .type(u"TEST")
+        .then([] { InputTest::queueKey(13, true); })
+        .then([] { InputTest::queueKey(13, false); })
+        .click(signIn.layout, u"BTN_SELECT")
+        .then(mainMenuReady, clickOn(mainMenuLayout, u"BTN_PLAY"))
+        .then(release)
+        .then(listReady, clickOn(listLayout, u"BTN_PLAYMISSION"))
+        .then(release)
+        .then([] { return Modul::current() == plotScreen::instance() && plotScreen::instance()->inputDelayMs >= 500; },
+              [] { pressSelect(true); })
+        .then(release)
+        .then(
+            [] {
+                newMissionDebrif* briefing = newMissionDebrif::instance();
+                return Modul::current() == briefing && briefing->descriptionVisibility >= 1.0f && frameMoving == 0;
+            },
+            [&] {
+                missionChosen = newMissionsList::currentMissionId();
+                clickOn([]() -> LayoutGUI& { return newMissionDebrif::instance()->layout; }, u"BTN_BACK")();
+            })
+        .then(release)
+        .then(listReady, clickOn(listLayout, u"BTN_BACK"))
+        .then(release)
+        .then(mainMenuReady, [] {
+            menuManagerModul::instance()->state.clear();
+            newMainMenuModul::instance()->finish(u"STOP");
+        });
+    script.install();
+    // A stalled script ends the flow instead of letting the screens repeat.
+    const std::function<void(int)> steps = onPass;
+    onPass = [&](int pass) {
+        if (pass > 40000) {
+            menuManagerModul::instance()->state.clear();
+            if (Modul* now = Modul::current()) now->finish(u"STALLED");
+            return;
+        }
+        steps(pass);
+    };
+    Tolm::runGameMode();
+    onPass = nullptr;
+    pressSelect(false);
+
+    EXPECT_TRUE(script.done()) << "stopped at step " << script.position();
+    EXPECT_TRUE(sawIntro) << "the first showing plays the intro";
+    const PlayerProfile& profile = GameState::instance()->players[0].profile;
+    EXPECT_EQ(profile.name, u"TEST");
+    EXPECT_EQ(profile.slot, 0);
+    EXPECT_TRUE(std::filesystem::exists(home.savedFile("profiles/00.prof")));
+    EXPECT_EQ(missionChosen, 22) << "the new profile's first mission";
+    if (signIn.loaded) signIn.unload();
+    SignInModul::instance(true);
+    resetProfileList();
 }
 
 }  // namespace
