@@ -81,7 +81,7 @@ TEST_F(LoadingFrames, TheStartShowsTheFirstLogo) {
             pixels = frame(*loading);
         }
         // Handed over: the menu manager leaves before its first update.
-        if (current == StandInMenuManager::instance()) current->finish(u"TEST");
+        if (current == gameMenuManager()) current->finish(u"TEST");
     };
     testing::internal::CaptureStdout();
     Tolm::runGameMode();
