@@ -2,19 +2,14 @@
 // folder's sample layouts through the frame pipeline and read back: the shared frame's
 // canvases stand on the showing screen's HELPER_ rectangles, and the pictures are kept.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "FrameFixture.h"
+#include "MenuFrameFixture.h"
 #include "draw2d/Image.h"
-#include "frame/RenderView.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
@@ -28,34 +23,19 @@
 #include "game/state/Fonts.h"
 #include "game/state/GameState.h"
 #include "game/state/Localisation.h"
-#include "render/DeferredRelease.h"
-#include "render/RenderWindow.h"
-#include "render/Render_DX9.h"
 #include "scene/SceneFrame.h"
 
 namespace Tolm_render::Test {
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path runFolder() {
-    const char* bin = std::getenv("TOLM_BIN");
-    return bin != nullptr ? fs::path(bin).parent_path() / "run" : fs::path(TOLM_RUN_DIR);
-}
-
-class MenuScreensFrame : public FrameTest {
+class MenuScreensFrame : public MenuFrameTest {
 protected:
     static constexpr int kScreenWidth = 640;
     static constexpr int kScreenHeight = 360;
 
     void SetUp() override {
-        FrameTest::SetUp();
+        MenuFrameTest::SetUp();
         if (HasFatalFailure()) return;
-        setRender(&render_);
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        oldCwd_ = cwd;
-        ASSERT_EQ(chdir(runFolder().c_str()), 0) << runFolder();
         Tolm::loadFonts(Tolm::kUiScale);
         registerStandardRecognizers();
         Tolm::localisation.load("en");
@@ -84,15 +64,7 @@ protected:
         panels.missionsListStatistics = [this] { return missions_ ? &missions_->statsPanelValue : nullptr; };
         panels.drawMissionTable = [this] { missions_->drawMissionTable(); };
 
-        deferredRelease(destination_);
-        destination_ =
-            dx9Context->createTexture(kTexture2D, 1, kTextureRenderTarget, kScreenWidth, kScreenHeight, "screen");
-        ASSERT_NE(destination_, nullptr);
-        window_.desc().width = kScreenWidth;
-        window_.desc().height = kScreenHeight;
-        window_.desc().scale = 1.0f;
-        Tolm::renderViews[0].setWindow(&window_);
-        Tolm::screenAspect = static_cast<float>(kScreenWidth) / static_cast<float>(kScreenHeight);
+        useScreen(kScreenWidth, kScreenHeight);
     }
     void TearDown() override {
         missions_.reset();
@@ -105,11 +77,7 @@ protected:
         images_.clear();
         clearRecognizersForTests();
         Tolm::releaseFonts();
-        EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
-        Tolm::renderViews[0].setWindow(nullptr);
-        Tolm::screenAspect = 16.0f / 9.0f;
-        setRender(nullptr);
-        FrameTest::TearDown();
+        MenuFrameTest::TearDown();
     }
 
     Tolm::Image* image(const std::string& path) {
@@ -171,9 +139,6 @@ protected:
     std::string picture_;
 
 private:
-    Render_DX9 render_;  // not started: the pictures go to the fixture's device context
-    RenderWindow window_;
-    std::string oldCwd_;
     MenuScreens saved_;
     MenuPanels savedPanels_;
     std::map<std::string, std::unique_ptr<Tolm::Image>> images_;
