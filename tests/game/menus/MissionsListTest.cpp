@@ -310,7 +310,9 @@ TEST_F(MissionsListScreen, OnAPadSelectPlaysAnUnlockedMissionOnlyAndBackLeaves) 
             if (after == 100) missions->finish(u"none");
         });
         EXPECT_EQ(answer, r.answer) << r.what;
-        if (r.answer == Tolm::WString(u"CONTINUE")) EXPECT_EQ(currentMissionEntry, r.selected) << r.what;
+        if (r.answer == Tolm::WString(u"CONTINUE")) {
+            EXPECT_EQ(currentMissionEntry, r.selected) << r.what;
+        }
     }
 }
 
