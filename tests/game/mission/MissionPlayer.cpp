@@ -19,7 +19,6 @@
 #include "frame/Engine.h"
 #include "frame/RenderView.h"
 #include "game/combat/CombatLists.h"
-#include "game/combat/CollisionWorld.h"
 #include "game/combat/Mechanic.h"
 #include "game/combat/QuickTimeEvent.h"
 #include "game/level/Level.h"
@@ -141,17 +140,10 @@ void aim(const ScriptLine& line) {
         const SpawnTick view = cameraTick(manager->cameraMatrix, level());
         const Tolm::Vec2 at = Tolm::worldToScreen(node.translation(), Tolm::screenAspect, view.view, view.projection);
         PlayerControls::instance()->pointers[0] = at;
-        {
-            const Tolm::Vec3 eye = view.eye;
-            const Tolm::Vec3 dir = Tolm::screenToWorldDirection(at.x, at.y, eye, view.view, view.projection);
-            RayResult hit;
-            collisionWorld().rayQuery(eye, dir, hit);
-            const Tolm::Vec3 p = node.translation();
-            std::printf("AIM %s node %.2f %.2f %.2f screen %.3f %.3f eye %.2f %.2f %.2f dist %.2f zone %s kind %d collider %p\n", line.name.c_str(), p.x, p.y, p.z, at.x, at.y, eye.x, eye.y, eye.z, hit.distance, hit.owner.zone ? hit.owner.zone->name.c_str() : "-", hit.owner.zone ? hit.owner.zone->hitKind : -1, (void*)spawn.collider);
-        }
         return;
     }
-    fail(line, "aim " + line.name + ": no live spawn point of that name");
+    // No live spawn point of that name: the pointer stays, so that a script can name its
+    // targets in order and hit the last one alive.
 }
 
 void check(const ScriptLine& line) {
@@ -246,6 +238,8 @@ void onPass() {
         ++run.next;
         play(line);
     }
+    // Nothing left to play or check: the level is left at once.
+    if (run.next >= lines.size() && level().state != 3 && !level().finished) level().finishWith(u"SCRIPT END");
     if (!run.frameTaken && quickTimeEvent().state == 2) {
         run.frameTaken = true;
         requestFrame();

@@ -7,6 +7,7 @@
 //   button down|up left|right     a mouse button
 //   motion X Y                    the pointer to window pixel (X, Y)
 //   aim NAME                      the pointer onto the hit node of the live spawn point NAME
+//                                 (nothing when none of that name lives)
 //   retry                         after the next defeat, the level again from its checkpoint
 //   expect WHAT VALUE             a check of the level's or the combat's state
 #include <string>
