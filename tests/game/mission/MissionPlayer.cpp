@@ -267,6 +267,17 @@ void runMode() {
     // The stand-in menu manager plays the mission; a main menu is never asked for.
     menuScreens().mainMenu = nullptr;
     StandInMenuManager::instance()->retryAfterDefeat = &retryAfterDefeat;
+    // Player 0 plays as the guest the sign-in screen's guest answer makes, so that the stand-in
+    // asks nobody to sign in.
+    GameState& game = *GameState::instance();
+    PlayerInfo& guest = game.players[0];
+    guest.reset();
+    guest.profile.reset(false);
+    guest.damage = 0;
+    guest.active = 1;
+    game.setMainPlayer(0);
+    game.applyOptions(guest.profile.options);
+    game.applyControlOptions(0);
     Tolm::runGameMode();
     // Checks after the end read the level as the run left it.
     const std::vector<ScriptLine>& lines = run.script->lines;

@@ -51,6 +51,8 @@ bool readState(Level::Level& level, const std::string& what, std::string& value)
         if (value.empty()) value = "none";
     } else if (what == "clip") {
         value = std::to_string(combat != nullptr ? combat->ammoInClip(0) : 0);
+    } else if (what == "reserve") {
+        value = std::to_string(player.profile.ammoCapacity() - player.reserveAmmoUsed);
     } else if (what == "heat") {
         value = fixed(player.weaponHeat, 1);
     } else if (what == "trigger") {

@@ -17,6 +17,7 @@ namespace MissionRun {
 //   damage     the player's damage taken
 //   weapon     the current weapon's name
 //   clip       rounds in the current weapon's clip
+//   reserve    rounds left in the player's reserve
 //   heat       the weapon heat, one decimal
 //   trigger    "blocked" or "free": whether the current weapon refused its trigger
 //   kills, hits, rounds, headshots, score   the player's mission record
