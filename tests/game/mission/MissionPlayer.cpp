@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -185,23 +186,26 @@ void checkPromptFrame(int tick) {
     const Tolm::WString helper =
         u"HELPER_" + prompt.actionNames[prompt.shownAction] + prompt.deviceNames[0] + Tolm::WString(1, static_cast<char16_t>(u'1' + prompt.blinkFrame));
     const Tolm::Rect rect = quickTimeAssets().layout.helperRect(helper);
-    // Screen space [-aspect, aspect] x [-1, 1], y down, onto the window's pixels.
+    // Screen space [-aspect, aspect] x [-1, 1], y down, onto the window's pixels. The icon is an
+    // orange block with a dark notch in its middle: most of its rectangle is orange.
     const float aspect = Tolm::screenAspect;
-    const float cx = rect.x + rect.width / 2.0f, cy = rect.y + rect.height / 2.0f;
-    const int px = static_cast<int>((cx + aspect) / (2.0f * aspect) * kWidth);
-    const int py = static_cast<int>((cy + 1.0f) / 2.0f * kHeight);
-    if (px < 0 || py < 0 || px >= kWidth || py >= kHeight) return fail(line, "frame: helper off the screen");
-    const uint32_t argb = frame.pixels[static_cast<size_t>(py) * kWidth + px];
-    const int r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
-    char text[128];
-    std::snprintf(text, sizeof text, "frame %s centre: %s", Tolm::narrow(helper).c_str(),
-                  r > 0xA0 && g > 0x30 && g < r - 0x30 && b < 0x40 ? "orange" : "not orange");
-    if (r > 0xA0 && g > 0x30 && g < r - 0x30 && b < 0x40)
-        say(line, text);
-    else {
-        std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), " (%02x%02x%02x)", r, g, b);
-        fail(line, text);
-    }
+    const auto column = [&](float x) { return static_cast<int>((x + aspect) / (2.0f * aspect) * kWidth); };
+    const auto row = [&](float y) { return static_cast<int>((y + 1.0f) / 2.0f * kHeight); };
+    const int left = std::max(column(rect.x), 0), right = std::min(column(rect.x + rect.width), kWidth);
+    const int top = std::max(row(rect.y), 0), bottom = std::min(row(rect.y + rect.height), kHeight);
+    int orange = 0, all = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint32_t argb = frame.pixels[static_cast<size_t>(y) * kWidth + x];
+            const int r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
+            orange += r > 0xA0 && g > 0x30 && g < r - 0x30 && b < 0x40;
+            ++all;
+        }
+    const std::string what = "frame " + Tolm::narrow(helper) + " shows the MOUSE icon";
+    if (all > 0 && orange * 10 >= all * 3)
+        say(line, what + ": ok");
+    else
+        fail(line, what + ": " + std::to_string(orange) + " of " + std::to_string(all) + " pixels orange");
 }
 
 void onPass() {
