@@ -18,6 +18,7 @@
 
 #include "MissionPlayer.h"
 #include "MissionScript.h"
+#include "startup/ExitAtOnce.h"
 
 namespace {
 
@@ -57,7 +58,13 @@ int main(int argc, char** argv) {
         }
         scripts.push_back(std::move(script));
     }
-    if (playHere) return MissionRun::playScript(scripts.front());
+    // The game leaves the way its main menu's exit does: at once, without the static
+    // destructors, whose order the screens that stay loaded do not survive.
+    if (playHere) {
+        const int status = MissionRun::playScript(scripts.front());
+        std::fflush(nullptr);
+        Tolm::exitAtOnce(status);
+    }
     int failed = 0;
     for (const MissionRun::Script& script : scripts) {
         std::printf("== %s\n", std::filesystem::path(script.path).filename().c_str());
