@@ -257,6 +257,7 @@ bool retryAfterDefeat() {
     if (run.next >= lines.size() || lines[run.next].action != Action::Retry) return false;
     say(lines[run.next], "retry after " + Tolm::narrow(level().result) + " at tick " + std::to_string(run.levelTicks));
     ++run.next;
+    run.levelTicks = 0;
     return true;
 }
 

@@ -5,7 +5,7 @@
 // would: the engine's threads start with the process. One line per check and a last
 // line with the result, kills and score go to standard output (the game's own output goes to a
 // log beside the frame pictures); the exit status is 0 when every check of every script holds.
-// Without arguments it plays the victory script.
+// Without arguments it plays the victory and the defeat-and-retry scripts.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,7 +22,7 @@
 
 namespace {
 
-const char* const kDefaultScripts[] = {TOLM_MISSION_SCRIPTS "/victory.txt"};
+const char* const kDefaultScripts[] = {TOLM_MISSION_SCRIPTS "/victory.txt", TOLM_MISSION_SCRIPTS "/defeat-retry.txt"};
 
 int runInChild(const std::string& path) {
     std::fflush(stdout);

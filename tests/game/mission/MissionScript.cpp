@@ -82,8 +82,17 @@ bool parseScript(const std::string& text, const std::string& path, Script& out, 
         }
         out.lines.push_back(line);
     }
-    std::stable_sort(out.lines.begin(), out.lines.end(),
-                     [](const ScriptLine& a, const ScriptLine& b) { return a.tick < b.tick; });
+    // A retry starts the count again: lines are ordered by tick within each play.
+    std::vector<std::pair<int, ScriptLine>> plays;
+    int play = 0;
+    for (const ScriptLine& line : out.lines) {
+        plays.emplace_back(play, line);
+        if (line.action == Action::Retry) ++play;
+    }
+    std::stable_sort(plays.begin(), plays.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second.tick < b.second.tick;
+    });
+    for (size_t i = 0; i < plays.size(); ++i) out.lines[i] = plays[i].second;
     return true;
 }
 

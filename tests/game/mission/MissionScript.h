@@ -1,6 +1,6 @@
 #pragma once
 // A mission script: lines "TICK EVENT" read in order. Ticks count the level's 10 ms ticks from
-// the start of its play and must be multiples of 4 (the run draws one frame every four ticks
+// the start of its play (after a retry, from the start of the play again) and must be multiples of 4 (the run draws one frame every four ticks
 // and polls its input once a frame). Blank lines and lines starting with '#' are skipped.
 //
 //   key down|up NAME              a key by its SDL name ("A", "Space")
@@ -8,7 +8,9 @@
 //   motion X Y                    the pointer to window pixel (X, Y)
 //   aim NAME                      the pointer onto the hit node of the live spawn point NAME
 //                                 (nothing when none of that name lives)
-//   retry                         after the next defeat, the level again from its checkpoint
+//   retry                         after the next defeat, the level again from its checkpoint;
+//                                 its tick is not waited for, and the lines after it count
+//                                 their ticks from the retried play's start
 //   expect WHAT VALUE             a check of the level's or the combat's state
 #include <string>
 #include <vector>
