@@ -27,7 +27,7 @@ void loadLevelByIndex(int index) {
     Tolm::currentLevelIndex = index;
     Level::Level* level = menuScreens().level(false);
     if (level == nullptr) return;
-    if (level->isLoaded()) level->unload();
+    if (level->loaded) level->unload();
     const int number = index + 1;
     char folder[64];
     std::snprintf(folder, sizeof folder, number < 10 ? "data/levels/level0%d/" : "data/levels/level%d/", number);

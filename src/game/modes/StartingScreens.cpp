@@ -111,6 +111,9 @@ void StandInMenuManager::update() {
         result = u"LOAD_FAILED";
     } else if (result == u"Load Successful") {
         result = level.play(false, this);
+        while ((result == u"DEFEAT" || result == u"CANNOT_KILL_DEFEAT") && Level::Level::checkpointSaved() &&
+               retryAfterDefeat && retryAfterDefeat())
+            result = level.play(true, this);
     }
     std::printf("Mission %d: %s\n", missionId + 1, Tolm::narrow(result).c_str());
     if (level.loaded) level.unload();

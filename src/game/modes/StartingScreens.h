@@ -44,6 +44,11 @@ public:
     void refreshHints() override {}
     // Waits with empty frames until loaded, runs without a parent, then unloads.
     Tolm::WString run(Modul* parent, bool drawParent, bool updateParent) override;
+
+    // The defeat screen's question, until that screen exists: asked after a defeat while a
+    // checkpoint is saved; true plays the level again from the checkpoint. Unset, the run ends
+    // with the defeat.
+    std::function<bool()> retryAfterDefeat;
 };
 
 // The table's screen, or the stand-in of the name while the table has none.

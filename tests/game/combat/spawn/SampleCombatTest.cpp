@@ -90,7 +90,7 @@ TEST_F(SampleCombatTest, MapGivesItsStagesAndConcreteColliders) {
     };
     const Shot shots[] = {{"ground", {50, 50, 10}, {0, 0, -1}},
                           {"wall", {0, 0, 2.5f}, {0, 1, 0}},
-                          {"crate", {5, 0, 1}, {0, 1, 0}},
+                          {"crate", {5, 0, 0.5f}, {0, 1, 0}},
                           {"ramp", {-10, 0, 0.5f}, {0, 1, 0}}};
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.target);

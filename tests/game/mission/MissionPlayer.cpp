@@ -1,0 +1,343 @@
+#include "MissionPlayer.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "MissionState.h"
+#include "ReadBackRender.h"
+#include "app/Program.h"
+#include "engine/core/Clock.h"
+#include "engine/math/Random.h"
+#include "engine/math/Screen.h"
+#include "engine/strings/WideNarrow.h"
+#include "frame/Engine.h"
+#include "frame/RenderView.h"
+#include "game/combat/CombatLists.h"
+#include "game/combat/Mechanic.h"
+#include "game/combat/QuickTimeEvent.h"
+#include "game/level/Level.h"
+#include "game/menus/LoadingModul.h"
+#include "game/menus/MenuScreens.h"
+#include "game/modes/RunGameMode.h"
+#include "game/modes/StartingScreens.h"
+#include "game/shell/Modul.h"
+#include "game/shell/PlayerControls.h"
+#include "game/shell/RunMode.h"
+#include "game/shell/ShellClock.h"
+#include "game/shell/StartupSettings.h"
+#include "game/state/GameState.h"
+#include "input/Input.h"
+
+namespace MissionRun {
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 180;
+constexpr int64_t kPassMicros = 40000;  // four 10 ms ticks a drawn frame
+constexpr int kTicksPerPass = 4;
+constexpr uint32_t kSeed = 2304;
+
+struct Run {
+    const Script* script = nullptr;
+    size_t next = 0;  // the first line not yet played
+    FILE* report = nullptr;
+    int64_t clock = 0;
+    bool levelClockOn = false;
+    int levelTicks = 0;
+    bool seeded = false;
+    uint32_t heldButtons = 0;
+    int pointerX = 0, pointerY = 0;
+    bool selectHeld = false;
+    bool frameTaken = false;
+    int failures = 0;
+    int checks = 0;
+};
+
+Run run;
+
+// The start and the mission's load wait on the loader's threads in real time; the level runs
+// on the pass clock from its first pass.
+int64_t readClock() { return run.levelClockOn ? run.clock : static_cast<int64_t>(Tolm::clock()); }
+void noSleep(int) {}
+uint32_t readHeldButtons() { return run.heldButtons; }
+
+Level::Level& level() { return *Level::Level::instance(); }
+Mechanic* combat() { return dynamic_cast<Mechanic*>(level().combat.get()); }
+
+uint32_t windowId() { return Tolm::mainWindow() != nullptr ? SDL_GetWindowID(Tolm::mainWindow()) : 0; }
+
+void pushKey(const std::string& name, bool down) {
+    const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = windowId();
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&event);
+}
+
+// The held-button reader follows the pushed buttons: pushed events do not move SDL's own.
+void pushButton(bool right, bool down) {
+    const uint32_t mask = right ? SDL_BUTTON_RMASK : SDL_BUTTON_LMASK;
+    run.heldButtons = down ? (run.heldButtons | mask) : (run.heldButtons & ~mask);
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = windowId();
+    event.button.button = static_cast<uint8_t>(right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = run.pointerX;
+    event.button.y = run.pointerY;
+    SDL_PushEvent(&event);
+}
+
+// Two moves: into the top-left corner, then to the pixel; so the position is reached whether
+// the mouse is captured (relative moves, clamped to the window) or not.
+void pushMotion(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = windowId();
+    event.motion.state = run.heldButtons;
+    event.motion.xrel = -4 * kWidth;
+    event.motion.yrel = -4 * kHeight;
+    SDL_PushEvent(&event);
+    event.motion.x = x;
+    event.motion.y = y;
+    event.motion.xrel = x;
+    event.motion.yrel = y;
+    SDL_PushEvent(&event);
+    run.pointerX = x;
+    run.pointerY = y;
+}
+
+void say(const ScriptLine& line, const std::string& text) {
+    std::fprintf(run.report, "%d %s\n", line.tick, text.c_str());
+    std::fflush(run.report);
+}
+
+void fail(const ScriptLine& line, const std::string& why) {
+    ++run.failures;
+    say(line, "FAILED " + why);
+}
+
+// The pointer onto the hit node of the live spawn point of that name, where the level camera
+// of the last tick shows it.
+void aim(const ScriptLine& line) {
+    Mechanic* manager = combat();
+    if (manager == nullptr) return fail(line, "aim " + line.name + ": no combat");
+    for (const SpawnPoint& spawn : manager->spawnPoints) {
+        if (!spawn.live() || spawn.spawnName != line.name) continue;
+        EnemyType& type = combatLists().enemyTypes[static_cast<size_t>(spawn.typeIndex)];
+        const Tolm::Matrix34 node = spawn.worldMatrix(level().map) * type.hitNodeMatrix(spawn.anim.snapshot());
+        const SpawnTick view = cameraTick(manager->cameraMatrix, level());
+        const Tolm::Vec2 at = Tolm::worldToScreen(node.translation(), Tolm::screenAspect, view.view, view.projection);
+        PlayerControls::instance()->pointers[0] = at;
+        return;
+    }
+    // No live spawn point of that name: the pointer stays, so that a script can name its
+    // targets in order and hit the last one alive.
+}
+
+void check(const ScriptLine& line) {
+    ++run.checks;
+    std::string value;
+    if (!readState(level(), line.name, value)) return fail(line, "expect " + line.name + ": nothing of that name");
+    if (value == line.value)
+        say(line, "expect " + line.name + " " + line.value + ": ok");
+    else
+        fail(line, "expect " + line.name + " " + line.value + ": is " + value);
+}
+
+void play(const ScriptLine& line) {
+    switch (line.action) {
+    case Action::Key: pushKey(line.name, line.down); break;
+    case Action::Button: pushButton(line.name == "right", line.down); break;
+    case Action::Motion: pushMotion(line.x, line.y); break;
+    case Action::Aim: aim(line); break;
+    case Action::Expect: check(line); break;
+    case Action::Retry: fail(line, "retry: no defeat to retry"); break;
+    }
+}
+
+// Set on the pass whose frame shows the prompt whole for the first time; that frame is drawn
+// after the hook, so it is checked on the next pass.
+bool frameAsked = false;
+
+void checkPromptFrame(int tick) {
+    Frame frame;
+    const bool taken = takeFrame(frame);
+    ScriptLine line;
+    line.tick = tick;
+    ++run.checks;
+    if (!taken || frame.width != kWidth || frame.height != kHeight) return fail(line, "frame: not read back");
+    const std::string picture = std::string(TOLM_MISSION_OUTPUT) + "/" +
+                                std::filesystem::path(run.script->path).stem().string() + "_prompt.png";
+    if (!savePng(frame, picture.c_str())) return fail(line, "frame: " + picture + " not written");
+    QuickTimeEvent& prompt = quickTimeEvent();
+    const Tolm::WString helper =
+        u"HELPER_" + prompt.actionNames[prompt.shownAction] + prompt.deviceNames[0] + Tolm::WString(1, static_cast<char16_t>(u'1' + prompt.blinkFrame));
+    const Tolm::Rect rect = quickTimeAssets().layout.helperRect(helper);
+    // Screen space [-aspect, aspect] x [-1, 1], y down, onto the window's pixels. The icon is an
+    // orange block with a dark notch in its middle: most of its rectangle is orange.
+    const float aspect = Tolm::screenAspect;
+    const auto column = [&](float x) { return static_cast<int>((x + aspect) / (2.0f * aspect) * kWidth); };
+    const auto row = [&](float y) { return static_cast<int>((y + 1.0f) / 2.0f * kHeight); };
+    const int left = std::max(column(rect.x), 0), right = std::min(column(rect.x + rect.width), kWidth);
+    const int top = std::max(row(rect.y), 0), bottom = std::min(row(rect.y + rect.height), kHeight);
+    int orange = 0, all = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint32_t argb = frame.pixels[static_cast<size_t>(y) * kWidth + x];
+            const int r = argb >> 16 & 0xFF, g = argb >> 8 & 0xFF, b = argb & 0xFF;
+            orange += r > 0xA0 && g > 0x30 && g < r - 0x30 && b < 0x40;
+            ++all;
+        }
+    const std::string what = "frame " + Tolm::narrow(helper) + " shows the MOUSE icon";
+    if (all > 0 && orange * 10 >= all * 3)
+        say(line, what + ": ok");
+    else
+        fail(line, what + ": " + std::to_string(orange) + " of " + std::to_string(all) + " pixels orange");
+}
+
+void onPass() {
+    run.clock += kPassMicros;
+    Modul* current = Modul::current();
+    LoadingModul* loading = LoadingModul::instance();
+    // The click that leaves the mission's loading screen, held until the level runs.
+    if (current == loading && loading->mode == "INGAME") {
+        if (!run.selectHeld) pushButton(false, true);
+        run.selectHeld = true;
+        return;
+    }
+    if (current != &level()) return;
+    if (!run.levelClockOn) {
+        run.clock = static_cast<int64_t>(Tolm::clock());
+        run.levelClockOn = true;
+    }
+    if (run.selectHeld) {
+        pushButton(false, false);
+        run.selectHeld = false;
+    }
+    if (!run.seeded) {
+        Tolm::seedRandom(kSeed);
+        run.seeded = true;
+    }
+    if (frameAsked) {
+        checkPromptFrame(run.levelTicks - kTicksPerPass);
+        frameAsked = false;
+    }
+    const std::vector<ScriptLine>& lines = run.script->lines;
+    while (run.next < lines.size() && lines[run.next].tick < run.levelTicks + kTicksPerPass) {
+        const ScriptLine& line = lines[run.next];
+        if (line.action == Action::Retry) break;  // waits for the defeat
+        ++run.next;
+        play(line);
+    }
+    // Nothing left to play or check: the level is left at once.
+    if (run.next >= lines.size() && level().state != 3 && !level().finished) level().finishWith(u"SCRIPT END");
+    if (!run.frameTaken && quickTimeEvent().state == 2) {
+        run.frameTaken = true;
+        requestFrame();
+        frameAsked = true;
+    }
+    run.levelTicks += kTicksPerPass;
+}
+
+bool retryAfterDefeat() {
+    const std::vector<ScriptLine>& lines = run.script->lines;
+    if (run.next >= lines.size() || lines[run.next].action != Action::Retry) return false;
+    say(lines[run.next], "retry after " + Tolm::narrow(level().result) + " at tick " + std::to_string(run.levelTicks));
+    ++run.next;
+    run.levelTicks = 0;
+    return true;
+}
+
+void loadSettings() {
+    Tolm::loadStartupSettings();
+    Tolm::startupSettings.width = kWidth;
+    Tolm::startupSettings.height = kHeight;
+    Tolm::renderViews[0].setSize(kWidth, kHeight);
+}
+
+void runMode() {
+    // The stand-in menu manager plays the mission; a main menu is never asked for.
+    menuScreens().mainMenu = nullptr;
+    StandInMenuManager::instance()->retryAfterDefeat = &retryAfterDefeat;
+    // Player 0 plays as the guest the sign-in screen's guest answer makes, so that the stand-in
+    // asks nobody to sign in.
+    GameState& game = *GameState::instance();
+    PlayerInfo& guest = game.players[0];
+    guest.reset();
+    guest.profile.reset(false);
+    guest.damage = 0;
+    guest.active = 1;
+    game.setMainPlayer(0);
+    game.applyOptions(guest.profile.options);
+    game.applyControlOptions(0);
+    Tolm::runGameMode();
+    // Checks after the end read the level as the run left it.
+    const std::vector<ScriptLine>& lines = run.script->lines;
+    for (; run.next < lines.size(); ++run.next) {
+        const ScriptLine& line = lines[run.next];
+        if (line.action == Action::Expect)
+            check(line);
+        else
+            fail(line, "not reached: the level ended at tick " + std::to_string(run.levelTicks));
+    }
+    const PlayerInfo& player = GameState::instance()->players[0];
+    std::fprintf(run.report, "result %s kills %d score %d\n",
+                 level().result.empty() ? "none" : Tolm::narrow(level().result).c_str(), player.mission.kills,
+                 player.mission.score);
+    std::fflush(run.report);
+}
+
+}  // namespace
+
+int playScript(const Script& script) {
+    run = Run{};
+    run.script = &script;
+    const int reportFd = dup(STDOUT_FILENO);
+    run.report = fdopen(reportFd, "w");
+    if (run.report == nullptr) return 2;
+    std::filesystem::create_directories(TOLM_MISSION_OUTPUT);
+    const std::string log =
+        std::string(TOLM_MISSION_OUTPUT) + "/" + std::filesystem::path(script.path).stem().string() + ".log";
+    if (std::freopen(log.c_str(), "w", stdout) == nullptr) return 2;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (chdir(TOLM_RUN_DIR) != 0) {
+        std::fprintf(run.report, "the run folder %s is missing\n", TOLM_RUN_DIR);
+        return 2;
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+    Tolm::setShellClockForTests(&readClock);
+    Tolm::setPassHookForTests(&onPass);
+    Tolm::setShellSleepForTests(&noSleep);
+    Tolm::setMouseButtonReaderForTests(&readHeldButtons);
+    Tolm::Engine::setRenderFactory(&makeReadBackRender);
+
+    char name[] = "tolm";
+    char* argv[] = {name, nullptr};
+    if (!Tolm::readProgramOptions(1, argv)) return 2;
+    const int status = Tolm::runProgram(1, argv, {&loadSettings, &runMode});
+    std::fflush(stdout);
+    if (status != 0) {
+        std::fprintf(run.report, "the game ended with status %d (log: %s)\n", status, log.c_str());
+        return 2;
+    }
+    std::fprintf(run.report, "%d checks, %d failed\n", run.checks, run.failures);
+    std::fflush(run.report);
+    return run.failures == 0 ? 0 : 1;
+}
+
+}  // namespace MissionRun

@@ -1,0 +1,156 @@
+#include "ReadBackRender.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "platform/gpu/Device.h"
+#include "platform/gpu/Surface.h"
+#include "render/CreateRender.h"
+#include "render/DX9Context.h"
+#include "render/RenderWindow.h"
+#include "render/image/Image.h"
+#include "render/image/PngFile.h"
+
+namespace MissionRun {
+
+namespace {
+
+struct Hand {
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool wanted = false;
+    bool taken = false;
+    Frame frame;
+};
+
+Hand& hand() {
+    static Hand h;
+    return h;
+}
+
+// Window 0's back buffer on the device thread, as A8R8G8B8 top row first.
+Frame readBackBuffer(Tolm_render::RenderWindow* window) {
+    using namespace Tolm::Gpu;
+    Frame frame;
+    Device* device = Tolm_render::dx9Context != nullptr ? Tolm_render::dx9Context->device() : nullptr;
+    Surface* source = window != nullptr ? window->backBuffer() : nullptr;
+    if (device == nullptr || source == nullptr) return frame;
+    Surface* copy = device->createOffscreenPlainSurface(source->width(), source->height(), source->format(), Pool::SystemMem);
+    LockedRect locked;
+    if (copy != nullptr && device->getRenderTargetData(source, copy) == Result::Ok &&
+        copy->lockRect(locked, nullptr, Lock::ReadOnly) == Result::Ok) {
+        frame.width = static_cast<int>(source->width());
+        frame.height = static_cast<int>(source->height());
+        frame.pixels.resize(static_cast<size_t>(frame.width) * frame.height);
+        for (int y = 0; y < frame.height; ++y)
+            std::memcpy(frame.pixels.data() + static_cast<size_t>(y) * frame.width,
+                        static_cast<const uint8_t*>(locked.bits) + static_cast<size_t>(y) * locked.pitch,
+                        static_cast<size_t>(frame.width) * 4);
+        copy->unlockRect();
+    }
+    if (copy != nullptr) copy->release();
+    return frame;
+}
+
+class ReadBackRender : public Tolm_render::IRender {
+public:
+    explicit ReadBackRender(Tolm_render::IRender* inner) : inner_(inner) { config = inner->config; }
+
+    const Tolm::RenderParams& getParams() const override { return inner_->getParams(); }
+    void shutdown() override { inner_->shutdown(); }
+    void setTargetWindow(Tolm_render::RenderWindow* window) override { inner_->setTargetWindow(window); }
+    void setTargetTexture(Tolm_render::RenderTexture* texture, int32_t face) override {
+        inner_->setTargetTexture(texture, face);
+    }
+    void renderQueue(Tolm_render::RenderQueue* queue) override { inner_->renderQueue(queue); }
+    void present() override {
+        Hand& h = hand();
+        {
+            std::lock_guard<std::mutex> lock(h.mutex);
+            if (h.wanted) {
+                h.frame = readBackBuffer(inner_->getWindow(0));
+                h.wanted = false;
+                h.taken = true;
+                h.ready.notify_all();
+            }
+        }
+        inner_->present();
+    }
+    Tolm_render::RenderWindow* getWindow(int32_t index) override { return inner_->getWindow(index); }
+    int32_t reserved8(int32_t value) override { return inner_->reserved8(value); }
+    Tolm_render::Material* createMaterial(const Tolm_render::MaterialDesc& desc) override {
+        return inner_->createMaterial(desc);
+    }
+    int32_t getTextureFlags(const Tolm_render::MaterialDesc& desc, int32_t index) override {
+        return inner_->getTextureFlags(desc, index);
+    }
+    Tolm_render::IRenderTexture* createTextureFromFile(Tolm::IFile* file, int32_t flags) override {
+        return inner_->createTextureFromFile(file, flags);
+    }
+    Tolm_render::IRenderTexture* createTexture(const Tolm_render::TextureDesc& desc) override {
+        return inner_->createTexture(desc);
+    }
+    Tolm_render::IRenderMesh* createMesh(const Loader::MeshData& data) override { return inner_->createMesh(data); }
+    Tolm_render::RenderQueue* createRenderQueue() override { return inner_->createRenderQueue(); }
+    Tolm_render::RenderEffect* createEffect(const char* name) override { return inner_->createEffect(name); }
+    const Tolm_render::RenderCaps* getCaps() override { return inner_->getCaps(); }
+    int32_t bytesPerPixel(int32_t format) override { return inner_->bytesPerPixel(format); }
+    void emptyHookA(int32_t value) override { inner_->emptyHookA(value); }
+    bool alwaysTrueA() override { return inner_->alwaysTrueA(); }
+    bool alwaysTrueB() override { return inner_->alwaysTrueB(); }
+    void emptyHookB(int32_t a, int32_t b) override { inner_->emptyHookB(a, b); }
+    bool needsReset() override { return inner_->needsReset(); }
+    void reset() override { inner_->reset(); }
+    void takeDeviceThread() override { inner_->takeDeviceThread(); }
+
+private:
+    Tolm_render::IRender* inner_;
+};
+
+}  // namespace
+
+Tolm_render::IRender* makeReadBackRender(const Tolm::RenderParams& params) {
+    // Kept for the process, as the engine keeps the renderer it wraps.
+    static std::unique_ptr<ReadBackRender> made;
+    Tolm_render::IRender* inner = Tolm_render::createRender(params);
+    if (inner == nullptr) return nullptr;
+    made = std::make_unique<ReadBackRender>(inner);
+    return made.get();
+}
+
+void requestFrame() {
+    Hand& h = hand();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    h.wanted = true;
+    h.taken = false;
+}
+
+bool takeFrame(Frame& out) {
+    Hand& h = hand();
+    std::unique_lock<std::mutex> lock(h.mutex);
+    if (!h.ready.wait_for(lock, std::chrono::seconds(20), [&] { return h.taken; })) return false;
+    out = std::move(h.frame);
+    h.taken = false;
+    return !out.pixels.empty();
+}
+
+bool savePng(const Frame& frame, const char* path) {
+    Tolm_render::Image image;
+    image.format = Tolm::Gpu::Format::A8R8G8B8;
+    image.width = frame.width;
+    image.height = frame.height;
+    image.mipLevels = 1;
+    if (!Tolm_render::layoutImage(image)) return false;
+    std::memcpy(image.data(0, 0), frame.pixels.data(), frame.pixels.size() * 4);
+    const std::vector<uint8_t> png = Tolm_render::writePng(image);
+    FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace MissionRun
