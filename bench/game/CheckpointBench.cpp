@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/BenchGame.h"
-#include "../tests/game/level/play/LevelFakeServices.h"
+#include "LevelFakeServices.h"
 #include "engine/files/Blob.h"
 #include "engine/files/LineFiles.h"
 #include "game/level/Level.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "../menus/ScreenScript.h"
+#include "game/menus/ScreenScript.h"
 #include "ScriptedKit.h"
-#include "../menus/DataHome.h"
+#include "game/menus/DataHome.h"
 #include "engine/files/TempFolder.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/guiLabel.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "../menus/ScreenScript.h"
-#include "../menus/DataHome.h"
+#include "game/menus/ScreenScript.h"
+#include "game/menus/DataHome.h"
 #include "engine/files/TempFolder.h"
 #include "game/profiles/ProfileList.h"
 #include "game/profiles/SignInModul.h"

@@ -13,7 +13,7 @@
 #include "FrameFixture.h"
 #include "bgloading/ZQ_BGLoader_tolm.h"
 #include "engine/core/Eventually.h"
-#include "../DataHome.h"
+#include "game/menus/DataHome.h"
 #include "engine/files/TempFolder.h"
 #include "engine/math/Screen.h"
 #include "frame/RecordingEngine.h"
