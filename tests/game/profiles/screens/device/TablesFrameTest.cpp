@@ -1,16 +1,13 @@
 // The ranks screen's table and the hall of fame's table drawn through the frame pipeline at
 // 320 x 180 and read back: each row shows the look its rank or place gives it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "FrameFixture.h"
+#include "MenuFrameFixture.h"
 #include "draw2d/Image.h"
 #include "engine/files/TempFolder.h"
 #include "engine/math/Screen.h"
@@ -26,50 +23,29 @@
 #include "game/state/Localisation.h"
 #include "game/state/Ranks.h"
 #include "render/DeferredRelease.h"
-#include "render/RenderWindow.h"
-#include "render/Render_DX9.h"
 #include "scene/SceneFrame.h"
 
 namespace Tolm_render::Test {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kWidth = 320;
 constexpr int kHeight = 180;
-
-fs::path runFolder() {
-    const char* bin = std::getenv("TOLM_BIN");
-    return bin != nullptr ? fs::path(bin).parent_path() / "run" : fs::path(TOLM_RUN_DIR);
-}
 
 int red(uint32_t p) { return static_cast<int>(p >> 16 & 0xFF); }
 int blue(uint32_t p) { return static_cast<int>(p & 0xFF); }
 
-class TablesFrame : public FrameTest {
+class TablesFrame : public MenuFrameTest {
 protected:
     void SetUp() override {
-        FrameTest::SetUp();
+        MenuFrameTest::SetUp();
         if (HasFatalFailure()) return;
-        setRender(&render_);
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        oldCwd_ = cwd;
-        ASSERT_EQ(chdir(runFolder().c_str()), 0) << runFolder();
         Tolm::loadFonts(Tolm::kUiScale);
         registerStandardRecognizers();
         Tolm::localisation.load("en");
         clearAchievementDefinitions();
         loadAchievementDefinitions();
         resetRankTableForTests();
-        deferredRelease(destination_);
-        destination_ = dx9Context->createTexture(kTexture2D, 1, kTextureRenderTarget, kWidth, kHeight, "screen");
-        ASSERT_NE(destination_, nullptr);
-        window_.desc().width = kWidth;
-        window_.desc().height = kHeight;
-        window_.desc().scale = 1.0f;
-        Tolm::renderViews[0].setWindow(&window_);
-        Tolm::screenAspect = static_cast<float>(kWidth) / static_cast<float>(kHeight);
+        useScreen(kWidth, kHeight);
     }
     void TearDown() override {
         newRanks::instance(true);
@@ -82,11 +58,7 @@ protected:
         resetRankTableForTests();
         clearRecognizersForTests();
         Tolm::releaseFonts();
-        EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
-        Tolm::renderViews[0].setWindow(nullptr);
-        Tolm::screenAspect = 16.0f / 9.0f;
-        setRender(nullptr);
-        FrameTest::TearDown();
+        MenuFrameTest::TearDown();
     }
     // The layout's pictures, loaded here (the screens' own requests go through the
     // background loader, which this fixture does not run).
@@ -126,9 +98,6 @@ protected:
         return at(pixels, 1690, 280 + (row - 1) * 64 + 28);
     }
 
-    Render_DX9 render_;  // not started: the pictures go to the fixture's device context
-    RenderWindow window_;
-    std::string oldCwd_;
     std::map<std::string, std::unique_ptr<Tolm::Image>> images_;
 };
 
