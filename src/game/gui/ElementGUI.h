@@ -10,6 +10,8 @@ public:
     static constexpr int kHidden = 1;
     static constexpr int kFadingIn = 2;
     static constexpr int kFadingOut = 3;
+    // An x offset of this in setAlphaAndOffset keeps the element's offset.
+    static constexpr float kKeepOffset = -55.0f;
 
     virtual ~ElementGUI() = default;
     // One 10 ms tick: the fade step (buttons also take input).

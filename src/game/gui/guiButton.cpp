@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr float kKeepOffset = -55.0f;
 constexpr int kTickMs = 10;
 constexpr int kRepeatDelayMs = 300;
 constexpr int kRepeatPeriodMs = 100;
@@ -291,7 +290,7 @@ void guiButton::setCaption(const Tolm::WString& text, int hAlign, int vAlign) {
 
 void guiButton::setAlphaAndOffset(float alphaMultiplierValue, float dx, float dy) {
     alphaMultiplier = alphaMultiplierValue;
-    if (dx != kKeepOffset) setOffset(dx, dy);
+    if (dx != ElementGUI::kKeepOffset) setOffset(dx, dy);
 }
 
 void guiButton::setOffset(float dx, float dy) {

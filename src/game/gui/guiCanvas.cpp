@@ -4,10 +4,6 @@
 #include "game/shell/Modul.h"
 #include "game/shell/PlayerControls.h"
 
-namespace {
-constexpr float kKeepOffset = -55.0f;
-}
-
 guiCanvas::guiCanvas(const std::string& imagePath, const Tolm::Rect& rect)
     : baseX_(rect.x), baseY_(rect.y), imagePath_(imagePath), rect_(rect) {}
 
@@ -63,7 +59,7 @@ void guiCanvas::setOffset(float dx, float dy) {
 
 void guiCanvas::setAlphaAndOffset(float alphaMultiplierValue, float dx, float dy) {
     alphaMultiplier = alphaMultiplierValue;
-    if (dx != kKeepOffset) setOffset(dx, dy);
+    if (dx != ElementGUI::kKeepOffset) setOffset(dx, dy);
 }
 
 void guiCanvas::setTexCoords(float left, float top, float right, float bottom) {

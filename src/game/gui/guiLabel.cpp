@@ -1,7 +1,6 @@
 #include "game/gui/guiLabel.h"
 
 namespace {
-constexpr float kKeepOffset = -55.0f;
 // Unwrapped text gets a box this wide, centred on the label's own.
 constexpr float kUnwrappedWidth = 2.0f;
 }  // namespace
@@ -58,7 +57,7 @@ void guiLabel::setColour(float r, float g, float b) {
 
 void guiLabel::setAlphaAndOffset(float alphaMultiplierValue, float dx, float dy) {
     alphaMultiplier = alphaMultiplierValue;
-    if (dx != kKeepOffset) setOffset(dx, dy);
+    if (dx != ElementGUI::kKeepOffset) setOffset(dx, dy);
 }
 
 void guiLabel::setOffset(float dx, float dy) {

@@ -34,7 +34,6 @@ constexpr int kSelectButton = 6;
 constexpr int kBackButton = 7;
 constexpr int kTickMs = 10;
 constexpr int kFadeToBlackMs = 500;
-constexpr float kKeepOffset = -55.0f;
 constexpr float kRise = 0.025f;
 // From this description visibility on the buttons come in.
 constexpr float kAnimatorsFrom = 0.3f;
@@ -160,7 +159,7 @@ void newMissionDebrif::start() {
     std::vector<SlideAnimator> slides;
     for (guiButton* button : {playButton_, backButton_}) {
         if (button == nullptr) continue;
-        button->setAlphaAndOffset(0.0f, kKeepOffset, 0.0f);
+        button->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
         slides.push_back({0, 0.0f, button, true});
     }
     manager.setSlideAnimators(this, slides);

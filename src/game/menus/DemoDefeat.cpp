@@ -6,13 +6,15 @@
 #include "game/menus/Fade.h"
 #include "game/menus/MenuManager.h"
 #include "game/menus/PopupModul.h"
-#include "game/menus/ScreenElements.h"
+#include "game/gui/ElementAccess.h"
+#include "game/gui/guiButton.h"
+#include "game/gui/guiLabel.h"
 #include "game/state/GameState.h"
 #include "game/state/Localisation.h"
 
 namespace {
 
-using namespace ScreenElements;
+using namespace Elements;
 
 constexpr int kCoverMs = 500;
 constexpr int kTips = 9;

@@ -8,13 +8,15 @@
 #include "game/menus/Fade.h"
 #include "game/menus/HallOfFameModul.h"
 #include "game/menus/PopupModul.h"
-#include "game/menus/ScreenElements.h"
+#include "game/gui/ElementAccess.h"
+#include "game/gui/guiButton.h"
+#include "game/gui/guiLabel.h"
 #include "game/state/GameState.h"
 #include "game/state/Localisation.h"
 
 namespace {
 
-using namespace ScreenElements;
+using namespace Elements;
 
 constexpr int kFadeMs = 350;
 constexpr int kCoverMs = 500;

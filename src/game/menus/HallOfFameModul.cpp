@@ -8,7 +8,9 @@
 #include "game/gui/GuiState.h"
 #include "game/menus/Fade.h"
 #include "game/menus/MenuManager.h"
-#include "game/menus/ScreenElements.h"
+#include "game/gui/ElementAccess.h"
+#include "game/gui/guiButton.h"
+#include "game/gui/guiLabel.h"
 #include "game/menus/SecretCodeModul.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-using namespace ScreenElements;
+using namespace Elements;
 
 constexpr int kCoverMs = 500;
 constexpr int kStickA = 29;

@@ -4,13 +4,6 @@
 #include "game/gui/guiLabel.h"
 #include "game/menus/MenuManager.h"
 
-namespace {
-
-// An x offset of this leaves the element where it is.
-constexpr float kKeepOffset = -55.0f;
-
-}  // namespace
-
 bool hasFrameHelpers(const LayoutGUI& layout, const char* screen) {
     bool all = true;
     for (int i = 0; i < menuManagerModul::kFrameTargets; ++i) {
@@ -24,9 +17,9 @@ bool hasFrameHelpers(const LayoutGUI& layout, const char* screen) {
 }
 
 void setAlphaKeepOffset(guiLabel* label, float alpha) {
-    if (label != nullptr) label->setAlphaAndOffset(alpha, kKeepOffset, 0.0f);
+    if (label != nullptr) label->setAlphaAndOffset(alpha, ElementGUI::kKeepOffset, 0.0f);
 }
 
 void setAlphaKeepOffset(guiCanvas* canvas, float alpha) {
-    if (canvas != nullptr) canvas->setAlphaAndOffset(alpha, kKeepOffset, 0.0f);
+    if (canvas != nullptr) canvas->setAlphaAndOffset(alpha, ElementGUI::kKeepOffset, 0.0f);
 }

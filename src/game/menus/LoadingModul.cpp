@@ -42,7 +42,6 @@ constexpr int kHintPeriodMs = 5000;
 constexpr int kFrameSleepMs = 45;
 constexpr int64_t kReportMs = 5000;
 constexpr int kSelectButton = 6;
-constexpr float kKeepOffset = -55.0f;
 
 int64_t clockMs() { return Tolm::shellClock() / 1000; }
 
@@ -204,7 +203,7 @@ void LoadingModul::setUpInGame() {
     for (const LabelText& entry : kHudLabels) showList.push_back(entry.label);
     if (auto* hint = dynamic_cast<guiLabel*>(element(u"LABEL_hint"))) {
         hint->setText(hints.empty() ? Tolm::WString() : hints[hintIndex], 1, 0, true);
-        hint->setAlphaAndOffset(0.0f, kKeepOffset, 0.0f);
+        hint->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
     }
     for (const LabelText& entry : kControlLabels) setLabel(entry.label, text(entry.key), entry.hAlign, 1);
     const GameState& game = *GameState::instance();
@@ -362,7 +361,7 @@ void LoadingModul::runHintCycle() {
     } else {
         hintAlpha = std::fmax(hintAlpha - 0.02f, 0.0f);
     }
-    if (hint != nullptr) hint->setAlphaAndOffset(hintAlpha, kKeepOffset, 0.0f);
+    if (hint != nullptr) hint->setAlphaAndOffset(hintAlpha, ElementGUI::kKeepOffset, 0.0f);
 }
 
 void LoadingModul::render() {

@@ -9,6 +9,7 @@
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
+#include "game/gui/ElementAccess.h"
 #include "game/menus/MenuElements.h"
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuPanels.h"
@@ -104,17 +105,17 @@ void newMainMenuModul::start() {
     restartFlag = 1;
 
     const RankEntry rank = mainPlayerRank();
-    setLabelText(layout, u"LABEL_ProfileShortStats",
+    Elements::setText(layout, u"LABEL_ProfileShortStats",
                  text(rank.order) + u" " + text(rank.title) + u" " + game.mainPlayer().profile.name, 1, 1, true);
     layout.resetAll();
-    for (size_t i = 0; i < std::size(kMainButtons); ++i) setButtonCaption(layout, kMainButtons[i], text(kMainCaptions[i]), 1, 1);
-    for (const Row& row : kRows) setLabelText(layout, row.title, text(row.key), 1, 1, true);
+    for (size_t i = 0; i < std::size(kMainButtons); ++i) Elements::setCaption(layout, kMainButtons[i], text(kMainCaptions[i]), 1, 1);
+    for (const Row& row : kRows) Elements::setText(layout, row.title, text(row.key), 1, 1, true);
     refreshHints();
     fillStatistics();
 
     if (firstStart != 0) {
         for (int i = 0; i < kFrameRects; ++i)
-            if (guiCanvas* canvas = canvasIn(layout, menuManagerModul::kFrameCanvasNames[i]))
+            if (guiCanvas* canvas = Elements::canvas(layout, menuManagerModul::kFrameCanvasNames[i]))
                 frameRects[static_cast<size_t>(i)] = canvas->rect();
     } else {
         menus.setFrameTargets(frameRects);
@@ -123,9 +124,9 @@ void newMainMenuModul::start() {
 
     std::vector<StaggerAnimator> stagger;
     for (size_t i = 0; i < std::size(kMainButtons); ++i) {
-        guiButton* button = buttonIn(layout, kMainButtons[i]);
+        guiButton* button = Elements::button(layout, kMainButtons[i]);
         if (button == nullptr) continue;
-        button->setAlphaAndOffset(0.0f, kKeepOffset, 0.0f);
+        button->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
         stagger.push_back(StaggerAnimator{0, 0.0f, button, static_cast<int>(i)});
     }
     menus.setStaggerAnimators(this, stagger);
@@ -133,28 +134,28 @@ void newMainMenuModul::start() {
 
     std::vector<SlideAnimator> slides;
     for (const char16_t* buttonName : kProfileButtons) {
-        guiButton* button = buttonIn(layout, buttonName);
+        guiButton* button = Elements::button(layout, buttonName);
         if (button == nullptr) continue;
-        button->setAlphaAndOffset(0.0f, kKeepOffset, 0.0f);
+        button->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
         slides.push_back(SlideAnimator{0, 0.0f, button, true});
     }
     menus.setSlideAnimators(this, slides);
     menus.setSlideDirection(this, 0);
 
     std::vector<FadeAnimator> fades;
-    if (guiCanvas* background = canvasIn(layout, u"CANVAS_BG")) fades.emplace_back(background);
+    if (guiCanvas* background = Elements::canvas(layout, u"CANVAS_BG")) fades.emplace_back(background);
     menus.setFadeAnimators(this, fades);
     menus.setFadeDirection(this, -1, -1);
 
     guiButton* previous = nullptr;
     for (const char16_t* buttonName : kMainButtons) {
-        guiButton* button = buttonIn(layout, buttonName);
+        guiButton* button = Elements::button(layout, buttonName);
         if (button == nullptr) continue;
         button->setFocusUp(previous);
         if (previous != nullptr) previous->setFocusDown(button);
         previous = button;
     }
-    if (guiButton* play = buttonIn(layout, u"BTN_PLAY")) play->setFocused(true);
+    if (guiButton* play = Elements::button(layout, u"BTN_PLAY")) play->setFocused(true);
 }
 
 void newMainMenuModul::frameUpdate() {
@@ -197,14 +198,14 @@ void newMainMenuModul::update() {
     Tolm::WString answer;
     if (menus.staggerAnimationDone(this) && panelVisibility >= 1.0f) {
         game.updatePlayers(this);
-        if (buttonClicked(layout, u"BTN_PLAY")) answer = u"PLAY";
-        if (buttonClicked(layout, u"BTN_HALL")) answer = u"HALL";
+        if (Elements::clicked(layout, u"BTN_PLAY")) answer = u"PLAY";
+        if (Elements::clicked(layout, u"BTN_HALL")) answer = u"HALL";
         if (frameMoving == 0) {
-            if (buttonClicked(layout, u"BTN_RANKS")) answer = u"RANKS";
-            if (buttonClicked(layout, u"BTN_ARMORY")) answer = u"ARMORY";
-            if (buttonClicked(layout, u"BTN_OPTIONS")) answer = u"OPTIONS";
+            if (Elements::clicked(layout, u"BTN_RANKS")) answer = u"RANKS";
+            if (Elements::clicked(layout, u"BTN_ARMORY")) answer = u"ARMORY";
+            if (Elements::clicked(layout, u"BTN_OPTIONS")) answer = u"OPTIONS";
         }
-        if (buttonClicked(layout, u"BTN_EXIT")) confirmExit();
+        if (Elements::clicked(layout, u"BTN_EXIT")) confirmExit();
     }
 
     if (!answer.empty()) {
@@ -235,12 +236,12 @@ void newMainMenuModul::confirmExit() {
 
 void newMainMenuModul::updateProfileButtons() {
     if (guiFocusMode(-1) == kGuiPointerMode) {
-        if (buttonClicked(layout, u"BTN_PROFILESTATS")) statsPanelTarget = statsPanelTarget > 0.0f ? 0.0f : 1.0f;
+        if (Elements::clicked(layout, u"BTN_PROFILESTATS")) statsPanelTarget = statsPanelTarget > 0.0f ? 0.0f : 1.0f;
     } else if (mainPlayerBound() && mainPlayerPressed(kStatisticsToggle) && padToggleArmed != 0) {
         statsPanelTarget = statsPanelTarget > 0.0f ? 0.0f : 1.0f;
         padToggleArmed = 0;
     }
-    if (buttonClicked(layout, u"BTN_CHANGEPROFILE")) {
+    if (Elements::clicked(layout, u"BTN_CHANGEPROFILE")) {
         GameState& game = *GameState::instance();
         const int player = game.mainPlayerIndex;
         game.removePlayer(player);
@@ -269,7 +270,7 @@ void newMainMenuModul::updateTransition() {
 
 void newMainMenuModul::refreshHints() {
     for (size_t i = 0; i < std::size(kProfileButtons); ++i)
-        setButtonCaption(layout, kProfileButtons[i], text(kProfileHints[i]), 0, 1);
+        Elements::setCaption(layout, kProfileButtons[i], text(kProfileHints[i]), 0, 1);
 }
 
 void newMainMenuModul::fillStatistics() {
@@ -285,8 +286,8 @@ void newMainMenuModul::fillStatistics() {
         Tolm::toWString(player.totalRounds()),
         Tolm::toWString(player.totalObjectsDestroyed()),
     };
-    for (size_t i = 0; i < std::size(kRows); ++i) setLabelText(layout, kRows[i].value, values[i], -1, 1, true);
-    setLabelText(layout, u"LABEL_ProfileName", player.profile.name, 1, 1, true);
+    for (size_t i = 0; i < std::size(kRows); ++i) Elements::setText(layout, kRows[i].value, values[i], -1, 1, true);
+    Elements::setText(layout, u"LABEL_ProfileName", player.profile.name, 1, 1, true);
 }
 
 void newMainMenuModul::render() {
@@ -297,7 +298,7 @@ void newMainMenuModul::render() {
         placeIntroFrame();
     else
         menus.drawFrame(true, 1.0f);
-    if (guiCanvas* stripe = canvasIn(layout, u"CANVAS_BlackStripe")) {
+    if (guiCanvas* stripe = Elements::canvas(layout, u"CANVAS_BlackStripe")) {
         const float dx = introFlag != 0 ? (1.0f - introValue) * 6.0f : 0.0f;
         stripe->setOffset(dx, 0.0f);
     }
@@ -313,7 +314,7 @@ void newMainMenuModul::render() {
 
 void newMainMenuModul::placeIntroFrame() {
     const auto place = [this](const char16_t* canvasName, float alpha, float dx, float dy) {
-        guiCanvas* canvas = canvasIn(layout, canvasName);
+        guiCanvas* canvas = Elements::canvas(layout, canvasName);
         if (canvas == nullptr) return;
         canvas->setAlphaAndOffset(alpha < 0.0f ? canvas->alphaMultiplier : alpha, dx, dy);
     };
@@ -328,25 +329,25 @@ void newMainMenuModul::placeIntroFrame() {
     place(u"CANVAS_InMotion2", kKeepAlpha, introOffset(2.0f, introValue, 5.0f), 0.0f);
     place(u"CANVAS_InMotion3", kKeepAlpha, introOffset(2.0f, introValue, 5.0f), 0.0f);
     place(u"CANVAS_BlackTop", kKeepAlpha, 0.0f, introOffset(0.3f, blackTopValue, 5.0f));
-    place(u"CANVAS_TopBottomBlackFrame", introValue, kKeepOffset, 0.0f);
+    place(u"CANVAS_TopBottomBlackFrame", introValue, ElementGUI::kKeepOffset, 0.0f);
     place(u"CANVAS_Lines", linesValue, -frameTable, 0.0f);
     place(u"CANVAS_FrameTable", kKeepAlpha, frameTable, 0.0f);
 }
 
 void newMainMenuModul::drawLogoPanel() {
-    setElementAlpha(layout, u"CANVAS_GameLogo", panelVisibility);
-    setElementAlpha(layout, u"CANVAS_ProfileShortStatsBG", 0.0f);
+    Elements::setAlpha(layout, u"CANVAS_GameLogo", panelVisibility);
+    Elements::setAlpha(layout, u"CANVAS_ProfileShortStatsBG", 0.0f);
     const float dx = easeInOut(1.0f - statsPanelValue, kSlidePower) * kStatisticsSlide;
-    if (guiCanvas* stats = canvasIn(layout, u"CANVAS_Stats")) stats->setOffset(dx, 0.0f);
+    if (guiCanvas* stats = Elements::canvas(layout, u"CANVAS_Stats")) stats->setOffset(dx, 0.0f);
     for (const Row& row : kRows)
         for (const char16_t* labelName : {row.title, row.value})
-            if (guiLabel* label = labelIn(layout, labelName)) label->setOffset(dx, 0.0f);
-    if (guiLabel* profileName = labelIn(layout, u"LABEL_ProfileName")) profileName->setOffset(dx, 0.0f);
+            if (guiLabel* label = Elements::label(layout, labelName)) label->setOffset(dx, 0.0f);
+    if (guiLabel* profileName = Elements::label(layout, u"LABEL_ProfileName")) profileName->setOffset(dx, 0.0f);
     layout.drawAll();
 }
 
 void newMainMenuModul::drawBlackStripe(float alpha) {
-    if (guiCanvas* stripe = canvasIn(layout, u"CANVAS_BlackStripe")) {
+    if (guiCanvas* stripe = Elements::canvas(layout, u"CANVAS_BlackStripe")) {
         stripe->setAlphaAndOffset(alpha, 0.0f, 0.0f);
         stripe->draw();
     }
@@ -354,18 +355,18 @@ void newMainMenuModul::drawBlackStripe(float alpha) {
 
 void newMainMenuModul::drawProfileShortStats(float alpha) {
     const PlayerInfo& player = GameState::instance()->mainPlayer();
-    if (guiCanvas* background = canvasIn(layout, u"CANVAS_ProfileShortStatsBG")) {
-        background->setAlphaAndOffset(alpha, kKeepOffset, 0.0f);
+    if (guiCanvas* background = Elements::canvas(layout, u"CANVAS_ProfileShortStatsBG")) {
+        background->setAlphaAndOffset(alpha, ElementGUI::kKeepOffset, 0.0f);
         background->draw();
     }
-    if (guiLabel* stats = labelIn(layout, u"LABEL_ProfileShortStats")) {
+    if (guiLabel* stats = Elements::label(layout, u"LABEL_ProfileShortStats")) {
         stats->setText(text(mainPlayerRank().order) + u" " + player.profile.name, 1, 1, true);
-        stats->setAlphaAndOffset(alpha, kKeepOffset, 0.0f);
+        stats->setAlphaAndOffset(alpha, ElementGUI::kKeepOffset, 0.0f);
         stats->draw();
     }
-    if (guiLabel* score = labelIn(layout, u"LABEL_ProfileShortScore")) {
+    if (guiLabel* score = Elements::label(layout, u"LABEL_ProfileShortScore")) {
         score->setText(Tolm::toWString(player.totalScore()) + u" " + text(u"ShortStats Points"), -1, 1, true);
-        score->setAlphaAndOffset(alpha, kKeepOffset, 0.0f);
+        score->setAlphaAndOffset(alpha, ElementGUI::kKeepOffset, 0.0f);
         score->draw();
     }
 }

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
-constexpr float kKeepOffset = -55.0f;
 constexpr float kButtonPower = 4.0f;
 
 // Moves the progress one tick towards the direction, within 0..1.
@@ -46,33 +45,33 @@ float easeInOut(float t, float p) {
 }
 
 FadeAnimator::FadeAnimator(guiCanvas* target) : canvas(target) {
-    if (canvas != nullptr) canvas->setAlphaAndOffset(0.0f, kKeepOffset, 0.0f);
+    if (canvas != nullptr) canvas->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
 }
 
 void FadeAnimator::update() {
     const bool atEnd = (direction == 1 && progress >= 1.0f) || (direction == -1 && progress <= 0.0f);
     if (!atEnd) stepProgress(direction, progress);
     if (canvas == nullptr) return;
-    canvas->setAlphaAndOffset(1.0f, kKeepOffset, 0.0f);
+    canvas->setAlphaAndOffset(1.0f, ElementGUI::kKeepOffset, 0.0f);
     canvas->update();
-    canvas->setAlphaAndOffset(0.0f, kKeepOffset, 0.0f);
+    canvas->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
 }
 
 void FadeAnimator::draw() {
     if (canvas == nullptr) return;
-    canvas->setAlphaAndOffset(0.0f, kKeepOffset, 0.0f);
+    canvas->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
     if (progress <= 0.0f) return;
-    canvas->setAlphaAndOffset(progress, kKeepOffset, 0.0f);
+    canvas->setAlphaAndOffset(progress, ElementGUI::kKeepOffset, 0.0f);
     canvas->draw();
-    canvas->setAlphaAndOffset(0.0f, kKeepOffset, 0.0f);
+    canvas->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
 }
 
 void StaggerAnimator::update() {
     stepProgress(direction, progress);
     if (button == nullptr) return;
-    button->setAlphaAndOffset(1.0f, kKeepOffset, 0.0f);
+    button->setAlphaAndOffset(1.0f, ElementGUI::kKeepOffset, 0.0f);
     button->update();
-    button->setAlphaAndOffset(0.0f, kKeepOffset, 0.0f);
+    button->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
 }
 
 void StaggerAnimator::draw() {
@@ -81,15 +80,15 @@ void StaggerAnimator::draw() {
     const float x = (easeInOut(t, kButtonPower) - 0.5f) * 8.4f - 4.2f;
     button->setAlphaAndOffset(1.0f, x, 0.0f);
     button->draw();
-    button->setAlphaAndOffset(0.0f, kKeepOffset, 0.0f);
+    button->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
 }
 
 void SlideAnimator::update(bool inputAllowed, bool frameArrived) {
     stepProgress(direction, progress);
     if (!enabled || button == nullptr) return;
-    button->setAlphaAndOffset(1.0f, kKeepOffset, 0.0f);
+    button->setAlphaAndOffset(1.0f, ElementGUI::kKeepOffset, 0.0f);
     if (inputAllowed && frameArrived) button->update();
-    button->setAlphaAndOffset(0.0f, kKeepOffset, 0.0f);
+    button->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
 }
 
 void SlideAnimator::draw() {
@@ -99,5 +98,5 @@ void SlideAnimator::draw() {
     if (direction == 1) x = (easeInOut((1.0f - progress) * 0.5f, kButtonPower) - 0.5f) * 4.0f + 2.0f;
     button->setAlphaAndOffset(progress, x, 0.0f);
     button->draw();
-    button->setAlphaAndOffset(0.0f, kKeepOffset, 0.0f);
+    button->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
 }

@@ -31,44 +31,6 @@ void logMissingElements(const LayoutGUI& layout, const std::string& screen, cons
     logMissing<guiLabel>(layout, screen, labels, "label");
 }
 
-guiButton* buttonIn(const LayoutGUI& layout, const Tolm::WString& name) {
-    return dynamic_cast<guiButton*>(layout.element(name));
-}
-
-guiCanvas* canvasIn(const LayoutGUI& layout, const Tolm::WString& name) {
-    return dynamic_cast<guiCanvas*>(layout.element(name));
-}
-
-guiLabel* labelIn(const LayoutGUI& layout, const Tolm::WString& name) {
-    return dynamic_cast<guiLabel*>(layout.element(name));
-}
-
-void setLabelText(const LayoutGUI& layout, const Tolm::WString& name, const Tolm::WString& text, int hAlign,
-                  int vAlign, bool wrap) {
-    if (guiLabel* label = labelIn(layout, name)) label->setText(text, hAlign, vAlign, wrap);
-}
-
-void setButtonCaption(const LayoutGUI& layout, const Tolm::WString& name, const Tolm::WString& text, int hAlign,
-                      int vAlign) {
-    if (guiButton* button = buttonIn(layout, name)) button->setCaption(text, hAlign, vAlign);
-}
-
-void setElementAlpha(const LayoutGUI& layout, const Tolm::WString& name, float alpha) {
-    setElementAlphaAndOffset(layout, name, alpha, kKeepOffset, 0.0f);
-}
-
-void setElementAlphaAndOffset(const LayoutGUI& layout, const Tolm::WString& name, float alpha, float dx, float dy) {
-    ElementGUI* element = layout.element(name);
-    if (auto* button = dynamic_cast<guiButton*>(element)) button->setAlphaAndOffset(alpha, dx, dy);
-    if (auto* canvas = dynamic_cast<guiCanvas*>(element)) canvas->setAlphaAndOffset(alpha, dx, dy);
-    if (auto* label = dynamic_cast<guiLabel*>(element)) label->setAlphaAndOffset(alpha, dx, dy);
-}
-
-bool buttonClicked(const LayoutGUI& layout, const Tolm::WString& name) {
-    const guiButton* button = buttonIn(layout, name);
-    return button != nullptr && button->wasClicked();
-}
-
 int mainPlayerDeviceType() {
     return PlayerControls::instance()->deviceType(GameState::instance()->mainPlayerIndex);
 }

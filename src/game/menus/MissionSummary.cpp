@@ -24,7 +24,6 @@ constexpr int kMainPlayer = -2;
 constexpr int kSelectButton = 6;
 constexpr int kFadeFromBlackMs = 500;
 constexpr int kNoticeMs = 2000;
-constexpr float kKeepOffset = -55.0f;
 constexpr float kStep = 0.025f;
 // From this panel visibility on the buttons and the background come in.
 constexpr float kAnimatorsFrom = 0.9f;
@@ -135,7 +134,7 @@ void newMissionSummary::start() {
     manager.setFadeDirection(this, -1, -1);
     std::vector<SlideAnimator> slides;
     if (continueButton_ != nullptr) {
-        continueButton_->setAlphaAndOffset(0.0f, kKeepOffset, 0.0f);
+        continueButton_->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
         slides.push_back({0, 0.0f, continueButton_, true});
     }
     manager.setSlideAnimators(this, slides);

@@ -11,6 +11,7 @@
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
 #include "game/menus/LayoutElements.h"
+#include "game/gui/ElementAccess.h"
 #include "game/menus/MenuElements.h"
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuPanels.h"
@@ -182,38 +183,38 @@ void newMissionsList::start() {
     fillStatistics();
     refreshHints();
 
-    setLabelText(layout, u"LABEL_Header", text(u"Mission Select"), 1, 1, true);
+    Elements::setText(layout, u"LABEL_Header", text(u"Mission Select"), 1, 1, true);
     for (const StatisticsRow& row : kStatistics) {
-        setLabelText(layout, row.caption, text(row.key), 1, 1, true);
+        Elements::setText(layout, row.caption, text(row.key), 1, 1, true);
         for (const char16_t* labelName : {row.caption, row.value})
-            if (guiLabel* label = labelIn(layout, labelName)) label->setColour(kRowGrey, kRowGrey, kRowGrey);
+            if (guiLabel* label = Elements::label(layout, labelName)) label->setColour(kRowGrey, kRowGrey, kRowGrey);
     }
     const bool pointerMode = guiFocusMode(-1) == kGuiPointerMode;
     for (int row = 1; row <= kRows; ++row) {
-        guiButton* button = buttonIn(layout, rowButton(row));
+        guiButton* button = Elements::button(layout, rowButton(row));
         if (button == nullptr) continue;
-        button->setAlphaAndOffset(0.0f, kKeepOffset, 0.0f);
+        button->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
         if (pointerMode) button->setToggle(true);
     }
     layout.showAll(0);
 
     std::vector<SlideAnimator> slides;
     for (const char16_t* buttonName : kHintButtons) {
-        guiButton* button = buttonIn(layout, buttonName);
+        guiButton* button = Elements::button(layout, buttonName);
         if (button == nullptr) continue;
-        button->setAlphaAndOffset(0.0f, kKeepOffset, 0.0f);
+        button->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
         slides.push_back(SlideAnimator{0, 0.0f, button, true});
     }
     menus.setSlideAnimators(this, slides);
     menus.setSlideDirection(this, 0);
     // One record per picture even where the layout lacks it, so that the fade indices hold.
     std::vector<FadeAnimator> fades;
-    for (const Tolm::WString& canvasName : backgroundNames()) fades.emplace_back(canvasIn(layout, canvasName));
+    for (const Tolm::WString& canvasName : backgroundNames()) fades.emplace_back(Elements::canvas(layout, canvasName));
     menus.setFadeAnimators(this, fades);
     menus.setFadeDirection(this, -1, -1);
 
     guiButton* rows[kRows + 1] = {};
-    for (int row = 1; row <= kRows; ++row) rows[row] = buttonIn(layout, rowButton(row));
+    for (int row = 1; row <= kRows; ++row) rows[row] = Elements::button(layout, rowButton(row));
     for (int row = 1; row <= kRows; ++row) {
         if (rows[row] == nullptr) continue;
         if (row < kRows) rows[row]->setFocusDown(rows[row + 1]);
@@ -253,10 +254,10 @@ void newMissionsList::update() {
     menus.updateFrame();
     if (menus.staggerAnimationDone(this) && panelVisibility >= 1.0f) scrollAndSelect();
 
-    if (guiButton* play = buttonIn(layout, u"BTN_PLAYMISSION")) {
+    if (guiButton* play = Elements::button(layout, u"BTN_PLAYMISSION")) {
         bool anyChecked = false;
         for (int row = 1; row <= kRows; ++row)
-            if (const guiButton* button = buttonIn(layout, rowButton(row))) anyChecked |= button->isChecked();
+            if (const guiButton* button = Elements::button(layout, rowButton(row))) anyChecked |= button->isChecked();
         const int device = mainPlayerDeviceType();
         if (device == kControlsPad || device == kControlsOtherPad || anyChecked)
             play->show(0);
@@ -277,7 +278,7 @@ void newMissionsList::update() {
         return;
     }
     for (int row = 1; row <= kRows; ++row)
-        if (guiButton* button = buttonIn(layout, rowButton(row))) button->setChecked(firstVisible + row - 1 == selected);
+        if (guiButton* button = Elements::button(layout, rowButton(row))) button->setChecked(firstVisible + row - 1 == selected);
     layout.updateAll();
     menus.updateStaggerAnimators();
     menus.updateSlideAnimators(this);
@@ -289,9 +290,9 @@ void newMissionsList::toggleStatistics() { statsPanelTarget = statsPanelTarget >
 void newMissionsList::readButtons(Tolm::WString& pending) {
     const bool leaving = GameState::instance()->mainPlayerChanged != 0;
     if (guiFocusMode(-1) == kGuiPointerMode) {
-        if (buttonClicked(layout, u"BTN_PLAYMISSION") && selected != -1) pending = u"CONTINUE";
-        if (buttonClicked(layout, u"BTN_LEVELSTATS")) toggleStatistics();
-        if (leaving || buttonClicked(layout, u"BTN_BACK")) pending = u"MAINMENU";
+        if (Elements::clicked(layout, u"BTN_PLAYMISSION") && selected != -1) pending = u"CONTINUE";
+        if (Elements::clicked(layout, u"BTN_LEVELSTATS")) toggleStatistics();
+        if (leaving || Elements::clicked(layout, u"BTN_BACK")) pending = u"MAINMENU";
         return;
     }
     if (mainPlayerPressed(kButtonSelect) && selected >= 0 && static_cast<size_t>(selected) < entries.size() &&
@@ -312,14 +313,14 @@ void newMissionsList::scrollAndSelect() {
     guiButton* firstFocusable = nullptr;
     guiButton* lastFocusable = nullptr;
     for (int row = 1; row <= kRows; ++row) {
-        rows[row] = buttonIn(layout, rowButton(row));
+        rows[row] = Elements::button(layout, rowButton(row));
         if (rows[row] == nullptr || !rows[row]->canFocus()) continue;
         if (firstFocusable == nullptr) firstFocusable = rows[row];
         lastFocusable = rows[row];
     }
 
     const bool up = focusMode ? firstFocusable != nullptr && firstFocusable->lastMoveWasUp()
-                              : buttonClicked(layout, u"BTN_MISSIONUP");
+                              : Elements::clicked(layout, u"BTN_MISSIONUP");
     if (up && firstVisible > 0) {
         --firstVisible;
         // At the top row 1 shows the first header, which takes no focus.
@@ -330,7 +331,7 @@ void newMissionsList::scrollAndSelect() {
         }
     }
     const bool down = focusMode ? lastFocusable != nullptr && lastFocusable->lastMoveWasDown()
-                                : buttonClicked(layout, u"BTN_MISSIONDOWN");
+                                : Elements::clicked(layout, u"BTN_MISSIONDOWN");
     if (down && firstVisible < count - kRows) ++firstVisible;
 
     for (int row = 1; row <= kRows; ++row) {
@@ -389,32 +390,32 @@ void newMissionsList::fillStatistics() {
                                     number(record.kills),     number(record.headshots),
                                     number(accuracy) + u" %", number(record.roundsShot),
                                     number(record.objectsDestroyed)};
-    for (size_t i = 0; i < std::size(kStatistics); ++i) setLabelText(layout, kStatistics[i].value, values[i], -1, 1, true);
+    for (size_t i = 0; i < std::size(kStatistics); ++i) Elements::setText(layout, kStatistics[i].value, values[i], -1, 1, true);
 }
 
 void newMissionsList::refreshHints() {
     for (const char16_t* buttonName : kHintButtons)
-        if (guiButton* button = buttonIn(layout, buttonName)) button->disable();
+        if (guiButton* button = Elements::button(layout, buttonName)) button->disable();
     for (const char16_t* buttonName : {u"BTN_MISSIONUP", u"BTN_MISSIONDOWN"})
-        if (guiButton* button = buttonIn(layout, buttonName)) button->setAutoRepeat(true);
-    for (size_t i = 0; i < std::size(kHintButtons); ++i) setButtonCaption(layout, kHintButtons[i], text(kHints[i]), 0, 1);
+        if (guiButton* button = Elements::button(layout, buttonName)) button->setAutoRepeat(true);
+    for (size_t i = 0; i < std::size(kHintButtons); ++i) Elements::setCaption(layout, kHintButtons[i], text(kHints[i]), 0, 1);
     for (const char16_t* buttonName : kHintButtons)
-        if (guiButton* button = buttonIn(layout, buttonName)) button->enable();
+        if (guiButton* button = Elements::button(layout, buttonName)) button->enable();
 }
 
 void newMissionsList::drawMissionTable() {
     const float v = panelVisibility;
     const float s = statsPanelValue;
     const bool any = selected >= 0 && static_cast<size_t>(selected) < entries.size();
-    setElementAlpha(layout, u"LABEL_Header", v);
-    setElementAlpha(layout, u"CANVAS_MissionTitleBG", any ? (1.0f - s) * v : 0.0f);
+    Elements::setAlpha(layout, u"LABEL_Header", v);
+    Elements::setAlpha(layout, u"CANVAS_MissionTitleBG", any ? (1.0f - s) * v : 0.0f);
     for (int row = 1; row <= kRows; ++row) {
-        guiButton* button = buttonIn(layout, rowButton(row));
+        guiButton* button = Elements::button(layout, rowButton(row));
         const size_t e = static_cast<size_t>(firstVisible + row - 1);
         if (e < entries.size()) {
             const MissionEntry& entry = entries[e];
             if (button != nullptr) {
-                button->setAlphaAndOffset(v, kKeepOffset, 0.0f);
+                button->setAlphaAndOffset(v, ElementGUI::kKeepOffset, 0.0f);
                 button->setCaptionAlpha(entry.unlocked != 0 ? v : kLockedCaption * v);
                 button->setCaption(entry.title.empty() ? Tolm::WString() : text(entry.title), 1, 1);
                 if (entry.selectable != 0)
@@ -422,23 +423,23 @@ void newMissionsList::drawMissionTable() {
                 else
                     button->disable();
             }
-            setElementAlpha(layout, rowBadge(row), entry.completed != 0 ? v : 0.0f);
+            Elements::setAlpha(layout, rowBadge(row), entry.completed != 0 ? v : 0.0f);
         } else {
             if (button != nullptr) {
-                button->setAlphaAndOffset(kLockedCaption * v, kKeepOffset, 0.0f);
+                button->setAlphaAndOffset(kLockedCaption * v, ElementGUI::kKeepOffset, 0.0f);
                 button->setCaption(Tolm::WString(), 1, 1);
                 button->disable();
             }
-            setElementAlpha(layout, rowBadge(row), 0.0f);
+            Elements::setAlpha(layout, rowBadge(row), 0.0f);
         }
     }
     const Tolm::WString title = any && !entries[static_cast<size_t>(selected)].title.empty()
                                     ? text(entries[static_cast<size_t>(selected)].title)
                                     : Tolm::WString();
-    setLabelText(layout, u"LABEL_MissionTitle", title, 0, 1, true);
-    setElementAlpha(layout, u"LABEL_MissionTitle", (1.0f - s) * v);
-    setElementAlpha(layout, u"BTN_MISSIONUP", v);
-    setElementAlpha(layout, u"BTN_MISSIONDOWN", v);
+    Elements::setText(layout, u"LABEL_MissionTitle", title, 0, 1, true);
+    Elements::setAlpha(layout, u"LABEL_MissionTitle", (1.0f - s) * v);
+    Elements::setAlpha(layout, u"BTN_MISSIONUP", v);
+    Elements::setAlpha(layout, u"BTN_MISSIONDOWN", v);
 
     const float dx = easeInOut(1.0f - s, kSlidePower) * kStatisticsSlide;
     std::vector<Tolm::WString> sliding{u"CANVAS_Stats", u"LABEL_ActProfileName"};
@@ -447,10 +448,10 @@ void newMissionsList::drawMissionTable() {
         sliding.push_back(row.value);
     }
     for (const Tolm::WString& elementName : sliding) {
-        if (guiCanvas* canvas = canvasIn(layout, elementName)) canvas->setOffset(dx, 0.0f);
-        if (guiLabel* label = labelIn(layout, elementName)) label->setOffset(dx, 0.0f);
+        if (guiCanvas* canvas = Elements::canvas(layout, elementName)) canvas->setOffset(dx, 0.0f);
+        if (guiLabel* label = Elements::label(layout, elementName)) label->setOffset(dx, 0.0f);
     }
-    setLabelText(layout, u"LABEL_ActProfileName", GameState::instance()->mainPlayer().profile.name, 0, 1, true);
+    Elements::setText(layout, u"LABEL_ActProfileName", GameState::instance()->mainPlayer().profile.name, 0, 1, true);
     layout.drawAll();
 }
 
@@ -458,8 +459,8 @@ void newMissionsList::drawNeighbourPanels() {
     const MenuScreens& screens = menuScreens();
     const MenuPanels& panels = menuPanels();
     if (LayoutGUI* mainMenuLayout = screens.frameLayout ? screens.frameLayout() : nullptr) {
-        if (guiCanvas* logo = canvasIn(*mainMenuLayout, u"CANVAS_GameLogo")) {
-            logo->setAlphaAndOffset(panelValue(panels.mainMenuVisibility), kKeepOffset, 0.0f);
+        if (guiCanvas* logo = Elements::canvas(*mainMenuLayout, u"CANVAS_GameLogo")) {
+            logo->setAlphaAndOffset(panelValue(panels.mainMenuVisibility), ElementGUI::kKeepOffset, 0.0f);
             logo->draw();
         }
     }

@@ -1,12 +1,14 @@
 #include "game/menus/SecretCodeModul.h"
 
-#include "game/menus/ScreenElements.h"
+#include "game/gui/ElementAccess.h"
+#include "game/gui/guiButton.h"
+#include "game/gui/guiLabel.h"
 #include "game/state/GameState.h"
 #include "game/state/Localisation.h"
 
 namespace {
 
-using namespace ScreenElements;
+using namespace Elements;
 
 constexpr int kFadeMs = 350;
 

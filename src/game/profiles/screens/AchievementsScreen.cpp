@@ -14,9 +14,12 @@
 #include "game/profiles/screens/RanksScreen.h"
 #include "game/profiles/AchievementTable.h"
 #include "game/profiles/screens/ScreenCommon.h"
+#include "game/gui/ElementAccess.h"
+#include "game/menus/MenuElements.h"
 #include "game/profiles/screens/ScreenElements.h"
 #include "game/state/GameState.h"
 
+using namespace Elements;
 using namespace ProfileScreens;
 
 namespace {
@@ -91,7 +94,7 @@ void newAchievements::start() {
     pendingResult.clear();
     descriptionAlpha = 0.0f;
     selected = -1;
-    lastDeviceType = mainDeviceType();
+    lastDeviceType = mainPlayerDeviceType();
     panelVisibility = 0.0f;
     firstRow = 0;
     // Without the frame rectangles the shared frame stays where it stands.
@@ -136,7 +139,7 @@ void newAchievements::refreshHints() {
 }
 
 void newAchievements::update() {
-    const int device = mainDeviceType();
+    const int device = mainPlayerDeviceType();
     if (device != lastDeviceType) refreshHints();
     lastDeviceType = device;
     GameState::instance()->updatePlayers(this);
@@ -176,7 +179,7 @@ void newAchievements::readBackButton() {
         if (leaving || clicked(layout, u"BTN_BACK")) pendingResult = u"BACK";
         return;
     }
-    if (leaving || (freshPress(kBack) && frameMoving == 0)) pendingResult = u"BACK";
+    if (leaving || (mainPlayerPressed(kBack) && frameMoving == 0)) pendingResult = u"BACK";
 }
 
 void newAchievements::scroll() {
@@ -230,7 +233,7 @@ void newAchievements::placeList() {
         }
         const bool isEarned = earned(i);
         if (rowButton != nullptr) {
-            rowButton->setAlphaAndOffset(v, kKeepOffset, 0.0f);
+            rowButton->setAlphaAndOffset(v, ElementGUI::kKeepOffset, 0.0f);
             rowButton->setCaption(text(achievementName(i)), 0, 1);
             rowButton->setCaptionColour(1.0f, 1.0f, 1.0f);
             const bool highlighted = focusMode() ? rowButton->isFocused() : rowButton->isChecked();

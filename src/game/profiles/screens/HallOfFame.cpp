@@ -14,11 +14,14 @@
 #include "game/menus/MenuScreens.h"
 #include "game/profiles/screens/RanksScreen.h"
 #include "game/profiles/screens/ScreenCommon.h"
+#include "game/gui/ElementAccess.h"
+#include "game/menus/MenuElements.h"
 #include "game/profiles/screens/ScreenElements.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/ShellClock.h"
 #include "game/state/GameState.h"
 
+using namespace Elements;
 using namespace ProfileScreens;
 
 namespace {
@@ -86,7 +89,7 @@ Tolm::WString newHallOfFame::run(Modul*, bool withParentDrawn, bool withParentUp
 
 void newHallOfFame::start() {
     firstFrame = 1;
-    lastDeviceType = mainDeviceType();
+    lastDeviceType = mainPlayerDeviceType();
     firstRow = 0;
     // Without the frame rectangles the shared frame stays where it stands.
     if (hasFrameHelpers(layout, "newHallOfFame")) menuManagerModul::instance()->beginFrameTransition(layout, {});
@@ -132,7 +135,7 @@ void newHallOfFame::frameUpdate() {
 }
 
 void newHallOfFame::update() {
-    const int device = mainDeviceType();
+    const int device = mainPlayerDeviceType();
     if (device != lastDeviceType) refreshHints();
     lastDeviceType = device;
     GameState::instance()->updatePlayers(this);
@@ -164,7 +167,7 @@ void newHallOfFame::readButtons(Tolm::WString& result) {
         if (leaving || clicked(layout, u"BTN_BACK")) result = u"BACK";
         return;
     }
-    if (leaving || (freshPress(kBack) && frameMoving == 0)) result = u"BACK";
+    if (leaving || (mainPlayerPressed(kBack) && frameMoving == 0)) result = u"BACK";
 }
 
 void newHallOfFame::pageBy(int step) {
@@ -280,7 +283,7 @@ void newHallOfFame::render() {
     const MenuScreens& screens = menuScreens();
     if (LayoutGUI* mainMenu = screens.frameLayout ? screens.frameLayout() : nullptr) {
         if (guiCanvas* logo = canvas(*mainMenu, u"CANVAS_GameLogo")) {
-            logo->setAlphaAndOffset(panelValue(menuPanels().mainMenuVisibility), kKeepOffset, 0.0f);
+            logo->setAlphaAndOffset(panelValue(menuPanels().mainMenuVisibility), ElementGUI::kKeepOffset, 0.0f);
             logo->draw();
         }
     }

@@ -10,11 +10,14 @@
 #include "game/menus/MenuManager.h"
 #include "game/profiles/screens/AchievementsScreen.h"
 #include "game/profiles/screens/ScreenCommon.h"
+#include "game/gui/ElementAccess.h"
+#include "game/menus/MenuElements.h"
 #include "game/profiles/screens/ScreenElements.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
 
+using namespace Elements;
 using namespace ProfileScreens;
 
 namespace {
@@ -62,7 +65,7 @@ Tolm::WString newRanks::run(Modul*, bool withParentDrawn, bool withParentUpdated
 void newRanks::start() {
     scroll = scrollFor(GameState::instance()->mainPlayer().rankIndex(), static_cast<int>(ranks.size()));
     heldTicks = 0;
-    lastDeviceType = mainDeviceType();
+    lastDeviceType = mainPlayerDeviceType();
     // Without the frame rectangles the shared frame stays where it stands.
     if (hasFrameHelpers(layout, "newRanks")) menuManagerModul::instance()->beginFrameTransition(layout, {});
     layout.resetAll();
@@ -90,7 +93,7 @@ void newRanks::refreshHints() {
 }
 
 void newRanks::update() {
-    const int device = mainDeviceType();
+    const int device = mainPlayerDeviceType();
     if (device != lastDeviceType) refreshHints();
     lastDeviceType = device;
     GameState::instance()->updatePlayers(this);
@@ -133,8 +136,8 @@ void newRanks::readButtons(Tolm::WString& result) {
     }
     if (leaving) result = u"BACK";
     if (frameMoving != 0) return;
-    if (freshPress(kBack)) result = u"BACK";
-    if (freshPress(kAchievements)) result = u"ACHIEVEMENTS";
+    if (mainPlayerPressed(kBack)) result = u"BACK";
+    if (mainPlayerPressed(kAchievements)) result = u"ACHIEVEMENTS";
 }
 
 void newRanks::scrollBy(int step) {

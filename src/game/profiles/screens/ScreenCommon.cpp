@@ -2,14 +2,18 @@
 
 #include <vector>
 
+#include "game/gui/ElementAccess.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
+#include "game/menus/MenuElements.h"
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuPanels.h"
 #include "game/profiles/screens/ScreenElements.h"
 #include "game/state/GameState.h"
 
 namespace ProfileScreens {
+
+using namespace Elements;
 
 void registerAnimators(Modul* screen, const LayoutGUI& layout, std::initializer_list<const char16_t*> slideButtons,
                        std::initializer_list<const char16_t*> fadeCanvases) {
@@ -18,7 +22,7 @@ void registerAnimators(Modul* screen, const LayoutGUI& layout, std::initializer_
     for (const char16_t* name : slideButtons) {
         guiButton* b = button(layout, name);
         if (b == nullptr) continue;
-        b->setAlphaAndOffset(0.0f, kKeepOffset, 0.0f);
+        b->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
         SlideAnimator slide;
         slide.button = b;
         slides.push_back(slide);

@@ -15,12 +15,15 @@
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuPanels.h"
 #include "game/profiles/screens/ScreenCommon.h"
+#include "game/gui/ElementAccess.h"
+#include "game/menus/MenuElements.h"
 #include "game/profiles/screens/ScreenElements.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/ShellClock.h"
 #include "game/state/GameState.h"
 #include "startup/EngineStatics.h"
 
+using namespace Elements;
 using namespace ProfileScreens;
 
 namespace {
@@ -106,7 +109,7 @@ void newUpgradeTree::start() {
     layout.resetAll();
     refreshHints();
     layout.showAll(0);
-    lastDeviceType = mainDeviceType();
+    lastDeviceType = mainPlayerDeviceType();
     hide(layout, u"CANVAS_ProfileShortStatsBG");
     setText(layout, u"LABEL_UpgradeTreeInfo", text(u"UpgradeTree Info"), 1, 0);
     setText(layout, u"LABEL_Header", text(u"Upgrade Tree"), 1, 1);
@@ -136,7 +139,7 @@ void newUpgradeTree::applySlotStates(float alpha) {
         if (guiButton* slot = button(layout, u"BTN_Slot" + bt)) {
             if (showButton) {
                 slot->show(0);
-                slot->setAlphaAndOffset(alpha, kKeepOffset, 0.0f);
+                slot->setAlphaAndOffset(alpha, ElementGUI::kKeepOffset, 0.0f);
                 slot->enable();
             } else {
                 slot->hide(0);
@@ -205,7 +208,7 @@ void newUpgradeTree::lowerNeighbours() {
 }
 
 void newUpgradeTree::update() {
-    const int device = mainDeviceType();
+    const int device = mainPlayerDeviceType();
     if (device != lastDeviceType) refreshHints();
     lastDeviceType = device;
     if (dirty != 0) {
@@ -276,8 +279,8 @@ void newUpgradeTree::readButtons(Tolm::WString& result) {
         return;
     }
     if (leaving) result = u"BACK";
-    if (freshPress(kBack) && frameMoving == 0) result = u"BACK";
-    if (freshPress(kReset)) {
+    if (mainPlayerPressed(kBack) && frameMoving == 0) result = u"BACK";
+    if (mainPlayerPressed(kReset)) {
         for (int branch = 1; branch <= kBranches; ++branch)
             for (int tier = 1; tier <= kTiers[branch - 1]; ++tier) {
                 guiButton* slot = button(layout, u"BTN_Slot" + suffix(branch, tier));
@@ -287,7 +290,7 @@ void newUpgradeTree::readButtons(Tolm::WString& result) {
             }
         resetFromScreen();
     }
-    if (freshPress(kSelect) && rankUpMode != 0 && profile().armoryPoints == 0 && frameMoving == 0) result = u"BACK";
+    if (mainPlayerPressed(kSelect) && rankUpMode != 0 && profile().armoryPoints == 0 && frameMoving == 0) result = u"BACK";
 }
 
 void newUpgradeTree::resetFromScreen() {

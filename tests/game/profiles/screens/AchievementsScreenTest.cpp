@@ -20,7 +20,7 @@ protected:
         enter(screen());
         ticksUntilShown(screen());
     }
-    guiButton& row(int n) { return *ProfileScreens::button(layout(), numbered(u"BTN_Mission", n)); }
+    guiButton& row(int n) { return *Elements::button(layout(), numbered(u"BTN_Mission", n)); }
     // The rows in the on state.
     std::vector<int> checkedRows() {
         std::vector<int> rows;
@@ -111,7 +111,7 @@ TEST_F(AchievementsScreen, LockedRowsAreDimmedAndEarnedRowsShowTheirTrophy) {
     const guiButton& earned = row(2);
     EXPECT_EQ(locked.caption(), u"NULL");
     EXPECT_EQ(locked.originalStateImage(guiButton::kNormal).image != nullptr, true);
-    const guiCanvas* blocked = ProfileScreens::canvas(layout(), u"CANVAS_blocked1");
+    const guiCanvas* blocked = Elements::canvas(layout(), u"CANVAS_blocked1");
     ASSERT_NE(blocked, nullptr);
     EXPECT_NE(blocked->image(), locked.originalStateImage(guiButton::kNormal).image);
     EXPECT_EQ(alpha(layout(), u"CANVAS_ThrophyBlocked1"), 1.0f);

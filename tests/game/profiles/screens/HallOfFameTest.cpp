@@ -182,7 +182,7 @@ TEST_F(HallOfFame, LabelFontsComeFromTheJapaneseMenuPages) {
 
     Tolm::loadFonts(Tolm::kUiScale);
     open();
-    const guiLabel* header = ProfileScreens::label(layout(), u"LABEL_Header");
+    const guiLabel* header = Elements::label(layout(), u"LABEL_Header");
     ASSERT_NE(header, nullptr);
     ASSERT_NE(header->fontRecord(), nullptr) << "built with the screen's own fonts";
     EXPECT_NE(header->fontRecord()->font, nullptr);
@@ -199,11 +199,11 @@ TEST_F(HallOfFame, AFontWithoutAJapanesePageLeavesItsLabelsBlank) {
                   "\"WhiteButton\" 0.08 1 \"fonts/WhiteButton.png\"\n");
     Tolm::loadFonts(Tolm::kUiScale);
     open();
-    const guiLabel* nick = ProfileScreens::label(layout(), u"LABEL_HeaderNick");
+    const guiLabel* nick = Elements::label(layout(), u"LABEL_HeaderNick");
     ASSERT_NE(nick, nullptr);
     ASSERT_NE(nick->fontRecord(), nullptr);
     EXPECT_EQ(nick->fontRecord()->font, nullptr);
-    EXPECT_NE(ProfileScreens::label(layout(), u"LABEL_Header")->fontRecord()->font, nullptr);
+    EXPECT_NE(Elements::label(layout(), u"LABEL_Header")->fontRecord()->font, nullptr);
 }
 
 }  // namespace

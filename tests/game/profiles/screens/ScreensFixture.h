@@ -18,6 +18,7 @@
 
 #include "engine/core/Eventually.h"
 #include "engine/files/TempFolder.h"
+#include "game/gui/ElementAccess.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
@@ -152,7 +153,7 @@ protected:
     }
     // The button as the pointer clicks it: the screen sees the click on its next tick.
     static void click(const LayoutGUI& layout, const char16_t* name) {
-        guiButton* b = ProfileScreens::button(layout, name);
+        guiButton* b = Elements::button(layout, name);
         ASSERT_NE(b, nullptr) << "no button";
         b->clicked = true;
     }
@@ -165,7 +166,7 @@ protected:
         return -1.0f;
     }
     static Tolm::WString labelText(const LayoutGUI& layout, const Tolm::WString& name) {
-        const guiLabel* l = ProfileScreens::label(layout, name);
+        const guiLabel* l = Elements::label(layout, name);
         return l != nullptr ? l->text() : u"<missing>";
     }
     static std::string bytesOf(const std::string& path) {

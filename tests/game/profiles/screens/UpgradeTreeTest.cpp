@@ -25,7 +25,7 @@ protected:
         ASSERT_EQ(screen().treeFade, 1.0f);
         screen().placePanel();
     }
-    guiButton* slot(int suffix) { return ProfileScreens::button(layout(), u"BTN_Slot" + ProfileScreens::number(suffix)); }
+    guiButton* slot(int suffix) { return Elements::button(layout(), u"BTN_Slot" + ProfileScreens::number(suffix)); }
     // The slots that can be bought now.
     std::set<int> offered() {
         std::set<int> found;
@@ -133,8 +133,8 @@ TEST_F(UpgradeTree, ResetOnTheScreenLeavesTheFileOfAFreshProfileAndLeavingSaves)
     click(layout(), u"BTN_RESET");
     tick(screen());
     EXPECT_EQ(player().profile.armoryPoints, 3);
-    EXPECT_EQ(ProfileScreens::button(layout(), u"BTN_SELECT")->caption(), u"");
-    EXPECT_TRUE(ProfileScreens::button(layout(), u"BTN_SELECT")->disabled);
+    EXPECT_EQ(Elements::button(layout(), u"BTN_SELECT")->caption(), u"");
+    EXPECT_TRUE(Elements::button(layout(), u"BTN_SELECT")->disabled);
     tick(screen());
     EXPECT_EQ(offered(), (std::set<int>{12, 21, 32, 41}));
 
@@ -147,7 +147,7 @@ TEST_F(UpgradeTree, ResetOnTheScreenLeavesTheFileOfAFreshProfileAndLeavingSaves)
 TEST_F(UpgradeTree, RankUpModesLastPointTurnsSelectIntoTheWayOn) {
     screen().rankUpMode = 1;
     open(1);
-    guiButton* select = ProfileScreens::button(layout(), u"BTN_SELECT");
+    guiButton* select = Elements::button(layout(), u"BTN_SELECT");
     EXPECT_TRUE(select->disabled);
     buy(32);
     EXPECT_FALSE(select->disabled);
@@ -175,7 +175,7 @@ TEST_F(UpgradeTree, TheFlowsCallRunsThePlayersTreeAndSavesItOnLeaving) {
     player().profile.armoryScreenFlags[0] = player().profile.armoryScreenFlags[1] = 0;
     MenusTest::onPass = [this](int pass) {
         if (pass == 60) slot(12)->clicked = true;
-        if (pass == 70) ProfileScreens::button(layout(), u"BTN_BACK")->clicked = true;
+        if (pass == 70) Elements::button(layout(), u"BTN_BACK")->clicked = true;
     };
     ASSERT_EQ(savedProfile(), "");
     enter(screen());  // the flow loads it first
