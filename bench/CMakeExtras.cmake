@@ -18,6 +18,8 @@ target_include_directories(tolm-bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/game/c
 # (which take their scratch folder from GoogleTest).
 target_sources(tolm-bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/audio/mixer/AudioTestFiles.cpp)
 target_include_directories(tolm-bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/audio/mixer)
+# The map frame benchmark builds its models with the map tests' model recipes.
+target_sources(tolm-bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/game/level/MapFixtures.cpp)
 # The level and HUD benchmarks run the level over the level tests' fake services.
 target_include_directories(tolm-bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/game/level/play)
 target_link_libraries(tolm-bench PRIVATE GTest::gtest)

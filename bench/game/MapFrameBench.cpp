@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "game/BenchGame.h"
-#include "engine/files/MemFile.h"
 #include "engine/math/Matrix44.h"
 #include "game/level/map/EditorNode.h"
 #include "game/level/map/ZqMap.h"
-#include "loader/tdn/Scene3DN.h"
-#include "loader/tdn/Writer3DN.h"
+#include "game/level/MapFixtures.h"
 #include "nullrender/NullRender.h"
 #include "render/queue/RenderQueue.h"
 #include "scene/SceneArena.h"
@@ -31,49 +29,29 @@ constexpr int kLights = 64;
 constexpr float kLightFarPlane = 150.0f;
 
 // A model of one quad node per layer.
-void loadLayeredModel(Tolm::Object& object, int layers) {
-    Loader::Scene3DN m;
-    m.fps = 30.0f;
-    m.frames = 100.0f;
-    m.materials.resize(2);
-    m.materials[1].name = "plain";
-    Loader::Scene3DN::VertexBuffer quad;
-    quad.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
-    m.vertexBuffers.push_back(quad);
-    m.triangleBuffers.resize(2);
-    m.triangleBuffers[1].vertexBuffer = 0;
-    m.triangleBuffers[1].lists = {{{0, 1, 2}, {1, 3, 2}}};
-    m.triangleBuffers[1].materials = {1};
-    m.meshes.resize(2);
-    m.meshes[1].triangleBuffer = 1;
-    m.nodes.resize(1);
+MapTest::ModelRecipe layered(int layers) {
+    MapTest::ModelRecipe recipe;
+    recipe.layers.clear();
+    recipe.frames = 100.0f;
     for (int layer = 0; layer < layers; ++layer) {
-        m.layerNames.push_back(BenchGame::numbered("L", layer));
-        Loader::Scene3DN::Node node;
-        node.name = BenchGame::numbered("n", layer);
-        node.layer = layer;
-        node.mesh = 1;
-        node.matrices.emplace_back();
-        m.nodes.push_back(node);
+        recipe.layers.push_back(BenchGame::numbered("L", layer));
+        recipe.nodes.push_back({BenchGame::numbered("n", layer), layer, {0, 0, 0}, true});
     }
-    std::vector<std::uint8_t> bytes = Loader::Writer3DN::toBytes(m);
-    Tolm::MemFile file(bytes.data(), static_cast<std::int32_t>(bytes.size()), Tolm::kFileRead, "bench.3dn");
-    object.load(&file, 0, nullptr);
-    object.isReady();
+    return recipe;
 }
 
 struct MapBench {
     Tolm_render::NullRender render;
-    Tolm::Object level;
-    Tolm::Object lodModel;
+    MapTest::TestModel levelModel{layered(kLayers)};
+    MapTest::TestModel lodAsset{layered(3)};
+    Tolm::Object& level = levelModel.object;
+    Tolm::Object& lodModel = lodAsset.object;
     Level::ZqMap map;
     Level::LevelDistances distances;
     std::vector<std::string> hidden = {"L3", "L7"};
     Tolm::Matrix44 camera;
 
     MapBench() {
-        loadLayeredModel(level, kLayers);
-        loadLayeredModel(lodModel, 3);
         map.models = {&level};
         map.ambientLayers = {{"L5", 1.0f, 3.0f, 0.0f}};
         map.ambientStates = {{1.5f, 0.0f}};
