@@ -79,7 +79,10 @@ void guiButton::reset() {
     alpha = 0.0f;
     crossFade_ = 1.0f;
     alphaMultiplier = 1.0f;
-    repeatDelay = repeatCount = 0;
+    // Not repeating: a delay of 0 would count as a click in progress, and select still held
+    // from the click that opened the screen would set off this button's auto-repeat.
+    repeatDelay = -1;
+    repeatCount = 0;
     state = kNormal;
     captionHAlign_ = 0;
     captionVAlign_ = 0;

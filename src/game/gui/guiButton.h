@@ -98,7 +98,7 @@ public:
     bool clicked = false;
     bool pressedHere = false;
     bool autoRepeat = false;
-    int repeatDelay = 0;
+    int repeatDelay = -1;
     int repeatCount = 0;
     int state = kNormal;
     float alpha = 0.0f;

@@ -266,6 +266,28 @@ TEST_F(GuiButtons, AutoRepeatInPointerModeClicksAgainWhileSelectIsHeld) {
     EXPECT_EQ(sounds, 1) << "the sound marks the press, not the repeats";
 }
 
+// Select still held from the click that opened the screen must not set off a fresh button's
+// auto-repeat: the button was never clicked and the pointer is elsewhere.
+TEST_F(GuiButtons, SelectHeldAcrossAResetDoesNotRepeatAnUnclickedButton) {
+    auto button = makeButton(0.0f);
+    button->setAutoRepeat(true);
+    GuiScreen opener;
+    mouse(true);
+    runTicks(opener, 5, nullptr);
+    pointAt(0, 1.0f);
+    button->reset();
+    button->show(0);
+    GuiScreen screen;
+    screen.elements = {button.get()};
+    int clicks = 0;
+    runTicks(screen, 80, [&](int tick) {
+        ASSERT_TRUE(PlayerControls::instance()->isDown(0, kButtonSelect)) << tick;
+        if (button->wasClicked()) ++clicks;
+    });
+    mouse(false);
+    EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(GuiButtons, TheAchievementsButtonRaisesItsFlag) {
     auto button = makeButton(0.0f);
     button->setCaption(u"NULL", 0, 0);  // the localised text of a key no texts define
