@@ -11,6 +11,7 @@
 #include "LevelFakeServices.h"
 #include "engine/files/Blob.h"
 #include "engine/files/LineFiles.h"
+#include "game/BenchGame.h"
 #include "game/level/Level.h"
 #include "game/level/map/MapFile.h"
 #include "game/shell/PlayerControls.h"
@@ -27,20 +28,6 @@ public:
     void place(SoundHandle, const Tolm::Vec3&, const Tolm::Vec3&) override {}
     bool isPlaying(SoundHandle) override { return true; }
 };
-
-// Pads in input slots 0 to 2, so that players 1 to 3 keep their controllers.
-void connectPads() {
-    for (int slot = 0; slot < 3; ++slot) {
-        Tolm::InputEvent event;
-        event.kind = Tolm::kInputDeviceValue;
-        event.slot = static_cast<uint8_t>(slot);
-        event.device.connect.type = Tolm::kDevicePad;
-        event.device.connect.viewSelector = 0;
-        Tolm::inputQueue().push(event);
-    }
-    Tolm::drainInputEvents(~uint64_t{0});
-    PlayerControls::instance()->poll();
-}
 
 void awardPopups(Level::Level& level) {
     for (int p = 0; p < Level::kPlayers; ++p)
@@ -108,7 +95,8 @@ void fillLevel(Level::Level& level) {
 }
 
 void BM_LevelTick(benchmark::State& state) {
-    connectPads();
+    // Players 1 to 3 keep their controllers.
+    BenchGame::setInputSlots(3);
     TickAudio audio;
     Level::Level level;
     level.setCombat(std::make_unique<LevelTest::FakeCombat>());
@@ -125,6 +113,7 @@ void BM_LevelTick(benchmark::State& state) {
     if (level.state != 1 || level.finished || level.timedEffects.size() != 16 || level.loopingSounds.size() != 16)
         state.SkipWithError("the level left the rail or lost its effects");
     Level::bonusDefs().clear();
+    BenchGame::setInputSlots(0);
     GameState::instance(true);
     PlayerControls::instance(true);
 }

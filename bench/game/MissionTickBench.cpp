@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "frame/RecordingEngine.h"
+#include "game/BenchGame.h"
 #include "audio/AudioDevice.h"
 #include "audio/manager/SoundManager.h"
 #include "bgloading/ZQ_BGLoader_tolm.h"
@@ -40,20 +41,6 @@ constexpr int kMeasuredStage = 2;
 // Far more ticks than the rail and the first two stages take to reach the third (about 35 s).
 constexpr int kTicksToStage = 15000;
 
-// One player on the mouse and keyboard: a pad left in an input slot (by an earlier run in this
-// process) would have the level's tick ask a second player to sign in.
-void disconnectInputSlots() {
-    for (int slot = 0; slot < Tolm::kInputSlots; ++slot) {
-        Tolm::InputEvent event;
-        event.kind = Tolm::kInputDeviceValue;
-        event.slot = static_cast<uint8_t>(slot);
-        event.device.connect.type = Tolm::kDeviceNone;
-        Tolm::inputQueue().push(event);
-    }
-    Tolm::drainInputEvents(~uint64_t{0});
-    PlayerControls::instance(true);
-}
-
 // The engine, the game's texts and tuning, and the mission's level with its combat manager,
 // over the run folder, for as long as it lives.
 class MissionSession {
@@ -72,7 +59,9 @@ public:
         Tolm::localisation.load("en");
         Tolm::loadTweaks();
         registerStandardRecognizers();
-        disconnectInputSlots();
+        // One player on the mouse and keyboard.
+        BenchGame::setInputSlots(0);
+        PlayerControls::instance(true);
         GameState& game = *GameState::instance();
         for (PlayerInfo& p : game.players) {
             p.active = 0;

@@ -9,6 +9,7 @@
 #include "bgloading/ZQ_BGLoader_tolm.h"
 #include "engine/IdleRender.h"
 #include "frame/Engine.h"
+#include "game/BenchGame.h"
 #include "game/gui/GuiState.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/menus/MenuManager.h"
@@ -40,15 +41,6 @@ void nextPass() {
     if (!runningState->KeepRunning()) options->finish(u"");
 }
 
-void plugPad(int slot) {
-    Tolm::InputEvent event;
-    event.kind = Tolm::kInputDeviceValue;
-    event.slot = static_cast<uint8_t>(slot);
-    event.device.connect.type = Tolm::kDevicePad;
-    event.device.connect.viewSelector = 0;
-    Tolm::inputQueue().push(event);
-}
-
 }  // namespace
 
 static void BM_OptionsPass(benchmark::State& state) {
@@ -65,11 +57,9 @@ static void BM_OptionsPass(benchmark::State& state) {
     }
     registerStandardRecognizers();
     Tolm::localisation.load("en");
-    for (int slot = 0; slot < 3; ++slot) plugPad(slot);
-    Tolm::drainInputEvents(~uint64_t{0});
+    BenchGame::setInputSlots(3);
     GameState& game = *GameState::instance();
     for (PlayerInfo& player : game.players) player.active = 1;
-    PlayerControls::instance()->poll();
     game.setMainPlayer(0);
 
     newOptions* options = newOptions::instance();
@@ -91,6 +81,7 @@ static void BM_OptionsPass(benchmark::State& state) {
     options->unload();
     newOptions::instance(true);
     menuManagerModul::instance(true);
+    BenchGame::setInputSlots(0);
     GameState::instance(true);
     PlayerControls::instance(true);
     SoundManager::instance(true);
