@@ -1,5 +1,7 @@
 #include "WeaponFixture.h"
 
+#include <algorithm>
+
 #include "ShellFiles.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/Tweaks.h"
@@ -10,6 +12,9 @@ namespace WeaponTest {
 namespace {
 
 ShellFolder* folder = nullptr;
+
+// A virtual pad's triggers rest at the bottom of their axes: at 0 they read half pressed.
+constexpr int16_t kTriggerRest = -32768;
 
 Tolm::Matrix44 translation(float x, float y, float z) {
     Tolm::Matrix44 m;
@@ -51,6 +56,7 @@ Loader::Scene3DN throwModel() {
 
 void WeaponFixture::SetUp() {
     LevelFixture::SetUp();
+    begin();
     folder = new ShellFolder();
     // A reserve of 200 rounds.
     folder->folder.write("data/game.twk", "header\n191:200\n");
@@ -64,12 +70,14 @@ void WeaponFixture::SetUp() {
     grenade.name = "grenade";
     grenade.detonationTime = 3.0f;
     host.projectiles.push_back(grenade);
-    for (int p = 0; p < 4; ++p) PlayerControls::instance()->types[p] = kControlsMouse;
 }
 
 void WeaponFixture::TearDown() {
     weapons.clear();
     defs.clear();
+    // Nothing stays pressed into the next test.
+    while (!down_.empty()) release(*down_.begin());
+    end();
     LevelFixture::TearDown();
     folder->folder.write("data/game.twk", "header\n");
     Tolm::loadTweaks();
@@ -91,17 +99,53 @@ WeaponInstance& WeaponFixture::arm(WeaponDef& def, int player) {
     return w;
 }
 
-void WeaponFixture::hold(std::initializer_list<int> buttons, int player) { held[player] = buttons; }
+ControlsTest::VirtualPad& WeaponFixture::plugPad() {
+    ControlsTest::VirtualPad& pad = attachPad();
+    padAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, kTriggerRest);
+    padAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kTriggerRest);
+    return pad;
+}
+
+void WeaponFixture::press(Press input) {
+    down_.insert(input);
+    switch (input) {
+    case Press::LeftButton: mouseButton(SDL_BUTTON_LEFT, true); break;
+    case Press::RightButton: mouseButton(SDL_BUTTON_RIGHT, true); break;
+    case Press::MiddleButton: mouseButton(SDL_BUTTON_MIDDLE, true); break;
+    case Press::KeyG: key(SDL_SCANCODE_G, true); break;
+    case Press::PadTrigger: padAxis(pads_.at(0), SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767); break;
+    case Press::PadLeftTrigger: padAxis(pads_.at(0), SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767); break;
+    case Press::PadShoulder: padButton(pads_.at(0), SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true); break;
+    case Press::AltButton: break;
+    }
+}
+
+void WeaponFixture::release(Press input) {
+    down_.erase(input);
+    switch (input) {
+    case Press::LeftButton: mouseButton(SDL_BUTTON_LEFT, false); break;
+    case Press::RightButton: mouseButton(SDL_BUTTON_RIGHT, false); break;
+    case Press::MiddleButton: mouseButton(SDL_BUTTON_MIDDLE, false); break;
+    case Press::KeyG: key(SDL_SCANCODE_G, false); break;
+    case Press::PadTrigger: padAxis(pads_.at(0), SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kTriggerRest); break;
+    case Press::PadLeftTrigger: padAxis(pads_.at(0), SDL_CONTROLLER_AXIS_TRIGGERLEFT, kTriggerRest); break;
+    case Press::PadShoulder: padButton(pads_.at(0), SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false); break;
+    case Press::AltButton: break;
+    }
+}
+
+void WeaponFixture::hold(std::initializer_list<int> buttons) {
+    constexpr Press kByButton[4] = {Press::LeftButton, Press::AltButton, Press::KeyG, Press::RightButton};
+    for (int b = 0; b < 4; ++b) {
+        const bool wanted = std::find(buttons.begin(), buttons.end(), b) != buttons.end();
+        if (wanted && !down_.count(kByButton[b])) press(kByButton[b]);
+        if (!wanted && down_.count(kByButton[b])) release(kByButton[b]);
+    }
+}
 
 void WeaponFixture::pollButtons() {
-    PlayerControls& controls = *PlayerControls::instance();
-    for (int p = 0; p < 4; ++p) {
-        for (int b = 0; b < PlayerControls::kButtons; ++b) {
-            controls.previous[p][b] = controls.current[p][b];
-            controls.current[p][b] = 0;
-        }
-        for (int b : held[p]) controls.current[p][b] = 1;
-    }
+    pollControls();
+    if (down_.count(Press::AltButton)) PlayerControls::instance()->current[0][1] = 1;
 }
 
 void WeaponFixture::tick(int count) {

@@ -1,15 +1,17 @@
 #pragma once
 // Weapons in a live level over the level's fakes, with a combat manager stand-in that records
-// the shots and launches. The buttons are the player controls' own state, set tick by tick as
-// the controls' poll leaves them (this tick's buttons, the last tick's moved aside).
+// the shots and launches. The players' buttons come from real input: SDL events for player 0's
+// mouse and keyboard, a virtual pad for player 1, read by one controls poll per tick.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "CombatFixtures.h"
 #include "RecordingHost.h"
 #include "LevelFakes.h"
+#include "PushedInput.h"
 #include "game/combat/weapons/ProjectileDef.h"
 #include "game/combat/weapons/Weapon.h"
 #include "game/combat/weapons/WeaponDef.h"
@@ -33,8 +35,23 @@ public:
 Loader::Scene3DN gunModel();
 Loader::Scene3DN throwModel();
 
-class WeaponFixture : public LevelTest::LevelFixture {
+// What the tests press. Logical button 1 (alternative fire) comes from no device, so it alone
+// is written into the controls' block, after each poll.
+enum class Press {
+    LeftButton,      // player 0: fire (and select)
+    RightButton,     // player 0: reload
+    MiddleButton,    // player 0: throw
+    KeyG,            // player 0: throw
+    PadTrigger,      // player 1: fire (right trigger)
+    PadLeftTrigger,  // player 1: throw
+    PadShoulder,     // player 1: reload (right shoulder)
+    AltButton,       // player 0: logical button 1
+};
+
+class WeaponFixture : public LevelTest::LevelFixture, public ControlsTest::PushedInput {
 protected:
+    static void SetUpTestSuite() { open(); }
+    static void TearDownTestSuite() { close(); }
     void SetUp() override;
     void TearDown() override;
 
@@ -42,12 +59,16 @@ protected:
     WeaponDef& define(const std::string& name, const std::string& text);
     // An instance of the definition's logic for the player, raised and ready.
     WeaponInstance& arm(WeaponDef& def, int player = 0);
-    // The player's buttons for the next ticks (as their numbers); the rest are up.
-    void hold(std::initializer_list<int> buttons, int player = 0);
-    // Ticks of the armed weapons: the controls' buttons age, then every weapon updates.
+    // Player 1's pad; the next poll finds it.
+    ControlsTest::VirtualPad& plugPad();
+    void press(Press input);
+    void release(Press input);
+    // Player 0's logical buttons held for the next ticks (fire, alternative, throw, reload as
+    // 0 to 3, through the left button, button 1, G and the right button); the others let go.
+    void hold(std::initializer_list<int> buttons);
+    // Ticks of the armed weapons: the controls' poll, then every weapon updates.
     void tick(int count = 1);
-    // The controls' poll as a tick sees it: the buttons move to the last poll's, the held
-    // ones are down.
+    // The controls' poll of one tick.
     void pollButtons();
     PlayerInfo& info(int player = 0);
 
@@ -60,7 +81,9 @@ protected:
     Tolm::Matrix44 camera;
     bool holdFire = false;
     bool bob = false;
-    std::vector<int> held[4];
+
+private:
+    std::set<Press> down_;
 };
 
 }  // namespace WeaponTest

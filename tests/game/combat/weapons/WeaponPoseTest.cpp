@@ -41,8 +41,16 @@ protected:
 
 TEST_F(Pose, AimsThroughThePointer) {
     WeaponInstance& w = posed("Weapon object: gun.3DN\n");
-    PlayerControls::instance()->pointers[0] = {0.3f, -0.2f};
+    // The mouse moves the pointer from the centre 108 pixels right and 72 up: on the 720
+    // pixels high view, (0.3, -0.2).
+    PlayerControls& controls = *PlayerControls::instance();
+    mouseMove(100, 100);
+    pollButtons();
+    controls.clearPointer(0);
+    mouseMove(208, 28);
     tick();
+    ASSERT_NEAR(controls.pointerPosition(0).x, 0.3f, 1e-5f);
+    ASSERT_NEAR(controls.pointerPosition(0).y, -0.2f, 1e-5f);
     // Through the pointer at 60 degrees: forward + 0.3 tan 30 to the right (+x) + 0.2 tan 30
     // up (screen y grows downwards), normalised: (0.17321, 1, 0.11547) / 1.02152. Right = d x
     // up, normalised; up' = r x d.
