@@ -108,29 +108,25 @@ ControlsTest::VirtualPad& WeaponFixture::plugPad() {
 
 void WeaponFixture::press(Press input) {
     down_.insert(input);
-    switch (input) {
-    case Press::LeftButton: mouseButton(SDL_BUTTON_LEFT, true); break;
-    case Press::RightButton: mouseButton(SDL_BUTTON_RIGHT, true); break;
-    case Press::MiddleButton: mouseButton(SDL_BUTTON_MIDDLE, true); break;
-    case Press::KeyG: key(SDL_SCANCODE_G, true); break;
-    case Press::PadTrigger: padAxis(pads_.at(0), SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767); break;
-    case Press::PadLeftTrigger: padAxis(pads_.at(0), SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767); break;
-    case Press::PadShoulder: padButton(pads_.at(0), SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true); break;
-    case Press::AltButton: break;
-    }
+    send(input, true);
 }
 
 void WeaponFixture::release(Press input) {
     down_.erase(input);
+    send(input, false);
+}
+
+void WeaponFixture::send(Press input, bool down) {
+    const int16_t trigger = down ? 32767 : kTriggerRest;
     switch (input) {
-    case Press::LeftButton: mouseButton(SDL_BUTTON_LEFT, false); break;
-    case Press::RightButton: mouseButton(SDL_BUTTON_RIGHT, false); break;
-    case Press::MiddleButton: mouseButton(SDL_BUTTON_MIDDLE, false); break;
-    case Press::KeyG: key(SDL_SCANCODE_G, false); break;
-    case Press::PadTrigger: padAxis(pads_.at(0), SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kTriggerRest); break;
-    case Press::PadLeftTrigger: padAxis(pads_.at(0), SDL_CONTROLLER_AXIS_TRIGGERLEFT, kTriggerRest); break;
-    case Press::PadShoulder: padButton(pads_.at(0), SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false); break;
-    case Press::AltButton: break;
+    case Press::LeftButton: mouseButton(SDL_BUTTON_LEFT, down); break;
+    case Press::RightButton: mouseButton(SDL_BUTTON_RIGHT, down); break;
+    case Press::MiddleButton: mouseButton(SDL_BUTTON_MIDDLE, down); break;
+    case Press::KeyG: key(SDL_SCANCODE_G, down); break;
+    case Press::PadTrigger: padAxis(pads_.at(0), SDL_CONTROLLER_AXIS_TRIGGERRIGHT, trigger); break;
+    case Press::PadLeftTrigger: padAxis(pads_.at(0), SDL_CONTROLLER_AXIS_TRIGGERLEFT, trigger); break;
+    case Press::PadShoulder: padButton(pads_.at(0), SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, down); break;
+    case Press::AltButton: break;  // written by the poll
     }
 }
 

@@ -83,6 +83,8 @@ protected:
     bool bob = false;
 
 private:
+    void send(Press input, bool down);
+
     std::set<Press> down_;
 };
 
