@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <string>
@@ -33,7 +34,9 @@ struct Step {
 Step press(int tick, Press input) { return {tick, Act::Press, input}; }
 Step release(int tick, Press input) { return {tick, Act::Release, input}; }
 // Player 0 switches weapons.
-Step switchTo(int tick, const char* weapon, float seconds) { return {tick, Act::Switch, Press::LeftButton, weapon, seconds}; }
+Step switchTo(int tick, const char* weapon, float seconds) {
+    return {tick, Act::Switch, Press::LeftButton, weapon, seconds};
+}
 // Every weapon in hand goes down at once, as in cover.
 Step cover(int tick) { return {tick, Act::Cover}; }
 // Player 0 picks up ammunition: a full reserve, and back from the pistol.
@@ -46,11 +49,13 @@ enum class Look {
     Rumbles, Pending, Registered, Definitions, BodyDraws, HiddenBodyDraws, LightDraws, Holding,
 };
 constexpr const char* kLookNames[] = {
-    "shots", "shot damage", "six rays", "launches", "fuse", "clip", "state", "heat", "overheated", "firing", "reserve",
-    "grenades used", "grenades thrown", "projectiles left", "recovery timer", "cook timer", "dead",
-    "blast x", "blast y", "blast z", "lowered", "stop reload", "cannon recoil", "muzzle flashes",
-    "rumbles", "pending", "registered weapons", "definitions", "body draws", "body draws with the avatar hidden", "light draws", "holding",
+    "shots", "shot damage", "six rays", "launches", "fuse", "clip", "state", "heat", "overheated", "firing",
+    "reserve", "grenades used", "grenades thrown", "projectiles left", "recovery timer", "cook timer", "dead",
+    "blast x", "blast y", "blast z", "lowered", "stop reload", "cannon recoil", "muzzle flashes", "rumbles",
+    "pending", "registered weapons", "definitions", "body draws", "body draws with the avatar hidden",
+    "light draws", "holding",
 };
+static_assert(std::size(kLookNames) == static_cast<size_t>(Look::Holding) + 1);
 
 struct Expect {
     int tick;
@@ -105,9 +110,7 @@ using L = Look;
 constexpr const char* kCooking =
     "Weapon object: gun.3DN\nThrow object: throw.3DN\nProjectile Name: grenade\nProjectiles Num: STD\n"
     "Projectile Cook Frame: 5\n";
-constexpr const char* kGrenade =
-    "Weapon object: gun.3DN\nThrow object: throw.3DN\nProjectile Name: grenade\nProjectiles Num: STD\n"
-    "Projectile Cook Frame: 5\nProjectile Throw Frame: 12\n";
+const std::string kGrenade = std::string(kCooking) + "Projectile Throw Frame: 12\n";
 // The shotgun's model frames: pre-reload 20-25, one shell 25-35, post-reload 35-40.
 constexpr const char* kShotgun =
     "Weapon object: gun.3DN\nThrow object: throw.3DN\nClip Size: 6\nAutoShoot Time: -0.8\n"
