@@ -440,7 +440,10 @@ void newOptions::setDefaults() {
 }
 
 void newOptions::askBackToMenu() {
-    const Tolm::WString answer = menuScreens().popup(false)->showTwoButtons(
+    PopupModul* popup = menuScreens().popup(false);
+    // The level viewer's start loads no popup: one shown unloaded has no buttons to answer.
+    if (!popup->loaded) popup->load();
+    const Tolm::WString answer = popup->showTwoButtons(
         Tolm::localisation.text(u"Quit?"), Tolm::localisation.text(u"Yes"), Tolm::localisation.text(u"No"), this,
         PopupModul::kFocusLeft, true, false, false, false);
     if (answer != u"LEFT") return;

@@ -193,11 +193,11 @@ class OptionsWithoutMainPlayer : public OptionsFixture {};
 
 TEST_F(OptionsWithoutMainPlayer, OkAppliesTheVolumesEditsNoRecordAndSavesNothing) {
     GameState& state = *GameState::instance();
-    state.players[0].profile.slot = 0;  // signed in, but nobody leads
-    state.setMainPlayer(-1);
+    state.players[0].profile.slot = 0;  // signed in, but nobody leads once the screen runs
     const PlayerOptions before = state.defaultPlayer.profile.options;
     const Tolm::WString r = run([&](int t) {
         if (t != 0) return;
+        state.setMainPlayer(-1);
         options->working.masterVolume = 8;
         options->working.subtitles = 1;
         // Nobody drives the GUI: the click is set where the screen reads it.

@@ -13,19 +13,6 @@ namespace {
 using OptionsTest::OptionsFixture;
 using namespace OptionsTest;
 
-// The popup of the quit prompt, answering from the test.
-class AnsweringPopup : public PopupModul {
-public:
-    Tolm::WString run(Modul*, bool, bool) override {
-        ++asked;
-        question = message;
-        return answer;
-    }
-    Tolm::WString answer;
-    Tolm::WString question;
-    int asked = 0;
-};
-
 class OptionsScreen : public OptionsFixture {};
 
 TEST_F(OptionsScreen, OpensOnControlsHelpWithItsTabCheckedWhicheverPageWasShownLast) {
@@ -89,74 +76,62 @@ void restartFrame() {
 }
 
 TEST_F(OptionsScreen, WhileTheFrameMovesOkCancelAndTheLeaveFlagWaitButTheOthersAct) {
-    enum Input { kOkClick, kCancelClick, kLeaveFlag, kPadAccept8, kPadBack7, kSetDefaultPad2, kTabClick, kMenuInLevel };
+    enum Input { kOkClick, kCancelClick, kLeaveFlag, kPadAccept8, kPadBack7, kSetDefaultPad2, kTabClick };
     const struct {
         Input input;
         bool focus;
-        bool inGame;
         bool waits;
     } rows[] = {
-        {kOkClick, false, false, true},     {kCancelClick, false, false, true}, {kLeaveFlag, false, false, true},
-        {kPadAccept8, true, false, true},   {kPadBack7, true, false, true},     {kSetDefaultPad2, true, false, false},
-        {kTabClick, false, false, false},   {kMenuInLevel, true, true, false},  {kMenuInLevel, false, true, false},
+        {kOkClick, false, true},  {kCancelClick, false, true},    {kLeaveFlag, false, true}, {kPadAccept8, true, true},
+        {kPadBack7, true, true},  {kSetDefaultPad2, true, false}, {kTabClick, false, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.input));
         if (row.focus) padMainPlayer();
         int actedAt = -1, frameStoppedAt = -1, lastT = -1;
         int startedAt = 0;
-        const Tolm::WString r = run(
-            [&](int t) {
-                if (t < 0) return;
-                lastT = t;
-                // To the display page, which offers SetDefault: a click, or up held over three tabs.
-                if (!row.focus) clickButtonAt(t, 0, u"BTN_DISPLAY");
-                if (row.focus && t == 0) padButton(0, kPadUp, true);
-                if (row.focus && t == 45) padButton(0, kPadUp, false);
-                if (t == 1) options->working.masterVolume = 3;
-                if (t == 120) restartFrame();
-                if (t == 122) {
-                    startedAt = t;
-                    switch (row.input) {
-                    case kOkClick: pointAtButton(u"BTN_OK"); MenusTest::pressSelect(true); break;
-                    case kCancelClick: pointAtButton(u"BTN_CANCEL"); MenusTest::pressSelect(true); break;
-                    case kLeaveFlag: GameState::instance()->mainPlayerChanged = 1; break;
-                    case kPadAccept8: padButton(0, kPadAccept, true); break;
-                    case kPadBack7: padButton(0, kPadBack, true); break;
-                    case kSetDefaultPad2: padButton(0, kPadDefault, true); break;
-                    case kTabClick: pointAtButton(u"BTN_AUDIO"); MenusTest::pressSelect(true); break;
-                    case kMenuInLevel:
-                        if (row.focus)
-                            padButton(0, kPadMenu, true);
-                        else
-                            InputTest::queueKey(Tolm::VKey::kEscape, true);
-                        break;
-                    }
+        const Tolm::WString r = run([&](int t) {
+            if (t < 0) return;
+            lastT = t;
+            // To the display page, which offers SetDefault: a click, or up held over three tabs.
+            if (!row.focus) clickButtonAt(t, 0, u"BTN_DISPLAY");
+            if (row.focus && t == 0) padButton(0, kPadUp, true);
+            if (row.focus && t == 45) padButton(0, kPadUp, false);
+            if (t == 1) options->working.masterVolume = 3;
+            if (t == 120) restartFrame();
+            if (t == 122) {
+                startedAt = t;
+                switch (row.input) {
+                case kOkClick: pointAtButton(u"BTN_OK"); MenusTest::pressSelect(true); break;
+                case kCancelClick: pointAtButton(u"BTN_CANCEL"); MenusTest::pressSelect(true); break;
+                case kLeaveFlag: GameState::instance()->mainPlayerChanged = 1; break;
+                case kPadAccept8: padButton(0, kPadAccept, true); break;
+                case kPadBack7: padButton(0, kPadBack, true); break;
+                case kSetDefaultPad2: padButton(0, kPadDefault, true); break;
+                case kTabClick: pointAtButton(u"BTN_AUDIO"); MenusTest::pressSelect(true); break;
                 }
-                if (t == 126) {
-                    MenusTest::pressSelect(false);
-                    padButton(0, kPadAccept, false);
-                    padButton(0, kPadBack, false);
-                    padButton(0, kPadMenu, false);
-                    padButton(0, kPadDefault, false);
-                    InputTest::queueKey(Tolm::VKey::kEscape, false);
+            }
+            if (t == 126) {
+                MenusTest::pressSelect(false);
+                padButton(0, kPadAccept, false);
+                padButton(0, kPadBack, false);
+                padButton(0, kPadDefault, false);
+            }
+            if (t > 121 && frameMoving == 0 && frameStoppedAt < 0) frameStoppedAt = t;
+            const bool acted = !options->pendingResult.empty() || options->working.masterVolume == 5 ||
+                               options->targetPage == newOptions::kPageAudio;
+            if (t > 122 && acted && actedAt < 0) actedAt = t;
+            // The held inputs that wait act once the frame stops: repeat them then.
+            if (row.waits && frameStoppedAt > 0 && t == frameStoppedAt + 2) {
+                if (row.input == kOkClick || row.input == kCancelClick) {
+                    pointAtButton(row.input == kOkClick ? u"BTN_OK" : u"BTN_CANCEL");
+                    MenusTest::pressSelect(true);
                 }
-                if (t > 121 && frameMoving == 0 && frameStoppedAt < 0) frameStoppedAt = t;
-                const bool acted = !options->pendingResult.empty() || options->working.masterVolume == 5 ||
-                                   options->targetPage == newOptions::kPageAudio;
-                if (t > 122 && acted && actedAt < 0) actedAt = t;
-                // The held inputs that wait act once the frame stops: repeat them then.
-                if (row.waits && frameStoppedAt > 0 && t == frameStoppedAt + 2) {
-                    if (row.input == kOkClick || row.input == kCancelClick) {
-                        pointAtButton(row.input == kOkClick ? u"BTN_OK" : u"BTN_CANCEL");
-                        MenusTest::pressSelect(true);
-                    }
-                    if (row.input == kPadAccept8) padButton(0, kPadAccept, true);
-                    if (row.input == kPadBack7) padButton(0, kPadBack, true);
-                }
-                if (t == 400) options->finish(u"ENOUGH");
-            },
-            row.inGame);
+                if (row.input == kPadAccept8) padButton(0, kPadAccept, true);
+                if (row.input == kPadBack7) padButton(0, kPadBack, true);
+            }
+            if (t == 400) options->finish(u"ENOUGH");
+        });
         // A result outside a level ends the run in the tick that sets it.
         if (actedAt < 0 && r == u"MAINMENU") actedAt = lastT;
         MenusTest::pressSelect(false);
@@ -171,11 +146,6 @@ TEST_F(OptionsScreen, WhileTheFrameMovesOkCancelAndTheLeaveFlagWaitButTheOthersA
             EXPECT_NE(r, u"ENOUGH");
         } else {
             EXPECT_LT(actedAt, startedAt + 10) << "held back by the frame";
-        }
-        if (row.input == kMenuInLevel) {
-            EXPECT_EQ(r, u"MAINMENU");
-            // Focus mode accepts (the working volume reaches the profile), pointer mode cancels.
-            EXPECT_EQ(GameState::instance()->mainPlayer().profile.options.masterVolume, row.focus ? 3 : 5);
         }
         GameState::instance()->players[1].active = 0;
         GameState::instance()->setMainPlayer(0);
@@ -261,48 +231,6 @@ TEST_F(OptionsScreen, CancelRestoresTheVolumesAndSensitivitiesHeardMeanwhile) {
     EXPECT_EQ(saved.mouseSensitivity, 8);
 }
 
-TEST_F(OptionsScreen, TheQuitPromptInALevel) {
-    AnsweringPopup popup;
-    menuScreens().popup = [&](bool) -> PopupModul* { return &popup; };
-    SoundManager& sound = *SoundManager::instance();
-    Tolm::Sound_Buffer* music = sound.getSound({"_fxTest.wav", kSoundMusic, 0, false});
-    ASSERT_NE(music, nullptr);
-    for (const char16_t* answer : {u"RIGHT", u"LEFT"}) {
-        SCOPED_TRACE(Tolm::narrow(answer));
-        popup.answer = answer;
-        popup.asked = 0;
-        const SoundHandle looped = sound.play(music, kSoundMusic, 1.0f, true, 1.0f);
-        ASSERT_TRUE(sound.playingInstance(looped));
-        bool runningAfterNo = false;
-        MenusTest::Counting level;
-        menuScreens().popup = [&](bool) -> PopupModul* { return &popup; };
-        readyScript_ = [&](int t) {
-            clickButtonAt(t, 0, u"BTN_AUDIO");
-            clickCanvasAt(t, 130, u"CANVAS_Master2");
-            clickButtonAt(t, 140, u"BTN_BackToMenu");
-            if (t == 400) {
-                runningAfterNo = options->pendingResult.empty() && !options->finished;
-                options->finish(u"STILL HERE");
-            }
-        };
-        const Tolm::WString r = viaLevel(&level);
-        EXPECT_EQ(popup.asked, 1);
-        EXPECT_EQ(popup.question, Tolm::localisation.text(u"Quit?"));
-        if (popup.answer == u"RIGHT") {
-            EXPECT_EQ(r, u"STILL HERE");
-            EXPECT_TRUE(runningAfterNo);
-            EXPECT_TRUE(sound.playingInstance(looped)) << "nothing stopped";
-            sound.stopCategories(kSoundAllCategories);
-        } else {
-            EXPECT_EQ(r, u"END");
-            EXPECT_FALSE(sound.playingInstance(looped)) << "every category stopped";
-            EXPECT_FLOAT_EQ(sound.categoryVolume(kSoundEffect), 0.2f) << "the previewed volume stays";
-            EXPECT_EQ(GameState::instance()->mainPlayer().profile.options.masterVolume, 5) << "nothing saved";
-        }
-    }
-    sound.releaseSound(music, kSoundMusic);
-}
-
 TEST_F(OptionsScreen, APageChangeSlidesOutSwitchesAtZeroAndSlidesIn) {
     std::vector<std::pair<float, int>> steps;
     run([&](int t) {
@@ -329,49 +257,159 @@ TEST_F(OptionsScreen, APageChangeSlidesOutSwitchesAtZeroAndSlidesIn) {
 
 namespace {
 
-// A main menu that asks for the options, then ends the flow.
-class OptionsAskingMenu : public MenusTest::Counting {
-public:
-    Tolm::WString run(Modul*, bool, bool) override {
-        if (++runs == 1) return u"OPTIONS";
-        menuManagerModul::instance()->state.clear();
-        return u"STOP";
-    }
-    int runs = 0;
-};
-
-TEST_F(OptionsScreen, FromTheMainMenuAndBackLoweringTheMainMenusPanels) {
-    float stats = 1.0f, visibility = 1.0f;
-    std::vector<std::pair<float, float>> panels;
-    int stripes = 0, shortStats = 0, logos = 0;
-    OptionsAskingMenu mainMenu;
-    MenuScreens& table = menuScreens();
-    table.mainMenu = [&](bool destroy) -> Modul* { return destroy ? nullptr : &mainMenu; };
-    table.clearFirstShowing = [] {};
-    MenuPanels& neighbours = menuPanels();
-    neighbours.mainMenuStatistics = [&] { return &stats; };
-    neighbours.mainMenuVisibility = [&] { return &visibility; };
-    neighbours.drawBlackStripe = [&](float) { ++stripes; };
-    neighbours.drawProfileShortStats = [&](float) { ++shortStats; };
-    neighbours.drawLogoPanel = [&] { ++logos; };
-    int logosWhileShown = -1;
-    install([&](int t) {
-        panels.emplace_back(stats, visibility);
-        if (stats > 0.0f || visibility > 0.0f) logosWhileShown = logos;
-        clickButtonAt(t, 0, u"BTN_OK");
-    });
-    menuManagerModul& manager = *menuManagerModul::instance();
-    manager.state = "MainScreen";
-    manager.update();
-    EXPECT_EQ(mainMenu.runs, 2) << "OK leads back to the main menu";
-    ASSERT_GT(panels.size(), 90u);
-    EXPECT_NEAR(panels[10].first, 1.0f - 10.0f / 60.0f, 0.02f) << "a sixtieth a tick";
-    EXPECT_NEAR(panels[10].second, panels[1].second - 0.02f * 9, 1e-5f) << "lowered as soon as the statistics start";
-    EXPECT_EQ(panels.back(), (std::pair<float, float>{0.0f, 0.0f}));
+// The main player shows the main menu's statistics, then opens the options and accepts them:
+// the options screen lowers the main menu's statistics and panel while drawing them, and back
+// in the main menu the main menu lowers the options panel and page while drawing the page.
+TEST_F(OptionsScreen, FromTheMainMenuAndBackEachScreenLowersTheOthersPanels) {
+    MenuPanels& panels = menuPanels();
+    int logos = 0, stripes = 0, shortStats = 0, optionsPages = 0;
+    panels.drawLogoPanel = [&, draw = panels.drawLogoPanel] { ++logos, draw(); };
+    panels.drawBlackStripe = [&, draw = panels.drawBlackStripe](float a) { ++stripes, draw(a); };
+    panels.drawProfileShortStats = [&, draw = panels.drawProfileShortStats](float a) { ++shortStats, draw(a); };
+    panels.drawOptionsPage = [&, draw = panels.drawOptionsPage] { ++optionsPages, draw(); };
+    beforeOpening = [this](int pass) {
+        if (mainMenu->statsPanelTarget == 0.0f) {
+            MenusTest::aimAt(*buttonOf(mainMenu->layout, u"BTN_PROFILESTATS"));
+            MenusTest::clickEveryEightPasses(pass);
+            return false;
+        }
+        MenusTest::pressSelect(false);
+        return mainMenu->statsPanelValue >= 1.0f;
+    };
+    std::vector<std::pair<float, float>> mainMenuPanels, optionsPanels;
+    int logosWhileShown = -1, pagesWhenGone = -1, passesSinceGone = 0;
+    const Tolm::WString r = run(
+        [&](int t) {
+            mainMenuPanels.emplace_back(mainMenu->statsPanelValue, mainMenu->panelVisibility);
+            if (mainMenu->statsPanelValue > 0.0f || mainMenu->panelVisibility > 0.0f) logosWhileShown = logos;
+            clickButtonAt(t, 0, u"BTN_OK");
+        },
+        [&] {
+            optionsPanels.emplace_back(options->panelPosition, options->pageVisibility);
+            if (optionsPanels.back() != std::pair<float, float>{0.0f, 0.0f}) return false;
+            if (pagesWhenGone < 0) pagesWhenGone = optionsPages;
+            return ++passesSinceGone == 10;
+        });
+    EXPECT_EQ(r, u"MAINMENU");
+    EXPECT_EQ(mainMenu->runs, 2) << "OK leads back to the main menu";
+    ASSERT_GT(mainMenuPanels.size(), 90u);
+    EXPECT_EQ(mainMenuPanels[0], (std::pair<float, float>{1.0f, 1.0f})) << "the statistics were in";
+    EXPECT_NEAR(mainMenuPanels[10].first, 1.0f - 10.0f / 60.0f, 1e-5f) << "a sixtieth a tick";
+    EXPECT_NEAR(mainMenuPanels[10].second, 1.0f - 0.02f * 10, 1e-5f) << "lowered as soon as the statistics start";
+    EXPECT_EQ(mainMenuPanels.back(), (std::pair<float, float>{0.0f, 0.0f}));
     EXPECT_GT(logosWhileShown, 0) << "the main menu's logo drawn while its panels show";
     EXPECT_LE(logos, logosWhileShown + 1) << "and not after";
     EXPECT_GT(stripes, 100);
     EXPECT_EQ(shortStats, stripes);
+
+    // Back in the main menu: OK left the panel in and the page shown.
+    ASSERT_GT(optionsPanels.size(), 60u);
+    EXPECT_EQ(optionsPanels[0], (std::pair<float, float>{1.0f, 1.0f}));
+    EXPECT_NEAR(optionsPanels[10].first, 1.0f - 10.0f / 60.0f, 1e-5f);
+    EXPECT_NEAR(optionsPanels[10].second, 1.0f - 0.025f * 10, 1e-5f);
+    EXPECT_GE(pagesWhenGone, 59) << "the options page drawn while it goes";
+    EXPECT_EQ(optionsPages, pagesWhenGone) << "and not after";
+}
+
+}  // namespace
+
+namespace {
+
+class OptionsInLevel : public OptionsTest::OptionsInLevelFixture {};
+
+// Button 5 pauses the level into the options; on the options screen it acts while the shared
+// frame moves, accepting in focus mode and cancelling in pointer mode; the level resumes.
+TEST_F(OptionsInLevel, ButtonFiveAcceptsInFocusModeAndCancelsInPointerModeWhileTheFrameMoves) {
+    for (const bool focus : {false, true}) {
+        SCOPED_TRACE(focus ? "focus mode" : "pointer mode");
+        GameState& state = *GameState::instance();
+        if (focus) padMainPlayer();
+        int pressedAt = -1, actedAt = -1, ticksAtOpen = -1, ticksAtClose = -1;
+        bool frameMovingAtPress = false;
+        const auto pressMenu = [focus](bool down) {
+            if (focus)
+                padButton(0, kPadMenu, down);
+            else
+                InputTest::queueKey(Tolm::VKey::kEscape, down);
+        };
+        const Tolm::WString r = playAndPause([&](int t) {
+            if (ticksAtOpen < 0) ticksAtOpen = level->ticks;
+            ticksAtClose = level->ticks;
+            if (t == 1) options->working.masterVolume = 3;
+            if (t == 120) restartFrame();
+            if (t == 122) {
+                pressedAt = t;
+                frameMovingAtPress = frameMoving != 0;
+                pressMenu(true);
+            }
+            if (t == 126) pressMenu(false);
+            if (t > 0 && actedAt < 0 && !options->pendingResult.empty()) actedAt = t;
+        });
+        EXPECT_EQ(r, u"LEVEL GOES ON") << "the level went on after the options";
+        EXPECT_EQ(options->result, u"MAINMENU");
+        EXPECT_TRUE(frameMovingAtPress);
+        ASSERT_GT(actedAt, 0);
+        EXPECT_LT(actedAt, pressedAt + 10) << "held back by the frame";
+        EXPECT_EQ(ticksAtClose, ticksAtOpen) << "the level waits under the options";
+        EXPECT_EQ(state.mainPlayer().profile.options.masterVolume, focus ? 3 : 5)
+            << "focus mode accepts (the working volume reaches the profile), pointer mode cancels";
+        state.players[1].active = 0;
+        state.setMainPlayer(0);
+        state.mainPlayer().profile.options.setDefaults();
+    }
+}
+
+// BackToMenu asks "Quit?": "No" leaves the screen running and changes nothing (button 5 then
+// cancels it); "Yes" stops every category at once, keeps the previewed volume, saves nothing,
+// and the level ends with "END" after its fade. Nothing loaded the popup before, as in the
+// level viewer, whose start loads none: the prompt must still be answerable.
+TEST_F(OptionsInLevel, TheQuitPromptAnsweredNoChangesNothingAndYesEndsTheLevel) {
+    SoundManager& sound = *SoundManager::instance();
+    Tolm::Sound_Buffer* music = sound.getSound({"_fxTest.wav", kSoundMusic, 0, false});
+    ASSERT_NE(music, nullptr);
+    SoundHandle looped = 0;
+    struct Showing {
+        bool backToMenuShown = false;
+        bool runningAfterNo = false;
+        bool playingAfterNo = false;
+        bool playingOnEnd = true;
+        int endAt = -1;
+    } seen[2];
+    onPopup = [&](int pass) { answerPopup(pass, showing == 1 ? u"BTN_RIGHT" : u"BTN_LEFT"); };
+    const Tolm::WString r = playAndPause(
+        [&](int t) {
+            Showing& now = seen[showing - 1];
+            if (t == 0) {
+                now.backToMenuShown = !button(u"BTN_BackToMenu")->isHidden();
+                looped = sound.play(music, kSoundMusic, 1.0f, true, 1.0f);
+            }
+            clickButtonAt(t, 0, u"BTN_AUDIO");
+            clickCanvasAt(t, 130, u"CANVAS_Master2");
+            clickButtonAt(t, 140, u"BTN_BackToMenu");
+            if (showing == 1 && t == 400) {
+                now.runningAfterNo = options->pendingResult.empty() && !options->finished;
+                now.playingAfterNo = sound.playingInstance(looped);
+                InputTest::queueKey(Tolm::VKey::kEscape, true);
+            }
+            if (showing == 1 && t == 404) InputTest::queueKey(Tolm::VKey::kEscape, false);
+            if (showing == 2 && now.endAt < 0 && options->pendingResult == u"END") {
+                now.endAt = t;
+                now.playingOnEnd = sound.playingInstance(looped);
+            }
+        },
+        2);
+    EXPECT_EQ(r, u"END");
+    EXPECT_EQ(showing, 2);
+    EXPECT_EQ(PopupModulInstance::instance()->message, Tolm::localisation.text(u"Quit?"));
+    EXPECT_EQ(PopupModulInstance::instance()->leftCaption, Tolm::localisation.text(u"Yes"));
+    for (const Showing& s : seen) EXPECT_TRUE(s.backToMenuShown) << "offered in a level";
+    EXPECT_TRUE(seen[0].runningAfterNo);
+    EXPECT_TRUE(seen[0].playingAfterNo) << "nothing stopped";
+    ASSERT_GT(seen[1].endAt, 140);
+    EXPECT_FALSE(seen[1].playingOnEnd) << "every category stopped";
+    EXPECT_FLOAT_EQ(sound.categoryVolume(kSoundEffect), 0.2f) << "the previewed volume stays";
+    EXPECT_EQ(GameState::instance()->mainPlayer().profile.options.masterVolume, 5) << "nothing saved";
+    sound.releaseSound(music, kSoundMusic);
 }
 
 }  // namespace
