@@ -58,6 +58,9 @@ Tolm::WString menuManagerModul::run(Modul*, bool withParentDrawn, bool withParen
     }
     Tolm::WString answer = Modul::run(nullptr, withParentDrawn, withParentUpdated);
     unload();
+    // The unload gave the black image back: the next load must request it again, not keep
+    // drawing the released one.
+    blackImage = nullptr;
     return answer;
 }
 
