@@ -1,5 +1,6 @@
 // The calibration screen on a test device: a pad in input slot 0 (player 1) whose slot also
-// carries the aimed device's codes, fed through the input queue.
+// carries the aimed device's codes, fed through the input queue; opened from the options
+// screen, itself opened from the main menu.
 #include "OptionsFixture.h"
 #include "audio/manager/SoundCategory.h"
 #include "game/state/Localisation.h"
@@ -26,18 +27,49 @@ protected:
         InputTest::drain();
         OptionsFixture::TearDown();
     }
-    // Runs the screen for player 1 with the script (passes since the start; 2000 at most).
-    Tolm::WString calibrate(int mode, const std::function<void(int)>& script) {
-        const int start = MenusTest::passes;
-        MenusTest::onPass = [&, start](int pass) {
+    // Opens the calibration as its player does: from the options screen's device page of the
+    // mode (set by the test: no controller gives those pages) with the page's calibrate button,
+    // for player 1, the edited player. Without a main player nobody drives the options screen:
+    // the click is set where the screen reads it. The script runs on the calibration's passes (1
+    // on its first; 2000 at most), `back` on the options screen's first pass after it returned.
+    // Answers the calibration's result.
+    Tolm::WString calibrate(int mode, const std::function<void(int)>& script, int mainPlayer = 0,
+                            const std::function<void()>& back = {}) {
+        const bool motion = mode == moveCalibrationModul::kModeMotion;
+        const char16_t* const calibrateButton = motion ? u"BTN_MOVECALIBRATE" : u"BTN_LIGHTGUNCALIBRATE";
+        int start = -1;
+        bool returned = false;
+        screen->result.clear();
+        onOtherScreen = [&](Modul* now, int pass) {
+            if (now != screen) return;
+            if (start < 0) {
+                start = pass - 1;
+                MenusTest::pressSelect(false);
+            }
             if (pass - start > 2000) {
                 screen->finish(u"TIMEOUT");
                 return;
             }
-            if (Modul::current() == screen) script(pass - start);
+            script(pass - start);
         };
-        MenusTest::Counting parent;
-        return screen->show(1, &parent, false, false, mode);
+        run([&](int t) {
+            if (start >= 0 && !returned) {
+                returned = true;
+                if (back) back();
+                options->finish(u"ENOUGH");
+                return;
+            }
+            if (t == 0) {
+                options->page = options->targetPage = motion ? newOptions::kPageMotion : newOptions::kPageLightGun;
+                options->editedPlayer = 1;
+                GameState::instance()->setMainPlayer(mainPlayer);
+            }
+            if (t == 4 && mainPlayer < 0) button(calibrateButton)->clicked = true;
+            if (mainPlayer >= 0) clickButtonAt(t, 4, calibrateButton);
+        });
+        onOtherScreen = nullptr;
+        EXPECT_TRUE(returned) << "the calibration never ran";
+        return screen->result;
     }
     Tolm::Vec2 centre(int target) const {
         const auto* c = dynamic_cast<const guiCanvas*>(
@@ -135,27 +167,36 @@ TEST_F(Calibration, ADeviceChangeEndsAfterTheFadeAndTheListenedPlayersAreRestore
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mainPlayer);
         plugPad(0);
-        GameState::instance()->setMainPlayer(row.mainPlayer);
-        std::vector<int> listenedDuring;
-        bool pausedDuring = false;
-        int unpluggedAt = -1;
-        const Tolm::WString r = calibrate(moveCalibrationModul::kModeMotion, [&](int t) {
-            if (t == 5) {
-                listenedDuring = PlayerControls::instance()->listenedPlayers();
-                pausedDuring = SoundManager::instance()->group(kSoundMusic).paused;
-            }
-            if (t == 20) {
-                unplug(0);
-                unpluggedAt = MenusTest::passes;
-            }
-        });
+        GameState::instance()->setMainPlayer(0);
+        std::vector<int> listenedDuring, listenedAfter{99};
+        bool pausedDuring = false, musicPausedAfter = true, guiPausedAfter = true;
+        int unpluggedAt = -1, backAt = -1;
+        const Tolm::WString r = calibrate(
+            moveCalibrationModul::kModeMotion,
+            [&](int t) {
+                if (t == 5) {
+                    listenedDuring = PlayerControls::instance()->listenedPlayers();
+                    pausedDuring = SoundManager::instance()->group(kSoundMusic).paused;
+                }
+                if (t == 20) {
+                    unplug(0);
+                    unpluggedAt = MenusTest::passes;
+                }
+            },
+            row.mainPlayer,
+            [&] {
+                backAt = MenusTest::passes;
+                listenedAfter = PlayerControls::instance()->listenedPlayers();
+                musicPausedAfter = SoundManager::instance()->group(kSoundMusic).paused;
+                guiPausedAfter = SoundManager::instance()->group(kSoundGui).paused;
+            });
         EXPECT_EQ(r, u"NO CONTROLLER");
         EXPECT_EQ(listenedDuring, std::vector<int>{1});
         EXPECT_TRUE(pausedDuring);
-        EXPECT_FALSE(SoundManager::instance()->group(kSoundMusic).paused);
-        EXPECT_FALSE(SoundManager::instance()->group(kSoundGui).paused);
-        EXPECT_GE(MenusTest::passes - unpluggedAt, 50) << "after the 500 ms fade";
-        EXPECT_EQ(PlayerControls::instance()->listenedPlayers(), row.listenedAfter);
+        EXPECT_FALSE(musicPausedAfter);
+        EXPECT_FALSE(guiPausedAfter);
+        EXPECT_GE(backAt - unpluggedAt, 50) << "after the 500 ms fade";
+        EXPECT_EQ(listenedAfter, row.listenedAfter);
     }
 }
 

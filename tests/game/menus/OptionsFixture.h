@@ -116,6 +116,8 @@ protected:
                 onOptions(pass);
                 // A test's own answer: the flow would show the screen again.
                 if (options->finished && options->result != u"MAINMENU") manager.state.clear();
+            } else if (onOtherScreen) {
+                onOtherScreen(now, pass);
             }
         };
         // The flow starts as the game starts it: the menu manager enters the menus' screens and
@@ -197,6 +199,8 @@ protected:
     // What the main menu's player does before opening the options, on the main menu's passes
     // until it answers true.
     std::function<bool(int pass)> beforeOpening;
+    // The passes of any other screen the flow runs (one the options screen opens).
+    std::function<void(Modul* now, int pass)> onOtherScreen;
     int start_ = 0;
 
 private:
