@@ -35,7 +35,6 @@ constexpr int kFadeMs = 350;
 constexpr float kPanelStep = 1.0f / 60.0f;
 constexpr float kVisibilityStep = 0.025f;
 constexpr float kLeaveStep = 0.04f;
-constexpr float kKeepOffset = -55.0f;
 constexpr int kButtonSetDefault = 2;
 constexpr int kButtonMenu = 5;
 constexpr int kButtonBack = 7;
@@ -169,7 +168,7 @@ void newOptions::start() {
     for (int i = 0; i < 4; ++i) {
         guiButton* tab = button(kTabs[i]);
         if (tab == nullptr) continue;
-        tab->setAlphaAndOffset(0.0f, kKeepOffset, 0.0f);
+        tab->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
         StaggerAnimator record;
         record.button = tab;
         record.index = i;
@@ -190,7 +189,7 @@ void newOptions::start() {
     for (const char16_t* slideName : kSlideButtons) {
         guiButton* b = button(slideName);
         if (b == nullptr) continue;
-        b->setAlphaAndOffset(0.0f, kKeepOffset, 0.0f);
+        b->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
         b->enable();
         SlideAnimator record;
         record.button = b;
@@ -238,7 +237,7 @@ void newOptions::refreshHints() {
         if (guiButton* b = button(buttonName)) b->enable();
     for (const char16_t* buttonName : {u"BTN_3D", u"BTN_LANGUAGE"}) {
         if (guiButton* b = button(buttonName)) {
-            b->setAlphaAndOffset(0.0f, kKeepOffset, 0.0f);
+            b->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
             b->disable();
             b->hide(0);
         }
@@ -246,7 +245,7 @@ void newOptions::refreshHints() {
     for (const Tolm::WString& canvasName : hiddenDepthElements())
         if (auto* c = dynamic_cast<guiCanvas*>(layout.element(canvasName))) c->hide(0);
     if (guiLabel* language = label(u"LABEL_LanguageText")) {
-        language->setAlphaAndOffset(0.0f, kKeepOffset, 0.0f);
+        language->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
         language->hide(0);
     }
     if (guiLabel* info = label(u"LABEL_MultiControllerInfo")) info->setText(Tolm::WString(), 0, 1, true);
@@ -476,7 +475,7 @@ void newOptions::drawPage() {
     const float dx = easeInOut(1.0f - panelPosition, 3.0f) * 2.4f;
     if (guiCanvas* panel = canvas(u"CANVAS_Stats")) panel->setOffset(dx, 0.0f);
     const auto alphaOf = [this](int pageIndex) { return page == pageIndex ? pageVisibility : 0.0f; };
-    if (guiLabel* header = label(u"LABEL_Header")) header->setAlphaAndOffset(pageVisibility, kKeepOffset, 0.0f);
+    if (guiLabel* header = label(u"LABEL_Header")) header->setAlphaAndOffset(pageVisibility, ElementGUI::kKeepOffset, 0.0f);
     drawDisplayPage(alphaOf(kPageDisplay), dx);
     drawAudioPage(alphaOf(kPageAudio), dx);
     drawControllerSetPage(alphaOf(kPageControllerSets), dx);
