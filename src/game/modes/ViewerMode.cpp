@@ -20,8 +20,10 @@
 #include "game/profiles/OnlineServices.h"
 #include "game/shell/Campaigns.h"
 #include "game/shell/CommonAssets.h"
+#include "game/shell/PlayerControls.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/Fonts.h"
+#include "game/state/GameState.h"
 #include "game/state/Localisation.h"
 #include "game/state/SignInModul.h"
 #include "input/Input.h"
@@ -51,6 +53,22 @@ private:
     Object* object_ = nullptr;
 };
 
+// Every screen that updates the players signs in a player who holds a controller but is not
+// active, through the sign-in screen, which waits for someone to pick a profile: the level does
+// so on its first tick, the loading screen as soon as the load outlasts its logos. The viewer
+// plays as the guest from the start instead, so that it reaches its level with nobody at the keys.
+void playAsGuest() {
+    GameState& game = *GameState::instance();
+    if (game.players[0].active != 0) return;
+    // The controllers are read first, as the run loop does before anything asks for them.
+    PlayerControls::instance()->poll();
+    game.setMainPlayer(0);
+    SignInModul& signIn = *SignInModul::instance();
+    signIn.answerWith(u"DONE", -1);
+    game.signInPlayer(nullptr, 0);
+    signIn.stopAnswering();
+}
+
 }  // namespace
 
 void runViewerMode(const std::string& modeName) {
@@ -63,6 +81,7 @@ void runViewerMode(const std::string& modeName) {
     say("levelViewer - tweak");
     say("levelViewer - fonts");
     registerStandardRecognizers();
+    playAsGuest();
 
     EditedMapRequest editedMap;
     while (!closeRequested() && !stopRequested()) {
