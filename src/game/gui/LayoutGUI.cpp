@@ -1,17 +1,17 @@
 #include "game/gui/LayoutGUI.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "engine/core/FatalAssert.h"
 #include "engine/core/Log.h"
-#include "engine/files/LineFiles.h"
 #include "engine/files/PathLookup.h"
-#include "engine/strings/TextTokens.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/ElementGUI.h"
 #include "game/gui/GuiState.h"
+#include "game/gui/LayoutText.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
@@ -22,41 +22,57 @@ constexpr const char* kLayoutFile = "layers_JX.txt";
 // "layer", image file, layer name, x, y, width, height.
 constexpr size_t kLayerTokens = 7;
 
+using Tokens = std::span<const std::string_view>;
+
 std::vector<ElementGUIRecognizer*>& recognizers() {
     static std::vector<ElementGUIRecognizer*> list;
     return list;
 }
 
-std::vector<std::string> nameParts(const std::string& name) {
-    std::vector<std::string> parts;
-    Tolm::splitNarrow(name, parts, "_", false);
-    return parts;
+// The index-th part of a layer name split at underscores, empty parts skipped; empty when the
+// name has fewer parts.
+std::string_view namePart(std::string_view name, size_t index) {
+    size_t at = 0;
+    for (;;) {
+        while (at < name.size() && name[at] == '_') ++at;
+        if (at >= name.size()) return {};
+        const size_t end = std::min(name.find('_', at), name.size());
+        if (index == 0) return name.substr(at, end - at);
+        --index;
+        at = end;
+    }
 }
 
-std::string part(const std::vector<std::string>& parts, size_t i) { return i < parts.size() ? parts[i] : std::string(); }
+Tolm::WString widened(std::string_view text) { return Tolm::widen(std::string(text)); }
 
-// The line's tokens, valid until the next call on the same thread when the source has none
-// split beforehand.
-const std::vector<std::string>& tokensAt(const LayoutSource& source, int index) {
-    static const std::vector<std::string> none;
-    if (source.lines == nullptr || index < 0 || index >= static_cast<int>(source.lines->size())) return none;
-    if (source.tokens != nullptr && source.tokens->size() == source.lines->size())
-        return (*source.tokens)[static_cast<size_t>(index)];
-    thread_local std::vector<std::string> split;
-    split = layoutTokens((*source.lines)[static_cast<size_t>(index)]);
-    return split;
+// strtof's value of the token. Plain integers of up to seven digits, which every layout
+// writes, are exact floats and need no library call.
+float number(std::string_view token) {
+    constexpr size_t kExactDigits = 7;
+    if (!token.empty() && token.size() <= kExactDigits &&
+        std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        int32_t value = 0;
+        for (char c : token) value = value * 10 + (c - '0');
+        return static_cast<float>(value);
+    }
+    char digits[64];
+    if (token.size() < sizeof digits) {
+        token.copy(digits, token.size());
+        digits[token.size()] = '\0';
+        return std::strtof(digits, nullptr);
+    }
+    return std::strtof(std::string(token).c_str(), nullptr);
 }
 
 // The screen rectangle of a layer line, or false (logged) when the line is short.
-bool layerRect(const LayoutSource& source, int index, const std::vector<std::string>& tokens, Tolm::Rect& rect,
-               Tolm::Rect* pixels = nullptr) {
+bool layerRect(const LayoutSource& source, int index, Tokens tokens, Tolm::Rect& rect, Tolm::Rect* pixels = nullptr) {
     if (tokens.size() < kLayerTokens) {
         Tolm::logWarning(Tolm::engineLog, "Layout %s%s, line %d: a layer needs seven tokens; line skipped\n",
                          source.folder.c_str(), kLayoutFile, index + 1);
         return false;
     }
     float v[4];
-    for (int k = 0; k < 4; ++k) v[k] = std::strtof(tokens[3 + static_cast<size_t>(k)].c_str(), nullptr);
+    for (size_t k = 0; k < 4; ++k) v[k] = number(tokens[3 + k]);
     if (pixels != nullptr) *pixels = {v[0], v[1], v[2], v[3]};
     const float w = static_cast<float>(source.canvasWidth);
     const float h = static_cast<float>(source.canvasHeight);
@@ -65,40 +81,56 @@ bool layerRect(const LayoutSource& source, int index, const std::vector<std::str
 }
 
 // The layer's image path, or false when the file name would leave the data folders (logged).
-bool imagePath(const LayoutSource& source, const std::string& file, std::string& path) {
-    if (!Tolm::acceptDataPath(file)) return false;
-    path = source.folder + file;
+bool imagePath(const LayoutSource& source, std::string_view file, std::string& path) {
+    std::string name(file);
+    if (!Tolm::acceptDataPath(name)) return false;
+    path = source.folder + name;
     return true;
+}
+
+bool isLayer(Tokens tokens, std::string_view kind) {
+    return tokens.size() >= 3 && tokens[0] == "layer" && namePart(tokens[2], 0) == kind;
 }
 
 guiLabel* buildLabel(const LayoutSource& source, int& index, Tolm::WString& name,
                      const std::map<Tolm::WString, Tolm::FontRecord>* fonts) {
-    const std::vector<std::string>& tokens = tokensAt(source, index);
-    if (tokens.size() < 3 || tokens[0] != "layer") return nullptr;
-    const std::vector<std::string> parts = nameParts(tokens[2]);
-    if (part(parts, 0) != "LABEL") return nullptr;
+    const Tokens tokens = source.line(index);
+    if (!isLayer(tokens, "LABEL")) return nullptr;
     Tolm::Rect rect;
     if (!layerRect(source, index, tokens, rect)) return nullptr;
-    const Tolm::WString font = Tolm::widen(part(parts, 2));
+    const std::string_view fontName = namePart(tokens[2], 2);
+    const Tolm::WString font = widened(fontName);
     guiLabel* label = nullptr;
     if (fonts != nullptr) {
         const auto found = fonts->find(font);
-        Tolm::fatalAssert(found != fonts->end(), "Nie ma takiego fonta jak " + part(parts, 2));
+        Tolm::fatalAssert(found != fonts->end(), "Nie ma takiego fonta jak " + std::string(fontName));
         label = new guiLabel(rect, found->second);
     } else {
         label = new guiLabel(rect, font);
     }
-    name = Tolm::widen("LABEL_" + part(parts, 1));
+    name = u"LABEL_" + widened(namePart(tokens[2], 1));
     ++index;
     return label;
 }
 
 }  // namespace
 
-std::vector<std::string> layoutTokens(const std::string& line) {
-    std::vector<std::string> tokens;
-    Tolm::splitNarrow(line, tokens, "` ", false);
-    return tokens;
+std::span<const std::string_view> LayoutSource::line(int index) const {
+    if (index < 0 || index >= lineCount || starts.size() != static_cast<size_t>(lineCount) + 1) return {};
+    const size_t first = starts[static_cast<size_t>(index)];
+    return Tokens(tokens).subspan(first, starts[static_cast<size_t>(index) + 1] - first);
+}
+
+void appendLayoutTokens(std::string_view line, std::vector<std::string_view>& tokens) {
+    const auto separates = [](char c) { return c == ' ' || c == '`'; };
+    const size_t size = line.size();
+    size_t at = 0;
+    while (at < size) {
+        while (at < size && separates(line[at])) ++at;
+        const size_t start = at;
+        while (at < size && !separates(line[at])) ++at;
+        if (at > start) tokens.push_back(line.substr(start, at - start));
+    }
 }
 
 void registerRecognizer(ElementGUIRecognizer* recognizer) { recognizers().push_back(recognizer); }
@@ -112,8 +144,8 @@ void registerStandardRecognizers() {
 void clearRecognizersForTests() { recognizers().clear(); }
 
 ElementGUI* recognizerCanvas::recognize(Tolm::WString& name, const LayoutSource& source, int& index) {
-    const std::vector<std::string>& tokens = tokensAt(source, index);
-    if (tokens.size() < 3 || tokens[0] != "layer" || part(nameParts(tokens[2]), 0) != "CANVAS") return nullptr;
+    const Tokens tokens = source.line(index);
+    if (!isLayer(tokens, "CANVAS")) return nullptr;
     Tolm::Rect rect;
     Tolm::Rect pixels;
     std::string path;
@@ -124,7 +156,7 @@ ElementGUI* recognizerCanvas::recognize(Tolm::WString& name, const LayoutSource&
         const Tolm::Rect uv = Tolm::uvRectInPow2Texture(Tolm::Rect{0.0f, 0.0f, pixels.width, pixels.height});
         canvas->setTexCoords(uv.x, uv.y, uv.width, uv.height);
     }
-    name = Tolm::widen(tokens[2]);
+    name = widened(tokens[2]);
     ++index;
     return canvas;
 }
@@ -138,17 +170,17 @@ ElementGUI* recognizerFontLabel::recognize(Tolm::WString& name, const LayoutSour
 }
 
 ElementGUI* recognizerButton::recognize(Tolm::WString& name, const LayoutSource& source, int& index) {
-    const std::vector<std::string> first = tokensAt(source, index);
-    if (first.size() < 2 || first[0] != "groupBegin" || part(nameParts(first[1]), 0) != "BTN") return nullptr;
+    const Tokens first = source.line(index);
+    if (first.size() < 2 || first[0] != "groupBegin" || namePart(first[1], 0) != "BTN") return nullptr;
     std::string paths[guiButton::kStates];
     Tolm::Rect rects[guiButton::kStates];
     Tolm::Rect captionRect;
     Tolm::WString captionFont;
-    std::string groupName = first[1];
-    const int count = static_cast<int>(source.lines->size());
+    std::string_view groupName = first[1];
+    const int count = source.lineCount;
     ++index;
     for (; index < count; ++index) {
-        const std::vector<std::string>& tokens = tokensAt(source, index);
+        const Tokens tokens = source.line(index);
         if (!tokens.empty() && tokens[0] == "groupEnd") {
             if (tokens.size() > 1) groupName = tokens[1];
             break;
@@ -156,11 +188,10 @@ ElementGUI* recognizerButton::recognize(Tolm::WString& name, const LayoutSource&
         if (tokens.empty() || tokens[0] != "layer") continue;
         Tolm::Rect rect;
         if (!layerRect(source, index, tokens, rect)) continue;
-        const std::string layerName = tokens.size() > 2 ? tokens[2] : std::string();
-        const std::vector<std::string> parts = nameParts(layerName);
-        if (part(parts, 0) == "LABEL") {
+        const std::string_view layerName = tokens.size() > 2 ? tokens[2] : std::string_view();
+        if (namePart(layerName, 0) == "LABEL") {
             captionRect = rect;
-            captionFont = Tolm::widen(part(parts, 2));
+            captionFont = widened(namePart(layerName, 2));
             continue;
         }
         std::string path;
@@ -188,8 +219,8 @@ ElementGUI* recognizerButton::recognize(Tolm::WString& name, const LayoutSource&
     }
     if (index >= count)
         Tolm::logWarning(Tolm::engineLog, "Layout %s%s: button group %s has no groupEnd; it ends with the file\n",
-                         source.folder.c_str(), kLayoutFile, groupName.c_str());
-    name = Tolm::widen(groupName);
+                         source.folder.c_str(), kLayoutFile, std::string(groupName).c_str());
+    name = widened(groupName);
     return new guiButton(paths, rects, captionRect, captionFont);
 }
 
@@ -200,28 +231,37 @@ LayoutGUI::~LayoutGUI() {
 }
 
 void LayoutGUI::clear() {
+    byName_.clear();
     for (auto& [name, element] : elements_) delete element;
     elements_.clear();
 }
 
 void LayoutGUI::load(const std::string& folder) {
-    std::vector<std::string> lines;
-    Tolm::readNarrowLines(lines, folder + kLayoutFile);
+    std::string text;
+    std::vector<std::string_view> lines;
+    readLayoutLines(folder + kLayoutFile, text, lines);
     loadLines(folder, lines);
 }
 
 void LayoutGUI::loadLines(const std::string& folder, const std::vector<std::string>& lines) {
+    loadLines(folder, std::vector<std::string_view>(lines.begin(), lines.end()));
+}
+
+void LayoutGUI::loadLines(const std::string& folder, const std::vector<std::string_view>& lines) {
     clear();
-    std::vector<std::vector<std::string>> tokens;
-    tokens.reserve(lines.size());
-    for (const std::string& line : lines) tokens.push_back(layoutTokens(line));
     LayoutSource source;
-    source.lines = &lines;
-    source.tokens = &tokens;
+    source.lineCount = static_cast<int>(lines.size());
+    source.starts.reserve(lines.size() + 1);
+    source.tokens.reserve(lines.size() * kLayerTokens);
+    for (std::string_view line : lines) {
+        source.starts.push_back(source.tokens.size());
+        appendLayoutTokens(line, source.tokens);
+    }
+    source.starts.push_back(source.tokens.size());
     source.folder = folder;
     if (lines.empty() ||
-        std::sscanf(lines[0].c_str(), "%d, %d, %d", &source.canvasWidth, &source.canvasHeight, &source.textureFlag) <
-            2 ||
+        std::sscanf(std::string(lines[0]).c_str(), "%d, %d, %d", &source.canvasWidth, &source.canvasHeight,
+                    &source.textureFlag) < 2 ||
         source.canvasWidth <= 0 || source.canvasHeight <= 0) {
         Tolm::logWarning(Tolm::engineLog, "Layout %s%s is missing or has no canvas size; no elements built\n",
                          folder.c_str(), kLayoutFile);
@@ -233,15 +273,15 @@ void LayoutGUI::loadLines(const std::string& folder, const std::vector<std::stri
     if (useLabelFonts_) asked.push_back(&fontLabels);
     asked.insert(asked.end(), recognizers().begin(), recognizers().end());
 
-    const int count = static_cast<int>(lines.size());
+    const int count = source.lineCount;
     int i = 1;
     while (i < count) {
-        const std::vector<std::string>& lineTokens = tokens[static_cast<size_t>(i)];
-        if (lineTokens.size() > 2 && lineTokens[0] == "layer" && part(nameParts(lineTokens[2]), 0) == "HELPER") {
+        const Tokens lineTokens = source.line(i);
+        if (isLayer(lineTokens, "HELPER")) {
             Tolm::Rect rect;
             std::string path;
             if (layerRect(source, i, lineTokens, rect) && imagePath(source, lineTokens[1], path)) {
-                const Tolm::WString key = Tolm::widen("HELPER_" + part(nameParts(lineTokens[2]), 1));
+                const Tolm::WString key = u"HELPER_" + widened(namePart(lineTokens[2], 1));
                 helperRects_[key] = rect;
                 layerImagePaths_[key] = path;
             }
@@ -253,13 +293,21 @@ void LayoutGUI::loadLines(const std::string& folder, const std::vector<std::stri
             Tolm::WString name;
             built = recognizer->recognize(name, source, i);
             if (built != nullptr) {
-                elements_.emplace_back(name, built);
+                elements_.emplace_back(std::move(name), built);
                 break;
             }
         }
         if (built == nullptr) ++i;
     }
+    indexElements();
     std::printf("end\n");
+}
+
+void LayoutGUI::indexElements() {
+    byName_.reserve(elements_.size());
+    for (const auto& [name, element] : elements_) byName_.emplace_back(name, element);
+    // Equal names keep their layout order, so lower_bound finds the first.
+    std::stable_sort(byName_.begin(), byName_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 void LayoutGUI::updateAll() {
@@ -279,9 +327,9 @@ void LayoutGUI::loadAll(Modul* owner) {
 }
 
 ElementGUI* LayoutGUI::element(const Tolm::WString& name) const {
-    for (const auto& entry : elements_)
-        if (entry.first == name) return entry.second;
-    return nullptr;
+    const auto found = std::lower_bound(byName_.begin(), byName_.end(), Tolm::WStringView(name),
+                                        [](const auto& entry, Tolm::WStringView key) { return entry.first < key; });
+    return found != byName_.end() && found->first == name ? found->second : nullptr;
 }
 
 namespace {

@@ -8,7 +8,9 @@
 // Main thread only.
 #include <initializer_list>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,15 +22,20 @@
 class ElementGUI;
 class Modul;
 
-// What a recognizer reads: the canvas size and texture flag, the file's lines, the folder.
+// What a recognizer reads: the canvas size and texture flag, every line's tokens, the folder.
+// The tokens view the file's text, which outlives the recognizers' calls.
 struct LayoutSource {
     int canvasWidth = 0;
     int canvasHeight = 0;
     int textureFlag = 0;
-    const std::vector<std::string>* lines = nullptr;
-    // The lines' tokens (layoutTokens), split once for every recognizer; null splits on demand.
-    const std::vector<std::vector<std::string>>* tokens = nullptr;
+    int lineCount = 0;
+    // Line i's tokens are tokens[starts[i]] up to tokens[starts[i + 1]].
+    std::vector<std::string_view> tokens;
+    std::vector<size_t> starts;
     std::string folder;
+
+    // The line's tokens; none for an index outside the file.
+    std::span<const std::string_view> line(int index) const;
 };
 
 // Turns the line at index (and, for a group, the lines after it) into an element, moving the
@@ -54,14 +61,15 @@ public:
     ElementGUI* recognize(Tolm::WString& name, const LayoutSource& source, int& index) override;
 };
 
-// Labels built with font records instead of font names; every label's font must be in the map.
+// Labels built with font records instead of font names; every label's font must be in the map,
+// which must outlive the recognizer.
 class recognizerFontLabel : public ElementGUIRecognizer {
 public:
-    explicit recognizerFontLabel(std::map<Tolm::WString, Tolm::FontRecord> fonts) : fonts_(std::move(fonts)) {}
+    explicit recognizerFontLabel(const std::map<Tolm::WString, Tolm::FontRecord>& fonts) : fonts_(fonts) {}
     ElementGUI* recognize(Tolm::WString& name, const LayoutSource& source, int& index) override;
 
 private:
-    std::map<Tolm::WString, Tolm::FontRecord> fonts_;
+    const std::map<Tolm::WString, Tolm::FontRecord>& fonts_;
 };
 
 // Appends to the program-wide recognizer list, asked in registration order.
@@ -71,8 +79,8 @@ void registerStandardRecognizers();
 // Empties the list (the recognizers are singletons and stay).
 void clearRecognizersForTests();
 
-// The tokens of a layout line: split at backticks and spaces, no empty tokens.
-std::vector<std::string> layoutTokens(const std::string& line);
+// Appends the tokens of a layout line: split at backticks and spaces, no empty tokens.
+void appendLayoutTokens(std::string_view line, std::vector<std::string_view>& tokens);
 
 class LayoutGUI {
 public:
@@ -88,6 +96,7 @@ public:
     void load(const std::string& folder);
     // The same from the file's lines.
     void loadLines(const std::string& folder, const std::vector<std::string>& lines);
+    void loadLines(const std::string& folder, const std::vector<std::string_view>& lines);
     void updateAll();
     void drawAll();
     void resetAll();
@@ -121,7 +130,12 @@ public:
     const std::vector<std::pair<Tolm::WString, ElementGUI*>>& elements() const { return elements_; }
 
 private:
+    // Sorts the names for element(), the first of equal names first.
+    void indexElements();
+
     std::vector<std::pair<Tolm::WString, ElementGUI*>> elements_;
+    // The elements by name, viewing elements_'s names, which stay put until the next clear.
+    std::vector<std::pair<Tolm::WStringView, ElementGUI*>> byName_;
     std::map<Tolm::WString, Tolm::Rect> helperRects_;
     std::map<Tolm::WString, std::string> layerImagePaths_;
     std::map<Tolm::WString, Tolm::FontRecord> labelFonts_;

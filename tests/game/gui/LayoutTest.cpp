@@ -107,6 +107,29 @@ TEST_F(Layout, LabelsHelpersAndButtonsAreBuiltFromTheirLayerNames) {
     expectRect(both->originalStateImage(guiButton::kClick).rect, large);  // CLICK shows the OVER image
 }
 
+// Names repeat in real layouts; a lookup gets the first element of the name, and every other
+// name still finds its own element.
+TEST_F(Layout, ALookupFindsTheFirstElementOfARepeatedName) {
+    load("1920, 1080, 0\n"
+         "layer a.png CANVAS_B 0 0 960 540\n"
+         "layer a.png CANVAS_A 0 0 1920 1080\n"
+         "layer b.png CANVAS_B 960 540 960 540\n"
+         "layer c.png CANVAS_C 0 0 10 10\n"
+         "layer d.png CANVAS_A 0 0 10 10\n");
+    ASSERT_EQ(layout.elements().size(), 5u);
+    for (const char16_t* name : {u"CANVAS_A", u"CANVAS_B", u"CANVAS_C"}) {
+        const Tolm::WString wanted(name);
+        ElementGUI* first = nullptr;
+        for (const auto& [elementName, element] : layout.elements())
+            if (elementName == wanted && first == nullptr) first = element;
+        EXPECT_EQ(layout.element(wanted), first);
+    }
+    EXPECT_EQ(layout.element(u"CANVAS_D"), nullptr);
+    EXPECT_EQ(layout.element(u""), nullptr);
+    layout.clear();
+    EXPECT_EQ(layout.element(u"CANVAS_A"), nullptr);
+}
+
 TEST_F(Layout, TextureFlagOnePlacesThePictureInAPowerOfTwoTexture) {
     load("1920, 1080, 1\nlayer a.png CANVAS_A 0 0 100 50\n");
     auto* canvas = dynamic_cast<guiCanvas*>(layout.element(u"CANVAS_A"));

@@ -1,0 +1,70 @@
+#include "game/gui/LayoutText.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "engine/files/FileSystem.h"
+#include "engine/files/LineFiles.h"
+
+namespace {
+
+bool plainText(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool isBreak(char c) { return c == '\n' || c == '\0'; }
+
+// Splits plain text as the line reader does: every break ends a line, and whatever follows the
+// last break (even a lone carriage return) is one more line.
+void splitPlain(std::string& text, std::vector<std::string_view>& lines) {
+    const auto lastBreak = std::find_if(text.rbegin(), text.rend(), isBreak);
+    const bool tail = lastBreak != text.rbegin();
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    const std::string_view all(text);
+    size_t start = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (!isBreak(all[i])) continue;
+        lines.push_back(all.substr(start, i - start));
+        start = i + 1;
+    }
+    if (tail) lines.push_back(all.substr(start));
+}
+
+// The lines of the engine's reader, kept in text so that the views stay valid.
+void readThroughReader(const std::string& path, std::string& text, std::vector<std::string_view>& lines) {
+    std::vector<std::string> read;
+    Tolm::readNarrowLines(read, path);
+    text.clear();
+    std::vector<size_t> ends;
+    for (const std::string& line : read) {
+        text += line;
+        ends.push_back(text.size());
+    }
+    const std::string_view all(text);
+    size_t start = 0;
+    for (size_t end : ends) {
+        lines.push_back(all.substr(start, end - start));
+        start = end;
+    }
+}
+
+}  // namespace
+
+void readLayoutLines(const std::string& path, std::string& text, std::vector<std::string_view>& lines) {
+    lines.clear();
+    text.clear();
+    const std::unique_ptr<Tolm::IFile> file(Tolm::FileSystem::instance().open(path, Tolm::kFileRead));
+    if (!file) return;
+    const int64_t size = file->size();
+    if (size > 0 && size <= std::numeric_limits<int32_t>::max()) {
+        text.resize(static_cast<size_t>(size));
+        text.resize(static_cast<size_t>(std::max<int64_t>(0, file->read(text.data(), static_cast<int32_t>(size)))));
+    }
+    if (static_cast<int64_t>(text.size()) == size && plainText(text)) {
+        splitPlain(text, lines);
+        return;
+    }
+    readThroughReader(path, text, lines);
+}
