@@ -145,7 +145,8 @@ void BM_StartingDirect(benchmark::State& state) {
             benchmark::DoNotOptimize(image.load(path.c_str(), 8));
         }
         for (const std::string& path : objects) {
-            Tolm::Object* object = loader.loadObjectAs<Tolm::Object>(path, false, ZQ_BGLauncher::kLoadNow);
+            // With their geometry kept, as a screen's object requests load them.
+            Tolm::Object* object = loader.loadObjectAs<Tolm::Object>(path, true, ZQ_BGLauncher::kLoadNow);
             benchmark::DoNotOptimize(object);
             if (object != nullptr) loader.releasePayload(object);
         }

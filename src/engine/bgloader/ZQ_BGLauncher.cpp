@@ -21,8 +21,13 @@ void ZQ_BGLauncher::work() {
     std::unique_lock lock(mutex_);
     while (!quitting_) {
         if (queue_.empty()) {
+            // Written unlocked: a slow stdout must not hold up callers that only ask whether
+            // the queue is empty. Work queued meanwhile is taken before sleeping.
+            lock.unlock();
             std::fputs("BGLauncher thread sleeping...\n", stdout);
             std::fflush(stdout);
+            lock.lock();
+            if (!queue_.empty() || quitting_) continue;
             sleeping_ = true;
             taskAvailable_.wait();
             sleeping_ = false;
