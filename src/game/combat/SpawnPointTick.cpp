@@ -40,7 +40,8 @@ float limitTurn(float t, float limit) {
     return t;
 }
 
-int missionIndex(const Level::Level& level) { return std::clamp(level.levelNumber - 1, 0, 23); }
+// The level's number is already the 0-based mission index (`Level::setLevel` is given it).
+int missionIndex(const Level::Level& level) { return std::clamp(level.levelNumber, 0, 23); }
 
 // How much harder the hero is to hit with more players and with the players' devices.
 float playerDivisor(const Level::Level& level) {

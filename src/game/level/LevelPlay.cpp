@@ -1,5 +1,6 @@
 // The run of a level (once, or once per player in hot-seat turns), the players' damage, the
 // end of the run, bonuses, hidden objects and footsteps.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <vector>
@@ -113,7 +114,7 @@ void Level::heroHit(float x, float y, int variantBase, int variantRange, bool ho
     if (invulnerable) return;
     GameState& game = *GameState::instance();
     if (holdFire && combat) {
-        const int level = levelNumber - 1 < 0 ? 0 : (levelNumber - 1 > 23 ? 23 : levelNumber - 1);
+        const int level = std::clamp(levelNumber, 0, 23);  // already the 0-based mission index
         combat->holdEnemyFire(Tolm::tuningInt(202 + level));
     }
     float least = 100.0f;

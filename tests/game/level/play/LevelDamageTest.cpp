@@ -6,6 +6,8 @@
 #include "LevelFakes.h"
 #include "audio/manager/SoundCategory.h"
 #include "engine/math/Random.h"
+#include "game/shell/Tweaks.h"
+#include "game/shell/ShellFiles.h"
 #include "game/state/GameState.h"
 
 namespace LevelTest {
@@ -31,6 +33,21 @@ TEST_F(LevelFixture, HeroHitLandsOnTheLeastHurtPlayer) {
         EXPECT_EQ(player(2).damage, 9);
     }
     EXPECT_EQ(hit, (std::set<int>{0, 1}));  // both candidates come up
+}
+
+// The level's number is the 0-based mission index: mission 23 (index 22) holds the enemies'
+// fire for the hold time of id 202 + 22, not that of the mission before it.
+TEST_F(LevelFixture, HeroHitHoldsEnemyFireForTheCurrentMissionsTime) {
+    ShellFolder folder;
+    folder.folder.write("data/game.twk", "header\n223:100\n224:700\n");
+    Tolm::loadTweaks();
+    activatePlayers({0});
+    level_->setLevel("data/levels/level23/", 22);
+    level_->start();
+    level_->heroHit(0.0f, 0.0f, 0, 1, true, 1, false, false);
+    EXPECT_EQ(combat->enemyHoldMs, 700);
+    folder.folder.write("data/game.twk", "header\n");
+    Tolm::loadTweaks();
 }
 
 TEST_F(LevelFixture, HeroHitIsNotCappedAndPutsThePlayerOut) {
