@@ -54,6 +54,9 @@ void destroyStandIns() {
 std::vector<Modul*> startingScreens() {
     MenuScreens& table = menuScreens();
     if (!table.extraPreload) table.extraPreload = [](bool destroy) -> Modul* { return LevelExtraPreload::instance(destroy); };
+    // The flow deletes the level after each play and makes it again for the next: each new one
+    // needs the combat manager and fades too, or every mission after the first has no enemies.
+    table.level = [](bool destroy) -> Level::Level* { return destroy ? Level::Level::instance(true) : &gameLevel(); };
     std::vector<Modul*> screens;
     const auto add = [&screens](Modul* screen) {
         screens.push_back(screen);

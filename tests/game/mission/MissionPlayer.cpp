@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <string>
 
+#include "FlowPlayer.h"
 #include "MissionState.h"
+#include "RunInput.h"
 #include "ReadBackRender.h"
 #include "app/Program.h"
 #include "engine/core/Clock.h"
@@ -34,6 +36,7 @@
 #include "game/shell/StartupSettings.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
+#include "startup/ExitAtOnce.h"
 
 namespace MissionRun {
 
@@ -50,6 +53,7 @@ struct Run {
     size_t next = 0;  // the first line not yet played
     FILE* report = nullptr;
     int64_t clock = 0;
+    int64_t realOffset = 0;  // the game clock minus the engine clock outside the level
     bool levelClockOn = false;
     int levelTicks = 0;
     bool seeded = false;
@@ -59,46 +63,28 @@ struct Run {
     bool frameTaken = false;
     int failures = 0;
     int checks = 0;
+    // Flow runs: the flow's steps, whether armed mission lines are playing, and the level of
+    // the play in progress (until its end is reported).
+    FlowPlayer* flow = nullptr;
+    bool missionPlaying = false;
+    Level::Level* playedLevel = nullptr;
 };
 
 Run run;
 
-// The start and the mission's load wait on the loader's threads in real time; the level runs
-// on the pass clock from its first pass.
-int64_t readClock() { return run.levelClockOn ? run.clock : static_cast<int64_t>(Tolm::clock()); }
-void noSleep(int) {}
+// The start, the menus and the loads wait on the loader's threads in real time; the level runs
+// on the pass clock, 40 ms a pass, from its first pass. The clock never steps back.
+int64_t realClock() { return static_cast<int64_t>(Tolm::clock()); }
+int64_t readClock() { return run.levelClockOn ? run.clock : realClock() + run.realOffset; }
+void sleepOutsideLevel(int ms) {
+    if (!run.levelClockOn) usleep(static_cast<useconds_t>(ms) * 1000);
+}
 uint32_t readHeldButtons() { return run.heldButtons; }
 
 Level::Level& level() { return *Level::Level::instance(); }
 Mechanic* combat() { return dynamic_cast<Mechanic*>(level().combat.get()); }
 
 uint32_t windowId() { return Tolm::mainWindow() != nullptr ? SDL_GetWindowID(Tolm::mainWindow()) : 0; }
-
-void pushKey(const std::string& name, bool down) {
-    const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.windowID = windowId();
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = key;
-    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    SDL_PushEvent(&event);
-}
-
-// The held-button reader follows the pushed buttons: pushed events do not move SDL's own.
-void pushButton(bool right, bool down) {
-    const uint32_t mask = right ? SDL_BUTTON_RMASK : SDL_BUTTON_LMASK;
-    run.heldButtons = down ? (run.heldButtons | mask) : (run.heldButtons & ~mask);
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.windowID = windowId();
-    event.button.button = static_cast<uint8_t>(right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = run.pointerX;
-    event.button.y = run.pointerY;
-    SDL_PushEvent(&event);
-}
 
 // Two moves: into the top-left corner, then to the pixel; so the position is reached whether
 // the mouse is captured (relative moves, clamped to the window) or not.
@@ -127,6 +113,8 @@ void say(const ScriptLine& line, const std::string& text) {
 void fail(const ScriptLine& line, const std::string& why) {
     ++run.failures;
     say(line, "FAILED " + why);
+    // A flow ends at its first failure, as its own steps do.
+    if (run.flow != nullptr) Tolm::exitAtOnce(1);
 }
 
 // The pointer onto the hit node of the live spawn point of that name, where the level camera
@@ -208,25 +196,36 @@ void checkPromptFrame(int tick) {
         fail(line, what + ": " + std::to_string(orange) + " of " + std::to_string(all) + " pixels orange");
 }
 
-void onPass() {
-    run.clock += kPassMicros;
-    Modul* current = Modul::current();
-    LoadingModul* loading = LoadingModul::instance();
-    // The click that leaves the mission's loading screen, held until the level runs.
-    if (current == loading && loading->mode == "INGAME") {
-        if (!run.selectHeld) pushButton(false, true);
-        run.selectHeld = true;
-        return;
-    }
-    if (current != &level()) return;
-    if (!run.levelClockOn) {
-        run.clock = static_cast<int64_t>(Tolm::clock());
+// The record of the level just played, once per play: its result and the main player's
+// counters of the level.
+void reportLevelEnd(const Level::Level& played) {
+    run.playedLevel = nullptr;
+    const MissionRecord& record = GameState::instance()->mainPlayer().mission;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "level end %s: score %d time %d kills %d pistol kills %d special kills %d headshots %d hits %d "
+                  "rounds %d objects %d sniper bonuses %d",
+                  played.result.empty() ? "none" : Tolm::narrow(played.result).c_str(), record.score,
+                  record.timeSeconds, record.kills, record.pistolKills, record.specialKills, record.headshots,
+                  record.hits, record.roundsShot, record.objectsDestroyed, record.sniperBonuses);
+    report(line);
+}
+
+// The pass clock while the level runs, the engine clock (moved on by the time the level took)
+// outside it.
+void switchClock(bool inLevel) {
+    if (inLevel == run.levelClockOn) return;
+    if (inLevel) {
+        run.clock = readClock();
         run.levelClockOn = true;
+    } else {
+        run.realOffset = run.clock - realClock();
+        run.levelClockOn = false;
     }
-    if (run.selectHeld) {
-        pushButton(false, false);
-        run.selectHeld = false;
-    }
+}
+
+// One pass of the level with the armed mission lines.
+void levelPass() {
     if (!run.seeded) {
         Tolm::seedRandom(kSeed);
         run.seeded = true;
@@ -242,14 +241,56 @@ void onPass() {
         ++run.next;
         play(line);
     }
-    // Nothing left to play or check: the level is left at once.
-    if (run.next >= lines.size() && level().state != 3 && !level().finished) level().finishWith(u"SCRIPT END");
+    if (run.next >= lines.size()) {
+        // Nothing left to play or check. A mission run leaves the level at once; in a flow
+        // the level goes on to its own end and the flow's steps take over.
+        if (run.flow == nullptr && level().state != 3 && !level().finished) level().finishWith(u"SCRIPT END");
+        if (run.flow != nullptr) run.missionPlaying = false;
+    }
     if (!run.frameTaken && quickTimeEvent().state == 2) {
         run.frameTaken = true;
         requestFrame();
         frameAsked = true;
     }
     run.levelTicks += kTicksPerPass;
+}
+
+void onPass() {
+    Modul* current = Modul::current();
+    auto* playing = dynamic_cast<Level::Level*>(current);
+    switchClock(playing != nullptr);
+    if (playing != nullptr) run.clock += kPassMicros;
+
+    if (run.flow != nullptr) {
+        if (playing != nullptr) {
+            run.playedLevel = playing;
+        } else if (run.playedLevel != nullptr && run.playedLevel->finished) {
+            reportLevelEnd(*run.playedLevel);
+        }
+        // A mission's lines stop at their retry: the flow answers the defeat.
+        if (run.missionPlaying && playing == nullptr && run.playedLevel == nullptr && run.next < run.script->lines.size() &&
+            run.script->lines[run.next].action == Action::Retry)
+            run.missionPlaying = false;
+        if (playing != nullptr && run.missionPlaying)
+            levelPass();
+        else
+            run.flow->pass(readClock());
+        return;
+    }
+
+    LoadingModul* loading = LoadingModul::instance();
+    // The click that leaves the mission's loading screen, held until the level runs.
+    if (current == loading && loading->mode == "INGAME") {
+        if (!run.selectHeld) pushButton(false, true);
+        run.selectHeld = true;
+        return;
+    }
+    if (playing == nullptr) return;
+    if (run.selectHeld) {
+        pushButton(false, false);
+        run.selectHeld = false;
+    }
+    levelPass();
 }
 
 bool retryAfterDefeat() {
@@ -303,44 +344,128 @@ void runMode() {
     std::fflush(run.report);
 }
 
-}  // namespace
+// The game's own mode, as the program runs it. A flow never comes back: the menu's exit ends
+// the process, as does a failed step.
+void runFlow() {
+    Tolm::runSelectedMode();
+    // The demo's flow comes back when its briefing's quit is confirmed.
+    if (run.flow->done() && Tolm::getRunModeName() == "demo") {
+        std::fflush(nullptr);
+        Tolm::exitAtOnce(0);
+    }
+    report("FAILED the game's flow returned");
+    std::fflush(nullptr);
+    Tolm::exitAtOnce(1);
+}
 
-int playScript(const Script& script) {
-    run = Run{};
-    run.script = &script;
+// Output beside the frame pictures; the run's own lines on the standard output it had.
+bool openReport(const std::string& scriptPath, std::string& log) {
     const int reportFd = dup(STDOUT_FILENO);
     run.report = fdopen(reportFd, "w");
-    if (run.report == nullptr) return 2;
+    if (run.report == nullptr) return false;
     std::filesystem::create_directories(TOLM_MISSION_OUTPUT);
-    const std::string log =
-        std::string(TOLM_MISSION_OUTPUT) + "/" + std::filesystem::path(script.path).stem().string() + ".log";
-    if (std::freopen(log.c_str(), "w", stdout) == nullptr) return 2;
+    log = std::string(TOLM_MISSION_OUTPUT) + "/" + std::filesystem::path(scriptPath).stem().string() + ".log";
+    if (std::freopen(log.c_str(), "w", stdout) == nullptr) return false;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (chdir(TOLM_RUN_DIR) != 0) {
         std::fprintf(run.report, "the run folder %s is missing\n", TOLM_RUN_DIR);
-        return 2;
+        return false;
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-
     Tolm::setShellClockForTests(&readClock);
     Tolm::setPassHookForTests(&onPass);
-    Tolm::setShellSleepForTests(&noSleep);
+    Tolm::setShellSleepForTests(&sleepOutsideLevel);
     Tolm::setMouseButtonReaderForTests(&readHeldButtons);
     Tolm::Engine::setRenderFactory(&makeReadBackRender);
+    return true;
+}
 
+int startGame(const std::string& log, const char* mode, void (*runWith)()) {
+    std::string modeOption = "--mode", modeName = mode;
     char name[] = "tolm";
-    char* argv[] = {name, nullptr};
-    if (!Tolm::readProgramOptions(1, argv)) return 2;
-    const int status = Tolm::runProgram(1, argv, {&loadSettings, &runMode});
+    char* argv[] = {name, modeOption.data(), modeName.data(), nullptr};
+    if (!Tolm::readProgramOptions(3, argv)) return 2;
+    const int status = Tolm::runProgram(3, argv, {&loadSettings, runWith});
     std::fflush(stdout);
     if (status != 0) {
         std::fprintf(run.report, "the game ended with status %d (log: %s)\n", status, log.c_str());
         return 2;
     }
+    return 0;
+}
+
+}  // namespace
+
+void pushKey(const std::string& name, bool down) {
+    const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = windowId();
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&event);
+}
+
+// The held-button reader follows the pushed buttons: pushed events do not move SDL's own.
+void pushButton(bool right, bool down) {
+    const uint32_t mask = right ? SDL_BUTTON_RMASK : SDL_BUTTON_LMASK;
+    run.heldButtons = down ? (run.heldButtons | mask) : (run.heldButtons & ~mask);
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = windowId();
+    event.button.button = static_cast<uint8_t>(right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT);
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = run.pointerX;
+    event.button.y = run.pointerY;
+    SDL_PushEvent(&event);
+}
+
+void pushText(char character) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = windowId();
+    event.text.text[0] = character;
+    SDL_PushEvent(&event);
+}
+
+void report(const std::string& line) {
+    std::fprintf(run.report, "%s\n", line.c_str());
+    std::fflush(run.report);
+}
+
+int playScript(const Script& script) {
+    run = Run{};
+    run.script = &script;
+    std::string log;
+    if (!openReport(script.path, log)) return 2;
+    if (const int status = startGame(log, "game", &runMode); status != 0) return status;
     std::fprintf(run.report, "%d checks, %d failed\n", run.checks, run.failures);
     std::fflush(run.report);
     return run.failures == 0 ? 0 : 1;
+}
+
+int playFlow(const FlowScript& script, FlowMode mode) {
+    run = Run{};
+    static Script none;
+    run.script = &none;
+    FlowPlayer flow(
+        script, mode == FlowMode::Game,
+        [](const Script& mission) {
+            run.script = &mission;
+            run.next = 0;
+            run.levelTicks = 0;
+            run.seeded = false;
+            run.missionPlaying = true;
+        },
+        [] { return run.missionPlaying; });
+    run.flow = &flow;
+    Tolm::setRunModes(Tolm::gameRunModes());
+    std::string log;
+    if (!openReport(script.path, log)) return 2;
+    return startGame(log, mode == FlowMode::Demo ? "demo" : "game", &runFlow) == 0 ? 1 : 2;
 }
 
 }  // namespace MissionRun

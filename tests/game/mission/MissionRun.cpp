@@ -6,6 +6,12 @@
 // line with the result, kills and score go to standard output (the game's own output goes to a
 // log beside the frame pictures); the exit status is 0 when every check of every script holds.
 // Without arguments it plays the victory and the defeat-and-retry scripts.
+//
+// tolm-mission-run --flow|--demo SCRIPT: the game (or the demo) from its start through its
+// real menus, played by a flow script (FlowScript.h), with its saved data in a fresh folder
+// under the build tree (<output>/<script>-data, emptied first). Its lines go to standard
+// output; the process ends as the game does: 0 from the menu's confirmed exit, 1 at the first
+// failed step.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "FlowScript.h"
 #include "MissionPlayer.h"
 #include "MissionScript.h"
 #include "startup/ExitAtOnce.h"
@@ -42,7 +49,36 @@ int runInChild(const std::string& path) {
 
 }  // namespace
 
+// The saved data of the flow's run: a fresh folder named after its script.
+bool freshDataHome(const std::string& scriptPath) {
+    const std::filesystem::path home =
+        std::filesystem::path(TOLM_MISSION_OUTPUT) / (std::filesystem::path(scriptPath).stem().string() + "-data");
+    std::error_code error;
+    std::filesystem::remove_all(home, error);
+    if (!std::filesystem::create_directories(home, error)) return false;
+    return setenv("XDG_DATA_HOME", home.c_str(), 1) == 0;
+}
+
+int playFlowScript(const std::string& flag, const std::string& path) {
+    MissionRun::FlowScript script;
+    std::string error;
+    if (!MissionRun::readFlowScript(path, script, error)) {
+        std::fprintf(stderr, "tolm-mission-run: %s\n", error.c_str());
+        return 2;
+    }
+    if (!freshDataHome(path)) {
+        std::fprintf(stderr, "tolm-mission-run: no data folder for %s under %s\n", path.c_str(), TOLM_MISSION_OUTPUT);
+        return 2;
+    }
+    const int status =
+        MissionRun::playFlow(script, flag == "--demo" ? MissionRun::FlowMode::Demo : MissionRun::FlowMode::Game);
+    std::fflush(nullptr);
+    Tolm::exitAtOnce(status);
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && (std::string(argv[1]) == "--flow" || std::string(argv[1]) == "--demo"))
+        return playFlowScript(argv[1], argv[2]);
     std::vector<std::string> paths;
     const bool playHere = argc == 3 && std::string(argv[1]) == "--play";
     for (int i = playHere ? 2 : 1; i < argc; ++i) paths.emplace_back(argv[i]);

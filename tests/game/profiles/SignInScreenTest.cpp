@@ -80,7 +80,7 @@ TEST_F(SignInScreen, KeyboardEntryKeepsTenLettersOfTheSetAndTheNewProfileIsChose
     // A leading blank and letters outside the set are refused; the eleventh letter too.
     script.click(layout(), u"BTN_NEW")
         .then([&] { return layout().element(u"LABEL_Info")->isShown(); }, [] {})
-        .type(u" Ab,C DEFGHIJKL")
+        .type(u" A#,C DEFGHIJKL")
         .then([&] { EXPECT_EQ(screen->typedName, u"AC DEFGHIJ"); })
         .type(u"\bK")
         .then([] { InputTest::queueKey(13, true); })

@@ -1,0 +1,282 @@
+#include "FlowPlayer.h"
+
+#include <cstdio>
+
+#include "ReadBackRender.h"
+#include "RunInput.h"
+#include "engine/strings/WideNarrow.h"
+#include "game/gui/LayoutGUI.h"
+#include "game/gui/guiButton.h"
+#include "game/menus/Briefing.h"
+#include "game/menus/DemoScreens.h"
+#include "game/menus/Fade.h"
+#include "game/menus/HallOfFameModul.h"
+#include "game/menus/LoadingModul.h"
+#include "game/menus/MainMenu.h"
+#include "game/menus/MenuManager.h"
+#include "game/menus/MissionSummary.h"
+#include "game/menus/MissionsList.h"
+#include "game/menus/Options.h"
+#include "game/menus/PopupModul.h"
+#include "game/menus/SecretCodeModul.h"
+#include "game/menus/StoryScreen.h"
+#include "game/profiles/SignInModul.h"
+#include "game/profiles/screens/AchievementsScreen.h"
+#include "game/profiles/screens/HallOfFame.h"
+#include "game/profiles/screens/RanksScreen.h"
+#include "game/profiles/screens/UpgradeTree.h"
+#include "game/shell/PlayerControls.h"
+#include "game/state/GameState.h"
+#include "startup/ExitAtOnce.h"
+
+namespace MissionRun {
+
+namespace {
+
+constexpr int64_t kTickMicros = 10000;
+// A button is clicked once it has taken input for this many passes in a row (a screen's first
+// frames may still start a fade over it), and held down for this many.
+constexpr int kSteadyPasses = 4;
+constexpr int kHoldPasses = 3;
+constexpr int kEndLimitTicks = 3000;
+
+// The demo has no menu manager; asking for one would make it.
+bool usesMenuManager = true;
+
+template <class... Screens>
+LayoutGUI* layoutAs(Modul* screen) {
+    LayoutGUI* found = nullptr;
+    ((found = found != nullptr ? found
+                               : (dynamic_cast<Screens*>(screen) != nullptr ? &dynamic_cast<Screens*>(screen)->layout
+                                                                           : nullptr)),
+     ...);
+    return found;
+}
+
+// The layout of the screens a script clicks on; null for any other.
+LayoutGUI* layoutOf(Modul* screen) {
+    if (screen == nullptr) return nullptr;
+    return layoutAs<SignInModul, newMainMenuModul, PopupModul, newMissionsList, newMissionDebrif, newMissionSummary,
+                    newHallOfFame, newRanks, newAchievements, newUpgradeTree, newOptions, plotScreen, MissionDebrifModul,
+                    InGameModul, DefeatModul, HallOfFameModul, SecretCodeModul, LoadingModul>(screen);
+}
+
+// The button of that element name, else the first of that caption.
+guiButton* findButton(const LayoutGUI& layout, const std::string& name) {
+    const Tolm::WString wide = Tolm::widen(name);
+    if (auto* button = dynamic_cast<guiButton*>(layout.element(wide))) return button;
+    for (const auto& [elementName, element] : layout.elements())
+        if (auto* button = dynamic_cast<guiButton*>(element); button != nullptr && button->caption() == wide)
+            return button;
+    return nullptr;
+}
+
+// Whether the screen, when it is one of these, has its panel fully shown.
+template <class... Screens>
+bool panelShown(Modul* screen) {
+    bool shown = true;
+    ((shown = shown && (dynamic_cast<Screens*>(screen) == nullptr || dynamic_cast<Screens*>(screen)->panelVisibility >= 1.0f)), ...);
+    return shown;
+}
+
+// The game's menu screens answer their buttons once their stagger animation is over and their
+// panel is fully shown.
+bool menuTakesInput(Modul* screen) {
+    if (!usesMenuManager) return true;
+    if (!menuManagerModul::instance()->staggerAnimationDone(screen)) return false;
+    return panelShown<newMainMenuModul, newMissionSummary, newMissionsList, newHallOfFame, newRanks, newUpgradeTree,
+                      newAchievements>(screen);
+}
+
+std::string screenName() {
+    const Modul* current = Modul::current();
+    return current != nullptr ? current->name : "none";
+}
+
+std::string flowState() {
+    if (!usesMenuManager) return "none";
+    const std::string& state = menuManagerModul::instance()->state;
+    return state.empty() ? "none" : state;
+}
+
+PlayerInfo& mainPlayer() { return GameState::instance()->mainPlayer(); }
+
+// The profile's value of a field the script reader accepted.
+std::string profileValue(const std::string& what) {
+    PlayerProfile& profile = mainPlayer().profile;
+    if (what == "name") return Tolm::narrow(profile.name);
+    if (what == "slot") return std::to_string(profile.slot);
+    if (what == "points") return std::to_string(profile.armoryPoints);
+    const size_t dot = what.find('.');
+    const MissionRecord* record = profile.missionRecord(std::stoi(what.substr(dot + 1)));
+    if (record == nullptr) return "none";
+    const std::string field = what.substr(0, dot);
+    if (field == "unlocked") return std::to_string(record->unlocked);
+    if (field == "completed") return std::to_string(record->completed);
+    if (field == "score") return std::to_string(record->score);
+    return std::to_string(record->kills);
+}
+
+}  // namespace
+
+FlowPlayer::FlowPlayer(const FlowScript& script, bool menuManager, StartMission start, MissionPlaying playing)
+    : script_(script), startMission_(std::move(start)), missionPlaying_(std::move(playing)) {
+    usesMenuManager = menuManager;
+}
+
+void FlowPlayer::pass(int64_t now) {
+    const std::vector<FlowStep>& steps = script_.steps;
+    while (next_ < steps.size()) {
+        if (stepStart_ < 0) stepStart_ = now;
+        const FlowStep& current = steps[next_];
+        if (current.limitTicks > 0 && now - stepStart_ > current.limitTicks * kTickMicros)
+            fail(current, "not done within " + std::to_string(current.limitTicks) + " ticks");
+        if (!step(current)) return;
+        ++next_;
+        phase_ = passes_ = 0;
+        typed_ = 0;
+        stepStart_ = -1;
+        screenAtStart_ = nullptr;
+        if (next_ == steps.size()) {
+            doneAt_ = now;
+            report("flow played: " + std::to_string(checks_) + " checks held");
+        }
+    }
+    // Every step played: the last one is the menu's confirmed exit, which ends the game.
+    if (doneAt_ < 0) doneAt_ = now;
+    if (now - doneAt_ > kEndLimitTicks * kTickMicros) {
+        FlowStep end;
+        end.text = "(end of the script)";
+        fail(end, "the game did not end");
+    }
+}
+
+bool FlowPlayer::step(const FlowStep& step) {
+    ++passes_;
+    switch (step.action) {
+    case FlowAction::Click:
+        return click(step);
+    case FlowAction::Type:
+        if (typed_ >= step.value.size()) return true;
+        pushText(step.value[typed_++]);
+        return false;
+    case FlowAction::Key:
+        if (phase_ == 0) {
+            pushKey(step.name, true);
+            phase_ = 1, passes_ = 0;
+            return false;
+        }
+        if (passes_ < kHoldPasses) return false;
+        pushKey(step.name, false);
+        return true;
+    case FlowAction::Continue:
+        if (phase_ == 0) {
+            screenAtStart_ = Modul::current();
+            pushButton(false, true);
+            phase_ = 1;
+            return false;
+        }
+        if (Modul::current() == screenAtStart_) return false;
+        pushButton(false, false);
+        return true;
+    case FlowAction::WaitScreen:
+        return screenName() == step.name;
+    case FlowAction::WaitState:
+        return flowState() == step.name;
+    case FlowAction::WaitShown: {
+        LayoutGUI* layout = layoutOf(Modul::current());
+        ElementGUI* element = layout != nullptr ? layout->element(Tolm::widen(step.name)) : nullptr;
+        return element != nullptr && element->isShown();
+    }
+    case FlowAction::ExpectScreen:
+        check(step, screenName() == step.name, screenName());
+        return true;
+    case FlowAction::ExpectState:
+        check(step, flowState() == step.name, flowState());
+        return true;
+    case FlowAction::ExpectProfile: {
+        const std::string value = profileValue(step.name);
+        check(step, value == step.value, value);
+        return true;
+    }
+    case FlowAction::ExpectPlaced: {
+        const std::string placed = std::to_string(HallOfFameModul::instance()->placedCodes.size());
+        check(step, placed == step.value, placed);
+        return true;
+    }
+    case FlowAction::Picture:
+        // The frame of this pass is drawn after the hook: it is read back on the next.
+        if (phase_ == 0) {
+            requestFrame();
+            phase_ = 1;
+            return false;
+        }
+        picture(step);
+        return true;
+    case FlowAction::Mission:
+        if (phase_ == 0) {
+            startMission_(step.mission);
+            phase_ = 1;
+            report(step.text);
+            return false;
+        }
+        return !missionPlaying_();
+    }
+    return true;
+}
+
+bool FlowPlayer::click(const FlowStep& step) {
+    Modul* screen = Modul::current();
+    LayoutGUI* layout = screen != Fade::instance() ? layoutOf(screen) : nullptr;
+    guiButton* button = layout != nullptr ? findButton(*layout, step.name) : nullptr;
+    if (phase_ == 1) {
+        // The press counts once the button shows it or its screen has gone; one it never saw
+        // is tried again.
+        if (screen != screenAtStart_ || (button != nullptr && (button->wasClicked() || button->state == guiButton::kClick)))
+            pressSeen_ = true;
+        if (passes_ < kHoldPasses) return false;
+        pushButton(false, false);
+        phase_ = passes_ = 0;
+        if (!pressSeen_) return false;
+        report(step.text);
+        return true;
+    }
+    // Clicks go by unseen while the shared frame moves, a fade holds the screen, or the menu
+    // screen's buttons still come in.
+    if (button == nullptr || !button->isShown() || button->disabled || frameMoving != 0 || !menuTakesInput(screen)) {
+        passes_ = 0;
+        return false;
+    }
+    if (passes_ < kSteadyPasses) return false;
+    const guiButton::StateImage normal = button->originalStateImage(guiButton::kNormal);
+    const int player = GameState::instance()->mainPlayerIndex;
+    PlayerControls::instance()->pointers[player >= 0 && player < GameState::kPlayers ? player : 0] = {
+        normal.rect.x + normal.rect.width / 2 + button->offsetX(), normal.rect.y + normal.rect.height / 2 + button->offsetY()};
+    pushButton(false, true);
+    phase_ = 1, passes_ = 0;
+    pressSeen_ = false;
+    screenAtStart_ = screen;
+    return false;
+}
+
+void FlowPlayer::picture(const FlowStep& step) {
+    Frame frame;
+    if (!takeFrame(frame)) fail(step, "no frame read back");
+    const std::string path = std::string(TOLM_MISSION_OUTPUT) + "/" + step.name + ".png";
+    if (!savePng(frame, path.c_str())) fail(step, path + " not written");
+    report(step.text + ": " + std::to_string(frame.width) + " x " + std::to_string(frame.height));
+}
+
+void FlowPlayer::check(const FlowStep& step, bool held, const std::string& value) {
+    ++checks_;
+    if (!held) fail(step, "is " + value);
+    report(step.text + ": ok");
+}
+
+void FlowPlayer::fail(const FlowStep& step, const std::string& why) {
+    report("FAILED " + step.text + ": " + why + " (screen " + screenName() + ", state " + flowState() + ")");
+    std::fflush(nullptr);
+    Tolm::exitAtOnce(1);
+}
+
+}  // namespace MissionRun

@@ -1,0 +1,51 @@
+#pragma once
+// Plays a flow script's steps on the screens the game runs, one pass at a time. A failed
+// check or a step past its limit is reported, naming the running screen and the flow's
+// state, and ends the process at once with status 1.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "FlowScript.h"
+
+namespace MissionRun {
+
+class FlowPlayer {
+public:
+    // Arms a mission script's lines for the next level play; and whether they are still
+    // playing (the flow waits for them).
+    using StartMission = std::function<void(const Script&)>;
+    using MissionPlaying = std::function<bool()>;
+
+    // menuManager: the game's menus run the flow (not the demo's screens).
+    FlowPlayer(const FlowScript& script, bool menuManager, StartMission start, MissionPlaying playing);
+
+    // One pass of the game outside the mission's lines, at the game clock's time (us).
+    void pass(int64_t now);
+    int checks() const { return checks_; }
+    // Every step played.
+    bool done() const { return next_ >= script_.steps.size(); }
+
+private:
+    // False while the step waits for its moment.
+    bool step(const FlowStep& step);
+    bool click(const FlowStep& step);
+    void check(const FlowStep& step, bool held, const std::string& value);
+    void picture(const FlowStep& step);
+    [[noreturn]] void fail(const FlowStep& step, const std::string& why);
+
+    const FlowScript& script_;
+    StartMission startMission_;
+    MissionPlaying missionPlaying_;
+    size_t next_ = 0;
+    int phase_ = 0;
+    int passes_ = 0;  // in the current phase
+    size_t typed_ = 0;
+    bool pressSeen_ = false;
+    int64_t stepStart_ = -1;
+    const void* screenAtStart_ = nullptr;
+    int checks_ = 0;
+    int64_t doneAt_ = -1;
+};
+
+}  // namespace MissionRun

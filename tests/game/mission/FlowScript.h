@@ -1,0 +1,56 @@
+#pragma once
+// A flow script: the game played from its start through the menus, one step after another.
+// Steps have no ticks: each waits for what it needs, within a limit counted in 10 ms ticks of
+// the game's clock. Blank lines and lines starting with '#' are skipped.
+//
+//   click NAME                    the running screen's button of that element name or caption,
+//                                 once it takes input (within 2,000 ticks): the pointer to its
+//                                 centre, a left press and release
+//   type TEXT                     the rest of the line typed, one character a pass
+//   key NAME                      a key by its SDL name ("Return", "Escape") pressed and released
+//   continue                      the left button held until the running screen changes
+//   wait screen|state NAME [TICKS]  until the running screen's name or the menu flow's state
+//                                 is NAME (limit 3,000 ticks)
+//   wait shown NAME [TICKS]       until the running screen's element NAME is fully shown
+//   expect screen|state NAME      a check of the running screen or the flow's state
+//   expect profile WHAT VALUE     a check of the main player's profile: name, slot, points
+//                                 (armory), or unlocked.N, completed.N, score.N, kills.N of
+//                                 mission record N
+//   expect placed COUNT           a check of the rows the demo's hall of fame placed
+//   picture NAME                  the next frame read back, written as NAME.png beside the log
+//   mission FILE                  the next level's play runs that mission script from its first
+//                                 tick; the flow goes on when its lines are played, or at its
+//                                 "retry" once the level has ended
+//   include FILE                  that flow script's steps here
+// FILE is relative to the script's folder.
+#include <string>
+#include <vector>
+
+#include "MissionScript.h"
+
+namespace MissionRun {
+
+enum class FlowAction { Click, Type, Key, Continue, WaitScreen, WaitState, WaitShown, ExpectScreen, ExpectState, ExpectProfile, ExpectPlaced, Picture, Mission };
+
+struct FlowStep {
+    FlowAction action = FlowAction::Click;
+    std::string name;   // button, key, screen, state, profile field
+    std::string value;  // typed text, expected profile value
+    int limitTicks = 0;
+    Script mission;     // the mission script's lines
+    std::string text;   // the line as written, for the report
+};
+
+struct FlowScript {
+    std::string path;
+    std::vector<FlowStep> steps;
+};
+
+constexpr int kClickLimitTicks = 2000;
+constexpr int kWaitLimitTicks = 3000;
+
+// Reads the script and what it includes; false with a message naming the file and line of the
+// first bad line (an include that includes itself, directly or not, is one).
+bool readFlowScript(const std::string& path, FlowScript& out, std::string& error);
+
+}  // namespace MissionRun
