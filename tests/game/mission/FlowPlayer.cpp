@@ -38,6 +38,7 @@ constexpr int64_t kTickMicros = 10000;
 // frames may still start a fade over it), and held down for this many.
 constexpr int kSteadyPasses = 4;
 constexpr int kHoldPasses = 3;
+constexpr int kSettlePasses = 10;
 constexpr int kEndLimitTicks = 3000;
 
 // The demo has no menu manager; asking for one would make it.
@@ -176,7 +177,8 @@ bool FlowPlayer::step(const FlowStep& step) {
             phase_ = 1;
             return false;
         }
-        if (Modul::current() == screenAtStart_) return false;
+        // A fade over the screen is no change of screen.
+        if (Modul::current() == screenAtStart_ || Modul::current() == Fade::instance()) return false;
         pushButton(false, false);
         return true;
     case FlowAction::WaitScreen:
@@ -229,17 +231,22 @@ bool FlowPlayer::click(const FlowStep& step) {
     Modul* screen = Modul::current();
     LayoutGUI* layout = screen != Fade::instance() ? layoutOf(screen) : nullptr;
     guiButton* button = layout != nullptr ? findButton(*layout, step.name) : nullptr;
-    if (phase_ == 1) {
-        // The press counts once the button shows it or its screen has gone; one it never saw
-        // is tried again.
+    if (phase_ > 0) {
+        // The press counts once the button shows it or its screen has gone, while it is held
+        // or soon after; one it never saw is tried again.
         if (screen != screenAtStart_ || (button != nullptr && (button->wasClicked() || button->state == guiButton::kClick)))
             pressSeen_ = true;
-        if (passes_ < kHoldPasses) return false;
-        pushButton(false, false);
-        phase_ = passes_ = 0;
-        if (!pressSeen_) return false;
-        report(step.text);
-        return true;
+        if (phase_ == 1) {
+            if (passes_ < kHoldPasses) return false;
+            pushButton(false, false);
+            phase_ = 2, passes_ = 0;
+        }
+        if (pressSeen_) {
+            report(step.text);
+            return true;
+        }
+        if (passes_ >= kSettlePasses) phase_ = passes_ = 0;
+        return false;
     }
     // Clicks go by unseen while the shared frame moves, a fade holds the screen, or the menu
     // screen's buttons still come in.

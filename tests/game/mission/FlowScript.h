@@ -8,7 +8,8 @@
 //                                 centre, a left press and release
 //   type TEXT                     the rest of the line typed, one character a pass
 //   key NAME                      a key by its SDL name ("Return", "Escape") pressed and released
-//   continue                      the left button held until the running screen changes
+//   continue                      the left button held until another screen than this one and
+//                                 its fades runs
 //   wait screen|state NAME [TICKS]  until the running screen's name or the menu flow's state
 //                                 is NAME (limit 3,000 ticks)
 //   wait shown NAME [TICKS]       until the running screen's element NAME is fully shown

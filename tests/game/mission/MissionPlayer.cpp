@@ -25,6 +25,7 @@
 #include "game/combat/Mechanic.h"
 #include "game/combat/QuickTimeEvent.h"
 #include "game/level/Level.h"
+#include "game/menus/Fade.h"
 #include "game/menus/LoadingModul.h"
 #include "game/menus/MenuScreens.h"
 #include "game/modes/RunGameMode.h"
@@ -63,11 +64,11 @@ struct Run {
     bool frameTaken = false;
     int failures = 0;
     int checks = 0;
-    // Flow runs: the flow's steps, whether armed mission lines are playing, and the level of
-    // the play in progress (until its end is reported).
+    // Flow runs: the flow's steps, whether armed mission lines are playing, and whether the
+    // end of the level's play was reported.
     FlowPlayer* flow = nullptr;
     bool missionPlaying = false;
-    Level::Level* playedLevel = nullptr;
+    bool levelEndReported = false;
 };
 
 Run run;
@@ -199,7 +200,7 @@ void checkPromptFrame(int tick) {
 // The record of the level just played, once per play: its result and the main player's
 // counters of the level.
 void reportLevelEnd(const Level::Level& played) {
-    run.playedLevel = nullptr;
+    run.levelEndReported = true;
     const MissionRecord& record = GameState::instance()->mainPlayer().mission;
     char line[256];
     std::snprintf(line, sizeof line,
@@ -255,26 +256,33 @@ void levelPass() {
     run.levelTicks += kTicksPerPass;
 }
 
+// The level's own screen, or a fade over it: the level's time runs on the pass clock.
+bool levelTimeRuns(Modul* current) {
+    if (dynamic_cast<Level::Level*>(current) != nullptr) return true;
+    return current == Fade::instance() && dynamic_cast<Level::Level*>(current->parent) != nullptr;
+}
+
 void onPass() {
     Modul* current = Modul::current();
     auto* playing = dynamic_cast<Level::Level*>(current);
-    switchClock(playing != nullptr);
-    if (playing != nullptr) run.clock += kPassMicros;
+    switchClock(levelTimeRuns(current));
+    if (run.levelClockOn) run.clock += kPassMicros;
 
     if (run.flow != nullptr) {
-        if (playing != nullptr) {
-            run.playedLevel = playing;
-        } else if (run.playedLevel != nullptr && run.playedLevel->finished) {
-            reportLevelEnd(*run.playedLevel);
+        // The level's result is set while it still runs (it fades out after): reported on the
+        // first pass that sees it, once a play. The level is deleted after its last play.
+        Level::Level* shown = playing != nullptr ? playing : run.levelClockOn ? dynamic_cast<Level::Level*>(current->parent) : nullptr;
+        if (shown != nullptr) {
+            if (shown->result.empty()) run.levelEndReported = false;
+            else if (!run.levelEndReported) reportLevelEnd(*shown);
         }
         // A mission's lines stop at their retry: the flow answers the defeat.
-        if (run.missionPlaying && playing == nullptr && run.playedLevel == nullptr && run.next < run.script->lines.size() &&
+        if (run.missionPlaying && !run.levelClockOn && run.levelEndReported && run.next < run.script->lines.size() &&
             run.script->lines[run.next].action == Action::Retry)
             run.missionPlaying = false;
-        if (playing != nullptr && run.missionPlaying)
-            levelPass();
-        else
-            run.flow->pass(readClock());
+        // The step that arms a mission's lines comes before the level's first pass.
+        if (playing == nullptr || !run.missionPlaying) run.flow->pass(readClock());
+        if (playing != nullptr && run.missionPlaying) levelPass();
         return;
     }
 

@@ -1,0 +1,107 @@
+// The flow scripts' reader: steps with their limits, includes and mission files relative to
+// the script, and the lines it refuses with their file and line number.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "FlowScript.h"
+
+namespace MissionRun {
+namespace {
+
+class FlowScriptFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::path(testing::TempDir()) /
+                  ("flow-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_ / "sub");
+    }
+    std::string write(const std::string& name, const std::string& text) {
+        const std::filesystem::path path = folder_ / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    std::filesystem::path folder_;
+};
+
+TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
+    write("sub/sign-in.txt", "wait screen SignInModul\nclick BTN_NEW\ntype Ann Lee\nkey Return\n");
+    write("sub/play.txt", "0 expect state 1\n8 key down Space\n");
+    const std::string path = write("flow.txt",
+                                   "# comment\n\ninclude sub/sign-in.txt\nclick Yes please\ncontinue\n"
+                                   "wait state Play 500\nwait shown LABEL_Info\nmission sub/play.txt\n"
+                                   "expect screen newMainMenuModul\nexpect profile completed.22 1\n"
+                                   "expect placed 1\npicture hall\n");
+    FlowScript script;
+    std::string error;
+    ASSERT_TRUE(readFlowScript(path, script, error)) << error;
+    std::vector<std::string> seen;
+    for (const FlowStep& step : script.steps) seen.push_back(step.text + "|" + step.name + "|" + step.value + "|" + std::to_string(step.limitTicks));
+    const std::vector<std::string> expected = {
+        "wait screen SignInModul|SignInModul||3000",
+        "click BTN_NEW|BTN_NEW||2000",
+        "type Ann Lee||Ann Lee|0",
+        "key Return|Return||0",
+        "click Yes please|Yes please||2000",
+        "continue|||3000",
+        "wait state Play 500|Play||500",
+        "wait shown LABEL_Info|LABEL_Info||3000",
+        "mission sub/play.txt|||0",
+        "expect screen newMainMenuModul|newMainMenuModul||0",
+        "expect profile completed.22 1|completed.22|1|0",
+        "expect placed 1||1|0",
+        "picture hall|hall||0",
+    };
+    EXPECT_EQ(seen, expected);
+    ASSERT_EQ(script.steps[8].mission.lines.size(), 2u);
+    EXPECT_EQ(script.steps[8].mission.lines[1].name, "Space");
+}
+
+TEST_F(FlowScriptFiles, RefusesBadLinesNamingFileAndLine) {
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"jump", "unknown step \"jump\""},
+        {"click", "expected: click NAME"},
+        {"key", "expected: key NAME"},
+        {"continue now", "continue takes nothing"},
+        {"wait screen", "expected: wait screen|state|shown NAME [TICKS]"},
+        {"wait level Level", "expected: wait screen|state|shown NAME [TICKS]"},
+        {"wait state Play -5", "the limit is not a number of ticks"},
+        {"expect profile completed.24 1", "expected: expect screen|state NAME, expect profile WHAT VALUE or expect placed COUNT"},
+        {"expect profile rank 1", "expected: expect screen|state NAME, expect profile WHAT VALUE or expect placed COUNT"},
+        {"picture ../hall", "expected: picture NAME (a plain file name)"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = write("bad.txt", std::string("click BTN_PLAY\n") + c.line + "\n");
+        FlowScript script;
+        std::string error;
+        EXPECT_FALSE(readFlowScript(path, script, error)) << c.line;
+        EXPECT_EQ(error, path + ":2: " + c.message) << c.line;
+    }
+}
+
+TEST_F(FlowScriptFiles, RefusesMissingFilesAndIncludeCycles) {
+    FlowScript script;
+    std::string error;
+    const std::string missing = (folder_ / "none.txt").string();
+    EXPECT_FALSE(readFlowScript(missing, script, error));
+    EXPECT_EQ(error, missing + ": cannot be read");
+
+    write("a.txt", "include b.txt\n");
+    write("b.txt", "click X\ninclude a.txt\n");
+    EXPECT_FALSE(readFlowScript((folder_ / "a.txt").string(), script, error));
+    EXPECT_NE(error.find("a.txt: included from itself"), std::string::npos) << error;
+
+    const std::string badMission = write("m.txt", "mission sub/none.txt\n");
+    EXPECT_FALSE(readFlowScript(badMission, script, error));
+    EXPECT_NE(error.find("none.txt: cannot be read"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace MissionRun
