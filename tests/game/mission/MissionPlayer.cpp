@@ -276,10 +276,9 @@ void onPass() {
             if (shown->result.empty()) run.levelEndReported = false;
             else if (!run.levelEndReported) reportLevelEnd(*shown);
         }
-        // A mission's lines stop at their retry: the flow answers the defeat.
-        if (run.missionPlaying && !run.levelClockOn && run.levelEndReported && run.next < run.script->lines.size() &&
-            run.script->lines[run.next].action == Action::Retry)
-            run.missionPlaying = false;
+        // A mission's lines stop when its level stops running (its end, a defeat's question at
+        // a retry line): the flow's steps go on from there.
+        if (run.missionPlaying && !run.levelClockOn && run.seeded) run.missionPlaying = false;
         // The step that arms a mission's lines comes before the level's first pass.
         if (playing == nullptr || !run.missionPlaying) run.flow->pass(readClock());
         if (playing != nullptr && run.missionPlaying) levelPass();
