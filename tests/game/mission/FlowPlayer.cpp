@@ -38,6 +38,7 @@ constexpr int64_t kTickMicros = 10000;
 // frames may still start a fade over it), and held down for this many.
 constexpr int kSteadyPasses = 4;
 constexpr int kHoldPasses = 3;
+constexpr int kKeyHoldTicks = 5;
 constexpr int kSettlePasses = 10;
 constexpr int kEndLimitTicks = 3000;
 
@@ -126,6 +127,7 @@ FlowPlayer::FlowPlayer(const FlowScript& script, bool menuManager, StartMission 
 }
 
 void FlowPlayer::pass(int64_t now) {
+    now_ = now;
     const std::vector<FlowStep>& steps = script_.steps;
     while (next_ < steps.size()) {
         if (stepStart_ < 0) stepStart_ = now;
@@ -165,9 +167,12 @@ bool FlowPlayer::step(const FlowStep& step) {
         if (phase_ == 0) {
             pushKey(step.name, true);
             phase_ = 1, passes_ = 0;
+            keyDownAt_ = now_;
             return false;
         }
-        if (passes_ < kHoldPasses) return false;
+        // Held over some ticks, not only passes: outside the level a pass can be shorter than a
+        // tick, and a key let go before any tick ran goes unseen by the screens.
+        if (passes_ < kHoldPasses || now_ - keyDownAt_ < kKeyHoldTicks * kTickMicros) return false;
         pushKey(step.name, false);
         return true;
     case FlowAction::Continue:

@@ -43,6 +43,8 @@ private:
     size_t typed_ = 0;
     bool pressSeen_ = false;
     int64_t stepStart_ = -1;
+    int64_t now_ = 0;
+    int64_t keyDownAt_ = 0;
     const void* screenAtStart_ = nullptr;
     int checks_ = 0;
     int64_t doneAt_ = -1;
