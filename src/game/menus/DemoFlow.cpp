@@ -21,6 +21,11 @@ constexpr int kAllSoundCategories = 31;
 
 }  // namespace
 
+std::vector<Modul*>& demoLevelResources() {
+    static std::vector<Modul*> screens;
+    return screens;
+}
+
 void loadLevelByIndex(int index) {
     DefeatModul* defeat = DefeatModul::instance();
     for (int& counter : defeat->counters) counter = 0;
@@ -37,6 +42,10 @@ void loadLevelByIndex(int index) {
 
 void runDemoFlow() {
     MissionDebrifModul* briefing = MissionDebrifModul::instance();
+    // The level's load lets a connected player sign in, and takes the shared level resources
+    // (the footstep sets among them) as they are then: both must be loaded first.
+    LoadingModul::loadOwnScreens();
+    for (Modul* screen : demoLevelResources()) LoadingModul::loadAndWait(*screen);
     loadLevelByIndex(kDemoLevel);
     HallOfFameModul* hallOfFame = HallOfFameModul::instance();
     const std::vector<Modul*> screens{briefing, InGameModul::instance(), PopupModulInstance::instance(),

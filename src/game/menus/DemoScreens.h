@@ -4,6 +4,8 @@
 // the level by its index.
 //
 // Main thread only.
+#include <vector>
+
 #include "engine/core/WideString.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/shell/Modul.h"
@@ -84,6 +86,11 @@ int& demoTriesLeft();
 // Clears the defeat screen's counters and gives the level screen the folder of the index
 // ("data/levels/levelNN/", NN = index + 1) and loads it.
 void loadLevelByIndex(int index);
+
+// What every level uses (the quick-time-event assets, particle systems, footstep sets, the
+// common overlay...), set by the game's run mode: the demo has no starting screens to load
+// it, so its flow loads these before its level.
+std::vector<Modul*>& demoLevelResources();
 
 // The demo flow: the briefing, the level, and after a victory the hall of fame with its score
 // codes, until the briefing answers "BACK".

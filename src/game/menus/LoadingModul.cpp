@@ -139,15 +139,21 @@ Tolm::WString LoadingModul::show(const std::string& loadMode, const std::vector<
     screensToLoad = screens;
     Tolm::menuFonts = mode == "STARTING" || mode == "AFTERGAME";
     Tolm::loadFonts(uiScale());
-    Modul* const own[] = {Fade::instance(), SignInModul::instance(), NoWiiMoteModul::instance(), this};
-    for (Modul* screen : own) {
-        if (screen->isLoaded()) continue;
-        screen->load();
-        wakeLoader();
-        while (!screen->isLoaded()) presentEmptyFrame();
-    }
+    loadOwnScreens();
     for (Modul* screen : screensToLoad) screen->load();
     return run(nullptr, false, false);
+}
+
+void LoadingModul::loadOwnScreens() {
+    Modul* const own[] = {Fade::instance(), SignInModul::instance(), NoWiiMoteModul::instance(), instance()};
+    for (Modul* screen : own) loadAndWait(*screen);
+}
+
+void LoadingModul::loadAndWait(Modul& screen) {
+    if (screen.isLoaded()) return;
+    screen.load();
+    wakeLoader();
+    while (!screen.isLoaded()) presentEmptyFrame();
 }
 
 void LoadingModul::loadResources() {

@@ -41,6 +41,12 @@ public:
 
     // Loads the listed screens (not owned) behind the screen and answers its result.
     Tolm::WString show(const std::string& mode, const std::vector<Modul*>& screens);
+    // Loads, and waits for, the screens any other may call up (the fade, the sign-in and the
+    // no-controller screens) and this one. The demo needs them before its level's load, which
+    // asks a connected player to sign in.
+    static void loadOwnScreens();
+    // Loads the screen, when it is not loaded, and waits for it.
+    static void loadAndWait(Modul& screen);
 
     // The fade from black on the first frame, then a 45 ms sleep on every frame.
     void frameUpdate() override;

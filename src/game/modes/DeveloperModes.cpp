@@ -8,9 +8,12 @@
 #include "game/gui/GuiState.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/level/Level.h"
+#include "game/menus/DemoScreens.h"
 #include "game/menus/MenuScreens.h"
 #include "game/modes/GameLevel.h"
+#include "game/modes/PreloadScreens.h"
 #include "game/modes/RunGameMode.h"
+#include "game/shell/CommonAssets.h"
 #include "game/shell/MoveScript.h"
 #include "game/shell/RunDemoMode.h"
 #include "engine/files/LineFiles.h"
@@ -59,9 +62,11 @@ const std::vector<RunModeRow>& gameRunModes() {
         {"low", &runGameMode},
         {"editor", &runEditorMode},
         {"game", &runGameMode},
-        // The demo plays its level with the game's combat manager and fades, as the game does.
+        // The demo plays its level with the game's combat manager, fades and shared level
+        // resources, as the game does.
         {"demo", [] {
              gameLevel();
+             demoLevelResources() = {LevelPreload::instance(), CommonAssets::instance(), LevelExtraPreload::instance()};
              ::runDemoMode();
          }},
         {"movescript", &runMoveScriptMode},

@@ -222,6 +222,9 @@ bool FlowPlayer::step(const FlowStep& step) {
         return true;
     case FlowAction::Mission:
         if (phase_ == 0) {
+            // The mission scripts are written from a level whose pointer starts at the screen's
+            // centre; the last click's place would change where the first shots land.
+            PlayerControls::instance()->pointers[0] = {0.0f, 0.0f};
             startMission_(step.mission);
             phase_ = 1;
             report(step.text);
