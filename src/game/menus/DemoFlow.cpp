@@ -44,7 +44,7 @@ void runDemoFlow() {
     MissionDebrifModul* briefing = MissionDebrifModul::instance();
     // The level's load lets a connected player sign in, and takes the shared level resources
     // (the footstep sets among them) as they are then: both must be loaded first.
-    LoadingModul::loadOwnScreens();
+    LoadingModul::instance()->loadOwnScreens();
     for (Modul* screen : demoLevelResources()) LoadingModul::loadAndWait(*screen);
     loadLevelByIndex(kDemoLevel);
     HallOfFameModul* hallOfFame = HallOfFameModul::instance();

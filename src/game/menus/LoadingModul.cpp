@@ -145,7 +145,7 @@ Tolm::WString LoadingModul::show(const std::string& loadMode, const std::vector<
 }
 
 void LoadingModul::loadOwnScreens() {
-    Modul* const own[] = {Fade::instance(), SignInModul::instance(), NoWiiMoteModul::instance(), instance()};
+    Modul* const own[] = {Fade::instance(), SignInModul::instance(), NoWiiMoteModul::instance(), this};
     for (Modul* screen : own) loadAndWait(*screen);
 }
 

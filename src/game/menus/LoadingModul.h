@@ -44,7 +44,7 @@ public:
     // Loads, and waits for, the screens any other may call up (the fade, the sign-in and the
     // no-controller screens) and this one. The demo needs them before its level's load, which
     // asks a connected player to sign in.
-    static void loadOwnScreens();
+    void loadOwnScreens();
     // Loads the screen, when it is not loaded, and waits for it.
     static void loadAndWait(Modul& screen);
 
