@@ -3,17 +3,20 @@
 // idle, then the menu manager entered (no loading screen drawn). Screens the flow's table
 // does not have yet are left out. BM_ScreenImagesReference asks the loader for the same
 // images directly, waits for them and gives them back; the rebuild should cost at most 1.5
-// times the reference. Both skip without the run folder's sample data.
+// times the reference. Both run on the game's own renderer (images decoded and put on the
+// device) and skip without the run folder's sample data or without a render device.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bgloading/ZQ_BGLoader_tolm.h"
 #include "draw2d/Image.h"
+#include "game/GameRenderer.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuScreens.h"
@@ -22,7 +25,6 @@
 #include "game/state/Fonts.h"
 #include "game/state/GameState.h"
 #include "game/state/Localisation.h"
-#include "nullrender/NullRender.h"
 #include "startup/EngineStatics.h"
 
 namespace {
@@ -57,8 +59,9 @@ void release(Modul& screen) {
 }
 
 struct RebuildSetup {
-    Tolm_render::NullRender textures;
+    std::unique_ptr<BenchGame::GameRenderer> renderer;
     bool ready = false;
+    std::string skipReason = "no run folder with the menu layouts";
     std::string oldCwd;
 
     RebuildSetup() {
@@ -66,6 +69,11 @@ struct RebuildSetup {
         char cwd[4096];
         if (getcwd(cwd, sizeof cwd) == nullptr || chdir(kRunFolder.c_str()) != 0) return;
         oldCwd = cwd;
+        renderer = std::make_unique<BenchGame::GameRenderer>();
+        if (!renderer->failure().empty()) {
+            skipReason = renderer->failure();
+            return;
+        }
         registerStandardRecognizers();
         Tolm::localisation.load("en");
         Tolm::loadFonts(Tolm::kUiScale);
@@ -84,6 +92,7 @@ struct RebuildSetup {
         GameState::instance(true);
         Tolm::releaseFonts();
         clearRecognizersForTests();
+        renderer.reset();
         if (!oldCwd.empty() && chdir(oldCwd.c_str()) != 0) return;
     }
 };
@@ -91,7 +100,7 @@ struct RebuildSetup {
 void BM_MenuRebuild(benchmark::State& state) {
     RebuildSetup setup;
     if (!setup.ready) {
-        state.SkipWithError("no run folder with the menu layouts");
+        state.SkipWithError(setup.skipReason.c_str());
         return;
     }
     const std::vector<MenuScreens::Getter*> getters = rebuiltScreens();
@@ -110,6 +119,7 @@ void BM_MenuRebuild(benchmark::State& state) {
                 if (!screen->isLoaded()) return false;
             return true;
         });
+        setup.renderer->runQueuedWork();
         menuManagerModul::instance()->enter();
     }
     state.counters["screens"] = static_cast<double>(screens.size());
@@ -119,7 +129,7 @@ BENCHMARK(BM_MenuRebuild)->Unit(benchmark::kMillisecond);
 void BM_ScreenImagesReference(benchmark::State& state) {
     RebuildSetup setup;
     if (!setup.ready) {
-        state.SkipWithError("no run folder with the menu layouts");
+        state.SkipWithError(setup.skipReason.c_str());
         return;
     }
     // The images the screens ask for, each screen's own once (as their requests are).
@@ -129,6 +139,7 @@ void BM_ScreenImagesReference(benchmark::State& state) {
         screen->load();
         for (const std::string& path : screen->images.paths()) paths.push_back(path);
         runLoaderUntil([&] { return screen->isLoaded(); });
+        setup.renderer->runQueuedWork();
         release(*screen);
     }
     ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
@@ -145,6 +156,7 @@ void BM_ScreenImagesReference(benchmark::State& state) {
                     return false;
             return true;
         });
+        setup.renderer->runQueuedWork();
         for (Tolm::Image*& image : images) loader.releasePayload(image);
     }
     state.counters["images"] = static_cast<double>(paths.size());
