@@ -4,7 +4,9 @@
 // does not have yet are left out. BM_ScreenImagesReference asks the loader for the same
 // images directly, waits for them and gives them back; the rebuild should cost at most 1.5
 // times the reference. Both run on the game's own renderer (images decoded and put on the
-// device) and skip without the run folder's sample data or without a render device.
+// device) and skip without the run folder's sample data or without a render device. The
+// loading screen rebuilds the font table just before the screens load; that rebuild is its
+// own work and is left out of the timing, but the screens load after it, as in the game.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -109,11 +111,13 @@ void BM_MenuRebuild(benchmark::State& state) {
         for (Modul* screen : screens) release(*screen);
         screens.clear();
         for (MenuScreens::Getter* getter : getters) (*getter)(true);
-        for (MenuScreens::Getter* getter : getters) {
-            Modul* screen = (*getter)(false);
-            screen->load();
-            screens.push_back(screen);
-        }
+        for (MenuScreens::Getter* getter : getters) screens.push_back((*getter)(false));
+        state.PauseTiming();
+        Tolm::menuFonts = true;
+        Tolm::loadFonts(Tolm::kUiScale);
+        setup.renderer->runQueuedWork();
+        state.ResumeTiming();
+        for (Modul* screen : screens) screen->load();
         runLoaderUntil([&] {
             for (Modul* screen : screens)
                 if (!screen->isLoaded()) return false;
