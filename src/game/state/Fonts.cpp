@@ -1,8 +1,11 @@
 #include "game/state/Fonts.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/manager/LanguageFlag.h"
@@ -23,6 +26,8 @@ namespace {
 // The 2D blend mode of alpha blending.
 constexpr int kTextBlendAlpha = 1;
 
+// Keyed by the page's absolute path, so that a page of another folder (another run or test
+// folder) is never taken for one already loaded.
 std::map<std::string, std::unique_ptr<BitmapFont>> fontCache;
 // Fonts of earlier rebuilds, cleared, kept so that a record copied before a rebuild stays
 // safe to draw with (it draws nothing).
@@ -34,15 +39,34 @@ float readFloat(const WString& token) {
     return value;
 }
 
+std::string cacheKey(const std::string& path) {
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+    return failed ? path : absolute.lexically_normal().string();
+}
+
+// Every page fonts.dat names, in each of its folders (the table's, the Japanese menu and game
+// ones), as cache keys.
+std::set<std::string> namedPages(const std::vector<WString>& lines) {
+    std::set<std::string> pages;
+    for (const WString& line : lines) {
+        FontLine font;
+        for (const auto& [japanese, menu] : {std::pair{false, false}, {true, true}, {true, false}})
+            if (readFontLine(line, japanese, menu, font)) pages.insert(cacheKey(font.path));
+    }
+    return pages;
+}
+
 }  // namespace
 
 BitmapFont* cachedFontFile(const std::string& path) {
-    auto found = fontCache.find(path);
+    std::string key = cacheKey(path);
+    auto found = fontCache.find(key);
     if (found != fontCache.end()) return found->second.get();
     auto font = std::make_unique<BitmapFont>();
     const std::string description = path.substr(0, path.size() >= 3 ? path.size() - 3 : 0) + "data";
     font->load(path.c_str(), description.c_str());
-    return fontCache.emplace(path, std::move(font)).first->second.get();
+    return fontCache.emplace(std::move(key), std::move(font)).first->second.get();
 }
 
 bool readFontLine(const WString& line, bool japanese, bool menu, FontLine& out) {
@@ -65,15 +89,22 @@ bool readFontLine(const WString& line, bool japanese, bool menu, FontLine& out) 
 
 void loadFonts(float uiScale) {
     fontTable.clear();
-    for (auto& [path, font] : fontCache) {
-        font->clear();
-        retiredFonts.push_back(std::move(font));
-    }
-    fontCache.clear();
-
-    const bool japanese = isJapaneseLanguage();
     std::vector<WString> lines;
     readLines(lines, "data/fonts.dat");
+    // The loading screen rebuilds the table before every load: pages of files fonts.dat still
+    // names stay loaded rather than being read and decoded again; the others are retired.
+    const std::set<std::string> named = namedPages(lines);
+    for (auto entry = fontCache.begin(); entry != fontCache.end();) {
+        if (named.count(entry->first) != 0) {
+            ++entry;
+            continue;
+        }
+        entry->second->clear();
+        retiredFonts.push_back(std::move(entry->second));
+        entry = fontCache.erase(entry);
+    }
+
+    const bool japanese = isJapaneseLanguage();
     for (const WString& line : lines) {
         FontLine font;
         if (readFontLine(line, japanese, menuFonts, font))
