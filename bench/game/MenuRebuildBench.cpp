@@ -84,6 +84,22 @@ struct RebuildSetup {
         GameState::instance()->setMainPlayer(0);
         ready = true;
     }
+    // Loads each screen once and gives its requests back, as the game's start has done before
+    // any level (the hall of fame's font pages, for one, are loaded by then). Gives the images
+    // the screens ask for, each screen's own once (as their requests are).
+    std::vector<std::string> loadEachScreenOnce() {
+        std::vector<std::string> paths;
+        for (MenuScreens::Getter* getter : rebuiltScreens()) {
+            Modul* screen = (*getter)(false);
+            screen->load();
+            for (const std::string& path : screen->images.paths()) paths.push_back(path);
+            runLoaderUntil([&] { return screen->isLoaded(); });
+            renderer->runQueuedWork();
+            release(*screen);
+        }
+        return paths;
+    }
+
     ~RebuildSetup() {
         for (MenuScreens::Getter* getter : rebuiltScreens())
             if (Modul* screen = (*getter)(false)) {
@@ -105,6 +121,7 @@ void BM_MenuRebuild(benchmark::State& state) {
         state.SkipWithError(setup.skipReason.c_str());
         return;
     }
+    setup.loadEachScreenOnce();
     const std::vector<MenuScreens::Getter*> getters = rebuiltScreens();
     std::vector<Modul*> screens;
     for (auto _ : state) {
@@ -136,16 +153,7 @@ void BM_ScreenImagesReference(benchmark::State& state) {
         state.SkipWithError(setup.skipReason.c_str());
         return;
     }
-    // The images the screens ask for, each screen's own once (as their requests are).
-    std::vector<std::string> paths;
-    for (MenuScreens::Getter* getter : rebuiltScreens()) {
-        Modul* screen = (*getter)(false);
-        screen->load();
-        for (const std::string& path : screen->images.paths()) paths.push_back(path);
-        runLoaderUntil([&] { return screen->isLoaded(); });
-        setup.renderer->runQueuedWork();
-        release(*screen);
-    }
+    const std::vector<std::string> paths = setup.loadEachScreenOnce();
     ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
     std::vector<Tolm::Image*> images;
     for (auto _ : state) {

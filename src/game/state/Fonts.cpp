@@ -1,7 +1,8 @@
 #include "game/state/Fonts.h"
 
+#include <unistd.h>
+
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,8 +27,8 @@ namespace {
 // The 2D blend mode of alpha blending.
 constexpr int kTextBlendAlpha = 1;
 
-// Keyed by the page's absolute path, so that a page of another folder (another run or test
-// folder) is never taken for one already loaded.
+// Keyed by the page's path from the root, so that a page of another folder (another run or
+// test folder) is never taken for one already loaded.
 std::map<std::string, std::unique_ptr<BitmapFont>> fontCache;
 // Fonts of earlier rebuilds, cleared, kept so that a record copied before a rebuild stays
 // safe to draw with (it draws nothing).
@@ -39,20 +40,22 @@ float readFloat(const WString& token) {
     return value;
 }
 
-std::string cacheKey(const std::string& path) {
-    std::error_code failed;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
-    return failed ? path : absolute.lexically_normal().string();
+// The folder relative page paths are opened from, ending in a slash; empty when unknown.
+std::string currentFolder() {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return {};
+    return std::string(cwd) + '/';
 }
 
 // Every page fonts.dat names, in each of its folders (the table's, the Japanese menu and game
 // ones), as cache keys.
 std::set<std::string> namedPages(const std::vector<WString>& lines) {
+    const std::string folder = currentFolder();
     std::set<std::string> pages;
     for (const WString& line : lines) {
         FontLine font;
         for (const auto& [japanese, menu] : {std::pair{false, false}, {true, true}, {true, false}})
-            if (readFontLine(line, japanese, menu, font)) pages.insert(cacheKey(font.path));
+            if (readFontLine(line, japanese, menu, font)) pages.insert(folder + font.path);
     }
     return pages;
 }
@@ -60,7 +63,7 @@ std::set<std::string> namedPages(const std::vector<WString>& lines) {
 }  // namespace
 
 BitmapFont* cachedFontFile(const std::string& path) {
-    std::string key = cacheKey(path);
+    std::string key = path.empty() || path[0] != '/' ? currentFolder() + path : path;
     auto found = fontCache.find(key);
     if (found != fontCache.end()) return found->second.get();
     auto font = std::make_unique<BitmapFont>();
