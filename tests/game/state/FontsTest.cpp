@@ -90,6 +90,30 @@ TEST_F(FontsTest, TableSharesFontFilesAndSkipsShortLinesAndEscapingNames) {
     menuFonts = true;
 }
 
+TEST_F(FontsTest, ARebuildKeepsThePagesFontsDatStillNamesAndRetiresTheOthers) {
+    loadFonts(kUiScale);
+    BitmapFont* white = fontTable.at(u"WhiteStd").font;
+    // A Japanese menu page taken through the shared cache, as the hall of fame takes its pages.
+    BitmapFont* kana = cachedFontFile("data/localisation/jp/menu/kana.png");
+    loadFonts(kUiScale);
+    EXPECT_EQ(fontTable.at(u"WhiteStd").font, white);
+    EXPECT_EQ(cachedFontFile("data/localisation/jp/menu/kana.png"), kana);
+    EXPECT_EQ(white->glyphCount(), 2);
+    EXPECT_EQ(kana->glyphCount(), 2);
+
+    // The same names in another folder are other files: loaded there, and missing there.
+    TempFolder other;
+    ASSERT_EQ(chdir(other.path().c_str()), 0);
+    std::filesystem::create_directories("data");
+    writeText("data/fonts.dat", "\"WhiteStd\" 32 1.5 \"white.png\" \"kana.png\"\n");
+    loadFonts(kUiScale);
+    ASSERT_NE(fontTable.at(u"WhiteStd").font, nullptr);
+    EXPECT_EQ(fontTable.at(u"WhiteStd").font->glyphCount(), 0);
+    EXPECT_EQ(white->glyphCount(), 0) << "a page fonts.dat no longer names is retired";
+    EXPECT_EQ(kana->glyphCount(), 0);
+    ASSERT_EQ(chdir(folder_.path().c_str()), 0);
+}
+
 TEST_F(FontsTest, TextIsAlignedAndBrokenAtBarsInLinesTwiceTheSize) {
     loadFonts(kUiScale);
     const FontRecord& font = fontTable.at(u"Bonus");
