@@ -16,6 +16,7 @@
 #include "engine/strings/TextTokens.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/state/TextLayout.h"
+#include "render/IRender.h"
 
 namespace Tolm {
 
@@ -33,11 +34,27 @@ std::map<std::string, std::unique_ptr<BitmapFont>> fontCache;
 // Fonts of earlier rebuilds, cleared, kept so that a record copied before a rebuild stays
 // safe to draw with (it draws nothing).
 std::vector<std::unique_ptr<BitmapFont>> retiredFonts;
+// The renderer the cached pages were made with.
+const Tolm_render::IRender* pagesRender = nullptr;
 
 float readFloat(const WString& token) {
     float value = 0.0f;
     std::sscanf(narrow(token).c_str(), "%f", &value);
     return value;
+}
+
+void retire(std::unique_ptr<BitmapFont>& font) {
+    font->clear();
+    retiredFonts.push_back(std::move(font));
+}
+
+// Pages of another renderer (a restarted engine, a test's own) are not reused.
+void retirePagesOfAnotherRenderer() {
+    const Tolm_render::IRender* render = Tolm_render::getRender();
+    if (render == pagesRender) return;
+    for (auto& entry : fontCache) retire(entry.second);
+    fontCache.clear();
+    pagesRender = render;
 }
 
 // The folder relative page paths are opened from, ending in a slash; empty when unknown.
@@ -63,6 +80,7 @@ std::set<std::string> namedPages(const std::vector<WString>& lines) {
 }  // namespace
 
 BitmapFont* cachedFontFile(const std::string& path) {
+    retirePagesOfAnotherRenderer();
     std::string key = path.empty() || path[0] != '/' ? currentFolder() + path : path;
     auto found = fontCache.find(key);
     if (found != fontCache.end()) return found->second.get();
@@ -95,15 +113,16 @@ void loadFonts(float uiScale) {
     std::vector<WString> lines;
     readLines(lines, "data/fonts.dat");
     // The loading screen rebuilds the table before every load: pages of files fonts.dat still
-    // names stay loaded rather than being read and decoded again; the others are retired.
+    // names stay loaded rather than being read and decoded again; the others, and those that
+    // did not load (tried again), are retired.
+    retirePagesOfAnotherRenderer();
     const std::set<std::string> named = namedPages(lines);
     for (auto entry = fontCache.begin(); entry != fontCache.end();) {
-        if (named.count(entry->first) != 0) {
+        if (named.count(entry->first) != 0 && entry->second->glyphCount() > 0) {
             ++entry;
             continue;
         }
-        entry->second->clear();
-        retiredFonts.push_back(std::move(entry->second));
+        retire(entry->second);
         entry = fontCache.erase(entry);
     }
 

@@ -39,7 +39,8 @@ struct FontLine {
 bool readFontLine(const WString& line, bool japanese, bool menu, FontLine& out);
 
 // Rebuilds the font table; a file read by several lines loads once. Pages already loaded
-// stay while fonts.dat names their file (in any of its folders).
+// stay while fonts.dat names their file (in any of its folders) and the renderer that made
+// them is the renderer; a page that did not load is tried again.
 void loadFonts(float uiScale);
 // The font of the page image's path from the cache the table shares (loaded on first use);
 // a rebuild of the table that no longer names its file retires it (it then draws nothing).
