@@ -3,17 +3,22 @@
 // idle, then the menu manager entered (no loading screen drawn). Screens the flow's table
 // does not have yet are left out. BM_ScreenImagesReference asks the loader for the same
 // images directly, waits for them and gives them back; the rebuild should cost at most 1.5
-// times the reference. Both skip without the run folder's sample data.
+// times the reference. Both run on the game's own renderer (images decoded and put on the
+// device) and skip without the run folder's sample data or without a render device. The
+// loading screen rebuilds the font table just before the screens load; that rebuild is its
+// own work and is left out of the timing, but the screens load after it, as in the game.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bgloading/ZQ_BGLoader_tolm.h"
 #include "draw2d/Image.h"
+#include "game/GameRenderer.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuScreens.h"
@@ -22,7 +27,6 @@
 #include "game/state/Fonts.h"
 #include "game/state/GameState.h"
 #include "game/state/Localisation.h"
-#include "nullrender/NullRender.h"
 #include "startup/EngineStatics.h"
 
 namespace {
@@ -57,8 +61,9 @@ void release(Modul& screen) {
 }
 
 struct RebuildSetup {
-    Tolm_render::NullRender textures;
+    std::unique_ptr<BenchGame::GameRenderer> renderer;
     bool ready = false;
+    std::string skipReason = "no run folder with the menu layouts";
     std::string oldCwd;
 
     RebuildSetup() {
@@ -66,6 +71,11 @@ struct RebuildSetup {
         char cwd[4096];
         if (getcwd(cwd, sizeof cwd) == nullptr || chdir(kRunFolder.c_str()) != 0) return;
         oldCwd = cwd;
+        renderer = std::make_unique<BenchGame::GameRenderer>();
+        if (!renderer->failure().empty()) {
+            skipReason = renderer->failure();
+            return;
+        }
         registerStandardRecognizers();
         Tolm::localisation.load("en");
         Tolm::loadFonts(Tolm::kUiScale);
@@ -74,6 +84,22 @@ struct RebuildSetup {
         GameState::instance()->setMainPlayer(0);
         ready = true;
     }
+    // Loads each screen once and gives its requests back, as the game's start has done before
+    // any level (the hall of fame's font pages, for one, are loaded by then). Gives the images
+    // the screens ask for, each screen's own once (as their requests are).
+    std::vector<std::string> loadEachScreenOnce() {
+        std::vector<std::string> paths;
+        for (MenuScreens::Getter* getter : rebuiltScreens()) {
+            Modul* screen = (*getter)(false);
+            screen->load();
+            for (const std::string& path : screen->images.paths()) paths.push_back(path);
+            runLoaderUntil([&] { return screen->isLoaded(); });
+            renderer->runQueuedWork();
+            release(*screen);
+        }
+        return paths;
+    }
+
     ~RebuildSetup() {
         for (MenuScreens::Getter* getter : rebuiltScreens())
             if (Modul* screen = (*getter)(false)) {
@@ -84,6 +110,7 @@ struct RebuildSetup {
         GameState::instance(true);
         Tolm::releaseFonts();
         clearRecognizersForTests();
+        renderer.reset();
         if (!oldCwd.empty() && chdir(oldCwd.c_str()) != 0) return;
     }
 };
@@ -91,25 +118,29 @@ struct RebuildSetup {
 void BM_MenuRebuild(benchmark::State& state) {
     RebuildSetup setup;
     if (!setup.ready) {
-        state.SkipWithError("no run folder with the menu layouts");
+        state.SkipWithError(setup.skipReason.c_str());
         return;
     }
+    setup.loadEachScreenOnce();
     const std::vector<MenuScreens::Getter*> getters = rebuiltScreens();
     std::vector<Modul*> screens;
     for (auto _ : state) {
         for (Modul* screen : screens) release(*screen);
         screens.clear();
         for (MenuScreens::Getter* getter : getters) (*getter)(true);
-        for (MenuScreens::Getter* getter : getters) {
-            Modul* screen = (*getter)(false);
-            screen->load();
-            screens.push_back(screen);
-        }
+        for (MenuScreens::Getter* getter : getters) screens.push_back((*getter)(false));
+        state.PauseTiming();
+        Tolm::menuFonts = true;
+        Tolm::loadFonts(Tolm::kUiScale);
+        setup.renderer->runQueuedWork();
+        state.ResumeTiming();
+        for (Modul* screen : screens) screen->load();
         runLoaderUntil([&] {
             for (Modul* screen : screens)
                 if (!screen->isLoaded()) return false;
             return true;
         });
+        setup.renderer->runQueuedWork();
         menuManagerModul::instance()->enter();
     }
     state.counters["screens"] = static_cast<double>(screens.size());
@@ -119,18 +150,10 @@ BENCHMARK(BM_MenuRebuild)->Unit(benchmark::kMillisecond);
 void BM_ScreenImagesReference(benchmark::State& state) {
     RebuildSetup setup;
     if (!setup.ready) {
-        state.SkipWithError("no run folder with the menu layouts");
+        state.SkipWithError(setup.skipReason.c_str());
         return;
     }
-    // The images the screens ask for, each screen's own once (as their requests are).
-    std::vector<std::string> paths;
-    for (MenuScreens::Getter* getter : rebuiltScreens()) {
-        Modul* screen = (*getter)(false);
-        screen->load();
-        for (const std::string& path : screen->images.paths()) paths.push_back(path);
-        runLoaderUntil([&] { return screen->isLoaded(); });
-        release(*screen);
-    }
+    const std::vector<std::string> paths = setup.loadEachScreenOnce();
     ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
     std::vector<Tolm::Image*> images;
     for (auto _ : state) {
@@ -145,6 +168,7 @@ void BM_ScreenImagesReference(benchmark::State& state) {
                     return false;
             return true;
         });
+        setup.renderer->runQueuedWork();
         for (Tolm::Image*& image : images) loader.releasePayload(image);
     }
     state.counters["images"] = static_cast<double>(paths.size());

@@ -43,7 +43,13 @@ std::string_view namePart(std::string_view name, size_t index) {
     }
 }
 
-Tolm::WString widened(std::string_view text) { return Tolm::widen(std::string(text)); }
+// Tolm::widen's units (each byte sign-extended), without a narrow copy first.
+Tolm::WString widened(std::string_view text) {
+    Tolm::WString wide(text.size(), u'\0');
+    std::transform(text.begin(), text.end(), wide.begin(),
+                   [](char c) { return static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(c))); });
+    return wide;
+}
 
 // strtof's value of the token. Plain integers of up to seven digits, which every layout
 // writes, are exact floats and need no library call.
