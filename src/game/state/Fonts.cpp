@@ -1,12 +1,8 @@
 #include "game/state/Fonts.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "audio/manager/LanguageFlag.h"
@@ -16,7 +12,6 @@
 #include "engine/strings/TextTokens.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/state/TextLayout.h"
-#include "render/IRender.h"
 
 namespace Tolm {
 
@@ -28,14 +23,10 @@ namespace {
 // The 2D blend mode of alpha blending.
 constexpr int kTextBlendAlpha = 1;
 
-// Keyed by the page's path from the root, so that a page of another folder (another run or
-// test folder) is never taken for one already loaded.
 std::map<std::string, std::unique_ptr<BitmapFont>> fontCache;
 // Fonts of earlier rebuilds, cleared, kept so that a record copied before a rebuild stays
 // safe to draw with (it draws nothing).
 std::vector<std::unique_ptr<BitmapFont>> retiredFonts;
-// The renderer the cached pages were made with.
-const Tolm_render::IRender* pagesRender = nullptr;
 
 float readFloat(const WString& token) {
     float value = 0.0f;
@@ -43,51 +34,15 @@ float readFloat(const WString& token) {
     return value;
 }
 
-void retire(std::unique_ptr<BitmapFont>& font) {
-    font->clear();
-    retiredFonts.push_back(std::move(font));
-}
-
-// Pages of another renderer (a restarted engine, a test's own) are not reused.
-void retirePagesOfAnotherRenderer() {
-    const Tolm_render::IRender* render = Tolm_render::getRender();
-    if (render == pagesRender) return;
-    for (auto& entry : fontCache) retire(entry.second);
-    fontCache.clear();
-    pagesRender = render;
-}
-
-// The folder relative page paths are opened from, ending in a slash; empty when unknown.
-std::string currentFolder() {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) == nullptr) return {};
-    return std::string(cwd) + '/';
-}
-
-// Every page fonts.dat names, in each of its folders (the table's, the Japanese menu and game
-// ones), as cache keys.
-std::set<std::string> namedPages(const std::vector<WString>& lines) {
-    const std::string folder = currentFolder();
-    std::set<std::string> pages;
-    for (const WString& line : lines) {
-        FontLine font;
-        for (const auto& [japanese, menu] : {std::pair{false, false}, {true, true}, {true, false}})
-            if (readFontLine(line, japanese, menu, font)) pages.insert(folder + font.path);
-    }
-    return pages;
-}
-
 }  // namespace
 
 BitmapFont* cachedFontFile(const std::string& path) {
-    retirePagesOfAnotherRenderer();
-    std::string key = path.empty() || path[0] != '/' ? currentFolder() + path : path;
-    auto found = fontCache.find(key);
+    auto found = fontCache.find(path);
     if (found != fontCache.end()) return found->second.get();
     auto font = std::make_unique<BitmapFont>();
     const std::string description = path.substr(0, path.size() >= 3 ? path.size() - 3 : 0) + "data";
     font->load(path.c_str(), description.c_str());
-    return fontCache.emplace(std::move(key), std::move(font)).first->second.get();
+    return fontCache.emplace(path, std::move(font)).first->second.get();
 }
 
 bool readFontLine(const WString& line, bool japanese, bool menu, FontLine& out) {
@@ -110,23 +65,15 @@ bool readFontLine(const WString& line, bool japanese, bool menu, FontLine& out) 
 
 void loadFonts(float uiScale) {
     fontTable.clear();
-    std::vector<WString> lines;
-    readLines(lines, "data/fonts.dat");
-    // The loading screen rebuilds the table before every load: pages of files fonts.dat still
-    // names stay loaded rather than being read and decoded again; the others, and those that
-    // did not load (tried again), are retired.
-    retirePagesOfAnotherRenderer();
-    const std::set<std::string> named = namedPages(lines);
-    for (auto entry = fontCache.begin(); entry != fontCache.end();) {
-        if (named.count(entry->first) != 0 && entry->second->glyphCount() > 0) {
-            ++entry;
-            continue;
-        }
-        retire(entry->second);
-        entry = fontCache.erase(entry);
+    for (auto& [path, font] : fontCache) {
+        font->clear();
+        retiredFonts.push_back(std::move(font));
     }
+    fontCache.clear();
 
     const bool japanese = isJapaneseLanguage();
+    std::vector<WString> lines;
+    readLines(lines, "data/fonts.dat");
     for (const WString& line : lines) {
         FontLine font;
         if (readFontLine(line, japanese, menuFonts, font))

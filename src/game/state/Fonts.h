@@ -38,12 +38,10 @@ struct FontLine {
 };
 bool readFontLine(const WString& line, bool japanese, bool menu, FontLine& out);
 
-// Rebuilds the font table; a file read by several lines loads once. Pages already loaded
-// stay while fonts.dat names their file (in any of its folders) and the renderer that made
-// them is the renderer; a page that did not load is tried again.
+// Rebuilds the font table; a file read by several lines loads once.
 void loadFonts(float uiScale);
 // The font of the page image's path from the cache the table shares (loaded on first use);
-// a rebuild of the table that no longer names its file retires it (it then draws nothing).
+// a rebuild of the table retires it (it then draws nothing).
 BitmapFont* cachedFontFile(const std::string& path);
 // Frees every font, those of earlier rebuilds too, and empties the table, so that the page
 // textures go back while the renderer that made them still runs.

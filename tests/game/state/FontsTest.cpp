@@ -11,7 +11,6 @@
 #include "draw2d/Draw2DFakes.h"
 #include "engine/files/TempFolder.h"
 #include "game/state/Fonts.h"
-#include "render/IRender.h"
 
 namespace Tolm::Test {
 namespace {
@@ -89,49 +88,6 @@ TEST_F(FontsTest, TableSharesFontFilesAndSkipsShortLinesAndEscapingNames) {
     loadFonts(kUiScale);
     EXPECT_EQ(fontTable.at(u"WhiteStd").font->glyphCount(), 0);
     menuFonts = true;
-}
-
-TEST_F(FontsTest, ARebuildKeepsThePagesOfItsFilesAndRendererAndRetiresTheOthers) {
-    loadFonts(kUiScale);
-    BitmapFont* white = fontTable.at(u"WhiteStd").font;
-    // A Japanese menu page taken through the shared cache, as the hall of fame takes its pages.
-    BitmapFont* kana = cachedFontFile("data/localisation/jp/menu/kana.png");
-    loadFonts(kUiScale);
-    EXPECT_EQ(fontTable.at(u"WhiteStd").font, white);
-    EXPECT_EQ(cachedFontFile("data/localisation/jp/menu/kana.png"), kana);
-    EXPECT_EQ(white->glyphCount(), 2);
-    EXPECT_EQ(kana->glyphCount(), 2);
-
-    {
-        // Under another renderer every page is made again.
-        FakeRender another;
-        loadFonts(kUiScale);
-        EXPECT_NE(fontTable.at(u"WhiteStd").font, white);
-        EXPECT_EQ(white->glyphCount(), 0);
-        EXPECT_EQ(fontTable.at(u"WhiteStd").font->glyphCount(), 2);
-    }
-    Tolm_render::setRender(&render_);
-    loadFonts(kUiScale);
-    white = fontTable.at(u"WhiteStd").font;
-    kana = cachedFontFile("data/localisation/jp/menu/kana.png");
-
-    // The same names in another folder are other files: loaded there, and missing there.
-    TempFolder other;
-    ASSERT_EQ(chdir(other.path().c_str()), 0);
-    std::filesystem::create_directories("data");
-    writeText("data/fonts.dat", "\"WhiteStd\" 32 1.5 \"white.png\" \"kana.png\"\n");
-    loadFonts(kUiScale);
-    ASSERT_NE(fontTable.at(u"WhiteStd").font, nullptr);
-    EXPECT_EQ(fontTable.at(u"WhiteStd").font->glyphCount(), 0);
-    EXPECT_EQ(white->glyphCount(), 0) << "a page fonts.dat no longer names is retired";
-    EXPECT_EQ(kana->glyphCount(), 0);
-    // A page that did not load is tried again at the next rebuild.
-    std::filesystem::create_directories("data/localisation");
-    writeBytes("data/localisation/white.png", pngOf(64, 16, std::vector<uint32_t>(64 * 16, 0xFFFFFFFFu)));
-    writeText("data/localisation/white.data", kDescription);
-    loadFonts(kUiScale);
-    EXPECT_EQ(fontTable.at(u"WhiteStd").font->glyphCount(), 2);
-    ASSERT_EQ(chdir(folder_.path().c_str()), 0);
 }
 
 TEST_F(FontsTest, TextIsAlignedAndBrokenAtBarsInLinesTwiceTheSize) {
