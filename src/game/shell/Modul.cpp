@@ -225,6 +225,7 @@ Tolm::WString Modul::run(Modul* parentScreen, bool withParentDrawn, bool withPar
             SoundManager::instance()->tick();
         }
     }
+    Tolm::runRunEndHook();
     parent = nullptr;
     loop.current = outer;
     return result;

@@ -13,6 +13,7 @@ namespace {
 
 int64_t (*testClock)() = nullptr;
 void (*passHook)() = nullptr;
+void (*runEndHook)() = nullptr;
 void (*testSleep)(int) = nullptr;
 long frameLimit = 0;
 long presentedFrames = 0;
@@ -22,6 +23,7 @@ long presentedFrames = 0;
 int64_t shellClock() { return testClock != nullptr ? testClock() : static_cast<int64_t>(clock()); }
 void setShellClockForTests(int64_t (*clock)()) { testClock = clock; }
 void setPassHookForTests(void (*hook)()) { passHook = hook; }
+void setRunEndHookForTests(void (*hook)()) { runEndHook = hook; }
 
 void shellSleep(int ms) {
     if (testSleep != nullptr) {
@@ -35,6 +37,10 @@ void setShellSleepForTests(void (*sleep)(int ms)) { testSleep = sleep; }
 
 void runPassHook() {
     if (passHook != nullptr) passHook();
+}
+
+void runRunEndHook() {
+    if (runEndHook != nullptr) runEndHook();
 }
 
 void endShellFrame(int flags) {

@@ -211,6 +211,22 @@ bool FlowPlayer::step(const FlowStep& step) {
         check(step, placed == step.value, placed);
         return true;
     }
+    case FlowAction::ExpectHall: {
+        // The hall of fame reads the leaderboard on its first frame after its start.
+        auto* hall = dynamic_cast<newHallOfFame*>(Modul::current());
+        if (hall == nullptr || hall->firstFrame != 0) return false;
+        const bool placed = hall->place >= 1 && static_cast<size_t>(hall->place) <= hall->entries.size();
+        const std::string value = step.name == "place" ? std::to_string(hall->place)
+                                  : placed             ? std::to_string(hall->entries[static_cast<size_t>(hall->place - 1)].score)
+                                                       : "none";
+        check(step, value == step.value, value);
+        return true;
+    }
+    case FlowAction::ExpectMission: {
+        const std::string selected = std::to_string(newMissionsList::currentMissionId() + 1);
+        check(step, selected == step.value, selected);
+        return true;
+    }
     case FlowAction::Picture:
         // The frame of this pass is drawn after the hook: it is read back on the next.
         if (phase_ == 0) {

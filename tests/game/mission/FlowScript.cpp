@@ -114,8 +114,20 @@ struct Reader {
             } else if (words.size() == 2 && words[0] == "placed" && parseCount(words[1])) {
                 step.action = FlowAction::ExpectPlaced;
                 step.value = words[1];
+            } else if (words.size() == 3 && words[0] == "hall" && (words[1] == "place" || words[1] == "score") &&
+                       parseCount(words[2])) {
+                step.action = FlowAction::ExpectHall;
+                step.name = words[1];
+                step.value = words[2];
+                step.limitTicks = kWaitLimitTicks;
+            } else if (int mission = 0; words.size() == 2 && words[0] == "mission" && parseTicks(words[1], mission) &&
+                                        mission <= 24) {
+                step.action = FlowAction::ExpectMission;
+                step.value = words[1];
             } else {
-                return why = "expected: expect screen|state NAME, expect profile WHAT VALUE or expect placed COUNT", false;
+                return why = "expected: expect screen|state NAME, expect profile WHAT VALUE, expect placed COUNT, "
+                             "expect hall place|score VALUE or expect mission NUMBER",
+                       false;
             }
         } else if (verb == "picture") {
             step.action = FlowAction::Picture;

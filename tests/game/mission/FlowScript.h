@@ -18,6 +18,10 @@
 //                                 (armory), or unlocked.N, completed.N, score.N, kills.N of
 //                                 mission record N
 //   expect placed COUNT           a check of the rows the demo's hall of fame placed
+//   expect hall place|score VALUE a check of the running hall of fame, once it has read the
+//                                 leaderboard (within 3,000 ticks): the main player's place
+//                                 its status line gives, or the score of the main player's row
+//   expect mission NUMBER         a check of the missions list's selected mission (1-based)
 //   picture NAME                  the next frame read back, written as NAME.png beside the log
 //   mission FILE                  the next level's play runs that mission script from its first
 //                                 tick; the flow goes on when its lines are played, or at its
@@ -31,7 +35,7 @@
 
 namespace MissionRun {
 
-enum class FlowAction { Click, Type, Key, Continue, WaitScreen, WaitState, WaitShown, ExpectScreen, ExpectState, ExpectProfile, ExpectPlaced, Picture, Mission };
+enum class FlowAction { Click, Type, Key, Continue, WaitScreen, WaitState, WaitShown, ExpectScreen, ExpectState, ExpectProfile, ExpectPlaced, ExpectHall, ExpectMission, Picture, Mission };
 
 struct FlowStep {
     FlowAction action = FlowAction::Click;

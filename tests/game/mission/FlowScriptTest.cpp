@@ -35,7 +35,8 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
                                    "# comment\n\ninclude sub/sign-in.txt\nclick Yes please\ncontinue\n"
                                    "wait state Play 500\nwait shown LABEL_Info\nmission sub/play.txt\n"
                                    "expect screen newMainMenuModul\nexpect profile completed.22 1\n"
-                                   "expect placed 1\npicture hall\n");
+                                   "expect placed 1\npicture hall\nexpect hall place 1\nexpect hall score 2600\n"
+                                   "expect mission 1\n");
     FlowScript script;
     std::string error;
     ASSERT_TRUE(readFlowScript(path, script, error)) << error;
@@ -55,6 +56,9 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
         "expect profile completed.22 1|completed.22|1|0",
         "expect placed 1||1|0",
         "picture hall|hall||0",
+        "expect hall place 1|place|1|3000",
+        "expect hall score 2600|score|2600|3000",
+        "expect mission 1||1|0",
     };
     EXPECT_EQ(seen, expected);
     ASSERT_EQ(script.steps[8].mission.lines.size(), 2u);
@@ -62,6 +66,9 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
 }
 
 TEST_F(FlowScriptFiles, RefusesBadLinesNamingFileAndLine) {
+    const char* const kBadExpect =
+        "expected: expect screen|state NAME, expect profile WHAT VALUE, expect placed COUNT, expect hall place|score "
+        "VALUE or expect mission NUMBER";
     const struct {
         const char* line;
         const char* message;
@@ -73,8 +80,12 @@ TEST_F(FlowScriptFiles, RefusesBadLinesNamingFileAndLine) {
         {"wait screen", "expected: wait screen|state|shown NAME [TICKS]"},
         {"wait level Level", "expected: wait screen|state|shown NAME [TICKS]"},
         {"wait state Play -5", "the limit is not a number of ticks"},
-        {"expect profile completed.24 1", "expected: expect screen|state NAME, expect profile WHAT VALUE or expect placed COUNT"},
-        {"expect profile rank 1", "expected: expect screen|state NAME, expect profile WHAT VALUE or expect placed COUNT"},
+        {"expect profile completed.24 1", kBadExpect},
+        {"expect profile rank 1", kBadExpect},
+        {"expect hall rank 1", kBadExpect},
+        {"expect hall place", kBadExpect},
+        {"expect mission 0", kBadExpect},
+        {"expect mission 25", kBadExpect},
         {"picture ../hall", "expected: picture NAME (a plain file name)"},
     };
     for (const auto& c : cases) {

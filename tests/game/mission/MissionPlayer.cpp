@@ -64,11 +64,9 @@ struct Run {
     bool frameTaken = false;
     int failures = 0;
     int checks = 0;
-    // Flow runs: the flow's steps, whether armed mission lines are playing, and whether the
-    // end of the level's play was reported.
+    // Flow runs: the flow's steps, and whether armed mission lines are playing.
     FlowPlayer* flow = nullptr;
     bool missionPlaying = false;
-    bool levelEndReported = false;
 };
 
 Run run;
@@ -197,10 +195,8 @@ void checkPromptFrame(int tick) {
         fail(line, what + ": " + std::to_string(orange) + " of " + std::to_string(all) + " pixels orange");
 }
 
-// The record of the level just played, once per play: its result and the main player's
-// counters of the level.
+// The record of the level just played: its result and the main player's counters of the level.
 void reportLevelEnd(const Level::Level& played) {
-    run.levelEndReported = true;
     const MissionRecord& record = GameState::instance()->mainPlayer().mission;
     char line[256];
     std::snprintf(line, sizeof line,
@@ -210,6 +206,8 @@ void reportLevelEnd(const Level::Level& played) {
                   record.timeSeconds, record.kills, record.pistolKills, record.specialKills, record.headshots,
                   record.hits, record.roundsShot, record.objectsDestroyed, record.sniperBonuses);
     report(line);
+    // Also in the game's log, where the check of the saved files compares it with the profile.
+    std::printf("%s\n", line);
 }
 
 // The pass clock while the level runs, the engine clock (moved on by the time the level took)
@@ -269,16 +267,6 @@ void onPass() {
     if (run.levelClockOn) run.clock += kPassMicros;
 
     if (run.flow != nullptr) {
-        // The level's result is set while it still runs (it fades out after): reported on the
-        // first pass that sees it, once a play. The level is deleted after its last play.
-        Level::Level* shown = playing != nullptr ? playing : run.levelClockOn ? dynamic_cast<Level::Level*>(current->parent) : nullptr;
-        if (shown != nullptr) {
-            if (shown->result.empty()) run.levelEndReported = false;
-            else if (!run.levelEndReported) reportLevelEnd(*shown);
-        }
-        // A mission's lines stop when its level stops running (its end, a defeat's question at
-        // a retry line): the flow's steps go on from there.
-        if (run.missionPlaying && !run.levelClockOn && run.seeded) run.missionPlaying = false;
         // The step that arms a mission's lines comes before the level's first pass.
         if (playing == nullptr || !run.missionPlaying) run.flow->pass(readClock());
         if (playing != nullptr && run.missionPlaying) levelPass();
@@ -298,6 +286,31 @@ void onPass() {
         run.selectHeld = false;
     }
     levelPass();
+}
+
+// The lines after the level's end up to a retry: its checks read the level as the play left
+// it; any other line was never reached.
+void checkAfterEnd() {
+    const std::vector<ScriptLine>& lines = run.script->lines;
+    for (; run.next < lines.size() && lines[run.next].action != Action::Retry; ++run.next) {
+        const ScriptLine& line = lines[run.next];
+        if (line.action == Action::Expect)
+            check(line);
+        else
+            fail(line, "not reached: the level ended at tick " + std::to_string(run.levelTicks));
+    }
+}
+
+// A level's play ends on the tick that sets its result, with no pass after it: its line is
+// printed here, in both kinds of run, while the level is as the play left it (the menu flow
+// deletes it before its next screen). A flow's mission lines end with the play.
+void onRunEnd() {
+    auto* ended = dynamic_cast<Level::Level*>(Modul::current());
+    if (ended == nullptr) return;
+    reportLevelEnd(*ended);
+    if (run.flow != nullptr && !run.missionPlaying) return;
+    checkAfterEnd();
+    run.missionPlaying = false;
 }
 
 bool retryAfterDefeat() {
@@ -335,15 +348,10 @@ void runMode() {
     game.applyOptions(guest.profile.options);
     game.applyControlOptions(0);
     Tolm::runGameMode();
-    // Checks after the end read the level as the run left it.
+    // Lines the run never reached: a retry after a play that was not lost, and what follows.
     const std::vector<ScriptLine>& lines = run.script->lines;
-    for (; run.next < lines.size(); ++run.next) {
-        const ScriptLine& line = lines[run.next];
-        if (line.action == Action::Expect)
-            check(line);
-        else
-            fail(line, "not reached: the level ended at tick " + std::to_string(run.levelTicks));
-    }
+    for (; run.next < lines.size(); ++run.next)
+        fail(lines[run.next], "not reached: the level ended at tick " + std::to_string(run.levelTicks));
     const PlayerInfo& player = GameState::instance()->players[0];
     std::fprintf(run.report, "result %s kills %d score %d\n",
                  level().result.empty() ? "none" : Tolm::narrow(level().result).c_str(), player.mission.kills,
@@ -382,6 +390,7 @@ bool openReport(const std::string& scriptPath, std::string& log) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     Tolm::setShellClockForTests(&readClock);
     Tolm::setPassHookForTests(&onPass);
+    Tolm::setRunEndHookForTests(&onRunEnd);
     Tolm::setShellSleepForTests(&sleepOutsideLevel);
     Tolm::setMouseButtonReaderForTests(&readHeldButtons);
     Tolm::Engine::setRenderFactory(&makeReadBackRender);

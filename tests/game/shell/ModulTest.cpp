@@ -107,6 +107,7 @@ protected:
         Tolm::Test::stopRecordingEngine();
         Tolm::setShellClockForTests(nullptr);
         Tolm::setPassHookForTests(nullptr);
+        Tolm::setRunEndHookForTests(nullptr);
         queueKey(kF11, false);
         queueKey(kF12, false);
         Tolm::drainInputEvents(~uint64_t{0});
@@ -249,13 +250,19 @@ TEST_F(RunLoop, FinishInATickEndsTheLoopBeforeAnotherTickOrFrame) {
     EXPECT_TRUE(screen.finished);
 }
 
+// The screens current when a run loop ended, in order, with the result each had then.
+std::vector<std::pair<Modul*, Tolm::WString>> runEnds;
+void runEnded() { runEnds.emplace_back(Modul::current(), Modul::current()->result); }
+
 TEST_F(RunLoop, CurrentFollowsNestedRuns) {
     EXPECT_EQ(Modul::current(), nullptr);
+    runEnds.clear();
+    Tolm::setRunEndHookForTests(&runEnded);
     Screen outer, inner;
     std::vector<Modul*> seen;
     inner.onUpdate = [&] {
         seen.push_back(Modul::current());
-        inner.finish(u"");
+        inner.finish(u"inner");
     };
     outer.onUpdate = [&] {
         seen.push_back(Modul::current());
@@ -263,12 +270,15 @@ TEST_F(RunLoop, CurrentFollowsNestedRuns) {
             inner.run(&outer, true, false);
             seen.push_back(Modul::current());
         } else {
-            outer.finish(u"");
+            outer.finish(u"outer");
         }
     };
     outer.run(nullptr, false, false);
     EXPECT_EQ(seen, (std::vector<Modul*>{&outer, &inner, &outer, &outer}));
     EXPECT_EQ(Modul::current(), nullptr);
+    // Each loop's end is seen with its own screen still current and its result set.
+    using End = std::pair<Modul*, Tolm::WString>;
+    EXPECT_EQ(runEnds, (std::vector<End>{{&inner, u"inner"}, {&outer, u"outer"}}));
 }
 
 TEST_F(RunLoop, MinimisingPausesEverySoundCategoryUntilRestored) {
