@@ -334,6 +334,9 @@ void menuManagerModul::bookOutcome(const Tolm::WString& outcome, int missionId, 
         for (PlayerInfo& player : game.players) {
             if (player.active == 0) continue;
             if (MissionRecord* record = player.profile.missionRecord(missionId)) addCounters(*record, player.mission);
+            // Saved at once, as a victory is: booked counters would otherwise wait for some
+            // later save, and a game left from the menu loses them.
+            player.profile.save();
         }
         screens.selectNextMission();
         return;

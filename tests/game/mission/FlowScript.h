@@ -21,7 +21,8 @@
 //   expect hall place|score VALUE a check of the running hall of fame, once it has read the
 //                                 leaderboard (within 3,000 ticks): the main player's place
 //                                 its status line gives, or the score of the main player's row
-//   expect mission NUMBER         a check of the missions list's selected mission (1-based)
+//   expect mission NUMBER         a check of the missions list's current mission (1-based): the
+//                                 one picked to play, or the next one after a play left unwon
 //   picture NAME                  the next frame read back, written as NAME.png beside the log
 //   mission FILE                  the next level's play runs that mission script from its first
 //                                 tick; the flow goes on when its lines are played, or at its
