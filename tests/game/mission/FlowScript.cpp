@@ -134,12 +134,21 @@ struct Reader {
             if (words.size() != 1 || words[0].find_first_of("/\\") != std::string::npos || words[0].front() == '.')
                 return why = "expected: picture NAME (a plain file name)", false;
             step.name = words[0];
-        } else if (verb == "mission" || verb == "include") {
-            if (words.size() != 1) return why = "expected: " + verb + " FILE", false;
-            const std::string path = (folder / words[0]).string();
-            if (verb == "include") return read(path, out, error);
+        } else if (verb == "include") {
+            if (words.size() != 1) return why = "expected: include FILE", false;
+            return read((folder / words[0]).string(), out, error);
+        } else if (verb == "mission") {
+            int lastTick = 0;
+            const bool through = words.size() == 3 && words[1] == "through" && parseTicks(words[2], lastTick);
+            if (words.size() != 1 && !through) return why = "expected: mission FILE [through TICK]", false;
             step.action = FlowAction::Mission;
-            if (!readScript(path, step.mission, error)) return false;
+            if (!readScript((folder / words[0]).string(), step.mission, error)) return false;
+            if (through) {
+                std::vector<ScriptLine>& lines = step.mission.lines;
+                const auto past = std::find_if(lines.begin(), lines.end(),
+                                               [&](const ScriptLine& line) { return line.tick > lastTick; });
+                lines.erase(past, lines.end());
+            }
         } else {
             return why = "unknown step \"" + verb + "\"", false;
         }

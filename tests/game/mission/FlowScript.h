@@ -24,8 +24,9 @@
 //   expect mission NUMBER         a check of the missions list's current mission (1-based): the
 //                                 one picked to play, or the next one after a play left unwon
 //   picture NAME                  the next frame read back, written as NAME.png beside the log
-//   mission FILE                  the next level's play runs that mission script from its first
-//                                 tick; the flow goes on when its lines are played, or when the
+//   mission FILE [through TICK]   the next level's play runs that mission script from its first
+//                                 tick (with "through", its lines up to the first one past TICK);
+//                                 the flow goes on when its lines are played, or when the
 //                                 play ends: its checks up to a "retry" then read the level as
 //                                 the play left it (any other line left fails)
 //   include FILE                  that flow script's steps here

@@ -36,7 +36,7 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
                                    "wait state Play 500\nwait shown LABEL_Info\nmission sub/play.txt\n"
                                    "expect screen newMainMenuModul\nexpect profile completed.22 1\n"
                                    "expect placed 1\npicture hall\nexpect hall place 1\nexpect hall score 2600\n"
-                                   "expect mission 1\n");
+                                   "expect mission 1\nmission sub/play.txt through 7\n");
     FlowScript script;
     std::string error;
     ASSERT_TRUE(readFlowScript(path, script, error)) << error;
@@ -59,10 +59,13 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
         "expect hall place 1|place|1|3000",
         "expect hall score 2600|score|2600|3000",
         "expect mission 1||1|0",
+        "mission sub/play.txt through 7|||0",
     };
     EXPECT_EQ(seen, expected);
     ASSERT_EQ(script.steps[8].mission.lines.size(), 2u);
     EXPECT_EQ(script.steps[8].mission.lines[1].name, "Space");
+    ASSERT_EQ(script.steps[16].mission.lines.size(), 1u);
+    EXPECT_EQ(script.steps[16].mission.lines[0].tick, 0);
 }
 
 TEST_F(FlowScriptFiles, RefusesBadLinesNamingFileAndLine) {
@@ -87,6 +90,9 @@ TEST_F(FlowScriptFiles, RefusesBadLinesNamingFileAndLine) {
         {"expect mission 0", kBadExpect},
         {"expect mission 25", kBadExpect},
         {"picture ../hall", "expected: picture NAME (a plain file name)"},
+        {"mission m.txt until 8", "expected: mission FILE [through TICK]"},
+        {"mission m.txt through", "expected: mission FILE [through TICK]"},
+        {"include a.txt b.txt", "expected: include FILE"},
     };
     for (const auto& c : cases) {
         const std::string path = write("bad.txt", std::string("click BTN_PLAY\n") + c.line + "\n");
