@@ -7,6 +7,7 @@
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/gui/guiButton.h"
+#include "game/gui/guiLabel.h"
 #include "game/menus/Briefing.h"
 #include "game/menus/DemoScreens.h"
 #include "game/menus/Fade.h"
@@ -225,6 +226,13 @@ bool FlowPlayer::step(const FlowStep& step) {
     case FlowAction::ExpectMission: {
         const std::string selected = std::to_string(newMissionsList::currentMissionId() + 1);
         check(step, selected == step.value, selected);
+        return true;
+    }
+    case FlowAction::ExpectLabel: {
+        LayoutGUI* layout = layoutOf(Modul::current());
+        auto* label = layout != nullptr ? dynamic_cast<guiLabel*>(layout->element(Tolm::widen(step.name))) : nullptr;
+        const std::string shown = label != nullptr ? Tolm::narrow(label->text()) : "no such label";
+        check(step, shown == step.value, shown);
         return true;
     }
     case FlowAction::Picture:

@@ -124,9 +124,14 @@ struct Reader {
                                         mission <= 24) {
                 step.action = FlowAction::ExpectMission;
                 step.value = words[1];
+            } else if (words.size() >= 3 && words[0] == "label") {
+                step.action = FlowAction::ExpectLabel;
+                step.name = words[1];
+                const size_t nameAt = text.find(words[1], text.find("label") + 5);
+                step.value = text.substr(text.find_first_not_of(' ', nameAt + words[1].size()));
             } else {
                 return why = "expected: expect screen|state NAME, expect profile WHAT VALUE, expect placed COUNT, "
-                             "expect hall place|score VALUE or expect mission NUMBER",
+                             "expect hall place|score VALUE, expect mission NUMBER or expect label NAME TEXT",
                        false;
             }
         } else if (verb == "picture") {

@@ -23,6 +23,7 @@
 //                                 its status line gives, or the score of the main player's row
 //   expect mission NUMBER         a check of the missions list's current mission (1-based): the
 //                                 one picked to play, or the next one after a play left unwon
+//   expect label NAME TEXT        a check of the text the running screen's label NAME shows
 //   picture NAME                  the next frame read back, written as NAME.png beside the log
 //   mission FILE [through TICK]   the next level's play runs that mission script from its first
 //                                 tick (with "through", its lines up to the first one past TICK);
@@ -38,7 +39,7 @@
 
 namespace MissionRun {
 
-enum class FlowAction { Click, Type, Key, Continue, WaitScreen, WaitState, WaitShown, ExpectScreen, ExpectState, ExpectProfile, ExpectPlaced, ExpectHall, ExpectMission, Picture, Mission };
+enum class FlowAction { Click, Type, Key, Continue, WaitScreen, WaitState, WaitShown, ExpectScreen, ExpectState, ExpectProfile, ExpectPlaced, ExpectHall, ExpectMission, ExpectLabel, Picture, Mission };
 
 struct FlowStep {
     FlowAction action = FlowAction::Click;
