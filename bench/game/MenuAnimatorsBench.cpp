@@ -91,10 +91,10 @@ struct AnimatorSetup {
     }
 
     guiButton* makeButton() {
-        const std::string paths[guiButton::kStates] = {"n.png", "o.png", "k.png"};
         const Tolm::Rect r{0.2f, 0.3f, 0.4f, 0.1f};
         const Tolm::Rect rects[guiButton::kStates] = {r, r, r};
-        buttons.push_back(std::make_unique<guiButton>(paths, rects, Tolm::Rect{}, u""));
+        buttons.push_back(std::make_unique<guiButton>(std::array<std::string, guiButton::kStates>{"n.png", "o.png", "k.png"},
+                                                      rects, Tolm::Rect{}, u""));
         guiButton* button = buttons.back().get();
         for (int s = 0; s < guiButton::kStates; ++s) button->setStateImage(s, {&image, r});
         button->show(0);

@@ -49,7 +49,7 @@ template <class Done>
 void runLoaderUntil(Done done) {
     ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
     loader.setPaused(false);
-    while (!done() || !loader.isIdle()) std::this_thread::yield();
+    while (!loader.isIdle() || !done()) std::this_thread::yield();
     loader.setPaused(true);
 }
 

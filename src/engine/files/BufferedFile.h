@@ -1,7 +1,8 @@
 #pragma once
 // A disk file behind one buffer used for both reading and writing (KiB kilobytes).
-// Small reads are served from the buffer; reads of a buffer or more go straight into the
-// caller's memory. Writes collect in the buffer and go out when it fills, on a seek, on a
+// Small reads are served from the buffer; reads of a buffer or more, and reads that take the
+// rest of the file, go straight into the caller's memory. The buffer is made on first need,
+// so a file read whole in one call never allocates it. Writes collect in the buffer and go out when it fills, on a seek, on a
 // read, and on close. size() is what the system reports, so bytes still waiting in the
 // buffer are not counted; reads use the size including them.
 //
@@ -22,8 +23,8 @@ public:
     static constexpr int32_t kDirectChunk = 16 * 1024 * 1024;
 
     // A file without a handle: mode 0, moves no bytes.
-    BufferedFile() : buffer_(new uint8_t[kBufferSize]) {}
-    explicit BufferedFile(File&& file) : file_(std::move(file)), buffer_(new uint8_t[kBufferSize]) {
+    BufferedFile() = default;
+    explicit BufferedFile(File&& file) : file_(std::move(file)) {
         size_ = file_.size();
         position_ = file_.tell();
     }
@@ -58,7 +59,8 @@ public:
         if (remaining == 0) return copied;
         readIndex_ = 0;
         readValid_ = 0;
-        if (remaining < kBufferSize) {
+        if (remaining < kBufferSize && position_ + remaining < size_) {
+            allocateBuffer();
             const int64_t got = file_.read(buffer_.get(), kBufferSize);
             readValid_ = static_cast<int32_t>(std::max<int64_t>(got, 0));
             const int64_t take = std::min<int64_t>(remaining, readValid_);
@@ -90,6 +92,7 @@ public:
             size_ = std::max(size_, position_);
             return put;
         }
+        allocateBuffer();
         int32_t done = 0;
         while (done < count) {
             const int32_t piece = std::min(count - done, kBufferSize - pending_);
@@ -141,6 +144,10 @@ private:
         if (put != pending_) failed_ = true;
         pending_ = 0;
         file_.seek(position_);
+    }
+
+    void allocateBuffer() {
+        if (!buffer_) buffer_.reset(new uint8_t[kBufferSize]);
     }
 
     void dropReadBuffer() {

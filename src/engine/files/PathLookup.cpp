@@ -87,18 +87,21 @@ std::string resolvePath(const std::string& path) {
     return resolved;
 }
 
-bool acceptDataPath(const std::string& path) {
-    const std::string slashed = slashPath(path);
-    bool refused = !slashed.empty() && slashed[0] == '/';
-    if (slashed.size() >= 2 && slashed[1] == ':') refused = true;
+bool acceptDataPath(std::string_view path) {
+    // Either slash separates components.
+    const auto separates = [](char c) { return c == '/' || c == '\\'; };
+    bool refused = !path.empty() && separates(path[0]);
+    if (path.size() >= 2 && path[1] == ':') refused = true;
     size_t start = 0;
-    while (!refused && start <= slashed.size()) {
-        size_t end = slashed.find('/', start);
-        if (end == std::string::npos) end = slashed.size();
-        if (slashed.compare(start, end - start, "..") == 0 && end - start == 2) refused = true;
+    while (!refused && start <= path.size()) {
+        size_t end = start;
+        while (end < path.size() && !separates(path[end])) ++end;
+        if (path.substr(start, end - start) == "..") refused = true;
         start = end + 1;
     }
-    if (refused) logWarning(engineLog, "Refused data path outside the data folders: %s\n", path.c_str());
+    if (refused)
+        logWarning(engineLog, "Refused data path outside the data folders: %.*s\n", static_cast<int>(path.size()),
+                   path.data());
     return !refused;
 }
 

@@ -3,6 +3,7 @@
 // on disk the case is fixed. Lookups try the path as written first and only then walk it
 // one component at a time, matching names without regard to ASCII case.
 #include <string>
+#include <string_view>
 
 namespace Tolm {
 
@@ -19,6 +20,6 @@ std::string resolvePath(const std::string& path);
 // Paths taken from data files must stay inside the data roots: an absolute path (leading
 // "/" or "\", or a drive letter) or one with a ".." component is refused and logged as a
 // warning. Returns whether the path may be used.
-[[nodiscard]] bool acceptDataPath(const std::string& path);
+[[nodiscard]] bool acceptDataPath(std::string_view path);
 
 }  // namespace Tolm

@@ -16,22 +16,22 @@ constexpr int kLeft = 1;
 constexpr int kCentre = 0;
 constexpr int kMiddle = 1;
 
-guiButton* button(const LayoutGUI& layout, const Tolm::WString& name);
-guiCanvas* canvas(const LayoutGUI& layout, const Tolm::WString& name);
-guiLabel* label(const LayoutGUI& layout, const Tolm::WString& name);
+guiButton* button(const LayoutGUI& layout, Tolm::WStringView name);
+guiCanvas* canvas(const LayoutGUI& layout, Tolm::WStringView name);
+guiLabel* label(const LayoutGUI& layout, Tolm::WStringView name);
 
-void setText(const LayoutGUI& layout, const Tolm::WString& name, const Tolm::WString& text, int hAlign = kCentre,
+void setText(const LayoutGUI& layout, Tolm::WStringView name, const Tolm::WString& text, int hAlign = kCentre,
              int vAlign = kMiddle, bool wrap = true);
-void setCaption(const LayoutGUI& layout, const Tolm::WString& name, const Tolm::WString& text, int hAlign = kCentre,
+void setCaption(const LayoutGUI& layout, Tolm::WStringView name, const Tolm::WString& text, int hAlign = kCentre,
                 int vAlign = kMiddle);
-void setColour(const LayoutGUI& layout, const Tolm::WString& name, float r, float g, float b);
+void setColour(const LayoutGUI& layout, Tolm::WStringView name, float r, float g, float b);
 // Alpha and offset of a button, canvas or label; alone, the alpha keeps the offset.
-void setAlpha(const LayoutGUI& layout, const Tolm::WString& name, float alpha);
-void setAlphaAndOffset(const LayoutGUI& layout, const Tolm::WString& name, float alpha, float dx, float dy);
+void setAlpha(const LayoutGUI& layout, Tolm::WStringView name, float alpha);
+void setAlphaAndOffset(const LayoutGUI& layout, Tolm::WStringView name, float alpha, float dx, float dy);
 // Clicked in the button's last update.
-bool clicked(const LayoutGUI& layout, const Tolm::WString& name);
-void show(const LayoutGUI& layout, const Tolm::WString& name, int ms);
-void hide(const LayoutGUI& layout, const Tolm::WString& name, int ms = 0);
-bool isShown(const LayoutGUI& layout, const Tolm::WString& name);
+bool clicked(const LayoutGUI& layout, Tolm::WStringView name);
+void show(const LayoutGUI& layout, Tolm::WStringView name, int ms);
+void hide(const LayoutGUI& layout, Tolm::WStringView name, int ms = 0);
+bool isShown(const LayoutGUI& layout, Tolm::WStringView name);
 
 }  // namespace Elements

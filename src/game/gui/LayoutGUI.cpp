@@ -1,6 +1,7 @@
 #include "game/gui/LayoutGUI.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,10 +45,16 @@ std::string_view namePart(std::string_view name, size_t index) {
 }
 
 // Tolm::widen's units (each byte sign-extended), without a narrow copy first.
-Tolm::WString widened(std::string_view text) {
-    Tolm::WString wide(text.size(), u'\0');
-    std::transform(text.begin(), text.end(), wide.begin(),
+void appendWidened(Tolm::WString& wide, std::string_view text) {
+    const size_t at = wide.size();
+    wide.resize(at + text.size());
+    std::transform(text.begin(), text.end(), wide.begin() + static_cast<std::ptrdiff_t>(at),
                    [](char c) { return static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(c))); });
+}
+
+Tolm::WString widened(std::string_view text) {
+    Tolm::WString wide;
+    appendWidened(wide, text);
     return wide;
 }
 
@@ -88,10 +95,16 @@ bool layerRect(const LayoutSource& source, int index, Tokens tokens, Tolm::Rect&
 
 // The layer's image path, or false when the file name would leave the data folders (logged).
 bool imagePath(const LayoutSource& source, std::string_view file, std::string& path) {
-    std::string name(file);
-    if (!Tolm::acceptDataPath(name)) return false;
-    path = source.folder + name;
+    if (!Tolm::acceptDataPath(file)) return false;
+    path.reserve(source.folder.size() + file.size());
+    path.assign(source.folder).append(file);
     return true;
+}
+
+// The order of the name index: by length, then by units. Lengths settle most comparisons
+// without reading the names.
+bool shorterOrBefore(Tolm::WStringView a, Tolm::WStringView b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
 bool isLayer(Tokens tokens, std::string_view kind) {
@@ -114,7 +127,10 @@ guiLabel* buildLabel(const LayoutSource& source, int& index, Tolm::WString& name
     } else {
         label = new guiLabel(rect, font);
     }
-    name = u"LABEL_" + widened(namePart(tokens[2], 1));
+    const std::string_view shortName = namePart(tokens[2], 1);
+    name.reserve(6 + shortName.size());
+    name = u"LABEL_";
+    appendWidened(name, shortName);
     ++index;
     return label;
 }
@@ -156,7 +172,7 @@ ElementGUI* recognizerCanvas::recognize(Tolm::WString& name, const LayoutSource&
     Tolm::Rect pixels;
     std::string path;
     if (!layerRect(source, index, tokens, rect, &pixels) || !imagePath(source, tokens[1], path)) return nullptr;
-    auto* canvas = new guiCanvas(path, rect);
+    auto* canvas = new guiCanvas(std::move(path), rect);
     if (source.textureFlag == 1) {
         // The picture sits at the top left of a power-of-two texture.
         const Tolm::Rect uv = Tolm::uvRectInPow2Texture(Tolm::Rect{0.0f, 0.0f, pixels.width, pixels.height});
@@ -178,7 +194,7 @@ ElementGUI* recognizerFontLabel::recognize(Tolm::WString& name, const LayoutSour
 ElementGUI* recognizerButton::recognize(Tolm::WString& name, const LayoutSource& source, int& index) {
     const Tokens first = source.line(index);
     if (first.size() < 2 || first[0] != "groupBegin" || namePart(first[1], 0) != "BTN") return nullptr;
-    std::string paths[guiButton::kStates];
+    std::array<std::string, guiButton::kStates> paths;
     Tolm::Rect rects[guiButton::kStates];
     Tolm::Rect captionRect;
     Tolm::WString captionFont;
@@ -227,7 +243,7 @@ ElementGUI* recognizerButton::recognize(Tolm::WString& name, const LayoutSource&
         Tolm::logWarning(Tolm::engineLog, "Layout %s%s: button group %s has no groupEnd; it ends with the file\n",
                          source.folder.c_str(), kLayoutFile, std::string(groupName).c_str());
     name = widened(groupName);
-    return new guiButton(paths, rects, captionRect, captionFont);
+    return new guiButton(std::move(paths), rects, captionRect, std::move(captionFont));
 }
 
 LayoutGUI::~LayoutGUI() {
@@ -280,6 +296,7 @@ void LayoutGUI::loadLines(const std::string& folder, const std::vector<std::stri
     asked.insert(asked.end(), recognizers().begin(), recognizers().end());
 
     const int count = source.lineCount;
+    elements_.reserve(static_cast<size_t>(count));
     int i = 1;
     while (i < count) {
         const Tokens lineTokens = source.line(i);
@@ -313,7 +330,8 @@ void LayoutGUI::indexElements() {
     byName_.reserve(elements_.size());
     for (const auto& [name, element] : elements_) byName_.emplace_back(name, element);
     // Equal names keep their layout order, so lower_bound finds the first.
-    std::stable_sort(byName_.begin(), byName_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(byName_.begin(), byName_.end(),
+                     [](const auto& a, const auto& b) { return shorterOrBefore(a.first, b.first); });
 }
 
 void LayoutGUI::updateAll() {
@@ -332,9 +350,10 @@ void LayoutGUI::loadAll(Modul* owner) {
     for (auto& entry : elements_) entry.second->loadResources(owner);
 }
 
-ElementGUI* LayoutGUI::element(const Tolm::WString& name) const {
-    const auto found = std::lower_bound(byName_.begin(), byName_.end(), Tolm::WStringView(name),
-                                        [](const auto& entry, Tolm::WStringView key) { return entry.first < key; });
+ElementGUI* LayoutGUI::element(Tolm::WStringView name) const {
+    const auto found =
+        std::lower_bound(byName_.begin(), byName_.end(), name,
+                         [](const auto& entry, Tolm::WStringView key) { return shorterOrBefore(entry.first, key); });
     return found != byName_.end() && found->first == name ? found->second : nullptr;
 }
 

@@ -103,7 +103,7 @@ public:
     void loadAll(Modul* owner);
 
     // The first element of the name, or null.
-    ElementGUI* element(const Tolm::WString& name) const;
+    ElementGUI* element(Tolm::WStringView name) const;
     void hideAllExcept(int ms, const std::vector<Tolm::WString>& except);
     void showAllExcept(int ms, const std::vector<Tolm::WString>& except);
     void hideAll(int ms) { hideAllExcept(ms, {}); }

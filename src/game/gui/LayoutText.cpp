@@ -10,24 +10,28 @@
 
 namespace {
 
-bool plainText(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+bool plainText(std::string_view text) {
+    // No early exit, so the loop vectorises.
+    unsigned char high = 0;
+    for (const char c : text) high |= static_cast<unsigned char>(c);
+    return high < 0x80;
 }
 
-bool isBreak(char c) { return c == '\n' || c == '\0'; }
-
-// Splits plain text as the line reader does: every break ends a line, and whatever follows the
-// last break (even a lone carriage return) is one more line.
+// Splits plain text as the line reader does: every break ("\n" or a zero byte) ends a line,
+// and whatever follows the last break (even a lone carriage return) is one more line.
+// Carriage returns are dropped.
 void splitPlain(std::string& text, std::vector<std::string_view>& lines) {
-    const auto lastBreak = std::find_if(text.rbegin(), text.rend(), isBreak);
-    const bool tail = lastBreak != text.rbegin();
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    const bool tail = !text.empty() && text.back() != '\n' && text.back() != '\0';
+    if (text.find('\r') != std::string::npos) text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     const std::string_view all(text);
+    const bool zeroBytes = all.find('\0') != std::string_view::npos;
+    const auto nextBreak = [&](size_t from) {
+        return zeroBytes ? all.find_first_of(std::string_view("\n\0", 2), from) : all.find('\n', from);
+    };
     size_t start = 0;
-    for (size_t i = 0; i < all.size(); ++i) {
-        if (!isBreak(all[i])) continue;
-        lines.push_back(all.substr(start, i - start));
-        start = i + 1;
+    for (size_t end = nextBreak(0); end != std::string_view::npos; end = nextBreak(start)) {
+        lines.push_back(all.substr(start, end - start));
+        start = end + 1;
     }
     if (tail) lines.push_back(all.substr(start));
 }

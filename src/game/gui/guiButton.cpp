@@ -1,6 +1,7 @@
 #include "game/gui/guiButton.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "audio/manager/SoundCategory.h"
@@ -58,11 +59,11 @@ void drawImage(const guiButton::StateImage& s, float dx, float dy, float alpha) 
 
 }  // namespace
 
-guiButton::guiButton(const std::string imagePaths[kStates], const Tolm::Rect imageRects[kStates],
-                     const Tolm::Rect& captionRect, const Tolm::WString& captionFont)
-    : captionFont_(captionFont), captionRect_(captionRect) {
+guiButton::guiButton(std::array<std::string, kStates> imagePaths, const Tolm::Rect imageRects[kStates],
+                     const Tolm::Rect& captionRect, Tolm::WString captionFont)
+    : captionFont_(std::move(captionFont)), captionRect_(captionRect) {
     for (int i = 0; i < kStates; ++i) {
-        imagePaths_[i] = imagePaths[i];
+        imagePaths_[i] = std::move(imagePaths[i]);
         images_[i].rect = imageRects[i];
         loadedImages_[i].rect = imageRects[i];
     }

@@ -4,6 +4,7 @@
 // select button clicks; in focus mode the focused button clicks on select and the direction
 // buttons move the focus to a neighbour, with auto-repeat. A button takes input only while
 // fully shown.
+#include <array>
 #include <string>
 
 #include "engine/core/WideString.h"
@@ -34,8 +35,8 @@ public:
 
     // The image files and rectangles of the three states, the caption's rectangle and its
     // font (none drawn when empty). The button starts reset.
-    guiButton(const std::string imagePaths[kStates], const Tolm::Rect imageRects[kStates], const Tolm::Rect& captionRect,
-              const Tolm::WString& captionFont);
+    guiButton(std::array<std::string, kStates> imagePaths, const Tolm::Rect imageRects[kStates],
+              const Tolm::Rect& captionRect, Tolm::WString captionFont);
 
     void update() override;
     void draw() override;

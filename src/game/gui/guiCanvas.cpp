@@ -1,11 +1,13 @@
 #include "game/gui/guiCanvas.h"
 
+#include <utility>
+
 #include "draw2d/Image.h"
 #include "game/shell/Modul.h"
 #include "game/shell/PlayerControls.h"
 
-guiCanvas::guiCanvas(const std::string& imagePath, const Tolm::Rect& rect)
-    : baseX_(rect.x), baseY_(rect.y), imagePath_(imagePath), rect_(rect) {}
+guiCanvas::guiCanvas(std::string imagePath, const Tolm::Rect& rect)
+    : baseX_(rect.x), baseY_(rect.y), imagePath_(std::move(imagePath)), rect_(rect) {}
 
 void guiCanvas::update() {
     if (fadeState == kFadingIn) {

@@ -13,7 +13,7 @@ class guiCanvas : public ElementGUI {
 public:
     // The image file and the screen rectangle it is drawn in; the rectangle's corner is the
     // base position.
-    guiCanvas(const std::string& imagePath, const Tolm::Rect& rect);
+    guiCanvas(std::string imagePath, const Tolm::Rect& rect);
 
     void update() override;
     // Nothing while the alpha multiplier is below 0.001.

@@ -11,10 +11,10 @@ class guiCanvas;
 class guiLabel;
 
 template <class T>
-T* layoutElement(const LayoutGUI& layout, const Tolm::WString& name, const char* screen) {
+T* layoutElement(const LayoutGUI& layout, Tolm::WStringView name, const char* screen) {
     auto* found = dynamic_cast<T*>(layout.element(name));
     if (found == nullptr)
-        Tolm::logWarning(Tolm::engineLog, "%s: the layout has no element %s\n", screen, Tolm::narrow(name).c_str());
+        Tolm::logWarning(Tolm::engineLog, "%s: the layout has no element %s\n", screen, Tolm::narrow(Tolm::WString(name)).c_str());
     return found;
 }
 

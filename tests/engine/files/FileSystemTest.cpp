@@ -157,6 +157,33 @@ TEST(BufferedFile, MixesSmallAndLargeTransfersAtAnyPosition) {
     EXPECT_TRUE(static_cast<Buffered*>(file.get())->close());
 }
 
+TEST(BufferedFile, ReadsTheRestOfTheFileDirectlyAndBuffersWhatFollows) {
+    TempFolder dir;
+    const std::string content = bytesOf(5000);
+    const std::string path = dir.write("tail.bin", content);
+    auto file = openFile(path, 6);
+    ASSERT_NE(file, nullptr);
+    std::string got(content.size() + 10, 0);
+    // The whole file in one call, then a short read past the end.
+    EXPECT_EQ(file->read(got.data(), static_cast<int32_t>(got.size())), 5000);
+    EXPECT_EQ(got.substr(0, 5000), content);
+    EXPECT_EQ(file->read(got.data(), 10), 0);
+    // A small read in the middle, then the rest from inside the buffered bytes.
+    file->seek(100);
+    EXPECT_EQ(file->read(got.data(), 10), 10);
+    EXPECT_EQ(got.substr(0, 10), content.substr(100, 10));
+    EXPECT_EQ(file->read(got.data(), 5000), 4890);
+    EXPECT_EQ(got.substr(0, 4890), content.substr(110));
+    // A write after reads lands where it should.
+    file->seek(4998);
+    EXPECT_EQ(file->write("XYZ", 3), 3);
+    file->seek(4996);
+    char end[8] = {};
+    EXPECT_EQ(file->read(end, 8), 5);
+    EXPECT_EQ(std::string(end, 5), content.substr(4996, 2) + "XYZ");
+    EXPECT_TRUE(static_cast<Buffered*>(file.get())->close());
+}
+
 TEST(BufferedFile, CloneOpensAgainAtTheSamePosition) {
     TempFolder dir;
     const std::string path = dir.write("c.bin", "0123456789");

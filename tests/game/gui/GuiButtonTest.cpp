@@ -18,10 +18,9 @@ constexpr int kPadLeft = 2;
 constexpr int kPadSelect = 9;
 
 std::unique_ptr<guiButton> makeButton(float x) {
-    std::string paths[guiButton::kStates];
     const Tolm::Rect r{x, 0.0f, 0.2f, 0.2f};
     Tolm::Rect rects[guiButton::kStates] = {r, r, r};
-    auto button = std::make_unique<guiButton>(paths, rects, Tolm::Rect{}, u"");
+    auto button = std::make_unique<guiButton>(std::array<std::string, guiButton::kStates>{}, rects, Tolm::Rect{}, u"");
     button->show(0);
     return button;
 }

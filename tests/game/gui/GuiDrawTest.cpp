@@ -57,9 +57,8 @@ TEST_F(GuiDraw, AButtonCrossFadesNormalAndOverAndDrawsClickAlone) {
     load(normal, "normal.png");
     load(over, "over.png");
     load(click, "click.png");
-    std::string paths[guiButton::kStates];
     Rect rects[guiButton::kStates] = {{0.0f, 0.0f, 0.4f, 0.2f}, {0.0f, 0.0f, 0.5f, 0.3f}, {0.0f, 0.0f, 0.6f, 0.4f}};
-    guiButton button(paths, rects, Rect{}, u"");
+    guiButton button({}, rects, Rect{}, u"");
     button.setStateImage(guiButton::kNormal, {&normal, rects[0]});
     button.setStateImage(guiButton::kOver, {&over, rects[1]});
     button.setStateImage(guiButton::kClick, {&click, rects[2]});

@@ -77,9 +77,8 @@ TEST_F(GuiElements, ShowAndHideWithZeroActAtOnceAndResetHides) {
 TEST_F(GuiElements, AnXOffsetOfMinus55ChangesOnlyTheAlphaMultiplier) {
     guiCanvas canvas("", Tolm::Rect{0.1f, 0.2f, 0.5f, 0.5f});
     guiLabel label(Tolm::Rect{}, u"WhiteStd");
-    std::string paths[3];
     Tolm::Rect rects[3];
-    guiButton button(paths, rects, Tolm::Rect{}, u"");
+    guiButton button({}, rects, Tolm::Rect{}, u"");
 
     canvas.setOffset(0.3f, 0.4f);
     label.setOffset(0.3f, 0.4f);

@@ -88,9 +88,8 @@ public:
     void refreshHints() override {}
 
 private:
-    static inline const std::string kNoPaths[guiButton::kStates] = {};
     static inline const Tolm::Rect kNoRects[guiButton::kStates] = {};
-    guiButton button_{kNoPaths, kNoRects, Tolm::Rect{}, u""};
+    guiButton button_{{}, kNoRects, Tolm::Rect{}, u""};
     guiCanvas canvas_{"", Tolm::Rect{}};
 };
 

@@ -45,7 +45,7 @@ TEST(EaseInOut, IsClampedOutsideZeroToOne) {
 // Buttons and canvases that count their own updates and draws.
 class CountingButton : public guiButton {
 public:
-    CountingButton() : guiButton(kNoPaths, kNoRects, Tolm::Rect{}, u"") {}
+    CountingButton() : guiButton({}, kNoRects, Tolm::Rect{}, u"") {}
     void update() override { ++updates; }
     void draw() override {
         ++draws;
@@ -58,7 +58,6 @@ public:
     float lastOffset = 0.0f;
 
 private:
-    static inline const std::string kNoPaths[kStates] = {};
     static inline const Tolm::Rect kNoRects[kStates] = {};
 };
 
