@@ -101,10 +101,14 @@ bool imagePath(const LayoutSource& source, std::string_view file, std::string& p
     return true;
 }
 
-// The order of the name index: by length, then by units. Lengths settle most comparisons
-// without reading the names.
-bool shorterOrBefore(Tolm::WStringView a, Tolm::WStringView b) {
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
+// FNV-1a over the name's units: lookups compare numbers, and names only on a hash match.
+uint64_t nameHash(Tolm::WStringView name) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char16_t unit : name) {
+        hash ^= unit;
+        hash *= 1099511628211ull;
+    }
+    return hash;
 }
 
 bool isLayer(Tokens tokens, std::string_view kind) {
@@ -118,14 +122,14 @@ guiLabel* buildLabel(const LayoutSource& source, int& index, Tolm::WString& name
     Tolm::Rect rect;
     if (!layerRect(source, index, tokens, rect)) return nullptr;
     const std::string_view fontName = namePart(tokens[2], 2);
-    const Tolm::WString font = widened(fontName);
+    Tolm::WString font = widened(fontName);
     guiLabel* label = nullptr;
     if (fonts != nullptr) {
         const auto found = fonts->find(font);
-        Tolm::fatalAssert(found != fonts->end(), "Nie ma takiego fonta jak " + std::string(fontName));
+        if (found == fonts->end()) Tolm::fatalAssert(false, "Nie ma takiego fonta jak " + std::string(fontName));
         label = new guiLabel(rect, found->second);
     } else {
-        label = new guiLabel(rect, font);
+        label = new guiLabel(rect, std::move(font));
     }
     const std::string_view shortName = namePart(tokens[2], 1);
     name.reserve(6 + shortName.size());
@@ -304,9 +308,13 @@ void LayoutGUI::loadLines(const std::string& folder, const std::vector<std::stri
             Tolm::Rect rect;
             std::string path;
             if (layerRect(source, i, lineTokens, rect) && imagePath(source, lineTokens[1], path)) {
-                const Tolm::WString key = u"HELPER_" + widened(namePart(lineTokens[2], 1));
+                const std::string_view shortName = namePart(lineTokens[2], 1);
+                Tolm::WString key;
+                key.reserve(7 + shortName.size());
+                key = u"HELPER_";
+                appendWidened(key, shortName);
                 helperRects_[key] = rect;
-                layerImagePaths_[key] = path;
+                layerImagePaths_[std::move(key)] = std::move(path);
             }
             ++i;
             continue;
@@ -328,10 +336,10 @@ void LayoutGUI::loadLines(const std::string& folder, const std::vector<std::stri
 
 void LayoutGUI::indexElements() {
     byName_.reserve(elements_.size());
-    for (const auto& [name, element] : elements_) byName_.emplace_back(name, element);
-    // Equal names keep their layout order, so lower_bound finds the first.
-    std::stable_sort(byName_.begin(), byName_.end(),
-                     [](const auto& a, const auto& b) { return shorterOrBefore(a.first, b.first); });
+    for (uint32_t i = 0; i < elements_.size(); ++i) byName_.push_back({nameHash(elements_[i].first), i});
+    std::sort(byName_.begin(), byName_.end(), [](const NameKey& a, const NameKey& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.position < b.position;
+    });
 }
 
 void LayoutGUI::updateAll() {
@@ -351,10 +359,13 @@ void LayoutGUI::loadAll(Modul* owner) {
 }
 
 ElementGUI* LayoutGUI::element(Tolm::WStringView name) const {
-    const auto found =
-        std::lower_bound(byName_.begin(), byName_.end(), name,
-                         [](const auto& entry, Tolm::WStringView key) { return shorterOrBefore(entry.first, key); });
-    return found != byName_.end() && found->first == name ? found->second : nullptr;
+    // Equal hashes sit in layout order, so the first equal name found is the layout's first.
+    const uint64_t hash = nameHash(name);
+    auto at = std::lower_bound(byName_.begin(), byName_.end(), hash,
+                               [](const NameKey& key, uint64_t wanted) { return key.hash < wanted; });
+    for (; at != byName_.end() && at->hash == hash; ++at)
+        if (elements_[at->position].first == name) return elements_[at->position].second;
+    return nullptr;
 }
 
 namespace {
@@ -392,7 +403,7 @@ void LayoutGUI::setLabelFonts(const std::map<Tolm::WString, Tolm::FontRecord>& f
 
 Tolm::Rect LayoutGUI::helperRect(const Tolm::WString& name) {
     const auto found = helperRects_.find(name);
-    Tolm::fatalAssert(found != helperRects_.end(), "Nie ma takiego Helpera:" + Tolm::narrow(name));
+    if (found == helperRects_.end()) Tolm::fatalAssert(false, "Nie ma takiego Helpera:" + Tolm::narrow(name));
     return found->second;
 }
 

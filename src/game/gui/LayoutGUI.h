@@ -6,6 +6,7 @@
 // named screen rectangles and image paths that code places its own drawing with.
 //
 // Main thread only.
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <span>
@@ -130,12 +131,16 @@ public:
     const std::vector<std::pair<Tolm::WString, ElementGUI*>>& elements() const { return elements_; }
 
 private:
-    // Sorts the names for element(), the first of equal names first.
+    // An element's place in the name index: the hash of its name and its layout position.
+    struct NameKey {
+        uint64_t hash;
+        uint32_t position;
+    };
+    // Sorts the names for element() by hash, equal hashes by layout position.
     void indexElements();
 
     std::vector<std::pair<Tolm::WString, ElementGUI*>> elements_;
-    // The elements by name, viewing elements_'s names, which stay put until the next clear.
-    std::vector<std::pair<Tolm::WStringView, ElementGUI*>> byName_;
+    std::vector<NameKey> byName_;
     std::map<Tolm::WString, Tolm::Rect> helperRects_;
     std::map<Tolm::WString, std::string> layerImagePaths_;
     std::map<Tolm::WString, Tolm::FontRecord> labelFonts_;

@@ -1,11 +1,18 @@
 #include "game/gui/guiLabel.h"
 
+#include <utility>
+
 namespace {
 // Unwrapped text gets a box this wide, centred on the label's own.
 constexpr float kUnwrappedWidth = 2.0f;
 }  // namespace
 
-guiLabel::guiLabel(const Tolm::Rect& rect, const Tolm::WString& fontName) : fontName_(fontName), rect_(rect) {}
+guiLabel::guiLabel(const Tolm::Rect& rect, Tolm::WString fontName) : fontName_(std::move(fontName)), rect_(rect) {}
+
+const Tolm::WString& guiLabel::unsetText() {
+    static const Tolm::WString placeholder = u"!_setText";
+    return placeholder;
+}
 
 guiLabel::guiLabel(const Tolm::Rect& rect, const Tolm::FontRecord& font)
     : rect_(rect), font_(font), hasFontRecord_(true) {}
@@ -34,9 +41,9 @@ void guiLabel::draw() {
     }
     const float drawnAlpha = alphaMultiplier * alpha;
     if (hasFontRecord_)
-        Tolm::drawText(text_, font_, box, hAlign_, vAlign_ != 0, drawnAlpha, 0, r_, g_, b_);
+        Tolm::drawText(text(), font_, box, hAlign_, vAlign_ != 0, drawnAlpha, 0, r_, g_, b_);
     else
-        Tolm::drawTextByFontName(text_, fontName_, box, hAlign_, vAlign_ != 0, drawnAlpha, 0, r_, g_, b_);
+        Tolm::drawTextByFontName(text(), fontName_, box, hAlign_, vAlign_ != 0, drawnAlpha, 0, r_, g_, b_);
 }
 
 void guiLabel::reset() {
@@ -67,6 +74,7 @@ void guiLabel::setOffset(float dx, float dy) {
 
 void guiLabel::setText(const Tolm::WString& text, int hAlign, int vAlign, bool wrap) {
     text_ = text;
+    textSet_ = true;
     hAlign_ = hAlign;
     vAlign_ = vAlign;
     wrap_ = wrap;

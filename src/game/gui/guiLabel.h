@@ -8,7 +8,7 @@
 
 class guiLabel : public ElementGUI {
 public:
-    guiLabel(const Tolm::Rect& rect, const Tolm::WString& fontName);
+    guiLabel(const Tolm::Rect& rect, Tolm::WString fontName);
     guiLabel(const Tolm::Rect& rect, const Tolm::FontRecord& font);
 
     // Fades; an alpha of exactly 1.0 stays fading in for one more tick.
@@ -29,7 +29,8 @@ public:
     void setOffset(float dx, float dy);
     // Horizontal 1 left, 0 centred, -1 right; vertical 0 top, 1 middle.
     void setText(const Tolm::WString& text, int hAlign, int vAlign, bool wrap);
-    const Tolm::WString& text() const { return text_; }
+    // "!_setText" until a text is set.
+    const Tolm::WString& text() const { return textSet_ ? text_ : unsetText(); }
     const Tolm::Rect& rect() const { return rect_; }
     // The font by name, or the record it was built with.
     const Tolm::WString& fontName() const { return fontName_; }
@@ -44,7 +45,12 @@ public:
 
 private:
     float r_ = 1.0f, g_ = 1.0f, b_ = 1.0f;
-    Tolm::WString text_ = u"!_setText";
+    static const Tolm::WString& unsetText();
+
+    // Held apart from the placeholder, so that a label made and never given a text costs no
+    // copy of it.
+    Tolm::WString text_;
+    bool textSet_ = false;
     Tolm::WString fontName_;
     Tolm::Rect rect_;
     float dx_ = 0.0f, dy_ = 0.0f;

@@ -7,8 +7,7 @@
 bool hasFrameHelpers(const LayoutGUI& layout, const char* screen) {
     bool all = true;
     for (int i = 0; i < menuManagerModul::kFrameTargets; ++i) {
-        // "CANVAS_" is seven letters.
-        const Tolm::WString helper = u"HELPER_" + Tolm::WString(menuManagerModul::kFrameCanvasNames[i]).substr(7);
+        const Tolm::WString& helper = menuManagerModul::frameHelperName(i);
         if (layout.hasHelper(helper)) continue;
         Tolm::logWarning(Tolm::engineLog, "%s: the layout has no %s\n", screen, Tolm::narrow(helper).c_str());
         all = false;

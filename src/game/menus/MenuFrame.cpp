@@ -30,6 +30,17 @@ const char16_t* const menuManagerModul::kFrameCanvasNames[kFrameCanvases] = {
     u"CANVAS_BlackTop",   u"CANVAS_TopPanel",  u"CANVAS_InMotion",    u"CANVAS_InMotion1",
     u"CANVAS_InMotion2",  u"CANVAS_InMotion3", u"CANVAS_InMotion3b"};
 
+const Tolm::WString& menuManagerModul::frameHelperName(int record) {
+    static const std::array<Tolm::WString, kFrameTargets> names = [] {
+        std::array<Tolm::WString, kFrameTargets> built;
+        // "CANVAS_" is seven letters.
+        for (int i = 0; i < kFrameTargets; ++i)
+            built[static_cast<size_t>(i)] = u"HELPER_" + Tolm::WString(kFrameCanvasNames[i]).substr(7);
+        return built;
+    }();
+    return names[static_cast<size_t>(record)];
+}
+
 guiCanvas* menuManagerModul::frameCanvas(const char16_t* canvasName) {
     const MenuScreens& screens = menuScreens();
     LayoutGUI* layout = screens.frameLayout ? screens.frameLayout() : nullptr;
@@ -52,14 +63,12 @@ void menuManagerModul::beginFrameTransition(LayoutGUI& layout, const std::array<
     std::array<Tolm::Rect, kFrameTargets> targets{};
     for (int i = 0; i < kFrameTargets; ++i) {
         const float offset = offsets[static_cast<size_t>(i)];
-        const Tolm::WString canvasName = kFrameCanvasNames[i];
         if (offset != 0.0f) {
             guiCanvas* canvas = frameCanvas(kFrameCanvasNames[i]);
             const Tolm::Rect drawn = canvas != nullptr ? canvas->rect() : Tolm::Rect{};
             targets[static_cast<size_t>(i)] = {drawn.x + offset, drawn.y, 1.0f, 1.0f};
         } else {
-            // "CANVAS_" is seven letters.
-            targets[static_cast<size_t>(i)] = layout.helperRect(u"HELPER_" + canvasName.substr(7));
+            targets[static_cast<size_t>(i)] = layout.helperRect(frameHelperName(i));
         }
     }
     setFrameTargets(targets);

@@ -42,6 +42,9 @@ public:
     static constexpr int kFrameCanvases = 11;
     // The canvases of the shared frame in record order; the eleventh moves with the ninth.
     static const char16_t* const kFrameCanvasNames[kFrameCanvases];
+    // The layout helper giving a frame record's target: "HELPER_" and the canvas name after
+    // "CANVAS_".
+    static const Tolm::WString& frameHelperName(int record);
 
     menuManagerModul();
     using Singleton<menuManagerModul>::instance;
