@@ -12,25 +12,17 @@ template <typename Char>
 void splitInto(std::basic_string_view<Char> text, std::vector<std::basic_string<Char>>& out,
                std::basic_string_view<Char> delimiters, bool keepDelimiters) {
     out.clear();
-    std::basic_string<Char> token;
-    for (Char c : text) {
-        const bool isDelimiter = delimiters.find(c) != std::basic_string_view<Char>::npos;
-        if (keepDelimiters) {
-            token.push_back(c);
-            if (isDelimiter) {
-                out.push_back(std::move(token));
-                token.clear();
-            }
-        } else if (isDelimiter) {
-            if (!token.empty()) {
-                out.push_back(std::move(token));
-                token.clear();
-            }
-        } else {
-            token.push_back(c);
-        }
+    // Each token is made once from its run of characters.
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (delimiters.find(text[i]) == std::basic_string_view<Char>::npos) continue;
+        if (keepDelimiters)
+            out.emplace_back(text.substr(start, i + 1 - start));
+        else if (i > start)
+            out.emplace_back(text.substr(start, i - start));
+        start = i + 1;
     }
-    if (!token.empty()) out.push_back(std::move(token));
+    if (start < text.size()) out.emplace_back(text.substr(start));
 }
 
 template <typename Char>

@@ -94,7 +94,8 @@ int guiButton::loadResources(Modul* owner) {
     for (int i = 0; i < kStates; ++i) {
         if (imagePaths_[i].empty()) continue;
         images_[i].image = owner->loadImage(imagePaths_[i], false);
-        if (images_[i].image != nullptr) bytes += images_[i].image->width() * images_[i].image->height() * 4;
+        if (images_[i].image != nullptr && images_[i].image->isReady())
+            bytes += images_[i].image->width() * images_[i].image->height() * 4;
     }
     std::copy(images_, images_ + kStates, loadedImages_);
     return bytes;

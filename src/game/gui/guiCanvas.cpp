@@ -40,7 +40,8 @@ void guiCanvas::reset() {
 int guiCanvas::loadResources(Modul* owner) {
     if (imagePath_.empty()) return 0;
     image_ = owner->loadImage(imagePath_, false);
-    return image_ != nullptr ? image_->width() * image_->height() * 4 : 0;
+    // A request just made is seldom ready: one check, not one per side.
+    return image_ != nullptr && image_->isReady() ? image_->width() * image_->height() * 4 : 0;
 }
 
 void guiCanvas::show(int ms) { startFade(true, ms, fadeState, alpha, fadeStep); }

@@ -67,7 +67,7 @@ void Localisation::load(const std::string& code) {
     letters_ = letterLines.empty() ? WString() : letterLines[0];
 }
 
-WString Localisation::text(const WString& key) const {
+WString Localisation::text(WStringView key) const {
     const auto found = texts_.find(key);
     return found != texts_.end() ? found->second : WString(u"NULL");
 }

@@ -4,6 +4,7 @@
 // and a quoted text ("key" "text"); "//" starts a comment, except that a line beginning
 // "//P_PC" holds an entry of this platform from its ninth character on. The first line of
 // "letters.dat" beside it is the character set. A line of any other shape stops the program.
+#include <functional>
 #include <map>
 #include <string>
 
@@ -17,14 +18,15 @@ public:
     // character set with those of the language.
     void load(const std::string& code);
     // The text of the key; "NULL" when there is none.
-    WString text(const WString& key) const;
+    WString text(WStringView key) const;
     // 1 when the key has a text, else 0.
     int keyCount(const WString& key) const;
     WString letters() const { return letters_; }
     const std::string& language() const { return code_; }
 
 private:
-    std::map<WString, WString> texts_;
+    // Ordered with std::less<> so that a key is found from a view without a copy.
+    std::map<WString, WString, std::less<>> texts_;
     WString letters_;
     std::string code_;
 };

@@ -14,7 +14,7 @@ Tolm::WString numbered(const char16_t* prefix, int value, const char16_t* suffix
 
 Tolm::WString number(int value) { return Tolm::widen(std::to_string(value)); }
 
-Tolm::WString text(const Tolm::WString& key) { return Tolm::localisation.text(key); }
+Tolm::WString text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
 
 bool focusMode() { return guiFocusMode(-1) == kGuiFocusMode; }
 
