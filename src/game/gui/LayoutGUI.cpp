@@ -198,7 +198,8 @@ ElementGUI* recognizerFontLabel::recognize(Tolm::WString& name, const LayoutSour
 ElementGUI* recognizerButton::recognize(Tolm::WString& name, const LayoutSource& source, int& index) {
     const Tokens first = source.line(index);
     if (first.size() < 2 || first[0] != "groupBegin" || namePart(first[1], 0) != "BTN") return nullptr;
-    std::array<std::string, guiButton::kStates> paths;
+    // Each state's image file as the layout names it; the paths are made once at the end.
+    std::string_view files[guiButton::kStates];
     Tolm::Rect rects[guiButton::kStates];
     Tolm::Rect captionRect;
     Tolm::WString captionFont;
@@ -220,29 +221,32 @@ ElementGUI* recognizerButton::recognize(Tolm::WString& name, const LayoutSource&
             captionFont = widened(namePart(layerName, 2));
             continue;
         }
-        std::string path;
         if (layerName != "NORMAL" && layerName != "OVER" && layerName != "CLICK") continue;
-        if (!imagePath(source, tokens[1], path)) continue;
+        const std::string_view file = tokens[1];
+        if (!Tolm::acceptDataPath(file)) continue;
         if (layerName == "NORMAL") {
-            paths[guiButton::kNormal] = path;
+            files[guiButton::kNormal] = file;
             rects[guiButton::kNormal] = rect;
             for (int s : {guiButton::kOver, guiButton::kClick})
-                if (paths[s].empty()) {
-                    paths[s] = path;
+                if (files[s].empty()) {
+                    files[s] = file;
                     rects[s] = rect;
                 }
         } else if (layerName == "OVER") {
-            if (paths[guiButton::kClick].empty() || paths[guiButton::kClick] == paths[guiButton::kNormal]) {
-                paths[guiButton::kClick] = path;
+            if (files[guiButton::kClick].empty() || files[guiButton::kClick] == files[guiButton::kNormal]) {
+                files[guiButton::kClick] = file;
                 rects[guiButton::kClick] = rect;
             }
-            paths[guiButton::kOver] = path;
+            files[guiButton::kOver] = file;
             rects[guiButton::kOver] = rect;
         } else {
-            paths[guiButton::kClick] = path;
+            files[guiButton::kClick] = file;
             rects[guiButton::kClick] = rect;
         }
     }
+    std::array<std::string, guiButton::kStates> paths;
+    for (int s = 0; s < guiButton::kStates; ++s)
+        if (!files[s].empty()) paths[static_cast<size_t>(s)].assign(source.folder).append(files[s]);
     if (index >= count)
         Tolm::logWarning(Tolm::engineLog, "Layout %s%s: button group %s has no groupEnd; it ends with the file\n",
                          source.folder.c_str(), kLayoutFile, std::string(groupName).c_str());

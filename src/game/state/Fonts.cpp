@@ -47,6 +47,7 @@ BitmapFont* cachedFontFile(const std::string& path) {
 
 bool readFontLine(const WString& line, bool japanese, bool menu, FontLine& out) {
     std::vector<WString> tokens;
+    tokens.reserve(8);
     split(line, tokens, u"\" ", false);
     const size_t fileToken = japanese ? 4 : 3;
     if (tokens.size() <= fileToken) return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/files/LineFiles.h"
 #include "engine/strings/TextTokens.h"
@@ -37,7 +38,7 @@ std::vector<RankEntry> parseRankEntries(const std::vector<Tolm::WString>& lines)
     for (const Tolm::WString& line : lines) {
         Tolm::split(line, pieces, u"\"", false);
         // Pieces 0, 2, 4 and 6 are the quoted fields; the odd ones what separates them.
-        const auto piece = [&](size_t i) { return i < pieces.size() ? pieces[i] : Tolm::WString(); };
+        const auto piece = [&](size_t i) { return i < pieces.size() ? std::move(pieces[i]) : Tolm::WString(); };
         RankEntry entry;
         entry.order = piece(0);
         entry.rankName = piece(2);

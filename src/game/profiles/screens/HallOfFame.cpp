@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "engine/files/LineFiles.h"
 #include "game/gui/GuiState.h"
@@ -53,7 +54,7 @@ std::vector<LabelFontLine> parseLabelFontLines(const std::vector<Tolm::WString>&
         // and a page outside the data folders.
         Tolm::FontLine font;
         if (!Tolm::readFontLine(line, true, true, font) || font.name.empty()) continue;
-        fonts.push_back({font.name, font.size / scale, font.widthFactor, font.path});
+        fonts.push_back({std::move(font.name), font.size / scale, font.widthFactor, std::move(font.path)});
     }
     return fonts;
 }
