@@ -2,9 +2,9 @@
 // A disk file behind one buffer used for both reading and writing (KiB kilobytes).
 // Small reads are served from the buffer; reads of a buffer or more, and reads that take the
 // rest of the file, go straight into the caller's memory. The buffer is made on first need,
-// so a file read whole in one call never allocates it. Writes collect in the buffer and go out when it fills, on a seek, on a
-// read, and on close. size() is what the system reports, so bytes still waiting in the
-// buffer are not counted; reads use the size including them.
+// so a file read whole in one call never allocates it. Writes collect in the buffer and go
+// out when it fills, on a seek, on a read, and on close. size() is what the system reports,
+// so bytes still waiting in the buffer are not counted; reads use the size including them.
 //
 // A write that the system refuses or cuts short makes the file failed for good: failed()
 // says so and close() returns false. The waiting bytes are dropped either way.
