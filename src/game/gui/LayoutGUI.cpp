@@ -52,10 +52,12 @@ void appendWidened(Tolm::WString& wide, std::string_view text) {
                    [](char c) { return static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(c))); });
 }
 
-Tolm::WString widened(std::string_view text) {
-    Tolm::WString wide;
-    appendWidened(wide, text);
-    return wide;
+// The shared copy of a font name from the layout (layouts are loaded on the main thread only).
+const Tolm::WString& fontNamed(std::string_view name) {
+    static Tolm::WString wide;
+    wide.clear();
+    appendWidened(wide, name);
+    return Tolm::internedFontName(wide);
 }
 
 // strtof's value of the token. Plain integers of up to seven digits, which every layout
@@ -111,6 +113,13 @@ uint64_t nameHash(Tolm::WStringView name) {
     return hash;
 }
 
+// An element built from the layout, its name still as a place in the name pool.
+struct BuiltElement {
+    size_t nameAt;
+    size_t nameLength;
+    ElementGUI* element;
+};
+
 bool isLayer(Tokens tokens, std::string_view kind) {
     return tokens.size() >= 3 && tokens[0] == "layer" && namePart(tokens[2], 0) == kind;
 }
@@ -122,19 +131,17 @@ guiLabel* buildLabel(const LayoutSource& source, int& index, Tolm::WString& name
     Tolm::Rect rect;
     if (!layerRect(source, index, tokens, rect)) return nullptr;
     const std::string_view fontName = namePart(tokens[2], 2);
-    Tolm::WString font = widened(fontName);
+    const Tolm::WString& font = fontNamed(fontName);
     guiLabel* label = nullptr;
     if (fonts != nullptr) {
         const auto found = fonts->find(font);
         if (found == fonts->end()) Tolm::fatalAssert(false, "Nie ma takiego fonta jak " + std::string(fontName));
         label = new guiLabel(rect, found->second);
     } else {
-        label = new guiLabel(rect, std::move(font));
+        label = new guiLabel(rect, font);
     }
-    const std::string_view shortName = namePart(tokens[2], 1);
-    name.reserve(6 + shortName.size());
     name = u"LABEL_";
-    appendWidened(name, shortName);
+    appendWidened(name, namePart(tokens[2], 1));
     ++index;
     return label;
 }
@@ -182,7 +189,8 @@ ElementGUI* recognizerCanvas::recognize(Tolm::WString& name, const LayoutSource&
         const Tolm::Rect uv = Tolm::uvRectInPow2Texture(Tolm::Rect{0.0f, 0.0f, pixels.width, pixels.height});
         canvas->setTexCoords(uv.x, uv.y, uv.width, uv.height);
     }
-    name = widened(tokens[2]);
+    name.clear();
+    appendWidened(name, tokens[2]);
     ++index;
     return canvas;
 }
@@ -202,7 +210,7 @@ ElementGUI* recognizerButton::recognize(Tolm::WString& name, const LayoutSource&
     std::string_view files[guiButton::kStates];
     Tolm::Rect rects[guiButton::kStates];
     Tolm::Rect captionRect;
-    Tolm::WString captionFont;
+    std::string_view captionFont;
     std::string_view groupName = first[1];
     const int count = source.lineCount;
     ++index;
@@ -218,7 +226,7 @@ ElementGUI* recognizerButton::recognize(Tolm::WString& name, const LayoutSource&
         const std::string_view layerName = tokens.size() > 2 ? tokens[2] : std::string_view();
         if (namePart(layerName, 0) == "LABEL") {
             captionRect = rect;
-            captionFont = widened(namePart(layerName, 2));
+            captionFont = namePart(layerName, 2);
             continue;
         }
         if (layerName != "NORMAL" && layerName != "OVER" && layerName != "CLICK") continue;
@@ -250,20 +258,21 @@ ElementGUI* recognizerButton::recognize(Tolm::WString& name, const LayoutSource&
     if (index >= count)
         Tolm::logWarning(Tolm::engineLog, "Layout %s%s: button group %s has no groupEnd; it ends with the file\n",
                          source.folder.c_str(), kLayoutFile, std::string(groupName).c_str());
-    name = widened(groupName);
-    return new guiButton(std::move(paths), rects, captionRect, std::move(captionFont));
+    name.clear();
+    appendWidened(name, groupName);
+    return new guiButton(std::move(paths), rects, captionRect, fontNamed(captionFont));
 }
 
 LayoutGUI::~LayoutGUI() {
     clear();
-    helperRects_.clear();
-    layerImagePaths_.clear();
+    helpers_.clear();
 }
 
 void LayoutGUI::clear() {
     byName_.clear();
     for (auto& [name, element] : elements_) delete element;
     elements_.clear();
+    names_.clear();
 }
 
 void LayoutGUI::load(const std::string& folder) {
@@ -304,7 +313,9 @@ void LayoutGUI::loadLines(const std::string& folder, const std::vector<std::stri
     asked.insert(asked.end(), recognizers().begin(), recognizers().end());
 
     const int count = source.lineCount;
-    elements_.reserve(static_cast<size_t>(count));
+    // One buffer reused for every name the recognizers write; the names go into the pool.
+    Tolm::WString name;
+    std::vector<BuiltElement> builtElements;
     int i = 1;
     while (i < count) {
         const Tokens lineTokens = source.line(i);
@@ -317,23 +328,29 @@ void LayoutGUI::loadLines(const std::string& folder, const std::vector<std::stri
                 key.reserve(7 + shortName.size());
                 key = u"HELPER_";
                 appendWidened(key, shortName);
-                helperRects_[key] = rect;
-                layerImagePaths_[std::move(key)] = std::move(path);
+                Helper& helper = helpers_[std::move(key)];
+                helper.rect = rect;
+                helper.imagePath = std::move(path);
             }
             ++i;
             continue;
         }
         ElementGUI* built = nullptr;
         for (ElementGUIRecognizer* recognizer : asked) {
-            Tolm::WString name;
+            name.clear();
             built = recognizer->recognize(name, source, i);
             if (built != nullptr) {
-                elements_.emplace_back(std::move(name), built);
+                builtElements.push_back({names_.size(), name.size(), built});
+                names_ += name;
                 break;
             }
         }
         if (built == nullptr) ++i;
     }
+    // The pool is complete: the names can view it now.
+    elements_.reserve(builtElements.size());
+    for (const BuiltElement& element : builtElements)
+        elements_.emplace_back(Tolm::WStringView(names_).substr(element.nameAt, element.nameLength), element.element);
     indexElements();
     std::printf("end\n");
 }
@@ -373,7 +390,7 @@ ElementGUI* LayoutGUI::element(Tolm::WStringView name) const {
 }
 
 namespace {
-bool listed(const std::vector<Tolm::WString>& names, const Tolm::WString& name) {
+bool listed(const std::vector<Tolm::WString>& names, Tolm::WStringView name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 }  // namespace
@@ -406,16 +423,16 @@ void LayoutGUI::setLabelFonts(const std::map<Tolm::WString, Tolm::FontRecord>& f
 }
 
 Tolm::Rect LayoutGUI::helperRect(const Tolm::WString& name) {
-    const auto found = helperRects_.find(name);
-    if (found == helperRects_.end()) Tolm::fatalAssert(false, "Nie ma takiego Helpera:" + Tolm::narrow(name));
-    return found->second;
+    const Tolm::Rect* found = findHelper(name);
+    if (found == nullptr) Tolm::fatalAssert(false, "Nie ma takiego Helpera:" + Tolm::narrow(name));
+    return *found;
 }
 
 std::string LayoutGUI::layerImagePath(const Tolm::WString& name) {
-    const auto found = layerImagePaths_.find(name);
-    if (found != layerImagePaths_.end()) return found->second;
-    for (const auto& [key, path] : layerImagePaths_)
-        std::printf("ZZZZZ: %s !!!!!! %s \n", Tolm::narrow(key).c_str(), path.c_str());
-    layerImagePaths_[name] = std::string();
+    const auto found = helpers_.find(name);
+    if (found != helpers_.end()) return found->second.imagePath;
+    for (const auto& [key, helper] : helpers_)
+        std::printf("ZZZZZ: %s !!!!!! %s \n", Tolm::narrow(key).c_str(), helper.imagePath.c_str());
+    helpers_[name] = Helper{};
     return std::string();
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -121,14 +122,16 @@ public:
     Tolm::Rect helperRect(const Tolm::WString& name);
     // A helper's image path; a missing name prints the known paths and gives "" (kept).
     std::string layerImagePath(const Tolm::WString& name);
-    bool hasHelper(const Tolm::WString& name) const { return helperRects_.count(name) != 0; }
+    bool hasHelper(const Tolm::WString& name) const { return findHelper(name) != nullptr; }
     // The helper's screen rectangle, or null when the layout has none (no stop).
     const Tolm::Rect* findHelper(const Tolm::WString& name) const {
-        const auto found = helperRects_.find(name);
-        return found != helperRects_.end() ? &found->second : nullptr;
+        const auto found = helpers_.find(name);
+        return found != helpers_.end() && found->second.rect ? &*found->second.rect : nullptr;
     }
 
-    const std::vector<std::pair<Tolm::WString, ElementGUI*>>& elements() const { return elements_; }
+    // In layout order; the names view the layout's name pool and last until the next load or
+    // clear.
+    const std::vector<std::pair<Tolm::WStringView, ElementGUI*>>& elements() const { return elements_; }
 
 private:
     // An element's place in the name index: the hash of its name and its layout position.
@@ -139,10 +142,17 @@ private:
     // Sorts the names for element() by hash, equal hashes by layout position.
     void indexElements();
 
-    std::vector<std::pair<Tolm::WString, ElementGUI*>> elements_;
+    // Every element's name, one after another: one buffer instead of a string per element.
+    Tolm::WString names_;
+    std::vector<std::pair<Tolm::WStringView, ElementGUI*>> elements_;
     std::vector<NameKey> byName_;
-    std::map<Tolm::WString, Tolm::Rect> helperRects_;
-    std::map<Tolm::WString, std::string> layerImagePaths_;
+    // A HELPER_ layer's rectangle and image path. An image path asked for and not found is
+    // remembered as empty, with no rectangle.
+    struct Helper {
+        std::optional<Tolm::Rect> rect;
+        std::string imagePath;
+    };
+    std::map<Tolm::WString, Helper> helpers_;
     std::map<Tolm::WString, Tolm::FontRecord> labelFonts_;
     bool useLabelFonts_ = false;
 };

@@ -60,8 +60,8 @@ void drawImage(const guiButton::StateImage& s, float dx, float dy, float alpha) 
 }  // namespace
 
 guiButton::guiButton(std::array<std::string, kStates> imagePaths, const Tolm::Rect imageRects[kStates],
-                     const Tolm::Rect& captionRect, Tolm::WString captionFont)
-    : captionFont_(std::move(captionFont)), captionRect_(captionRect) {
+                     const Tolm::Rect& captionRect, Tolm::WStringView captionFont)
+    : captionFont_(&Tolm::internedFontName(captionFont)), captionRect_(captionRect) {
     for (int i = 0; i < kStates; ++i) {
         imagePaths_[i] = std::move(imagePaths[i]);
         images_[i].rect = imageRects[i];
@@ -282,8 +282,8 @@ void guiButton::draw() {
             drawImage(images_[kOver], dx_, dy_, alpha * (1.0f - crossFade_) * alphaMultiplier);
         }
     }
-    if (captionFont_.empty()) return;
-    Tolm::drawTextByFontName(caption_, captionFont_, moved(captionRect_, dx_, dy_), captionHAlign_, captionVAlign_ != 0,
+    if (captionFont_->empty()) return;
+    Tolm::drawTextByFontName(caption_, *captionFont_, moved(captionRect_, dx_, dy_), captionHAlign_, captionVAlign_ != 0,
                              captionAlpha_ * alpha * alphaMultiplier, 0, captionR_, captionG_, captionB_);
 }
 

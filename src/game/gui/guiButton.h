@@ -36,7 +36,7 @@ public:
     // The image files and rectangles of the three states, the caption's rectangle and its
     // font (none drawn when empty). The button starts reset.
     guiButton(std::array<std::string, kStates> imagePaths, const Tolm::Rect imageRects[kStates],
-              const Tolm::Rect& captionRect, Tolm::WString captionFont);
+              const Tolm::Rect& captionRect, Tolm::WStringView captionFont);
 
     void update() override;
     void draw() override;
@@ -125,7 +125,7 @@ private:
     int captionHAlign_ = 0;
     uint8_t captionVAlign_ = 0;
     Tolm::WString caption_;
-    Tolm::WString captionFont_;
+    const Tolm::WString* captionFont_;  // interned
     Tolm::Rect captionRect_;
     float dx_ = 0.0f, dy_ = 0.0f;
     float crossFade_ = 1.0f;

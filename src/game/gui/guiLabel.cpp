@@ -7,7 +7,8 @@ namespace {
 constexpr float kUnwrappedWidth = 2.0f;
 }  // namespace
 
-guiLabel::guiLabel(const Tolm::Rect& rect, Tolm::WString fontName) : fontName_(std::move(fontName)), rect_(rect) {}
+guiLabel::guiLabel(const Tolm::Rect& rect, Tolm::WStringView fontName)
+    : fontName_(&Tolm::internedFontName(fontName)), rect_(rect) {}
 
 const Tolm::WString& guiLabel::unsetText() {
     static const Tolm::WString placeholder = u"!_setText";
@@ -15,7 +16,7 @@ const Tolm::WString& guiLabel::unsetText() {
 }
 
 guiLabel::guiLabel(const Tolm::Rect& rect, const Tolm::FontRecord& font)
-    : rect_(rect), font_(font), hasFontRecord_(true) {}
+    : fontName_(&Tolm::internedFontName({})), rect_(rect), font_(font), hasFontRecord_(true) {}
 
 void guiLabel::update() {
     if (fadeState == kFadingIn) {
@@ -43,7 +44,7 @@ void guiLabel::draw() {
     if (hasFontRecord_)
         Tolm::drawText(text(), font_, box, hAlign_, vAlign_ != 0, drawnAlpha, 0, r_, g_, b_);
     else
-        Tolm::drawTextByFontName(text(), fontName_, box, hAlign_, vAlign_ != 0, drawnAlpha, 0, r_, g_, b_);
+        Tolm::drawTextByFontName(text(), *fontName_, box, hAlign_, vAlign_ != 0, drawnAlpha, 0, r_, g_, b_);
 }
 
 void guiLabel::reset() {

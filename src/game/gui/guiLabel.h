@@ -8,7 +8,7 @@
 
 class guiLabel : public ElementGUI {
 public:
-    guiLabel(const Tolm::Rect& rect, Tolm::WString fontName);
+    guiLabel(const Tolm::Rect& rect, Tolm::WStringView fontName);
     guiLabel(const Tolm::Rect& rect, const Tolm::FontRecord& font);
 
     // Fades; an alpha of exactly 1.0 stays fading in for one more tick.
@@ -33,7 +33,7 @@ public:
     const Tolm::WString& text() const { return textSet_ ? text_ : unsetText(); }
     const Tolm::Rect& rect() const { return rect_; }
     // The font by name, or the record it was built with.
-    const Tolm::WString& fontName() const { return fontName_; }
+    const Tolm::WString& fontName() const { return *fontName_; }
     const Tolm::FontRecord* fontRecord() const { return hasFontRecord_ ? &font_ : nullptr; }
     float offsetX() const { return dx_; }
     float offsetY() const { return dy_; }
@@ -51,7 +51,7 @@ private:
     // copy of it.
     Tolm::WString text_;
     bool textSet_ = false;
-    Tolm::WString fontName_;
+    const Tolm::WString* fontName_;  // interned
     Tolm::Rect rect_;
     float dx_ = 0.0f, dy_ = 0.0f;
     int hAlign_ = 1;

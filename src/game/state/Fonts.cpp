@@ -1,7 +1,9 @@
 #include "game/state/Fonts.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,13 @@ bool readFontLine(const WString& line, bool japanese, bool menu, FontLine& out) 
     out.size = readFloat(tokens[1]);
     out.widthFactor = readFloat(tokens[2]);
     return true;
+}
+
+const WString& internedFontName(WStringView name) {
+    static std::set<WString, std::less<>> names;
+    auto found = names.find(name);
+    if (found == names.end()) found = names.emplace(name).first;
+    return *found;
 }
 
 void loadFonts(float uiScale) {

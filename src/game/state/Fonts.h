@@ -43,6 +43,9 @@ void loadFonts(float uiScale);
 // The font of the page image's path from the cache the table shares (loaded on first use);
 // a rebuild of the table retires it (it then draws nothing).
 BitmapFont* cachedFontFile(const std::string& path);
+// The one shared copy of a font name, kept for the run: layout texts name a handful of fonts
+// hundreds of times, and hold a reference instead of a copy each.
+const WString& internedFontName(WStringView name);
 // Frees every font, those of earlier rebuilds too, and empties the table, so that the page
 // textures go back while the renderer that made them still runs.
 void releaseFonts();

@@ -9,7 +9,13 @@
 namespace ProfileScreens {
 
 Tolm::WString numbered(const char16_t* prefix, int value, const char16_t* suffix) {
-    return Tolm::WString(prefix) + number(value) + suffix;
+    const Tolm::WString digits = number(value);
+    const Tolm::WStringView before(prefix);
+    const Tolm::WStringView after(suffix);
+    Tolm::WString name;
+    name.reserve(before.size() + digits.size() + after.size());
+    name.append(before).append(digits).append(after);
+    return name;
 }
 
 Tolm::WString number(int value) { return Tolm::widen(std::to_string(value)); }

@@ -43,7 +43,7 @@ TEST_F(OptionsAudioFrame, LitAndGreySegmentsWhereTheLayoutPutsThem) {
     for (const auto& [name, element] : options.layout.elements()) {
         auto* canvas = dynamic_cast<guiCanvas*>(element);
         if (canvas == nullptr) continue;
-        if (name.rfind(u"CANVAS_3D", 0) == 0) depthSlider.push_back(name);
+        if (name.rfind(u"CANVAS_3D", 0) == 0) depthSlider.emplace_back(name);
         std::unique_ptr<Tolm::Image>& picture = pictures[canvas->imagePath()];
         if (!picture) {
             picture = std::make_unique<Tolm::Image>();
