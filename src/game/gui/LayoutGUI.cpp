@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "engine/core/FatalAssert.h"
 #include "engine/core/Log.h"
@@ -103,15 +104,8 @@ bool imagePath(const LayoutSource& source, std::string_view file, std::string& p
     return true;
 }
 
-// FNV-1a over the name's units: lookups compare numbers, and names only on a hash match.
-uint64_t nameHash(Tolm::WStringView name) {
-    uint64_t hash = 14695981039346656037ull;
-    for (const char16_t unit : name) {
-        hash ^= unit;
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
+// Lookups compare hashes, and names only on a hash match.
+uint64_t nameHash(Tolm::WStringView name) { return std::hash<Tolm::WStringView>{}(name); }
 
 // An element built from the layout, its name still as a place in the name pool.
 struct BuiltElement {
@@ -156,13 +150,13 @@ std::span<const std::string_view> LayoutSource::line(int index) const {
 
 void appendLayoutTokens(std::string_view line, std::vector<std::string_view>& tokens) {
     const auto separates = [](char c) { return c == ' ' || c == '`'; };
-    const size_t size = line.size();
-    size_t at = 0;
-    while (at < size) {
-        while (at < size && separates(line[at])) ++at;
-        const size_t start = at;
-        while (at < size && !separates(line[at])) ++at;
-        if (at > start) tokens.push_back(line.substr(start, at - start));
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    while (at < end) {
+        while (at < end && separates(*at)) ++at;
+        const char* const start = at;
+        while (at < end && !separates(*at)) ++at;
+        if (at > start) tokens.emplace_back(start, static_cast<size_t>(at - start));
     }
 }
 

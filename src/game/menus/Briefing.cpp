@@ -39,7 +39,7 @@ constexpr float kRise = 0.025f;
 constexpr float kAnimatorsFrom = 0.3f;
 const char* const kScreen = "newMissionDebrif";
 
-Tolm::WString text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
+const Tolm::WString& text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
 
 bool freshPress(int button) {
     const PlayerControls& controls = *PlayerControls::instance();

@@ -19,7 +19,7 @@ using namespace Elements;
 constexpr int kCoverMs = 500;
 constexpr int kTips = 9;
 
-Tolm::WString text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
+const Tolm::WString& text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
 
 }  // namespace
 

@@ -25,7 +25,7 @@ constexpr int kPlayers = GameState::kPlayers;
 constexpr float kDefaultEdge = -1000.0f;
 constexpr int kMostArmory = 14;
 
-Tolm::WString text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
+const Tolm::WString& text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
 
 Modul* fetch(const MenuScreens::Getter& getter) { return getter ? getter(false) : nullptr; }
 

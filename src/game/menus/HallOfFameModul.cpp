@@ -27,7 +27,7 @@ constexpr int kStickB = 30;
 constexpr unsigned kKeyD = 68;
 constexpr unsigned kKeyControl = 17;
 
-Tolm::WString text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
+const Tolm::WString& text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
 Tolm::WString number(int value) { return Tolm::widen(std::to_string(value)); }
 
 // The player's copy of the table: "hs_save" in the saved-games folder, when there is one.

@@ -103,7 +103,7 @@ const std::vector<Tolm::WString> kPadPage = {
     u"LABEL_PadxMenu",     u"LABEL_PadxGrenade", u"LABEL_PadxReload",   u"LABEL_PadxFire",
     u"LABEL_PadxAltReload", u"LABEL_PadxAltFire", u"LABEL_PadxAiming"};
 
-Tolm::WString text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
+const Tolm::WString& text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
 
 // Lets the worker take what is queued, then pauses it again as the game keeps it.
 void wakeLoader() {

@@ -55,7 +55,7 @@ const char16_t* const kOtherCanvases[] = {u"CANVAS_BG", u"CANVAS_GameLogo", u"CA
                                           u"CANVAS_Stats", u"CANVAS_BlackStripe"};
 const char16_t* const kOtherLabels[] = {u"LABEL_ProfileShortStats", u"LABEL_ProfileShortScore", u"LABEL_ProfileName"};
 
-Tolm::WString text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
+const Tolm::WString& text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
 
 // The offset of a canvas travelling k layout units along the ease of v: -k at 0, 0 at 1.
 float introOffset(float travel, float v, float power) {

@@ -47,7 +47,7 @@ const Row kTableRows[newMissionSummary::kRows] = {
     {u"LABEL_Deaths", nullptr, u"LABEL_DeathsP"},
 };
 
-Tolm::WString text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
+const Tolm::WString& text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
 
 int mainDeviceType() { return PlayerControls::instance()->deviceType(GameState::instance()->mainPlayerIndex); }
 

@@ -57,7 +57,7 @@ constexpr StatisticsRow kStatistics[] = {
     {u"LABEL_Row1Objects", u"Objects Destroyed", u"LABEL_Row2Objects"},
 };
 
-Tolm::WString text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
+const Tolm::WString& text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
 Tolm::WString number(int value) { return Tolm::toWString(value); }
 
 Tolm::WString rowButton(int row) { return u"BTN_Mission" + number(row); }

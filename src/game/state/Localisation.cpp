@@ -67,9 +67,10 @@ void Localisation::load(const std::string& code) {
     letters_ = letterLines.empty() ? WString() : letterLines[0];
 }
 
-WString Localisation::text(WStringView key) const {
+const WString& Localisation::text(WStringView key) const {
+    static const WString missing = u"NULL";
     const auto found = texts_.find(key);
-    return found != texts_.end() ? found->second : WString(u"NULL");
+    return found != texts_.end() ? found->second : missing;
 }
 
 int Localisation::keyCount(const WString& key) const { return texts_.count(key) != 0 ? 1 : 0; }

@@ -17,8 +17,8 @@ public:
     // Switches Japanese mode when entering or leaving "jp", then replaces the texts and the
     // character set with those of the language.
     void load(const std::string& code);
-    // The text of the key; "NULL" when there is none.
-    WString text(WStringView key) const;
+    // The text of the key; "NULL" when there is none. Valid until the next load.
+    const WString& text(WStringView key) const;
     // 1 when the key has a text, else 0.
     int keyCount(const WString& key) const;
     WString letters() const { return letters_; }

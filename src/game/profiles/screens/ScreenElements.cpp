@@ -20,7 +20,7 @@ Tolm::WString numbered(const char16_t* prefix, int value, const char16_t* suffix
 
 Tolm::WString number(int value) { return Tolm::widen(std::to_string(value)); }
 
-Tolm::WString text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
+const Tolm::WString& text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
 
 bool focusMode() { return guiFocusMode(-1) == kGuiFocusMode; }
 

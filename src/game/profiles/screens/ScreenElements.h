@@ -8,7 +8,7 @@ namespace ProfileScreens {
 // The name with the number appended: ("LABEL_Rank", 3) gives "LABEL_Rank3".
 Tolm::WString numbered(const char16_t* prefix, int number, const char16_t* suffix = u"");
 Tolm::WString number(int value);
-Tolm::WString text(Tolm::WStringView key);
+const Tolm::WString& text(Tolm::WStringView key);
 
 bool focusMode();
 
