@@ -1,6 +1,7 @@
 #include "game/menus/MissionsList.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -60,14 +61,27 @@ constexpr StatisticsRow kStatistics[] = {
 const Tolm::WString& text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
 Tolm::WString number(int value) { return Tolm::toWString(value); }
 
-Tolm::WString rowButton(int row) { return u"BTN_Mission" + number(row); }
-Tolm::WString rowBadge(int row) { return u"CANVAS_Mission" + number(row) + u"Complete"; }
+// The names of rows 1 to kRows, made once: every start and every tick looks them up.
+const Tolm::WString& rowName(int row, bool badge) {
+    static const auto names = [] {
+        std::array<std::array<Tolm::WString, 2>, newMissionsList::kRows + 1> made;
+        for (int r = 1; r <= newMissionsList::kRows; ++r)
+            made[static_cast<size_t>(r)] = {u"BTN_Mission" + number(r), u"CANVAS_Mission" + number(r) + u"Complete"};
+        return made;
+    }();
+    return names[static_cast<size_t>(row)][badge ? 1 : 0];
+}
+const Tolm::WString& rowButton(int row) { return rowName(row, false); }
+const Tolm::WString& rowBadge(int row) { return rowName(row, true); }
 
 // The background pictures in fade-index order: none, the 24 missions, the four ranges.
-std::vector<Tolm::WString> backgroundNames() {
-    std::vector<Tolm::WString> names{u"CANVAS_BG"};
-    for (int level = 1; level <= 24; ++level) names.push_back(u"CANVAS_Level" + number(level));
-    for (int range = 1; range <= 4; ++range) names.push_back(u"CANVAS_ShootingRange" + number(range));
+const std::vector<Tolm::WString>& backgroundNames() {
+    static const std::vector<Tolm::WString> names = [] {
+        std::vector<Tolm::WString> made{u"CANVAS_BG"};
+        for (int level = 1; level <= 24; ++level) made.push_back(u"CANVAS_Level" + number(level));
+        for (int range = 1; range <= 4; ++range) made.push_back(u"CANVAS_ShootingRange" + number(range));
+        return made;
+    }();
     return names;
 }
 

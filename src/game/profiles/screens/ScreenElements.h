@@ -5,8 +5,10 @@
 
 namespace ProfileScreens {
 
-// The name with the number appended: ("LABEL_Rank", 3) gives "LABEL_Rank3".
-Tolm::WString numbered(const char16_t* prefix, int number, const char16_t* suffix = u"");
+// The name with the number appended: ("LABEL_Rank", 3) gives "LABEL_Rank3". Made once per
+// prefix, number and suffix, and kept for the run: the screens look the same rows up on every
+// start and tick.
+const Tolm::WString& numbered(const char16_t* prefix, int number, const char16_t* suffix = u"");
 Tolm::WString number(int value);
 const Tolm::WString& text(Tolm::WStringView key);
 
