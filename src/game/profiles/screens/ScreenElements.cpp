@@ -1,9 +1,7 @@
 #include "game/profiles/screens/ScreenElements.h"
 
-#include <functional>
 #include <map>
 #include <string>
-#include <tuple>
 
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/GuiState.h"
@@ -11,15 +9,38 @@
 
 namespace ProfileScreens {
 
+namespace {
+
+// A made name's parts, kept (Name) or looked up (Lookup); keyed by the texts themselves, as
+// equal literals need not share an address.
+struct Name {
+    Tolm::WString prefix;
+    int value;
+    Tolm::WString suffix;
+};
+struct Lookup {
+    Tolm::WStringView prefix;
+    int value;
+    Tolm::WStringView suffix;
+};
+struct NameOrder {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        const int prefixes = Tolm::WStringView(a.prefix).compare(b.prefix);
+        if (prefixes != 0) return prefixes < 0;
+        if (a.value != b.value) return a.value < b.value;
+        return Tolm::WStringView(a.suffix) < Tolm::WStringView(b.suffix);
+    }
+};
+
+}  // namespace
+
 const Tolm::WString& numbered(const char16_t* prefix, int value, const char16_t* suffix) {
-    // Keyed by the texts themselves: equal literals need not share an address.
-    static std::map<std::tuple<Tolm::WString, int, Tolm::WString>, Tolm::WString, std::less<>> names;
-    const auto key = std::make_tuple(Tolm::WStringView(prefix), value, Tolm::WStringView(suffix));
-    auto found = names.find(key);
+    static std::map<Name, Tolm::WString, NameOrder> names;
+    auto found = names.find(Lookup{prefix, value, suffix});
     if (found == names.end())
-        found = names.emplace(std::make_tuple(Tolm::WString(prefix), value, Tolm::WString(suffix)),
-                              Tolm::WString(prefix) + number(value) + suffix)
-                    .first;
+        found = names.emplace(Name{prefix, value, suffix}, Tolm::WString(prefix) + number(value) + suffix).first;
     return found->second;
 }
 
