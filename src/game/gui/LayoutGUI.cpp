@@ -317,11 +317,8 @@ void LayoutGUI::loadLines(const std::string& folder, const std::vector<std::stri
             Tolm::Rect rect;
             std::string path;
             if (layerRect(source, i, lineTokens, rect) && imagePath(source, lineTokens[1], path)) {
-                const std::string_view shortName = namePart(lineTokens[2], 1);
-                Tolm::WString key;
-                key.reserve(7 + shortName.size());
-                key = u"HELPER_";
-                appendWidened(key, shortName);
+                Tolm::WString key = u"HELPER_";
+                appendWidened(key, namePart(lineTokens[2], 1));
                 Helper& helper = helpers_[std::move(key)];
                 helper.rect = rect;
                 helper.imagePath = std::move(path);

@@ -198,6 +198,10 @@ TEST_F(Layout, AMissingFileBuildsNothingAndAMissingImagePathIsEmpty) {
     layout.load("nowhere/");
     EXPECT_TRUE(layout.elements().empty());
     EXPECT_EQ(layout.layerImagePath(u"HELPER_None"), "");
+    // Asking for the path remembers it as empty, but makes no helper rectangle.
+    EXPECT_EQ(layout.layerImagePath(u"HELPER_None"), "");
+    EXPECT_FALSE(layout.hasHelper(u"HELPER_None"));
+    EXPECT_EQ(layout.findHelper(u"HELPER_None"), nullptr);
 }
 
 TEST_F(Layout, AButtonGroupWithoutEndIsNamedByItsBeginning) {
