@@ -1,0 +1,52 @@
+# Checks that every program and file named in scripts/packages.txt is there, and names the
+# Debian package to install for any that is missing. Other folders ask for a program with
+# tolm_required_program() and for a file with tolm_required_file(), which refuse anything the
+# list does not name, so the list stays the whole truth about what the build calls.
+set(TOLM_PACKAGE_LIST ${PROJECT_SOURCE_DIR}/scripts/packages.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TOLM_PACKAGE_LIST})
+file(STRINGS ${TOLM_PACKAGE_LIST} tolm_package_lines)
+set(tolm_missing "")
+foreach(line ${tolm_package_lines})
+  string(STRIP "${line}" line)
+  if(line STREQUAL "" OR line MATCHES "^#")
+    continue()
+  endif()
+  separate_arguments(fields UNIX_COMMAND "${line}")
+  list(POP_FRONT fields package)
+  foreach(item ${fields})
+    set_property(GLOBAL PROPERTY TOLM_PACKAGE_OF_${item} ${package})
+    if(IS_ABSOLUTE "${item}")
+      if(NOT EXISTS "${item}")
+        string(APPEND tolm_missing "\n  ${item} (Debian package ${package})")
+      endif()
+    else()
+      string(MAKE_C_IDENTIFIER "TOLM_PROGRAM_${item}" variable)
+      find_program(${variable} ${item})
+      if(NOT ${variable})
+        string(APPEND tolm_missing "\n  ${item} (Debian package ${package})")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(NOT tolm_missing STREQUAL "")
+  message(FATAL_ERROR "Missing what the build calls; scripts/install-deps installs it:${tolm_missing}")
+endif()
+
+function(tolm_listed_package item)
+  get_property(package GLOBAL PROPERTY TOLM_PACKAGE_OF_${item})
+  if(NOT package)
+    message(FATAL_ERROR "${item} is used by the build but comes from no package of scripts/packages.txt")
+  endif()
+endfunction()
+
+# tolm_required_program(VARIABLE NAME): VARIABLE is set to the path of program NAME.
+function(tolm_required_program variable name)
+  tolm_listed_package(${name})
+  string(MAKE_C_IDENTIFIER "TOLM_PROGRAM_${name}" found)
+  set(${variable} ${${found}} PARENT_SCOPE)
+endfunction()
+
+# tolm_required_file(PATH): PATH is a file that a listed package provides.
+function(tolm_required_file path)
+  tolm_listed_package(${path})
+endfunction()
