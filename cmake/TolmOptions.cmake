@@ -1,5 +1,12 @@
 # Warnings and sanitizer flags shared by every target of the project.
 add_compile_options(-Wall -Wextra)
+
+# mold links the many test programs several times faster than the default linker; both GCC
+# and clang take it by -fuse-ld.
+find_program(TOLM_MOLD mold)
+if(TOLM_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
 # GCC 12 reports an overlapping copy inside std::string's `"literal" + string&&` that cannot
 # happen (its bug 105329); which call site it names moves with unrelated inlining, so the
 # check is off for that compiler only.

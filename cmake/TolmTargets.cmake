@@ -9,7 +9,8 @@ function(tolm_library name)
 endfunction()
 
 # tolm_test(NAME SOURCES ... LIBS ... [HEADLESS])
-# A GoogleTest program registered case by case with CTest. HEADLESS runs it with SDL's
+# A GoogleTest program registered case by case with CTest, or as one test running the whole
+# program when TOLM_WHOLE_PROGRAM_TESTS is on. HEADLESS runs it with SDL's
 # offscreen video and dummy audio drivers, so it needs no display or sound card.
 function(tolm_test name)
   cmake_parse_arguments(ARG "HEADLESS" "" "SOURCES;LIBS" ${ARGN})
@@ -24,11 +25,19 @@ function(tolm_test name)
   # CTest's ENVIRONMENT does not survive test discovery as a list, so each test program runs
   # under env(1) with its variables, for discovery and for every case alike.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${env}")
-  # Parameterised cases are named by their name generators, never by a dump of their value.
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    NO_PRETTY_VALUES
-    DISCOVERY_TIMEOUT 60)
+  if(TOLM_WHOLE_PROGRAM_TESTS)
+    # One process runs every case, as a player's run carries state from one screen to the
+    # next: state one case leaves behind for another shows up here.
+    add_test(NAME ${name} COMMAND env ${env} $<TARGET_FILE:${name}>
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1800)
+  else()
+    # Parameterised cases are named by their name generators, never by a dump of their value.
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+      NO_PRETTY_VALUES
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # tolm_frame_test(NAME PICTURES DIR SOURCES ... LIBS ... [DEPENDS ...] [INCLUDES ...]): a headless
