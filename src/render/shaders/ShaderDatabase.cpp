@@ -1,10 +1,12 @@
 #include "render/shaders/ShaderDatabase.h"
 
+#include <atomic>
 #include <cstring>
 #include <limits>
 
 #include "engine/core/Log.h"
 #include "render/shaders/EngineFiles.h"
+#include "render/shaders/ShaderProgram.h"
 
 namespace Tolm_render {
 
@@ -55,7 +57,14 @@ private:
 
 bool indexInRange(std::int32_t index, std::int32_t count) { return index >= -1 && index < count; }
 
+// Counts the database loads: a program fetched under an older load holds shader objects that
+// the newer load freed, and fetches its shaders again. The game loads once at start, so the
+// generation stays fixed while it runs.
+std::atomic<int> g_shaderDatabaseGeneration{0};
+
 }  // namespace
+
+int shaderGeneration() { return g_shaderDatabaseGeneration.load(std::memory_order_acquire); }
 
 ShaderDatabase::ShaderDatabase(std::string baseName) : baseName_(std::move(baseName)), entries_(17) {}
 
@@ -179,6 +188,7 @@ bool ShaderDatabase::loadFromMemory(const std::uint8_t* data, std::size_t size) 
     vertexShaders_ = std::move(vertexShaders);
     pixelShaders_ = std::move(pixelShaders);
     paramBlobs_ = std::move(paramBlobs);
+    g_shaderDatabaseGeneration.fetch_add(1, std::memory_order_acq_rel);
     return true;
 }
 

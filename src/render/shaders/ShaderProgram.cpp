@@ -44,8 +44,6 @@ SamplerFilters filtersOf(int filter) {
 
 }  // namespace
 
-int shaderGeneration() { return 0; }
-
 void setShaderConstants(const ShaderParam& param, const float* data, int count) {
     Gpu::Device* device = currentDevice();
     if (device == nullptr || count <= 0) return;

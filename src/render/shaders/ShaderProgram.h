@@ -38,7 +38,8 @@ void setShaderConstants(const ShaderParam& param, const float* data, int count);
 void setShaderTexture(const ShaderParam& param, Tolm::Gpu::BaseTexture* texture, bool srgb, int filter, int address,
                       std::uint32_t borderColor = 0);
 
-// The global shader generation; programs built under another generation are rebuilt.
+// The shader database's load count; programs fetched under another generation fetch their
+// shaders again, since a load frees the shader objects of the one before.
 [[nodiscard]] int shaderGeneration();
 
 // How many program lookups have been asked of the shader database since the start. Programs

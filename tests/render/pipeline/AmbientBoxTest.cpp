@@ -25,12 +25,8 @@ int channel(uint32_t argb, int c) { return static_cast<int>(argb >> (16 - 8 * c)
 class AmbientBoxTest : public FrameTest {
 protected:
     void SetUp() override {
-        // Loaded before anything looks a program up, so every program comes from this database.
-        std::ifstream in(fs::path(TOLM_BOX_RUN_DIR) / "shaders.cache", std::ios::binary);
-        ASSERT_TRUE(in) << TOLM_BOX_RUN_DIR;
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_TRUE(ShaderDatabase::instance().loadFromMemory(bytes.data(), bytes.size()));
         FrameTest::SetUp();
+        useShaderDatabase((fs::path(TOLM_BOX_RUN_DIR) / "shaders.cache").string());
     }
     void prepareEngineFolder() override {
         PipelineTest::prepareEngineFolder();

@@ -431,11 +431,7 @@ TEST_F(FramePassesTest, TwoDimensionalBlendModesFollowTheirFormulas) {
 
 TEST_F(FramePassesTest, WithoutHdrTheFinalTargetIsTheHdrTarget) {
     // The programs of a database built without HDR.
-    std::ifstream in(TOLM_HDR0_DATABASE, std::ios::binary);
-    ASSERT_TRUE(in) << TOLM_HDR0_DATABASE;
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ShaderDatabase::instance().releaseDeviceShaders();
-    ASSERT_TRUE(ShaderDatabase::instance().loadFromMemory(bytes.data(), bytes.size()));
+    useShaderDatabase(TOLM_HDR0_DATABASE);
     setGlobalShaderSettings({true, kHdrNone, 1.0f});
     delete framePipeline;
     RenderConfig ldr = config_;

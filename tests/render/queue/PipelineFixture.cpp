@@ -45,8 +45,22 @@ void PipelineTest::SetUp() {
 
 void PipelineTest::TearDown() {
     ShaderDatabase::instance().releaseDeviceShaders();
+    if (otherShaderDatabase_) {
+        useShaderDatabase((runFolder() / "shaders.cache").string());
+        setGlobalShaderSettings({true, 3, 1.0f});
+        otherShaderDatabase_ = false;
+    }
     RenderTest::TearDown();
     if (!previousFolder_.empty()) fs::current_path(previousFolder_);
+}
+
+void PipelineTest::useShaderDatabase(const std::string& cachePath) {
+    std::ifstream in(cachePath, std::ios::binary);
+    ASSERT_TRUE(in) << cachePath;
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ShaderDatabase::instance().releaseDeviceShaders();
+    ASSERT_TRUE(ShaderDatabase::instance().loadFromMemory(bytes.data(), bytes.size())) << cachePath;
+    otherShaderDatabase_ = true;
 }
 
 void PipelineTest::prepareEngineFolder() {

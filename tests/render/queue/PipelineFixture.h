@@ -21,6 +21,10 @@ protected:
     void TearDown() override;
     void prepareEngineFolder() override;
 
+    // Loads another built shader database into the engine's one; TearDown puts the run
+    // folder's back, so that the program's next test draws with the database it expects.
+    void useShaderDatabase(const std::string& cachePath);
+
     // A render-target texture (released by the test).
     Tolm::Gpu::Texture* renderTarget(Tolm::Gpu::Format format, uint32_t width = kSize, uint32_t height = kSize);
     // The floats of an R32F (1 per pixel), G32R32F (2), A16B16G16R16F or A32B32G32R32F (4, in R G B A
@@ -47,6 +51,7 @@ protected:
     RenderCamera camera_;
     MaterialFrame frame_;
     std::string previousFolder_;
+    bool otherShaderDatabase_ = false;
 };
 
 }  // namespace Tolm_render::Test

@@ -75,7 +75,8 @@ TEST(DeviceShader, EachContextDrawsWithShadersOfItsOwnDevice) {
     ShaderDatabaseWriter writer;
     ASSERT_TRUE(writer.add(makeShaderKey("solid.fx", "VS", "PS", {}, nullptr), kVertexText, kPixelText, {}));
     const std::vector<uint8_t> bytes = writer.build();
-    ShaderDatabase& database = ShaderDatabase::instance();
+    // A database of its own: the engine's one stays the run folder's for the program's other tests.
+    ShaderDatabase database("unused");
     ASSERT_TRUE(database.loadFromMemory(bytes.data(), bytes.size()));
     VertexShaderObject* vs = nullptr;
     PixelShaderObject* ps = nullptr;
