@@ -10,12 +10,22 @@
 
 namespace Level {
 
+namespace {
+
+std::set<std::string>& reportedHudEntries() {
+    static std::set<std::string> reported;
+    return reported;
+}
+
+}  // namespace
+
+void forgetReportedHudEntriesForTests() { reportedHudEntries().clear(); }
+
 const HudHelper* hudEntry(const HudHelper* entries, int count, const HudList& list, int number, const char* suffix) {
     const int index = number - list.first;
     if (index >= 0 && index < count) return &entries[index];
-    static std::set<std::string> reported;
     const std::string name = list.prefix + std::to_string(number) + suffix;
-    if (reported.insert(name).second)
+    if (reportedHudEntries().insert(name).second)
         Tolm::logWarning(Tolm::engineLog, "HUD: there is no %s (%s%d to %s%d), nothing drawn\n", name.c_str(),
                          list.prefix, list.first, list.prefix, list.first + count - 1);
     return nullptr;

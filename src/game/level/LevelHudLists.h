@@ -30,6 +30,8 @@ inline constexpr HudList kHitSides{"HELPER_hit", 0};
 // The entry of the number; null, logged once per name, outside the list.
 const HudHelper* hudEntry(const HudHelper* entries, int count, const HudList& list, int number,
                           const char* suffix = "");
+// The names logged so far are forgotten, so that a test sees its own names logged.
+void forgetReportedHudEntriesForTests();
 template <size_t N>
 const HudHelper* hudEntry(const std::array<HudHelper, N>& entries, const HudList& list, int number,
                           const char* suffix = "") {

@@ -10,6 +10,7 @@
 #include "LevelFakes.h"
 #include "draw2d/Image.h"
 #include "engine/strings/WideNarrow.h"
+#include "game/level/LevelHudLists.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
 
@@ -27,6 +28,7 @@ class HudDrawTest : public LevelFixture {
 protected:
     void SetUp() override {
         LevelFixture::SetUp();
+        Level::forgetReportedHudEntriesForTests();
         level().setPainter(&painter);
         for (Level::HudHelperGroup group :
              {Level::HudHelperGroup::Gauges, Level::HudHelperGroup::CountdownTimer, Level::HudHelperGroup::HpBar,
