@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <set>
 #include <unistd.h>
 
 #include "audio/AudioDevice.h"
@@ -66,10 +67,61 @@ void writeText(const std::string& path, const std::string& text) {
     writeFile(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+namespace {
+
+// Scratch folders are named "tolm-NAME-PID". The process that made one removes it at its exit;
+// a death test's child ends at once and cannot, so a folder whose process is gone is removed
+// by the next process that makes one, or at its exit.
+const char kScratchPrefix[] = "tolm-";
+
+// Anything after the last dash that is not a number is no process of ours: kept.
+bool processAlive(const std::string& pid) {
+    return pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos ||
+           std::filesystem::exists("/proc/" + pid);
+}
+
+void removeScratchFoldersOfEndedProcesses() {
+    std::error_code error;
+    const std::string own = std::to_string(getpid());
+    for (const auto& entry : std::filesystem::directory_iterator(::testing::TempDir(), error)) {
+        const std::string name = entry.path().filename().string();
+        const size_t dash = name.rfind('-');
+        if (name.rfind(kScratchPrefix, 0) != 0 || dash == std::string::npos || !entry.is_directory(error)) continue;
+        const std::string pid = name.substr(dash + 1);
+        if (pid != own && !processAlive(pid))
+            std::filesystem::remove_all(entry.path(), error);
+    }
+}
+
+class ScratchFolders {
+public:
+    ~ScratchFolders() {
+        if (folders_.empty() || creator_ != getpid()) return;
+        std::error_code error;
+        std::filesystem::current_path(::testing::TempDir(), error);
+        for (const std::filesystem::path& folder : folders_) std::filesystem::remove_all(folder, error);
+        removeScratchFoldersOfEndedProcesses();
+    }
+    void add(const std::filesystem::path& folder) {
+        if (folders_.empty()) removeScratchFoldersOfEndedProcesses();
+        creator_ = getpid();
+        folders_.insert(folder);
+    }
+
+private:
+    pid_t creator_ = 0;
+    std::set<std::filesystem::path> folders_;
+};
+
+ScratchFolders scratchFolders;
+
+}  // namespace
+
 std::string enterScratchFolder(const std::string& name) {
     // One folder per process: CTest may run cases of one program side by side.
     const std::filesystem::path folder =
-        std::filesystem::path(::testing::TempDir()) / ("tolm-" + name + "-" + std::to_string(getpid()));
+        std::filesystem::path(::testing::TempDir()) / (kScratchPrefix + name + "-" + std::to_string(getpid()));
+    scratchFolders.add(folder);
     std::filesystem::create_directories(folder);
     for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove_all(entry.path());
     std::filesystem::create_directories(folder / "data" / "sounds");
