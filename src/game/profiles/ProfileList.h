@@ -21,7 +21,8 @@ public:
 
     // Nine free slots; profileSlots() builds its list with scan().
     ProfileList() = default;
-    // A slot is used when its profile file's last line is "Name:" + name.
+    // A slot is used when its profile file's last line is "Name:" + name. Temporary files of
+    // saves that never finished (".NN.prof.XXXXXX", ".NN.ach.XXXXXX") are removed first.
     static ProfileList scan();
 
     // Appends (slot, name) of every used slot in slot order.

@@ -51,7 +51,8 @@ void hideElement(const LayoutGUI& layout, const Tolm::WString& name, int ms) {
 
 int usedProfileCount() {
     std::vector<std::pair<int, Tolm::WString>> used;
-    return profileSlots(used);
+    profileSlots(used);
+    return static_cast<int>(used.size());
 }
 
 bool hasNonBlank(const Tolm::WString& name) { return !Tolm::removeSpaces(name).empty(); }
@@ -299,7 +300,7 @@ void SignInModul::manageStep() {
     const int used = usedProfileCount();
     const bool focus = focusMode();
 
-    if (clicked(u"BTN_NEW") || (focus && used < kSlots && padDown(kPadNew) && !infoFullyShown()))
+    if (used < kSlots && (clicked(u"BTN_NEW") || (focus && padDown(kPadNew) && !infoFullyShown())))
         startNameEntry(filled, used);
 
     if (entryRows == -1 && highlightedRow > 0 &&
@@ -311,20 +312,20 @@ void SignInModul::manageStep() {
         return;
     }
 
+    blinkTimer += 10;
+    const int type = PlayerControls::instance()->deviceType(player);
+    const bool aimed = type == kControlsAimedA || type == kControlsAimedB;
+    const bool keyboard = !focus && !aimed;
+    // Letters typed in the same tick as Enter belong to the name: they are taken first.
+    if (keyboard) typeOnKeyboard();
+
     const bool confirmed =
         focus ? padDown(kPadConfirm) : (Tolm::keyDown(kEnterKey) != 0 || clicked(u"BTN_DELETE"));
     if (confirmed && infoFullyShown() && hasNonBlank(typedName)) {
         confirmName(used);
         return;
     }
-
-    blinkTimer += 10;
-    const int type = PlayerControls::instance()->deviceType(player);
-    const bool aimed = type == kControlsAimedA || type == kControlsAimedB;
-    if (!focus && !aimed)
-        typeOnKeyboard();
-    else
-        turnWheel();
+    if (!keyboard) turnWheel();
 }
 
 void SignInModul::startNameEntry(int filled, int used) {
@@ -362,16 +363,28 @@ void SignInModul::startNameEntry(int filled, int used) {
     entryRows = filled;
 }
 
+int SignInModul::deletableSlot(int row) const {
+    if (row <= 0 || row >= static_cast<int>(rows.size())) return -1;
+    const int slot = rows[static_cast<size_t>(row)].first;
+    if (slot < 0 || slot >= kSlots || !profileSlots().slots[slot].used) return -1;
+    if (std::find(takenSlots.begin(), takenSlots.end(), slot) != takenSlots.end()) return -1;
+    return slot;
+}
+
 void SignInModul::askDelete(int filled) {
+    const int slot = deletableSlot(highlightedRow);
+    if (slot < 0) return;
     const Tolm::WString answer = PopupModulInstance::instance()->showTwoButtons(
         text(u"Delete_Profile?"), text(u"Yes"), text(u"No"), this, PopupModul::kFocusLeft, true, false, false, false);
     if (answer != u"LEFT") return;
+    // The question ran other screens' ticks: the row must still stand for that profile.
+    if (deletableSlot(highlightedRow) != slot) return;
     if (focusMode()) {
         for (int i = 1; i <= filled; ++i)
             if (guiButton* row = button(rowName(i))) row->setFocused(false);
         if (guiButton* first = button(u"BTN_P1")) first->setFocused(true);
     }
-    deleteProfile(rows[static_cast<size_t>(highlightedRow)].first);
+    deleteProfile(slot);
     hideElement(layout, rowName(filled), 0);
     highlightedRow = focusMode() ? 0 : -1;
     if (management && usedProfileCount() < kSlots) showElement(layout, u"BTN_NEW", kFadeMs);
@@ -410,19 +423,30 @@ void SignInModul::highlightRows() {
 
 void SignInModul::confirmName(int usedBefore) {
     (void)usedBefore;
-    createProfile(typedName);
+    const int slot = createProfile(typedName);
     refreshHints();
     hideElement(layout, u"LABEL_Info", kFadeMs);
-    showElement(layout, u"BTN_SELECT", kFadeMs);
-    showElement(layout, u"BTN_DELETE", kFadeMs);
     // Counted after the creation: with the ninth profile made there is no room for another.
     if (usedProfileCount() >= kSlots)
         hideElement(layout, u"BTN_NEW", kFadeMs);
     else
         showElement(layout, u"BTN_NEW", kFadeMs);
     if (guiButton* first = button(u"BTN_P1")) first->enable();
-    for (int i = 2; i <= entryRows + 1 && i <= kRows; ++i) showElement(layout, rowName(i), kFadeMs);
-    highlightedRow = entryRows;
+    // The new profile takes the lowest free slot, which need not be the last row: its row is
+    // the one highlighted. A creation that failed highlights nothing.
+    const int filled = fillRows();
+    for (int i = 2; i <= filled; ++i) showElement(layout, rowName(i), kFadeMs);
+    highlightedRow = -1;
+    for (int i = 1; slot >= 0 && i < filled; ++i)
+        if (rows[static_cast<size_t>(i)].first == slot) highlightedRow = i;
+    if (highlightedRow > 0 || focusMode())
+        showElement(layout, u"BTN_SELECT", kFadeMs);
+    else
+        hideElement(layout, u"BTN_SELECT", kFadeMs);
+    if (highlightedRow > 0)
+        showElement(layout, u"BTN_DELETE", kFadeMs);
+    else
+        hideElement(layout, u"BTN_DELETE", kFadeMs);
     entryRows = -1;
 }
 

@@ -87,6 +87,9 @@ private:
     void scrollDown(int entries);
     void manageStep();
     void startNameEntry(int filled, int used);
+    // The slot of a row that can be deleted: a profile row (not the guest) that is filled,
+    // used and held by no signed-in player; -1 for any other.
+    int deletableSlot(int row) const;
     void askDelete(int filled);
     void highlightRows();
     void confirmName(int usedBefore);

@@ -1,6 +1,8 @@
 #include "FlowPlayer.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "ReadBackRender.h"
 #include "RunInput.h"
@@ -21,6 +23,7 @@
 #include "game/menus/PopupModul.h"
 #include "game/menus/SecretCodeModul.h"
 #include "game/menus/StoryScreen.h"
+#include "game/profiles/ProfileFiles.h"
 #include "game/profiles/SignInModul.h"
 #include "game/profiles/screens/AchievementsScreen.h"
 #include "game/profiles/screens/HallOfFame.h"
@@ -103,6 +106,17 @@ std::string flowState() {
 }
 
 PlayerInfo& mainPlayer() { return GameState::instance()->mainPlayer(); }
+
+// The bytes of a file in the saved-games folder; "missing" when it cannot be read.
+std::string savedFileBytes(const std::string& name, bool& found) {
+    std::string folder;
+    found = false;
+    if (!savedFolder(folder)) return {};
+    std::ifstream in(folder + "/" + name, std::ios::binary);
+    if (!in) return {};
+    found = true;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // The profile's value of a field the script reader accepted.
 std::string profileValue(const std::string& what) {
@@ -233,6 +247,23 @@ bool FlowPlayer::step(const FlowStep& step) {
         auto* label = layout != nullptr ? dynamic_cast<guiLabel*>(layout->element(Tolm::widen(step.name))) : nullptr;
         const std::string shown = label != nullptr ? Tolm::narrow(label->text()) : "no such label";
         check(step, shown == step.value, shown);
+        return true;
+    }
+    case FlowAction::Keep: {
+        bool found = false;
+        kept_[step.name] = savedFileBytes(step.name, found);
+        if (!found) fail(step, "no such file");
+        report(step.text + ": " + std::to_string(kept_[step.name].size()) + " bytes");
+        return true;
+    }
+    case FlowAction::ExpectUnchanged: {
+        const auto kept = kept_.find(step.name);
+        if (kept == kept_.end()) fail(step, "not kept before");
+        bool found = false;
+        const std::string bytes = savedFileBytes(step.name, found);
+        check(step, found && bytes == kept->second,
+              found ? std::to_string(bytes.size()) + " bytes that differ from the kept " + std::to_string(kept->second.size())
+                    : "missing");
         return true;
     }
     case FlowAction::Picture:

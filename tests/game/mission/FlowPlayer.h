@@ -4,6 +4,7 @@
 // state, and ends the process at once with status 1.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "FlowScript.h"
@@ -48,6 +49,8 @@ private:
     const void* screenAtStart_ = nullptr;
     int checks_ = 0;
     int64_t doneAt_ = -1;
+    // The saved files' bytes of the "keep" steps, by name.
+    std::map<std::string, std::string> kept_;
 };
 
 }  // namespace MissionRun

@@ -38,6 +38,15 @@ bool knownProfileField(const std::string& what) {
     return mission < 24 && (field == "unlocked" || field == "completed" || field == "score" || field == "kills");
 }
 
+// A relative path of plain names below the saved-games folder.
+bool savedFilePath(const std::string& path) {
+    if (path.empty() || path.front() == '/' || path.back() == '/' || path.find('\\') != std::string::npos) return false;
+    std::istringstream parts(path);
+    for (std::string part; std::getline(parts, part, '/');)
+        if (part.empty() || part == "." || part == "..") return false;
+    return true;
+}
+
 struct Reader {
     std::vector<std::string> open;  // the files being read, for include cycles
 
@@ -124,6 +133,9 @@ struct Reader {
                                         mission <= 24) {
                 step.action = FlowAction::ExpectMission;
                 step.value = words[1];
+            } else if (words.size() == 2 && words[0] == "unchanged" && savedFilePath(words[1])) {
+                step.action = FlowAction::ExpectUnchanged;
+                step.name = words[1];
             } else if (words.size() >= 3 && words[0] == "label") {
                 step.action = FlowAction::ExpectLabel;
                 step.name = words[1];
@@ -131,9 +143,15 @@ struct Reader {
                 step.value = text.substr(text.find_first_not_of(' ', nameAt + words[1].size()));
             } else {
                 return why = "expected: expect screen|state NAME, expect profile WHAT VALUE, expect placed COUNT, "
-                             "expect hall place|score VALUE, expect mission NUMBER or expect label NAME TEXT",
+                             "expect hall place|score VALUE, expect mission NUMBER, expect label NAME TEXT or "
+                             "expect unchanged FILE",
                        false;
             }
+        } else if (verb == "keep") {
+            step.action = FlowAction::Keep;
+            if (words.size() != 1 || !savedFilePath(words[0]))
+                return why = "expected: keep FILE (a path in the saved-games folder)", false;
+            step.name = words[0];
         } else if (verb == "picture") {
             step.action = FlowAction::Picture;
             if (words.size() != 1 || words[0].find_first_of("/\\") != std::string::npos || words[0].front() == '.')

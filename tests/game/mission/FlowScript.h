@@ -24,6 +24,9 @@
 //   expect mission NUMBER         a check of the missions list's current mission (1-based): the
 //                                 one picked to play, or the next one after a play left unwon
 //   expect label NAME TEXT        a check of the text the running screen's label NAME shows
+//   keep FILE                     the bytes of the saved-games folder's FILE (a relative path
+//                                 without "." or ".." parts, "profiles/02.prof") kept for later
+//   expect unchanged FILE         a check that FILE holds the bytes kept by its "keep"
 //   picture NAME                  the next frame read back, written as NAME.png beside the log
 //   mission FILE [through TICK]   the next level's play runs that mission script from its first
 //                                 tick (with "through", its lines up to the first one past TICK);
@@ -39,7 +42,7 @@
 
 namespace MissionRun {
 
-enum class FlowAction { Click, Type, Key, Continue, WaitScreen, WaitState, WaitShown, ExpectScreen, ExpectState, ExpectProfile, ExpectPlaced, ExpectHall, ExpectMission, ExpectLabel, Picture, Mission };
+enum class FlowAction { Click, Type, Key, Continue, WaitScreen, WaitState, WaitShown, ExpectScreen, ExpectState, ExpectProfile, ExpectPlaced, ExpectHall, ExpectMission, ExpectLabel, Keep, ExpectUnchanged, Picture, Mission };
 
 struct FlowStep {
     FlowAction action = FlowAction::Click;

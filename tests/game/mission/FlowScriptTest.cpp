@@ -40,7 +40,8 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
                                    "wait state Play 500\nwait shown LABEL_Info\nmission sub/play.txt\n"
                                    "expect screen newMainMenuModul\nexpect profile completed.22 1\n"
                                    "expect placed 1\npicture hall\nexpect hall place 1\nexpect hall score 2600\n"
-                                   "expect mission 1\nmission sub/play.txt through 7\nexpect label LABEL_TimeP1  0:59 s\n");
+                                   "expect mission 1\nmission sub/play.txt through 7\nexpect label LABEL_TimeP1  0:59 s\n"
+                                   "keep profiles/02.prof\nexpect unchanged profiles/02.prof\n");
     FlowScript script;
     std::string error;
     ASSERT_TRUE(readFlowScript(path, script, error)) << error;
@@ -65,6 +66,8 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
         "expect mission 1||1|0",
         "mission sub/play.txt through 7|||0",
         "expect label LABEL_TimeP1  0:59 s|LABEL_TimeP1|0:59 s|0",
+        "keep profiles/02.prof|profiles/02.prof||0",
+        "expect unchanged profiles/02.prof|profiles/02.prof||0",
     };
     EXPECT_EQ(seen, expected);
     ASSERT_EQ(script.steps[8].mission.lines.size(), 2u);
@@ -76,7 +79,7 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
 TEST_F(FlowScriptFiles, RefusesBadLinesNamingFileAndLine) {
     const char* const kBadExpect =
         "expected: expect screen|state NAME, expect profile WHAT VALUE, expect placed COUNT, expect hall place|score "
-        "VALUE, expect mission NUMBER or expect label NAME TEXT";
+        "VALUE, expect mission NUMBER, expect label NAME TEXT or expect unchanged FILE";
     const struct {
         const char* line;
         const char* message;
@@ -95,6 +98,11 @@ TEST_F(FlowScriptFiles, RefusesBadLinesNamingFileAndLine) {
         {"expect mission 0", kBadExpect},
         {"expect mission 25", kBadExpect},
         {"expect label LABEL_KillsP1", kBadExpect},
+        {"expect unchanged ../leaderboards.bin", kBadExpect},
+        {"keep", "expected: keep FILE (a path in the saved-games folder)"},
+        {"keep /etc/passwd", "expected: keep FILE (a path in the saved-games folder)"},
+        {"keep profiles//02.prof", "expected: keep FILE (a path in the saved-games folder)"},
+        {"keep profiles/./02.prof", "expected: keep FILE (a path in the saved-games folder)"},
         {"picture ../hall", "expected: picture NAME (a plain file name)"},
         {"mission m.txt until 8", "expected: mission FILE [through TICK]"},
         {"mission m.txt through", "expected: mission FILE [through TICK]"},

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "ProfileFixture.h"
 #include "engine/files/LineFiles.h"
@@ -33,6 +34,16 @@ std::vector<std::pair<int, Tolm::WString>> listed() {
 void signIn(PlayerInfo& player, int slot) {
     player.profile.assignSlot(slot);
     ASSERT_TRUE(player.profile.load());
+}
+
+// The names in the profile folder.
+std::set<std::string> folderNames() {
+    std::set<std::string> names;
+    std::string folder;
+    if (!profileFolder(folder)) return names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
 }
 
 int python(const std::string& script, const std::string& argument) {
@@ -263,10 +274,33 @@ TEST_F(ProfileFiles, AWriterKilledBeforeTheRenameLeavesTheOldProfileWhole) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_EQ(bytesOf(profilePath("00.prof")), before);
+    EXPECT_EQ(folderNames().size(), 3u) << "00.prof, 00.ach and the profile's temporary file";
     resetProfileList();
     PlayerInfo again;
     signIn(again, 0);
     EXPECT_EQ(again.profile.options.musicVolume, 5);
+    EXPECT_EQ(folderNames(), (std::set<std::string>{"00.ach", "00.prof"})) << "the scan removed what the kill left";
+}
+
+// Only the temporary names a save makes are removed by the scan, whatever else lies there.
+TEST_F(ProfileFiles, TheScanRemovesOnlyTheTemporaryFilesOfSaves) {
+    const struct {
+        const char* name;
+        bool removed;
+    } files[] = {
+        {".00.prof.Ab12Cd", true}, {".08.ach.zzzzzz", true},  {".04.prof.000000", true},
+        {"00.prof.Ab12Cd", false}, {".09.prof.Ab12Cd", false}, {".04.prof.Ab12C", false},
+        {".04.prof.Ab12Cde", false}, {".04.prof.Ab-2Cd", false}, {".04.prof.bak", false},
+        {"04.prof.bak", false},    {".4.prof.Ab12Cd", false},  {".leaderboards.bin.Ab12Cd", false},
+        {".04.ach.Ab12Cd.x", false},
+    };
+    for (const auto& file : files) writeBytes(profilePath(file.name), "x");
+    std::filesystem::create_directory(profilePath(".05.prof.Folder"));
+    std::set<std::string> kept{".05.prof.Folder"};
+    for (const auto& file : files)
+        if (!file.removed) kept.insert(file.name);
+    EXPECT_TRUE(listed().empty());
+    EXPECT_EQ(folderNames(), kept);
 }
 
 }  // namespace

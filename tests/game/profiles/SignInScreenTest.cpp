@@ -5,12 +5,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "game/menus/ScreenScript.h"
 #include "game/menus/DataHome.h"
 #include "engine/files/TempFolder.h"
+#include "engine/strings/WideNarrow.h"
+#include "game/profiles/ProfileFiles.h"
 #include "game/profiles/ProfileList.h"
 #include "game/profiles/SignInModul.h"
 
@@ -34,6 +38,7 @@ protected:
         script.install();
     }
     void TearDown() override {
+        setProfileFileFaults({});
         resetProfileList();
         home_.reset();
         MenusFixture::TearDown();
@@ -57,6 +62,20 @@ protected:
         return names;
     }
     const LayoutGUI& layout() const { return screen->layout; }
+    bool shown(const char16_t* element) const { return layout().element(element)->isShown(); }
+    // The bytes of a saved profile file.
+    std::string savedBytes(const std::string& file) const {
+        std::ifstream in(home_->savedFile("profiles/" + file), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // Clicks BTN_NEW, types the name and presses Enter once the how-to text is up.
+    ScreenScript& makeProfile(ScreenScript& steps, const std::u16string& name) {
+        return steps.click(layout(), u"BTN_NEW")
+            .then([&] { return layout().element(u"LABEL_Info")->isShown(); }, [] {})
+            .type(name)
+            .then([] { InputTest::queueKey(13, true); })
+            .then([] { InputTest::queueKey(13, false); });
+    }
 
     std::unique_ptr<DataHome> home_;
     SignInModul* screen = nullptr;
@@ -82,8 +101,16 @@ TEST_F(SignInScreen, KeyboardEntryKeepsTenLettersOfTheSetAndTheNewProfileIsChose
         .then([&] { return layout().element(u"LABEL_Info")->isShown(); }, [] {})
         .type(u" A#,C DEFGHIJKL")
         .then([&] { EXPECT_EQ(screen->typedName, u"AC DEFGHIJ"); })
-        .type(u"\bK")
-        .then([] { InputTest::queueKey(13, true); })
+        .then([] {
+            // The last letter and Enter reach the screen in the same tick.
+            for (char16_t c : std::u16string(u"\bK")) {
+                Tolm::InputEvent event;
+                event.kind = Tolm::kInputCharacter;
+                event.character = c;
+                Tolm::inputQueue().push(event);
+            }
+            InputTest::queueKey(13, true);
+        })
         .then([] { InputTest::queueKey(13, false); })
         .then([&] { EXPECT_EQ(screen->entryRows, -1) << "the name was confirmed"; })
         .click(layout(), u"BTN_SELECT");
@@ -177,6 +204,95 @@ TEST_F(SignInScreen, TheLetterWheelWrapsAndADetachedPadCancels) {
     EXPECT_EQ(slot, -1);
     EXPECT_TRUE(used().empty()) << "nothing was confirmed";
     EXPECT_EQ(GameState::instance()->mainPlayerIndex, 0) << "the previous main player is back";
+}
+
+// Nine profiles with the last held by another player: the guest and eight rows leave a row
+// free, but no slot. Neither BTN_NEW nor pad X starts a name that could not be made.
+TEST_F(SignInScreen, NineProfilesOfferNoNewOne) {
+    for (int i = 0; i < 9; ++i) ASSERT_EQ(createProfile(u"P" + Tolm::widen(std::to_string(i))), i);
+    screen->takenSlots = {8};
+    script.then([&] { return shown(u"BTN_P9"); }, [] {}, 40)
+        .then([&] { EXPECT_TRUE(layout().element(u"BTN_NEW")->isHidden()) << "no room for a tenth"; })
+        .click(layout(), u"BTN_P1")
+        .click(layout(), u"BTN_SELECT");
+    int slot = 3;
+    EXPECT_EQ(run(0, slot), u"DONE");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(slot, -1);
+
+    // A pad player: X does nothing.
+    InputTest::queueConnect(0, Tolm::kDevicePad);
+    InputTest::drain();
+    PlayerControls::instance()->poll();
+    GameState::instance()->players[1].active = 1;
+    ScreenScript pad;
+    pad.then([&] { return shown(u"BTN_P9"); }, [] {}, 40)
+        .padPress(0, 6)
+        .then([] {}, 40)
+        .then([&] {
+            EXPECT_EQ(screen->entryRows, -1) << "no name entry";
+            EXPECT_FALSE(shown(u"LABEL_Info"));
+        })
+        .then([] { InputTest::queueConnect(0, 0); });
+    pad.install();
+    EXPECT_EQ(run(1, slot), u"CANCEL");
+    EXPECT_TRUE(pad.done());
+    EXPECT_EQ(used().size(), 9u);
+}
+
+// The disk is full: the name is not made, no row is highlighted and Delete is not offered,
+// so no other player's profile can be deleted in its place.
+TEST_F(SignInScreen, AFailedCreationHighlightsNothingAndOffersNoDelete) {
+    ASSERT_EQ(createProfile(u"ANN"), 0);
+    ASSERT_EQ(createProfile(u"BOB"), 1);
+    const std::string ann = savedBytes("00.prof"), bob = savedBytes("01.prof");
+    setProfileFileFaults({nullptr, [](const std::string&) { return true; }});
+    makeProfile(script, u"Zed")
+        .then([&] { return screen->entryRows == -1; }, [] {})
+        .then([] {}, 40)
+        .then([&] {
+            EXPECT_EQ(screen->highlightedRow, -1);
+            EXPECT_TRUE(layout().element(u"BTN_DELETE")->isHidden()) << "no Delete";
+            EXPECT_TRUE(layout().element(u"BTN_SELECT")->isHidden()) << "nothing to choose";
+            EXPECT_EQ(screen->rows.size(), 3u);
+        })
+        .click(layout(), u"BTN_P1")
+        .click(layout(), u"BTN_SELECT");
+    int slot = 4;
+    EXPECT_EQ(run(0, slot), u"DONE");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(slot, -1);
+    EXPECT_EQ(used().size(), 2u);
+    EXPECT_EQ(savedBytes("00.prof"), ann);
+    EXPECT_EQ(savedBytes("01.prof"), bob);
+}
+
+// BOB deleted between ANN and CAT: the new profile takes BOB's slot, and choosing it right
+// after it was made signs in the new profile, not CAT.
+TEST_F(SignInScreen, ANewProfileInTheGapOfADeleteIsTheOneChosen) {
+    for (const char16_t* name : {u"ANN", u"BOB", u"CAT"}) ASSERT_GE(createProfile(name), 0);
+    const std::string cat = savedBytes("02.prof");
+    const LayoutGUI& popup = PopupModulInstance::instance()->layout;
+    script.click(layout(), u"BTN_P3")
+        .then([&] { return screen->highlightedRow == 2; }, [] {})
+        .click(layout(), u"BTN_DELETE")
+        .click(popup, u"BTN_LEFT")
+        .then([&] { return Modul::current() == screen && used().size() == 2; }, [] {});
+    makeProfile(script, u"Zed")
+        .then([&] { return screen->entryRows == -1; }, [] {})
+        .then([&] {
+            ASSERT_EQ(screen->rows.size(), 4u);
+            EXPECT_EQ(screen->rows[2], (std::pair<int, Tolm::WString>{1, u"Zed"}));
+            EXPECT_EQ(screen->highlightedRow, 2) << "the new profile's row";
+        })
+        .click(layout(), u"BTN_SELECT");
+    int slot = -1;
+    EXPECT_EQ(run(0, slot), u"DONE");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(slot, 1);
+    EXPECT_EQ(GameState::instance()->players[0].profile.name, u"Zed");
+    EXPECT_EQ(GameState::instance()->players[0].profile.slot, 1);
+    EXPECT_EQ(savedBytes("02.prof"), cat) << "CAT's file is untouched";
 }
 
 }  // namespace
