@@ -62,22 +62,40 @@ public:
 
     const Tolm::RenderParams& getParams() const override { return inner_->getParams(); }
     void shutdown() override { inner_->shutdown(); }
-    void setTargetWindow(Tolm_render::RenderWindow* window) override { inner_->setTargetWindow(window); }
+    void setTargetWindow(Tolm_render::RenderWindow* window) override {
+        targetIsWindow_ = true;
+        inner_->setTargetWindow(window);
+    }
     void setTargetTexture(Tolm_render::RenderTexture* texture, int32_t face) override {
+        targetIsWindow_ = false;
         inner_->setTargetTexture(texture, face);
     }
-    void renderQueue(Tolm_render::RenderQueue* queue) override { inner_->renderQueue(queue); }
+    // On the software rasterizer drawing is most of a run's time, and only the frames asked
+    // for are looked at: queues for the window are drawn only then. Queues for textures are
+    // always drawn, since a texture may be drawn once and shown for many frames.
+    void renderQueue(Tolm_render::RenderQueue* queue) override {
+        if (targetIsWindow_) {
+            Hand& h = hand();
+            std::lock_guard<std::mutex> lock(h.mutex);
+            if (!h.wanted) return;
+            windowDrawn_ = true;
+        }
+        inner_->renderQueue(queue);
+    }
     void present() override {
         Hand& h = hand();
         {
             std::lock_guard<std::mutex> lock(h.mutex);
-            if (h.wanted) {
+            // A frame asked for after its queue went by undrawn is read at the next one.
+            if (h.wanted && windowDrawn_) {
                 h.frame = readBackBuffer(inner_->getWindow(0));
                 h.wanted = false;
                 h.taken = true;
                 h.ready.notify_all();
             }
         }
+        if (!windowDrawn_) return;
+        windowDrawn_ = false;
         inner_->present();
     }
     Tolm_render::RenderWindow* getWindow(int32_t index) override { return inner_->getWindow(index); }
@@ -109,6 +127,9 @@ public:
 
 private:
     Tolm_render::IRender* inner_;
+    // Set while the device runner is idle, read on it.
+    bool targetIsWindow_ = true;
+    bool windowDrawn_ = false;
 };
 
 }  // namespace
