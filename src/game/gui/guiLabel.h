@@ -3,6 +3,7 @@
 // rectangle, moved by its offset.
 #include "engine/core/WideString.h"
 #include "engine/math/Screen.h"
+#include "engine/math/Vector.h"
 #include "game/gui/ElementGUI.h"
 #include "game/state/Fonts.h"
 
@@ -24,6 +25,7 @@ public:
     void hide(int ms) override;
 
     void setColour(float r, float g, float b);
+    Tolm::Vec3 colour() const { return {r_, g_, b_}; }
     // dx -55 keeps the offset.
     void setAlphaAndOffset(float alphaMultiplier, float dx, float dy);
     void setOffset(float dx, float dy);

@@ -1,9 +1,10 @@
 #include "game/menus/CreditsFile.h"
 
-#include <cstdlib>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/files/MatchPattern.h"
+#include "engine/strings/NumberText.h"
 #include "engine/strings/WideNarrow.h"
 
 namespace {
@@ -15,8 +16,13 @@ bool skipped(const Tolm::WString& line) { return line.empty() || startsWith(line
 // A tag line ends a text block, whether or not the blank follows the tag.
 bool tagLine(const Tolm::WString& line) { return startsWith(line, u"<TITLE>") || startsWith(line, u"<HEADER>"); }
 
-// A leading decimal number, 0 when there is none.
-float number(const Tolm::WString& text) { return std::strtof(Tolm::narrow(text).c_str(), nullptr); }
+// A leading decimal number (sign, digits, point, exponent), 0 when there is none. "nan",
+// "inf" and hexadecimal are no numbers here, and neither is a value beyond the float range:
+// an endless speed or spacing would end the credits at once or place lines nowhere.
+float creditsNumber(const Tolm::WString& text) {
+    const float value = Tolm::toFloat(text);
+    return std::isfinite(value) ? value : 0.0f;
+}
 
 bool readSetting(const Tolm::WString& line, CreditsSettings& settings) {
     const std::pair<const char16_t*, float CreditsSettings::*> keys[] = {
@@ -28,7 +34,7 @@ bool readSetting(const Tolm::WString& line, CreditsSettings& settings) {
     for (const auto& [pattern, field] : keys) {
         std::vector<Tolm::WString> captures;
         if (!Tolm::matchWidePattern(line, pattern, captures)) continue;
-        settings.*field = number(captures.back());
+        settings.*field = creditsNumber(captures.back());
         return true;
     }
     return false;

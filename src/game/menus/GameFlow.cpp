@@ -75,7 +75,7 @@ int32_t* counterSlot(MissionRecord& record, int slot) {
 
 // Adds slots 2 to 10 of the mission just played into the profile's record.
 void addCounters(MissionRecord& into, MissionRecord& played) {
-    for (int slot = 2; slot <= 10; ++slot) *counterSlot(into, slot) += *counterSlot(played, slot);
+    for (int slot = 2; slot <= 10; ++slot) addCounter(*counterSlot(into, slot), *counterSlot(played, slot));
 }
 
 bool completedAll(PlayerProfile& profile, const std::vector<int>& order) {
@@ -381,9 +381,8 @@ void menuManagerModul::awardAfterVictory(int missionId, const LevelOutcome& leve
         if (completedAll(player.profile, Tolm::normalCampaignOrder)) award(u"Achievement Rookie");
         if (completedAll(player.profile, Tolm::hardCampaignOrder)) award(u"Achievement Veteran");
         const MissionRecord& played = player.mission;
-        const int divisor = played.roundsShot + played.grenadesThrown;
-        const int accuracy = divisor != 0 ? played.hits * 100 / divisor : 0;
-        if (divisor != 0 && accuracy >= 40) award(u"Achievement high accuracy");
+        const int accuracy = played.accuracyPercent();
+        if (accuracy >= 40) award(u"Achievement high accuracy");
         if (played.sniperShots == played.sniperHits && played.sniperShots > 0) award(u"Achievement sniper accuracy");
         std::printf("ACURACY: %d \n", accuracy);
         std::printf("LIFE: %d \n", player.damage);

@@ -108,12 +108,14 @@ void HallOfFameModul::start() {
     for (int player = 0; player < GameState::kPlayers; ++player) lastSticks[static_cast<size_t>(player)] = sticksNow(player);
     for (int player = 0; player < GameState::kPlayers; ++player) {
         const int row = placePlayer(player);
-        if (row < 0) continue;
-        const Tolm::Vec4 colour = playerColour(player);
-        for (const Tolm::WString& name : {u"LABEL_" + number(row + 1), u"LABEL_Name" + number(row + 1)})
+        if (row >= 0) entries.open(row, player);
+    }
+    // Rows are known only once every player is placed: a later, higher score moves earlier ones down.
+    for (const NameEntry& entry : entries.entries()) {
+        const Tolm::Vec4 colour = playerColour(entry.player);
+        for (const Tolm::WString& name : {u"LABEL_" + number(entry.row + 1), u"LABEL_Name" + number(entry.row + 1)})
             if (guiLabel* found = label(layout, name)) found->setColour(colour.x, colour.y, colour.z);
-        entries.open(row, player);
-        placedCodes.push_back({player, table.code(row)});
+        placedCodes.push_back({entry.player, table.code(entry.row)});
     }
     if (!entries.isEmpty()) {
         setText(layout, u"LABEL_Info", text(u"Write Info"), kLeft);

@@ -69,8 +69,7 @@ Tolm::WString newMissionSummary::timeText(int seconds) {
 }
 
 Tolm::WString newMissionSummary::accuracyText(const MissionRecord& record) {
-    const int shots = record.roundsShot + record.grenadesThrown;
-    return Tolm::toWString(shots != 0 ? record.hits * 100 / shots : 0) + u" %";
+    return Tolm::toWString(record.accuracyPercent()) + u" %";
 }
 
 void newMissionSummary::loadResources() {

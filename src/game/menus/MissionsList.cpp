@@ -398,8 +398,7 @@ const MissionRecord* newMissionsList::selectedRecord() {
 void newMissionsList::fillStatistics() {
     const MissionRecord* found = selectedRecord();
     const MissionRecord record = found != nullptr ? *found : MissionRecord{};
-    const int shots = record.roundsShot + record.grenadesThrown;
-    const int accuracy = shots != 0 ? record.hits * 100 / shots : 0;
+    const int accuracy = record.accuracyPercent();
     const Tolm::WString values[] = {number(record.score),     Tolm::formatDuration(record.timeSeconds),
                                     number(record.kills),     number(record.headshots),
                                     number(accuracy) + u" %", number(record.roundsShot),

@@ -44,6 +44,17 @@ void tickNameEntry(NameEntry& entry, ScoreTable::Row& row, const std::string& le
     if (now.x > kEdge && before.x < kEdge) moveCursor(entry, row, letters, 1);
 }
 
+void NameEntries::open(int row, int player) {
+    for (auto entry = entries_.begin(); entry != entries_.end();) {
+        if (entry->row >= row) ++entry->row;
+        if (entry->row >= ScoreTable::kRows)
+            entry = entries_.erase(entry);
+        else
+            ++entry;
+    }
+    entries_.push_back(NameEntry{row, player});
+}
+
 bool NameEntries::close(int player, ScoreTable& table) {
     const size_t before = entries_.size();
     for (auto entry = entries_.begin(); entry != entries_.end();) {

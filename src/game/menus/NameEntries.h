@@ -35,7 +35,9 @@ public:
     // The letters a name is made of, in cycling order.
     explicit NameEntries(std::string letters) : letters_(std::move(letters)) {}
 
-    void open(int row, int player) { entries_.push_back(NameEntry{row, player}); }
+    // A row placed later moves every open entry at or below it one row down, as the table
+    // moved their rows; an entry pushed off the last row closes. Then the new row's entry opens.
+    void open(int row, int player);
     bool isEmpty() const { return entries_.empty(); }
     const std::vector<NameEntry>& entries() const { return entries_; }
 

@@ -25,6 +25,14 @@ void setName(ScoreTable::Row& row, const Tolm::WString& text) {
     }
 }
 
+// Each byte as the character of that code (Latin-1). Widening with sign extension would turn
+// a high byte into a character the name never held, and saving it would change the file.
+Tolm::WString scoreNameText(const char* name) {
+    Tolm::WString text;
+    for (const char* c = name; *c != 0; ++c) text.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
+    return text;
+}
+
 // Leading blanks and a sign, then digits up to the first other character; 0 without a
 // digit; values beyond an int stop at its limits.
 int readScore(const Tolm::WString& text) {
@@ -61,7 +69,7 @@ void ScoreTable::loadScores() {
 bool ScoreTable::saveScores() const {
     std::vector<Tolm::WString> lines;
     for (const Row& row : rows_) {
-        lines.push_back(Tolm::widen(row.name.data()));
+        lines.push_back(scoreNameText(row.name.data()));
         lines.push_back(Tolm::widen(std::to_string(row.score)));
     }
     return Tolm::writeLines(writePath(), std::move(lines), false);
@@ -93,7 +101,7 @@ int ScoreTable::placeScore(int score) {
     return k;
 }
 
-Tolm::WString ScoreTable::name(int index) const { return Tolm::widen(row(index).name.data()); }
+Tolm::WString ScoreTable::name(int index) const { return scoreNameText(row(index).name.data()); }
 
 std::string ScoreTable::code(int index) const {
     const Row& r = row(index);

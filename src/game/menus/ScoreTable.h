@@ -3,6 +3,9 @@
 // characters and the row's score code, best first. Placement keeps it in descending score
 // order; nothing sorts it.
 //
+// A name holds the low byte of each character read and gives each byte back as the character
+// of that code, so names of Latin-1 characters survive a read and a write unchanged.
+//
 // The file "hs_save" holds 20 lines, for each rank its name then its score ("%d"); medals
 // and codes are not stored. The player's copy (in the saved-games folder) wins over the
 // shipped one when it exists, and every write goes to the player's copy, through a temporary

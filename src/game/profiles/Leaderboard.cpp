@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/core/Mutex.h"
 #include "engine/strings/NumberText.h"
 #include "game/profiles/OnlineServices.h"
@@ -35,17 +36,22 @@ bool parseLeaderboardLine(const Tolm::WString& line, LeaderboardLine& out) {
     return true;
 }
 
-void readLeaderboardFile() {
+bool readLeaderboardFile() {
     lines.clear();
     std::string path;
-    if (leaderboardPath(path)) readTextFile(path, lines);
+    if (leaderboardPath(path) && readTextFile(path, lines) == FileRead::Unreadable) {
+        Tolm::logError(Tolm::engineLog, "Could not read the leaderboard %s\n", path.c_str());
+        return false;
+    }
     LeaderboardLine entry;
     for (const Tolm::WString& line : lines)
         if (parseLeaderboardLine(line, entry)) entries[entry.name] = {entry.score, entry.rank};
+    return true;
 }
 
 bool updateLocalLeaderboard(int score) {
-    readLeaderboardFile();
+    // Rewriting from what little could be read would throw away every other name.
+    if (!readLeaderboardFile()) return false;
     entries[mainPlayerName()] = {score, GameState::instance()->mainPlayer().rankIndex()};
     lines.clear();
     for (const auto& [name, value] : entries)

@@ -27,10 +27,12 @@ struct LeaderboardLine {
 // for a line without two commas or with an empty score or rank.
 bool parseLeaderboardLine(const Tolm::WString& line, LeaderboardLine& out);
 
-// Reads the file into the lines and updates the map from every line that parses.
-void readLeaderboardFile();
+// Reads the file into the lines and updates the map from every line that parses. False, with
+// no lines and the failure logged, when the file is there but cannot be read.
+bool readLeaderboardFile();
 // Sets the main player's entry (the profile's name, or the guest's) to the score and the
-// player's rank and rewrites the file from the map; false when it could not be written.
+// player's rank and rewrites the file from the map; false when it could not be written. A
+// file that is there but cannot be read is never rewritten: false, and the file is left alone.
 bool updateLocalLeaderboard(int score);
 // The file's rows, highest score first (equal scores keep file order), and the main player's
 // 1-based place (-1 when absent); sets the ready flag; returns the number of rows.

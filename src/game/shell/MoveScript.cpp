@@ -1,11 +1,15 @@
 #include "game/shell/MoveScript.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/Program.h"
 #include "engine/files/LineFiles.h"
-#include "engine/files/MatchPattern.h"
 #include "engine/strings/TextTokens.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/shell/RunMode.h"
@@ -14,16 +18,16 @@ namespace {
 
 using Tolm::WString;
 
-// "%02d" of the text's digits: an optional sign and at most two digits; 0 when none read.
-int twoDigits(const WString& text) {
+// "%02d" of the text: an optional sign and at most two digits; 0 when none read.
+int scriptTwoDigits(const std::string& text) {
     int value = 0;
-    std::sscanf(Tolm::narrow(text).c_str(), "%02d", &value);
+    std::sscanf(text.c_str(), "%02d", &value);
     return value;
 }
 
 // Moves whole units from the smaller field into the larger one until the smaller lies in
 // [0, base).
-void carry(int& smaller, int& larger, int base) {
+void carryTimeField(int& smaller, int& larger, int base) {
     if (smaller >= base) {
         larger += smaller / base;
         smaller %= base;
@@ -34,29 +38,42 @@ void carry(int& smaller, int& larger, int base) {
     }
 }
 
-// The shifted line, or false to keep it.
-bool shiftLine(const WString& line, const int shift[3], WString& out) {
-    std::vector<WString> parts;
-    if (!Tolm::matchWidePattern(line, u"*.*.*", parts) || parts.size() != 3) return false;
-    const WString& head = parts[0];
-    const WString& tail = parts[2];
-    if (head.size() < 2 || tail.size() < 2) return false;
-    int minutes = twoDigits(head.substr(head.size() - 2)) + shift[0];
-    int seconds = twoDigits(parts[1]) + shift[1];
-    int hundredths = twoDigits(tail.substr(0, 2)) + shift[2];
-    carry(hundredths, seconds, 100);
-    carry(seconds, minutes, 60);
+// Shifts the time code of the line in place; false (the line untouched) when it holds none
+// or the shifted time falls before 00.00.00. The time code is the two characters before the
+// line's first dot, the text between its first two dots and the two characters after the second.
+bool shiftLineTime(ScriptLines& script, size_t line, const int shift[3]) {
+    const std::string text = script.ascii(line);
+    const size_t firstDot = text.find('.');
+    if (firstDot == std::string::npos) return false;
+    const size_t secondDot = text.find('.', firstDot + 1);
+    if (secondDot == std::string::npos || firstDot < 2 || text.size() - secondDot - 1 < 2) return false;
+    int minutes = scriptTwoDigits(text.substr(firstDot - 2, 2)) + shift[0];
+    int seconds = scriptTwoDigits(text.substr(firstDot + 1, secondDot - firstDot - 1)) + shift[1];
+    int hundredths = scriptTwoDigits(text.substr(secondDot + 1, 2)) + shift[2];
+    carryTimeField(hundredths, seconds, 100);
+    carryTimeField(seconds, minutes, 60);
     if (minutes < 0) return false;
     char time[48];
     std::snprintf(time, sizeof time, "%02d.%02d.%02d", minutes, seconds, hundredths);
-    out = head.substr(0, head.size() - 2) + Tolm::widen(time) + tail.substr(2);
+    script.replace(line, firstDot - 2, secondDot + 3, time);
     return true;
+}
+
+// The whole file, or false when it is not there or is no file that can be read.
+bool readScriptFile(const std::string& path, std::string& bytes) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
 }
 
 }  // namespace
 
-void readScriptShift(const WString& shift, int fields[3]) {
+void readScriptShift(const WString& shift, const std::string& secondLine, int fields[3]) {
     fields[0] = fields[1] = fields[2] = 0;
+    std::sscanf(Tolm::removeSpacesNarrow(secondLine).c_str(), "%02d.%02d.%02d", &fields[0], &fields[1], &fields[2]);
     const bool negative = !shift.empty() && shift[0] == u'-';
     const std::string text = Tolm::narrow(negative ? shift.substr(1) : shift);
     std::sscanf(text.c_str(), "%02d.%02d.%02d", &fields[0], &fields[1], &fields[2]);
@@ -64,24 +81,31 @@ void readScriptShift(const WString& shift, int fields[3]) {
         for (int i = 0; i < 3; ++i) fields[i] = -fields[i];
 }
 
-void shiftScriptLines(std::vector<WString>& lines, const WString& shift, int firstLine, int lastLine) {
-    if (lastLine == -1) lastLine = static_cast<int>(lines.size());
+void shiftScriptLines(ScriptLines& script, const WString& shift, int firstLine, int lastLine) {
+    const size_t count = script.lineCount();
+    if (lastLine == -1) lastLine = static_cast<int>(std::min<size_t>(count, INT_MAX));
     int fields[3];
-    readScriptShift(shift, fields);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::printf("%04d %s \n", static_cast<int>(i), Tolm::narrow(lines[i]).c_str());
-        const long index = static_cast<long>(i);
+    readScriptShift(shift, count > 1 ? script.ascii(1) : std::string(), fields);
+    for (size_t i = 0; i < count; ++i) {
+        std::printf("%04zu %s \n", i, script.printable(i).c_str());
+        const long long index = static_cast<long long>(i);
         if (index < firstLine || index > lastLine) continue;
-        WString shifted;
-        if (shiftLine(lines[i], fields, shifted)) lines[i] = std::move(shifted);
+        shiftLineTime(script, i, fields);
     }
 }
 
-void shiftScriptTimes(const WString& shift, const std::string& scriptPath, int firstLine, int lastLine) {
-    std::vector<WString> lines;
-    Tolm::readLines(lines, scriptPath);
-    shiftScriptLines(lines, shift, firstLine, lastLine);
-    (void)Tolm::writeLines(scriptPath, lines, false);
+bool shiftScriptTimes(const WString& shift, const std::string& scriptPath, int firstLine, int lastLine) {
+    std::string bytes;
+    if (!readScriptFile(scriptPath, bytes)) {
+        std::fprintf(stderr, "No script to shift: %s\n", scriptPath.c_str());
+        return false;
+    }
+    ScriptLines script(std::move(bytes));
+    shiftScriptLines(script, shift, firstLine, lastLine);
+    bool opened = false;
+    if (Tolm::replaceFileContent(scriptPath, script.bytes(), &opened)) return true;
+    std::printf(opened ? "Could not write %s\n" : "Could not open %s\n", scriptPath.c_str());
+    return false;
 }
 
 std::vector<std::string> moveScriptArguments(const std::string& commandLine) {
@@ -108,5 +132,5 @@ void runMoveScriptMode() {
     const int lastLine = arguments.size() > 3 ? static_cast<int>(std::atol(arguments[3].c_str())) : -1;
     char path[96];
     std::snprintf(path, sizeof path, "data/levels/level%02ld/level%02ld_00.ls", level, level);
-    shiftScriptTimes(shift, path, firstLine, lastLine);
+    if (!shiftScriptTimes(shift, path, firstLine, lastLine)) Tolm::setProgramExitStatus(1);
 }

@@ -15,6 +15,7 @@ namespace Tolm {
 
 namespace {
 
+constexpr int kCampaignLengthId = 2;
 constexpr int kFirstColour = 5;
 constexpr int kFirstLevelId = 47;
 constexpr int kLastLevelId = 190;
@@ -107,8 +108,15 @@ void readLine(TuningValues& t, const std::string& line) {
 }
 
 // The spawn delay is drawn modulo (value 4 - value 3), and every list is read for all 24
-// levels: both must hold whatever the file gave.
+// levels: both must hold whatever the file gave. The campaign length sizes every player's
+// mission records (0 or less: none of the campaigns'), so it is never longer than a campaign.
 void mendDependentValues(TuningValues& t) {
+    if (t.whole[kCampaignLengthId] > kTuningMostCampaignMissions) {
+        logWarning(engineLog, "Tuning value %d (missions per campaign) of %d is above %d; it becomes %d\n",
+                   kCampaignLengthId, t.whole[kCampaignLengthId], kTuningMostCampaignMissions,
+                   kTuningMostCampaignMissions);
+        setInt(t, kCampaignLengthId, kTuningMostCampaignMissions);
+    }
     if (t.whole[4] <= t.whole[3]) {
         const int given = t.whole[4];
         if (t.whole[3] == std::numeric_limits<int>::max()) setInt(t, 3, t.whole[3] - 1);

@@ -14,6 +14,8 @@ namespace Tolm {
 constexpr int kTuningIds = 225;
 constexpr int kTuningLevels = 24;
 constexpr int kTuningLevelLists = 6;
+// The most missions a campaign can have (tuning id 2).
+constexpr int kTuningMostCampaignMissions = 12;
 
 struct TuningValues {
     TuningValues();
@@ -30,7 +32,8 @@ struct TuningValues {
     std::array<std::vector<float>, kTuningLevelLists> levelList;
 };
 
-// The values a file's lines give. Mended on the way, each logged: an upper spawn delay
+// The values a file's lines give. Mended on the way, each logged: missions per campaign (id 2)
+// above 12 become 12; an upper spawn delay
 // (id 4) not above the lower (id 3) becomes the lower + 1; per-level lists shorter than 24
 // are padded with 1.0; a colour line with fewer than four numbers keeps those given with an
 // alpha of 1; level-of-detail factors (ids 199, 200) of 0 or less, or so large or small that

@@ -1,5 +1,6 @@
 #include "game/state/MissionRecord.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "engine/strings/NumberText.h"
@@ -34,4 +35,14 @@ bool MissionRecord::parse(int& index, const std::vector<Tolm::WString>& lines) {
     int i = 2;
     for (int32_t MissionRecord::*counter : kSavedCounters) this->*counter = Tolm::wideToInt(line(i++));
     return start >= 0 && static_cast<long>(start) + kLines <= static_cast<long>(lines.size());
+}
+
+int MissionRecord::accuracyPercent() const {
+    const int64_t shots = static_cast<int64_t>(roundsShot) + grenadesThrown;
+    if (shots == 0) return 0;
+    return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(hits) * 100 / shots, INT_MIN, INT_MAX));
+}
+
+void addCounter(int32_t& into, int32_t value) {
+    into = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(into) + value, INT32_MIN, INT32_MAX));
 }

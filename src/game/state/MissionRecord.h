@@ -34,5 +34,12 @@ struct MissionRecord {
     // unsaved counters are left alone.
     [[nodiscard]] bool parse(int& index, const std::vector<Tolm::WString>& lines);
 
+    // Hits per hundred rounds and grenades, 0 without either. Counters from a profile may be
+    // as large as an int holds, so this is taken wide and held to the int range.
+    int accuracyPercent() const;
+
     friend bool operator==(const MissionRecord&, const MissionRecord&) = default;
 };
+
+// into + value, held to the int range: a stored counter stops at its limit instead of wrapping.
+void addCounter(int32_t& into, int32_t value);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/strings/WideNarrow.h"
 #include "game/menus/CreditsFile.h"
 
 namespace {
@@ -68,6 +69,21 @@ TEST(CreditsFile, SettingsHoldUntilAFileNamesThemAgain) {
     parseCredits({u"SPACE_AFTER_HEADER=0.25"}, entries, settings);
     EXPECT_FLOAT_EQ(settings.spaceAfterTitle, 0.5f) << "kept from the file before";
     EXPECT_FLOAT_EQ(settings.spaceAfterHeader, 0.25f);
+}
+
+TEST(CreditsFile, OnlyDecimalNumbersAreRead) {
+    const struct {
+        const char16_t* text;
+        float value;
+    } cases[] = {{u"0.002", 0.002f}, {u"-1.5e-3x", -0.0015f}, {u"+.5", 0.5f}, {u"3.", 3.0f},
+                 {u"nan", 0.0f},     {u"NAN(1)", 0.0f},      {u"inf", 0.0f},  {u"-Infinity", 0.0f},
+                 {u"0x10", 0.0f},    {u"1e99", 0.0f},        {u"", 0.0f},     {u"e5", 0.0f}};
+    for (const auto& c : cases) {
+        CreditsSettings settings;
+        std::vector<CreditsEntry> entries;
+        parseCredits({u"TEXT_SCROLL_SPEED=" + Tolm::WString(c.text)}, entries, settings);
+        EXPECT_FLOAT_EQ(settings.scrollSpeed, c.value) << Tolm::narrow(c.text);
+    }
 }
 
 TEST(CreditsFile, DisplayLinesCountEachTagOnceAndEachBlockLine) {

@@ -312,6 +312,45 @@ TEST_F(DemoFlow, ThePauseMenuResumesOrEndsAfterTheQuestionAndFadesItsLogo) {
     }
 }
 
+TEST_F(DemoFlow, PlayersPlacedInOneEntryEachKeepTheirOwnRow) {
+    // Player 0 is placed first (row 1, below ALDER's 5000); player 1's higher score then goes
+    // to row 0 and moves player 0's row, and ALDER's, one down.
+    GameState& game = *GameState::instance();
+    game.players[0].active = 1;
+    game.players[0].mission.score = 4800;
+    game.players[1].active = 1;
+    game.players[1].mission.score = 9000;
+    HallOfFameModul* screen = HallOfFameModul::instance();
+    ASSERT_TRUE(DemoTest::loadScreens({screen, SecretCodeModul::instance()}));
+    screen->loadScores();
+    const auto colour = [&](int rank) {
+        const auto* found = dynamic_cast<const guiLabel*>(screen->layout.element(u"LABEL_Name" + Tolm::widen(std::to_string(rank))));
+        return found != nullptr ? found->colour() : Tolm::Vec3{-1.0f, -1.0f, -1.0f};
+    };
+    const auto isWhite = [](Tolm::Vec3 c) { return c.x == 1.0f && c.y == 1.0f && c.z == 1.0f; };
+    int ticks = 0;
+    script.click(SecretCodeModul::instance()->layout, u"BTN_CENTER")
+        .then([&] { return Modul::current() == screen && ++ticks > 30; },
+              [&] {
+                  std::vector<std::pair<int, int>> rows;  // player, row
+                  for (const NameEntry& entry : screen->entries.entries()) rows.emplace_back(entry.player, entry.row);
+                  EXPECT_EQ(rows, (std::vector<std::pair<int, int>>{{0, 2}, {1, 0}}));
+                  EXPECT_FALSE(isWhite(colour(1)));
+                  EXPECT_TRUE(isWhite(colour(2))) << "ALDER's row is nobody's";
+                  EXPECT_FALSE(isWhite(colour(3)));
+                  EXPECT_STREQ(screen->table.row(1).name.data(), "ALDER");
+                  EXPECT_EQ(screen->table.row(1).score, 5000);
+                  EXPECT_NE(screen->table.row(0).name[0], ' ') << "player 1 types into row 0";
+                  EXPECT_NE(screen->table.row(2).name[0], ' ') << "player 0 types into row 2";
+                  screen->finish(u"checked");
+              });
+    EXPECT_EQ(screen->run(nullptr, true, false), u"checked");
+    EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
+    ASSERT_EQ(screen->placedCodes.size(), 2u);
+    EXPECT_EQ(screen->placedCodes[0].code, screen->table.code(2)) << "player 0's code is its row's";
+    EXPECT_EQ(screen->placedCodes[1].code, screen->table.code(0));
+}
+
 TEST_F(DemoFlow, APadPlayerSpellsItsNameWithTheSticks) {
     InputTest::queueConnect(0, Tolm::kDevicePad);
     InputTest::drain();

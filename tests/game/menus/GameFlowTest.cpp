@@ -449,6 +449,12 @@ TEST_F(GameFlow, AwardsAfterAVictory) {
              p.mission.grenadesThrown = 2;
          },
          with({"Achievement high accuracy"})},
+        {"accuracy of thirty million shots", 2,
+         [](TestLevel&, PlayerInfo& p) {
+             p.mission.hits = 30000000;
+             p.mission.roundsShot = 30000000;
+         },
+         with({"Achievement high accuracy"})},
         {"accuracy 39", 2,
          [](TestLevel&, PlayerInfo& p) {
              p.mission.hits = 39;
@@ -495,6 +501,34 @@ TEST_F(GameFlow, AwardsAfterAVictory) {
         runFlow();
         EXPECT_EQ(awards(0), row.expected) << row.name;
     }
+}
+
+TEST_F(GameFlow, BookedCountersStopAtTheirLimit) {
+    GameState& game = *GameState::instance();
+    game.players[0] = PlayerInfo();
+    activate(0);
+    MissionRecord& stored = record(0, 2);
+    stored.kills = 2147000000;
+    stored.timeSeconds = 30000000;
+    stored.headshots = 5;
+    scripts = {{"mainMenu", {"PLAY"}}, {"missionsList", {"CONTINUE"}}, {"briefing", {"START"}},
+               {"level", {"VICTORY"}}, {"popup", {"CENTER"}},         {"summary", {"PLAY"}}};
+    selection = 2;
+    struct BigLevel : TestLevel {
+        Tolm::WString run(Modul* p, bool d, bool u) override {
+            TestLevel::run(p, d, u);
+            MissionRecord& played = GameState::instance()->players[0].mission;
+            played.kills = 30000000;
+            played.timeSeconds = 30000000;
+            played.headshots = 7;
+            return u"VICTORY";
+        }
+    };
+    level = std::make_unique<BigLevel>();
+    runFlow();
+    EXPECT_EQ(record(0, 2).kills, 2147483647) << "held at the limit, not wrapped";
+    EXPECT_EQ(record(0, 2).timeSeconds, 60000000);
+    EXPECT_EQ(record(0, 2).headshots, 12);
 }
 
 TEST_F(GameFlow, ArmoryPointsUpToFourteenOwned) {

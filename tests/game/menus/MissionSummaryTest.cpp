@@ -20,7 +20,8 @@ TEST(SummaryText, TimesAndAccuracy) {
     const struct {
         int hits, rounds, grenades;
         const char16_t* shown;
-    } accuracy[] = {{0, 0, 0, u"0 %"}, {7, 10, 0, u"70 %"}, {7, 10, 4, u"50 %"}, {2, 3, 0, u"66 %"}};
+    } accuracy[] = {{0, 0, 0, u"0 %"}, {7, 10, 0, u"70 %"}, {7, 10, 4, u"50 %"}, {2, 3, 0, u"66 %"},
+                   {30000000, 30000000, 0, u"100 %"}, {2147483647, 2147483647, 2147483647, u"50 %"}};
     for (const auto& row : accuracy) {
         MissionRecord record;
         record.hits = row.hits;

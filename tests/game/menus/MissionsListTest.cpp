@@ -228,6 +228,20 @@ TEST_F(MissionsListScreen, TheStatisticsAreThoseOfTheSelectedMission) {
     EXPECT_EQ(row(14)->caption(), u"") << "the separator";
 }
 
+TEST_F(MissionsListScreen, LargeCountersShowTheirAccuracy) {
+    playedUpTo(3);
+    MissionRecord& record = profile().missions[1];  // entry 3
+    record.hits = 30000000;
+    record.roundsShot = 30000000;
+    record.grenadesThrown = 30000000;
+    missions->beforeTick = [this](int tick) {
+        if (tick == 2) missions->finish(u"drawn");
+    };
+    missions->run(nullptr, true, false);
+    EXPECT_EQ(label(u"LABEL_Row2Accuracy"), u"50 %");
+    EXPECT_EQ(label(u"LABEL_Row2Rounds"), u"30000000");
+}
+
 TEST_F(MissionsListScreen, PlayAnswersContinueWithTheSelectionAndBackAnswersMainMenu) {
     playedUpTo(3);
     clickWhile(button(u"BTN_PLAYMISSION"), [] { return true; });

@@ -86,23 +86,26 @@ TEST_F(ScoreTableFile, LinesAreReadAsNamesAndScores) {
     EXPECT_EQ(table.row(4).medal, 0);
 }
 
-TEST_F(ScoreTableFile, NegativeScoresAndHighBytesSurviveAWriteAndARead) {
+TEST_F(ScoreTableFile, LatinOneNamesAndNegativeScoresComeBackByteForByte) {
     std::vector<std::string> list = fullFile();
+    list[0] = "J\xC3\xB6rg";                                // Jörg
     list[1] = "-5";
-    list[2] = "J\xC3\xB6rg";  // U+00F6 narrows to the byte F6
-    dir.write("data/hs_save", lines(list));
+    list[2] = "\xC3\x86\xC3\x98\xC3\x85\xC3\xA9\xC3\xBC";  // ÆØÅéü: five characters
+    list[4] = "\xC3\xBF\xC2\xA0\xC2\x80";                  // ÿ, a no-break space, U+0080
+    list[6] = "\xC3\x91" "and\xC3\xBA";                        // Ñandú
+    const std::string file = "\xEF\xBB\xBF" + lines(list);
+    dir.write("data/hs_save", file);
     ScoreTable table = shippedOnly();
     table.loadScores();
+    EXPECT_EQ(table.name(0), u"J\u00F6rg");
+    EXPECT_EQ(table.name(1), u"\u00C6\u00D8\u00C5\u00E9\u00FC");
+    EXPECT_EQ(table.name(2), u"\u00FF\u00A0\u0080");
     ASSERT_TRUE(table.saveScores());
-    const std::string written = dir.read("data/hs_save");
-    EXPECT_EQ(written.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_NE(written.find("\n-5\n"), std::string::npos);
+    EXPECT_EQ(dir.read("data/hs_save"), file);
     ScoreTable again = shippedOnly();
     again.loadScores();
-    for (int r = 0; r < ScoreTable::kRows; ++r) {
-        EXPECT_EQ(name(again, r), name(table, r)) << r;
-        EXPECT_EQ(again.row(r).score, table.row(r).score) << r;
-    }
+    ASSERT_TRUE(again.saveScores());
+    EXPECT_EQ(dir.read("data/hs_save"), file) << "and again";
 }
 
 TEST_F(ScoreTableFile, TheSavedCopyWinsAndTakesEveryWrite) {

@@ -113,5 +113,27 @@ TEST_F(Leaderboard, BrokenLinesAreSkippedAndKeptOutOfTheRewrite) {
     EXPECT_EQ(file(), "\xEF\xBB\xBF" "A, B,20,2\nCat,15,0\nZed,10,1");
 }
 
+TEST_F(Leaderboard, AFileThatCannotBeReadIsNeverRewritten) {
+    std::string folder;
+    ASSERT_TRUE(savedFolder(folder));
+    const std::string path = folder + "/leaderboards.bin";
+    const std::string before = "\xEF\xBB\xBF" "Alpha,300,1\nBeta,200,0\nGamma,100,0";
+    writeBytes(path, before);
+    setProfileFileFaults({[&](const std::string& p) { return p == path; }, {}});
+    GameState::instance()->mainPlayer().profile.name = u"Zed";
+    for (int visit = 0; visit < 2; ++visit) {
+        EXPECT_FALSE(updateLocalLeaderboard(100)) << visit;
+        EXPECT_EQ(bytesOf(path), before) << visit;
+    }
+    std::vector<LeaderboardEntry> rows;
+    int position = 0;
+    EXPECT_EQ(readLeaderboard(rows, position), 0);
+    EXPECT_EQ(leaderboardMap().count(u"Zed"), 0u) << "nothing of the failed visit is kept for a later write";
+
+    setProfileFileFaults({});
+    EXPECT_TRUE(updateLocalLeaderboard(100));
+    EXPECT_EQ(bytesOf(path), "\xEF\xBB\xBF" "Alpha,300,1\nBeta,200,0\nGamma,100,0\nZed,100,0");
+}
+
 }  // namespace
 }  // namespace ProfileTest

@@ -61,6 +61,9 @@ const ScalarCase kScalarCases[] = {
     {"NegativeDetailFactorStaysOne", {"200: -2"}, 200, 1.0f, 1},
     {"InfiniteDetailFactorStaysOne", {"199: 1e39"}, 199, 1.0f, 1},
     {"HugeMillisecondsStayInRange", {"18: 1e30"}, 18, 2147483648.0f, 2147483647},
+    // Mended: a campaign is never longer than twelve missions; records are sized from it.
+    {"CampaignLengthHeldToTwelve", {"2: 1500000000"}, 2, 12.0f, 12},
+    {"CampaignLengthOfZeroStays", {"2: 0"}, 2, 0.0f, 0},
 };
 
 class TweaksScalars : public ::testing::TestWithParam<ScalarCase> {};

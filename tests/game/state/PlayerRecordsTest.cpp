@@ -126,6 +126,16 @@ TEST_F(PlayerRecords, WithoutTheSecondCampaignAProfileHoldsFourRecords) {
     EXPECT_EQ(info.profile.missionRecord(22), nullptr);
 }
 
+TEST_F(PlayerRecords, ACampaignLengthBeyondTheCampaignsIsHeldToTwelve) {
+    for (const char* value : {"13", "1500000000", "2147483647"}) {
+        SCOPED_TRACE(value);
+        writeTuning(value, {"8", "8", "8", "8"});
+        EXPECT_EQ(Tolm::tuningInt(2), 12);
+        PlayerInfo info;
+        EXPECT_EQ(info.profile.missions.size(), 28u);
+    }
+}
+
 TEST_F(PlayerRecords, UpgradesGiveTheirCapacities) {
     struct Case {
         const char* name;

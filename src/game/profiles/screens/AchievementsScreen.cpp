@@ -1,6 +1,7 @@
 #include "game/profiles/screens/AchievementsScreen.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -51,8 +52,9 @@ bool earned(int index) {
     return index >= 0 && static_cast<size_t>(index) < flags.size() && flags[static_cast<size_t>(index)];
 }
 
-int pointsTotal() {
-    int total = 0;
+// Points come from the definitions file and may be as large as an int holds.
+int64_t pointsTotal() {
+    int64_t total = 0;
     for (int i = 0; i < achievementCount(); ++i) total += achievementPoints(i);
     return total;
 }
@@ -70,10 +72,10 @@ Tolm::WString newAchievements::formatHint(const Tolm::WString& format, int count
     return out;
 }
 
-Tolm::WString newAchievements::pointsShare(int points, int total) {
+Tolm::WString newAchievements::pointsShare(int points, int64_t total) {
     char buffer[kShareRoom + 1];
-    const double share = total != 0 ? static_cast<double>(static_cast<float>(points * 100) / static_cast<float>(total))
-                                    : 0.0;
+    const float hundredths = static_cast<float>(static_cast<int64_t>(points) * 100);
+    const double share = total != 0 ? static_cast<double>(hundredths / static_cast<float>(total)) : 0.0;
     std::snprintf(buffer, sizeof buffer, "%.2f", share);
     return Tolm::widen(buffer);
 }
@@ -209,7 +211,7 @@ void newAchievements::placeList() {
                                  u"LABEL_TrophiesColumn", u"LABEL_AchievementColumn", u"LABEL_ScoreColumn"})
         setAlpha(layout, name, v);
     const int count = achievementCount();
-    const int total = pointsTotal();
+    const int64_t total = pointsTotal();
     bool described = false;
     for (int row = 1; row <= kRows; ++row) {
         const int i = firstRow + row - 1;

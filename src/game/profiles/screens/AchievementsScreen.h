@@ -5,6 +5,7 @@
 // where the achievement counts something. Answers "BACK" (to the ranks screen).
 //
 // Main thread only.
+#include <cstdint>
 #include <vector>
 
 #include "game/gui/LayoutGUI.h"
@@ -34,7 +35,7 @@ public:
     // its first "%d" (any other conversion printed as written), cut at 63 characters.
     static Tolm::WString formatHint(const Tolm::WString& format, int counter);
     // An achievement's share of all points with two decimals; "0.00" when the points sum to 0.
-    static Tolm::WString pointsShare(int points, int total);
+    static Tolm::WString pointsShare(int points, int64_t total);
 
     Tolm::Image* cursor = nullptr;
     LayoutGUI layout;

@@ -127,6 +127,20 @@ TEST_F(AchievementsScreen, LockedRowsAreDimmedAndEarnedRowsShowTheirTrophy) {
     (void)earned;
 }
 
+TEST_F(AchievementsScreen, SharesOfLargePointsDoNotWrap) {
+    const struct {
+        int definitions, points;
+        const char16_t* share;
+    } cases[] = {{1, 30000000, u"100.00"}, {3, 1000000000, u"33.33"}, {2, 2147483647, u"50.00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        setData(rankFile({0, 50}), achievementFile(c.definitions, c.points));
+        open();
+        screen().placeList();
+        EXPECT_EQ(labelText(layout(), u"LABEL_Score1"), c.share);
+    }
+}
+
 TEST_F(AchievementsScreen, ShortOrPointlessDefinitionListsStayInsideTheirRows) {
     // Five definitions worth nothing: no counter past the list, rows 6 to 9 empty, no
     // division by zero.
