@@ -328,7 +328,7 @@ void SpawnPoint::runCommand(const AiCommand& c, Level::Level& level, const AnimS
     case kAiKillSideLogic:
         if (t == nullptr) break;
         if (cp != nullptr) {
-            ++cp->mission.kills;
+            countKill(*cp, level.combat ? level.combat->currentWeaponName(causing) : std::string());
             cp->mission.score += t->points;
             if (t->countsBody) awardKillAchievements(causing);
             awardBonusOrChain(causing, level);

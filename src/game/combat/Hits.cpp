@@ -40,6 +40,12 @@ int activePlayers() {
 
 }  // namespace
 
+void SpawnPoint::countKill(PlayerInfo& p, const std::string& weapon) {
+    ++p.mission.kills;
+    if (weapon == "_pistol") ++p.mission.pistolKills;
+    else if (!weapon.empty() && weapon.find("std") == std::string::npos) ++p.mission.specialKills;
+}
+
 void SpawnPoint::awardKillAchievements(int player) const {
     const PlayerInfo& p = GameState::instance()->players[player];
     const int kills = p.totalKills() + p.mission.kills;
@@ -150,9 +156,7 @@ bool SpawnPoint::hit(const Tolm::Matrix44& shot, int player, const std::vector<Z
 
     if (p != nullptr) {
         if (t->countsBody) {
-            ++p->mission.kills;
-            if (weapon == "_pistol") ++p->mission.pistolKills;
-            else if (!weapon.empty() && weapon.find("std") == std::string::npos) ++p->mission.specialKills;
+            countKill(*p, weapon);
             awardKillAchievements(player);
             killer = player;
         }

@@ -14,6 +14,7 @@
 #include "game/combat/Mechanic.h"
 #include "game/level/Level.h"
 #include "game/shell/Modul.h"
+#include "game/shell/RunMode.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void Mechanic::resetForLevel(Level::Level& lvl) {
 void Mechanic::initLayers(const Tolm::Vec3&, Level::ZqMap& map, const std::string& layerMask, Level::Level& lvl) {
     resetForLevel(lvl);
     const float frameCount = map.maxFrameCount();
-    Tolm::logInfo(Tolm::engineLog, "%s", ("INIT LOAYESR: " + layerMask + "\n\r").c_str());
+    Tolm::debugConsole << ("INIT LOAYESR: " + layerMask + "\n\r").c_str();
     const std::vector<float> numbers = stageNumbers(map);
     CombatLists& lists = combatLists();
 

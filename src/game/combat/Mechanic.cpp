@@ -117,7 +117,10 @@ std::string Mechanic::currentWeaponName(int player) const {
     const WeaponDef* def = playerWeapons.currentWeaponDef(player);
     return def != nullptr ? def->name : std::string();
 }
-int Mechanic::hitConfirmMs(int) const { return 0; }
+int Mechanic::hitConfirmMs(int player) const {
+    // The player's timer that every shot hitting an enemy sets.
+    return player >= 0 && player < 4 ? playerTimers[player] : 0;
+}
 
 void Mechanic::resetQuickTimeEvent() { quickTimeEvent().reset(); }
 void Mechanic::startQuickTimeEvent(int direction, Level::Level& lvl, float levelClock, int limitMs, int failMode,

@@ -90,6 +90,11 @@ public:
     void queueSpawn(const SpawnRequest& request);
     // One node of a spawn point's model in the world at its current pose.
     Tolm::Vec3 nodeWorldPosition(int spawn, int node);
+    // The level of detail an enemy of the type at the position is drawn with, seen from eye:
+    // the start-up detail setting scales the distance, the level's LOD distance factor
+    // (LOD_MAX_DIST_MUL) stretches the farthest level.
+    int detailLevel(const EnemyType& type, const Tolm::Vec3& position, const Level::Level& level,
+                    const Tolm::Vec3& eye) const;
     void holdEnemyShots(int ms);
     // A decal where a shot hit static geometry: hit's third column is the surface normal,
     // a, b and c the triangle hit.

@@ -1,5 +1,6 @@
 // The combat manager's tick and its drawing.
 #include <cmath>
+#include <vector>
 
 #include "game/combat/CollisionWorld.h"
 #include "game/combat/CombatLists.h"
@@ -45,7 +46,6 @@ void Mechanic::update(Level::Level& lvl, const Tolm::Matrix44& camera, float fra
     playerWeapons.update(camera, lvl.cameraFov, cameraFrame);
     for (ShotQueue& queue : shotQueues) queue.update();
     shotEffects.tick();
-    spawnQueue.clear();
 }
 
 void Mechanic::trackCamera(const Tolm::Vec3& eye) {
@@ -95,7 +95,11 @@ void Mechanic::updateKillChains(Level::Level& lvl) {
 }
 
 void Mechanic::runSpawnQueue(Level::Level& lvl) {
-    for (const SpawnRequest& request : spawnQueue) {
+    // An activation's _START may queue spawns of its own (SPOWN_NEW): they wait in the emptied
+    // queue for the next tick, like every request made after this point of the tick.
+    std::vector<SpawnRequest> requests;
+    requests.swap(spawnQueue);
+    for (const SpawnRequest& request : requests) {
         SpawnPoint s;
         s.initFromNode(request.node, lvl.map, 1.0f, kStageNever, {request.typeList, request.aiScript, kAutoSpawnName},
                        true);
@@ -117,13 +121,17 @@ void Mechanic::render(Level::Level& lvl) {
     decals.draw(combatLists().collisionMaterials);
 }
 
+int Mechanic::detailLevel(const EnemyType& type, const Tolm::Vec3& position, const Level::Level& lvl,
+                          const Tolm::Vec3& eye) const {
+    const float distance2 = (position - eye).lengthSquared() * Level::MapSettings::fromShell().lodDistanceScale();
+    return type.lodLevel(distance2, lvl.distances.lodDistanceFactor);
+}
+
 void Mechanic::drawSpawnPoints(Level::Level& lvl, const Tolm::Vec3& eye) {
-    const float scale = Level::MapSettings::fromShell().lodDistanceScale();
     for (const SpawnPoint& s : spawnPoints) {
         const EnemyType* type = s.type();
         if (type == nullptr) continue;
         const Tolm::Matrix34 world = s.worldMatrix(lvl.map);
-        const float distance2 = (world.translation() - eye).lengthSquared() * scale;
-        s.draw(lvl, world, type->lodLevel(distance2));
+        s.draw(lvl, world, detailLevel(*type, world.translation(), lvl, eye));
     }
 }

@@ -20,6 +20,7 @@
 class EnemyCollider;
 class EnemyType;
 class Mechanic;
+class PlayerInfo;
 struct AiCommand;
 struct AiTransition;
 class AiScript;
@@ -211,7 +212,9 @@ private:
                        const AnimSnapshot& snapshot);
     void runCommand(const AiCommand& command, Level::Level& level, const AnimSnapshot& snapshot);
     // The kill bookkeeping a script declares (KILL_SIDE_LOGIC) and the one a hit makes share
-    // the kill achievements and the type's bonus or the kill chain.
+    // the kill counts by the weapon in hand (empty: none), the kill achievements and the
+    // type's bonus or the kill chain.
+    static void countKill(PlayerInfo& player, const std::string& weapon);
     void awardKillAchievements(int player) const;
     void awardBonusOrChain(int player, Level::Level& level) const;
     // A model node's transform at the controller's current time (the model's answer for a

@@ -1,6 +1,7 @@
 // The spawn point's walk along its map node's animated path: the path is measured once at
 // set-up, and a walking enemy moves the node's animation frame on by the map's frame rate or
 // by its own walking rate.
+#include <algorithm>
 #include <cmath>
 
 #include "game/combat/EnemyType.h"
@@ -50,9 +51,17 @@ void SpawnPoint::measurePath(Level::ZqMap& map, float frameCount) {
 void SpawnPoint::advanceByMapFrames(Level::ZqMap& map) {
     const float frames = -moveFpm * map.modelFrameRate(node.model) / 100.0f;
     const float target = pathPos + frames;
+    // A step past the path's end (or not a number) ends the walk at once, as the caller's clamp
+    // would after summing every frame: the cost does not grow with the rate.
+    if (!(target <= pathEnd)) {
+        pathPos = pathEnd;
+        walked = pathLength;
+        return;
+    }
     Tolm::Vec3 at = positionAt(map, node, pathPos);
     float sum = 0.0f;
-    for (float f = std::floor(pathPos) + 1.0f; f < target; f += 1.0f) {
+    // The node stands still up to the motion's start: whole frames before it add nothing.
+    for (float f = std::floor(std::max(pathPos, pathStart)) + 1.0f; f < target; f += 1.0f) {
         const Tolm::Vec3 next = positionAt(map, node, f);
         sum += distance(at, next);
         at = next;
@@ -67,10 +76,12 @@ void SpawnPoint::advanceByDistance(Level::ZqMap& map) {
     const float fps = t != nullptr && t->model != nullptr ? t->model->fps() : 0.0f;
     const float step = fps / moveFpm * 0.01f;
     Tolm::Vec3 at = positionAt(map, node, pathPos);
-    float from = pathPos;
+    // Before the motion's start the segments are empty: the walk begins there at the earliest,
+    // so a position set far before it (SET_PROGRESS) costs no more than the path.
+    float from = std::max(pathPos, pathStart);
     float sum = 0.0f;
-    const float base = std::floor(pathPos);
-    const float lastK = pathEnd - pathPos + 2.0f;
+    const float base = std::floor(from);
+    const float lastK = pathEnd - from + 2.0f;
     for (float k = 1.0f; k <= lastK; k += 1.0f) {
         const float frame = base + k;
         const Tolm::Vec3 next = positionAt(map, node, frame);

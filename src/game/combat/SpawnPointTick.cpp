@@ -121,8 +121,11 @@ void SpawnPoint::update(const SpawnTick& tick, Level::Level& level, SpawnFlags& 
     Tolm::Vec3 r = w.column(0);
     r.normalize();
 
-    if (t->proximitySupported && toCamera.length() <= Tolm::tuningFloat(kProximityId))
+    // Every event below may run RESET_SP: the tick of a spawn point made inactive ends there.
+    if (t->proximitySupported && toCamera.length() <= Tolm::tuningFloat(kProximityId)) {
         enterState("PROXIMITY(STA)", level, -1);
+        if (!live()) return;
+    }
 
     if (homingSpeed > 0.0f) {
         placement.m[0][3] += homingSpeed * r.x;
@@ -133,7 +136,8 @@ void SpawnPoint::update(const SpawnTick& tick, Level::Level& level, SpawnFlags& 
 
     const float rate = shooting && !manualShot ? hitRate(tick, level) : 0.0f;
     hitFlash = std::max(0.0f, hitFlash - 0.03f);
-    move(level, w);
+    move(level, w);  // the model's events
+    if (!live()) return;
 
     const Tolm::Vec3 q = typeNodeWorld(w, TypeNode::Hit).translation();
     const float aspect = Tolm::screenAspect;
@@ -153,8 +157,12 @@ void SpawnPoint::update(const SpawnTick& tick, Level::Level& level, SpawnFlags& 
         if (s.x < -aspect) flags.left = true;
         if (s.x > aspect) flags.right = true;
     }
-    shoot(tick, level, q, onScreen, rate);
-    if (deaths == 0) reevaluate(level);
+    shoot(tick, level, q, onScreen, rate);  // HIT_SUCCEEDED
+    if (deaths == 0 && live()) reevaluate(level);
+    if (!live()) {
+        flags = {};  // no longer an enemy on or off screen
+        return;
+    }
     updateWarning(rate);
     if (onScreen < 2 && !manualShot) warningLevel = -1;
     slowRate = rate <= Tolm::tuningFloat(kSlowRateId) ? 1 : 0;

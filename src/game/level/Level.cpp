@@ -10,6 +10,7 @@
 #include "engine/files/LineFiles.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/PointerFreeze.h"
+#include "game/shell/RunMode.h"
 #include "game/state/GameState.h"
 #include "game/state/Localisation.h"
 
@@ -365,7 +366,8 @@ void Level::restartCheckpointSounds() {
         LoopingSound sound = kept;
         const auto found = scriptSounds.find(kept.name);
         Tolm::Sound_Buffer* buffer = found != scriptSounds.end() ? found->second : nullptr;
-        if (!kept.nonPositional && !kept.voice) {
+        // Positional first: a positional sound whose name makes it a voice stays positional.
+        if (!kept.nonPositional) {
             sound.handle = audio->play3D(buffer, kSoundEffect, kept.volume, kept.loop, kept.priorityWeight,
                                          kept.minimumDistance);
             if (sound.handle > 0) {
@@ -395,7 +397,7 @@ void Level::unload() {
     scenePropsPath.clear();
     checkpointScenePropsPath.clear();
     savedFlag() = false;
-    std::printf("ZWALNIAM LEVEL\n");
+    Tolm::debugConsole << "ZWALNIAM LEVEL\n";
     editorNodeTypes.clear();
     for (const ParticleDuration& d : particleDurations()) particles.removeSystem(d.name);
     for (OnCameraAsset& asset : onCameraAssets) delete asset.image;

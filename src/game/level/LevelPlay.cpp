@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "audio/manager/SoundCategory.h"
@@ -96,8 +98,9 @@ void Level::playerHurt(int player, int damage, bool ignoreInvulnerable) {
     if (damage == -1) {
         p.damage = maximum;
     } else {
-        p.damage += damage;
-        if (p.damage > maximum) p.damage = maximum;
+        // Summed wide: a damage near the int limits (a huge challenge penalty) must not wrap.
+        const int64_t sum = static_cast<int64_t>(p.damage) + damage;
+        p.damage = static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), maximum));
     }
     startHitCamera();
     damageIndicators.push_back({0, 2.0f});

@@ -1,5 +1,8 @@
 #include "game/level/LevelRecords.h"
 
+#include <limits>
+
+#include "engine/math/SaturatingInt.h"
 
 namespace Level {
 
@@ -21,7 +24,8 @@ std::vector<ParticleDuration>& particleDurations() {
 ParticleDuration measureParticleDuration(const std::string& name, float longestEmitterSeconds) {
     ParticleDuration d;
     d.name = name;
-    d.durationMs = static_cast<int32_t>(longestEmitterSeconds * 1000.0f) - 35;
+    const int32_t ms = Tolm::saturatingInt(longestEmitterSeconds * 1000.0f);
+    d.durationMs = ms < std::numeric_limits<int32_t>::min() + 35 ? std::numeric_limits<int32_t>::min() : ms - 35;
     return d;
 }
 

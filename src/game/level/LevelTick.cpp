@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "audio/manager/SoundCategory.h"
+#include "engine/math/SaturatingInt.h"
 #include "game/level/Level.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
@@ -208,7 +209,7 @@ void Level::tickChallenges() {
             if (demolitionPenalty > 0.0f)
                 for (int p = 0; p < kPlayers; ++p)
                     if (game.players[p].active && !addExcepPlayers[p])
-                        playerHurt(p, static_cast<int>(demolitionPenalty), true);
+                        playerHurt(p, Tolm::saturatingInt(demolitionPenalty), true);
         }
     }
     if (stageCountdownActive) {

@@ -171,6 +171,83 @@ TEST_F(AiExecTest, ResetBeforeCommandsThatNeedTheTypeLeavesThemOut) {
     EXPECT_EQ(s.dyingMs, 0);
 }
 
+// Each event that a spawn point's own tick raises may run RESET_SP: the tick ends there, the
+// spawn point inactive and out of the collision world, and later ticks leave it so.
+TEST_F(AiExecTest, ResetByAnEventOfTheTickEndsTheTickInactive) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::function<void(SpawnPoint&, AiFixture&)> arm;
+        int ticks;  // by which the event has come
+    };
+    const Case cases[] = {
+        {"proximity", "PROXIMITY(STA)[]\n_INSTANT|1->__NULL__|[0,0]|RESET_SP:\n",
+         [](SpawnPoint& s, AiFixture&) { s.type()->proximitySupported = 1; }, 1},
+        {"a burst hit on the hero", "HIT_SUCCEEDED(STA)[]\n_INSTANT|1->__NULL__|[0,0]|RESET_SP:\n",
+         [](SpawnPoint& s, AiFixture&) {
+             s.shooting = 1;
+             s.burstDelay = 0;
+             s.burstPeriod = 10;
+         },
+         1},
+        // The fixture's IDLE clip: 30 frames at 30 fps.
+        {"the end of its clip", "A(STA)[]\n_START|1->IDLE|[0,0]\nIDLE|1->IDLE|[0,0]|RESET_SP:\n",
+         [](SpawnPoint& s, AiFixture&) { s.stateName = "A(STA)"; }, 102},
+    };
+    writeTuning("39:50\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpawnPoint& s = spawn(startScript(c.script, "still"));
+        c.arm(s, *this);
+        int ticks = 0;
+        while (s.live() && ticks < c.ticks) {
+            tick();
+            ++ticks;
+        }
+        EXPECT_FALSE(s.live()) << "after " << ticks << " ticks";
+        EXPECT_GT(ticks, c.ticks / 2) << "not before its event";
+        EXPECT_EQ(s.collider, nullptr);
+        EXPECT_EQ(s.warningLevel, -1);
+        EXPECT_FALSE(mechanic->enemiesLeft() || mechanic->enemiesRight());
+        tick(5);
+        EXPECT_FALSE(s.live());
+    }
+}
+
+// A spawn asked for by the start of a queued spawn waits for the next tick; none is lost.
+TEST_F(AiExecTest, SpawnsAskedForByQueuedSpawnsAllGoLive) {
+    startScript("A(STA)[]\n_START|1->IDLE|[0,0]|SPOWN_NEW:\"grunt,child,head\"\n");
+    AiScript child;
+    ClipIndex clips = combatLists().enemyTypes.back().clipIndex;
+    auto archive = CombatTest::makeArchive({{"assets/ai/grunt/child.ai", "C(STA)[]\n"}});
+    ASSERT_FALSE(child.load("assets/ai/grunt/child.ai", clips, *archive));
+    combatLists().aiGroups.back().push_back(child);
+    mechanic->spawnQueue.clear();  // the first spawn point's own request
+
+    SpawnRequest request;
+    request.node = nodeRef("still");
+    request.typeList = "grunt";
+    request.aiScript = "test";
+    mechanic->queueSpawn(request);
+    mechanic->queueSpawn(request);
+    // Full: the first activation's request moves the queue's storage.
+    mechanic->spawnQueue.shrink_to_fit();
+    const auto liveRunning = [&](const std::string& script) {
+        int n = 0;
+        for (const SpawnPoint& s : mechanic->spawnPoints)
+            n += s.live() && s.spawnName == kAutoSpawnName && s.aiScriptName == script ? 1 : 0;
+        return n;
+    };
+    tick();
+    EXPECT_EQ(liveRunning("test"), 2);
+    EXPECT_EQ(liveRunning("child"), 0);
+    EXPECT_EQ(mechanic->spawnQueue.size(), 2u);
+    tick();
+    EXPECT_EQ(liveRunning("test"), 2);
+    EXPECT_EQ(liveRunning("child"), 2);
+    EXPECT_TRUE(mechanic->spawnQueue.empty());
+}
+
 TEST_F(AiExecTest, KillSideLogicWithoutAPlayerOnlyClearsTheShotSchedule) {
     SpawnPoint& s = spawn(startScript("EVT(STA)[]\n_INSTANT|1->__NULL__|[0,0]|KILL_SIDE_LOGIC:\n"));
     combatLists().enemyTypes.back().points = 40;

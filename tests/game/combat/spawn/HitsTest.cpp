@@ -144,35 +144,76 @@ TEST_F(HitsTest, KillCountsOncePlaysItsZoneDeathAndScores) {
     EXPECT_FALSE(s.enterState("A", level(), 0));
 }
 
+// The weapon a kill statistics case puts in player 0's hand ("" for none).
+struct WeaponCase {
+    const char* weapon;
+    int pistolKills, specialKills, sniperHits;
+};
+const WeaponCase kWeaponCases[] = {{"_pistol", 1, 0, 0}, {"snipe", 0, 1, 1}, {"_std2", 0, 0, 0}, {"", 0, 0, 0}};
+
+// Puts a weapon of the name in player 0's hand for as long as it lives.
+class WeaponInHand {
+public:
+    WeaponInHand(Mechanic& mechanic, Level::Level& level, const char* name)
+        : slot_(mechanic.playerWeapons.slots[0]),
+          archive_(CombatTest::makeArchive({{"assets/guns/x.gun", "Damage: 1\n"}})),
+          def_(assets_, nullptr, name, *archive_) {
+        slot_.weapons.clear();
+        slot_.current = nullptr;
+        if (*name == 0) return;
+        slot_.weapons[name] = createWeaponInstance(def_, 0, &level, &mechanic);
+        slot_.current = slot_.weapons[name].get();
+    }
+    ~WeaponInHand() {
+        slot_.weapons.clear();
+        slot_.current = nullptr;
+    }
+
+private:
+    PlayerWeaponSlot& slot_;
+    NullAssets assets_;
+    std::unique_ptr<Blob> archive_;
+    WeaponDef def_;
+};
+
 // Pistol, special-weapon and sniper statistics follow the name of the killer's weapon in hand.
 TEST_F(HitsTest, KillStatisticsFollowTheWeaponInHand) {
-    struct Case {
-        const char* weapon;  // "" for none in hand
-        int pistolKills, specialKills, sniperHits;
-    };
-    const Case cases[] = {{"_pistol", 1, 0, 0}, {"snipe", 0, 1, 1}, {"_std2", 0, 0, 0}, {"", 0, 0, 0}};
-    NullAssets assets;
-    for (const Case& c : cases) {
+    for (const WeaponCase& c : kWeaponCases) {
         SCOPED_TRACE(c.weapon);
         player(0).mission = MissionRecord();
-        auto archive = CombatTest::makeArchive({{"assets/guns/x.gun", "Damage: 1\n"}});
-        WeaponDef def(assets, nullptr, c.weapon, *archive);
-        PlayerWeaponSlot& slot = mechanic->playerWeapons.slots[0];
-        slot.weapons.clear();
-        slot.current = nullptr;
-        if (*c.weapon != 0) {
-            slot.weapons[c.weapon] = createWeaponInstance(def, 0, &level(), mechanic);
-            slot.current = slot.weapons[c.weapon].get();
-        }
+        const WeaponInHand hand(*mechanic, level(), c.weapon);
         SpawnPoint& s = spawn(grunt());
         shoot(s, "body", 200.0f);
         EXPECT_EQ(player(0).mission.kills, 1);
         EXPECT_EQ(player(0).mission.pistolKills, c.pistolKills);
         EXPECT_EQ(player(0).mission.specialKills, c.specialKills);
         EXPECT_EQ(player(0).mission.sniperHits, c.sniperHits);
-        slot.weapons.clear();
-        slot.current = nullptr;
     }
+}
+
+// A kill the script declares counts by the weapon in hand as a shot kill does, and feeds the
+// pistol and special kill achievements.
+TEST_F(HitsTest, ScriptedKillsFollowTheWeaponInHand) {
+    defineAchievements({"Achievement pistol kills", "Achievement special kills"});
+    for (const WeaponCase& c : kWeaponCases) {
+        SCOPED_TRACE(c.weapon);
+        player(0).mission = MissionRecord();
+        const WeaponInHand hand(*mechanic, level(), c.weapon);
+        SpawnPoint& s = spawn(grunt("EVT(STA)[]\n_INSTANT|1->__NULL__|[0,0]|KILL_SIDE_LOGIC:\n"));
+        ASSERT_TRUE(s.enterState("EVT", level(), 0));
+        EXPECT_EQ(player(0).mission.kills, 1);
+        EXPECT_EQ(player(0).mission.pistolKills, c.pistolKills);
+        EXPECT_EQ(player(0).mission.specialKills, c.specialKills);
+        EXPECT_EQ(player(0).mission.sniperHits, 0);
+    }
+    // The 250th pistol kill earns its achievement.
+    player(0).mission = MissionRecord();
+    player(0).mission.pistolKills = 249;
+    const WeaponInHand pistol(*mechanic, level(), "_pistol");
+    SpawnPoint& s = spawn(grunt("EVT(STA)[]\n_INSTANT|1->__NULL__|[0,0]|KILL_SIDE_LOGIC:\n"));
+    ASSERT_TRUE(s.enterState("EVT", level(), 0));
+    EXPECT_TRUE(player(0).profile.achievements[0]) << "pistol kills";
+    EXPECT_FALSE(player(0).profile.achievements[1]) << "special kills";
 }
 
 TEST_F(HitsTest, EveryHitFeedsTheLevelsDamageCounters) {

@@ -4,6 +4,7 @@
 #include "game/level/Level.h"
 #include "game/level/map/EditorNode.h"
 #include "game/level/map/LodAsset.h"
+#include "game/shell/RunMode.h"
 
 namespace SpawnTest {
 namespace {
@@ -162,6 +163,19 @@ TEST_F(LayerInitTest, LayerMaskLeavesLayersOut) {
     ASSERT_EQ(mechanic->spawnPoints.size(), 1u);
     EXPECT_EQ(spawn(0).spawnName, "a");
     EXPECT_NE(hitAt(2.0f), nullptr) << "a layer beyond the mask is used";
+}
+
+TEST_F(LayerInitTest, TheLayerMaskIsNamedOnTheDebugConsoleOnly) {
+    addModel({"world"}, {});
+    const bool wasOpen = Tolm::debugConsole.open;
+    for (const bool open : {false, true}) {
+        Tolm::debugConsole.open = open;
+        testing::internal::CaptureStdout();
+        init("0101");
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("INIT LOAYESR: 0101\n\r") != std::string::npos, open) << out;
+    }
+    Tolm::debugConsole.open = wasOpen;
 }
 
 TEST_F(LayerInitTest, CollidersTakeTheirLayerNameMaterialAndMotion) {

@@ -221,6 +221,23 @@ TEST_F(MechanicTest, DetailFactorsScaleTheSquaredDistanceByTheirReciprocal) {
     Tolm::startupSettings.levelOfDetail = kept;
 }
 
+// The script's LOD_MAX_DIST_MUL stretches the enemies' farthest level of detail as it does the
+// map's LOD objects': with levels at 10 and 20 units, an enemy 30 units away is drawn with the
+// far level, and with the factor 2 (20 x 2 = 40 units) with the near one.
+TEST_F(MechanicTest, TheLevelsLodFactorStretchesTheEnemiesFarthestLevel) {
+    EnemyType& type = addType("grunt");
+    type.lodDistances = {10.0f, 20.0f};
+    const Tolm::Vec3 eye{0.0f, 0.0f, 0.0f};
+    const Tolm::Vec3 enemy{30.0f, 0.0f, 0.0f};
+    EXPECT_EQ(mechanic->detailLevel(type, enemy, level(), eye), 1);
+    level_->realScript = true;
+    Level::LevelScriptEvent lodFactor(0.0f, Level::kEventLodDistance, 0);
+    lodFactor.value.value = 2.0f;
+    level().runScriptEvent(lodFactor);
+    EXPECT_EQ(mechanic->detailLevel(type, enemy, level(), eye), 0);
+    EXPECT_EQ(mechanic->detailLevel(type, {41.0f, 0.0f, 0.0f}, level(), eye), 1);
+}
+
 }  // namespace SpawnTest
 
 namespace SpawnTest {

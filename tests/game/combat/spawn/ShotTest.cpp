@@ -8,7 +8,9 @@
 #include "engine/math/Screen.h"
 #include "game/combat/CollisionWorld.h"
 #include "game/combat/CombatLists.h"
+#include "draw2d/Image.h"
 #include "game/level/Level.h"
+#include "game/level/LevelHudAssets.h"
 #include "game/profiles/AchievementTable.h"
 #include "game/shell/CommonAssets.h"
 #include "game/state/GameState.h"
@@ -156,6 +158,40 @@ TEST_F(ShotTest, HeadShotsScoreInsideTheAiDistanceOnly) {
         EXPECT_EQ(bonuses(0), c.hit ? std::vector<std::string>{"HEAD"} : std::vector<std::string>{});
         EXPECT_EQ(mechanic->playerTimers[0], c.hit ? 400 : 0);
     }
+}
+
+// The crosshair's hit mark shows while the timer that a hit on an enemy sets runs down.
+TEST_F(ShotTest, TheHudShowsTheHitMarkWhileTheHitTimerRuns) {
+    writeTuning("17:400\n");
+    headOnlyGrunt();
+    look({0, 0, 2.5f}, {1, 0, 0});
+    LevelTest::RecordingPainter painter;
+    level().setPainter(&painter);
+    Tolm::Image crosshair, mark;
+    // The crosshairs "HELPER_Trg" + k and their hit marks, "HELPER_Trg" + k + "x".
+    Level::LevelHudAssets& hud = level().hudAssets;
+    for (int k = 0; k < 5; ++k) {
+        hud.targeter[k] = {&crosshair, {0.0f, 0.0f, 0.2f, 0.2f}};
+        hud.targeterX[k] = {&mark, {0.0f, 0.0f, 0.3f, 0.3f}};
+    }
+    const auto marksDrawn = [&] {
+        painter.clear();
+        level().drawHud(0.0f, 0.0f, 0.0f);
+        int crosshairs = 0, marks = 0;
+        for (const auto& d : painter.images) {
+            crosshairs += d.image == &crosshair ? 1 : 0;
+            marks += d.image == &mark ? 1 : 0;
+        }
+        EXPECT_EQ(crosshairs, 1);
+        return marks;
+    };
+    EXPECT_EQ(marksDrawn(), 0);
+    fire(false);
+    EXPECT_EQ(marksDrawn(), 1);
+    tick(39);
+    EXPECT_EQ(marksDrawn(), 1);
+    tick();
+    EXPECT_EQ(marksDrawn(), 0);
 }
 
 TEST_F(ShotTest, RaysWithoutEffectsOrWithoutMaterialChangeNothing) {

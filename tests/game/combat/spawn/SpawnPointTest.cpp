@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "SpawnFixture.h"
 #include "game/combat/CollisionWorld.h"
@@ -34,6 +35,43 @@ TEST_F(SpawnPointTest, PathIsMeasuredFromTheNodesAnimation) {
     EXPECT_NEAR(spawn(run).pathLength, 19.0f, 0.1f);
     EXPECT_EQ(spawn(still).pathStart, -1.0f);
     EXPECT_EQ(spawn(still).pathEnd, -1.0f);
+}
+
+// A negative walking rate moves that many hundredths of map frames per tick (100 fps: that
+// many frames); any rate that passes the path's end stops there in one tick, however large,
+// and so does a walk begun far before the path's start.
+TEST_F(SpawnPointTest, AWalkOfAnyRateEndsAtThePathsEnd) {
+    struct Case {
+        float fpm;
+        float startFrame;
+        float pathPos;
+        float walked;
+    } cases[] = {
+        {-1.0f, 0.0f, 1.0f, 1.0f},
+        {-4.0f, 0.0f, 4.0f, 4.0f},
+        {-1e5f, 0.0f, 10.0f, 10.0f},
+        {-1e9f, 0.0f, 10.0f, 10.0f},
+        {-std::numeric_limits<float>::infinity(), 0.0f, 10.0f, 10.0f},
+        // Set far before the start (where a float frame counter no longer steps by 1); the
+        // node stands still until frame 0.
+        {-2e7f, -2e7f, 0.0f, 0.0f},
+        // A positive rate walks by distance: 30 fps / 2 x 0.01 = 0.15 units, from frame 0 on.
+        {2.0f, -1e9f, 0.15f, 0.15f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fpm << " from " << c.startFrame);
+        // The rate of the type's file, as activation copies it.
+        addType("walker").moveFpm = c.fpm;
+        const int i = addSpawn("walk", {"walker", "idle", "w"});
+        mechanic->activate(i, level(), -1, -1, 1.0f);
+        SpawnPoint& s = spawn(i);
+        s.moveMode = 1;
+        s.pathPos = c.startFrame;
+        tick();
+        EXPECT_NEAR(s.pathPos, c.pathPos, 1e-4f);
+        EXPECT_NEAR(s.walked, c.walked, 0.05f);
+        s.reset();
+    }
 }
 
 TEST_F(SpawnPointTest, NodeNamePartsGiveTypesScriptNameAndCover) {

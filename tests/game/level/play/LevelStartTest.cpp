@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "LevelFakes.h"
+#include "audio/manager/SoundCategory.h"
 #include "draw2d/Image.h"
 #include "game/shell/PointerFreeze.h"
+#include "game/shell/RunMode.h"
 #include "game/state/GameState.h"
 
 namespace LevelTest {
@@ -257,6 +259,59 @@ TEST_F(LevelFixture, RestoreBringsBackTheStateWithoutLoadingOrReleasing) {
     EXPECT_EQ(audio.played[0].sound, hum);
     EXPECT_TRUE(audio.played[0].loop);
     EXPECT_EQ(audio.playPosition(l.loopingSounds[0].handle), 1.25f);
+}
+
+// Positional is asked first: a positional sound whose name makes it a voice comes back
+// positional; only the others play as a voice or a plain effect.
+TEST_F(LevelFixture, RestoreRestartsEachSoundAsPositionalVoiceOrPlain) {
+    struct Case {
+        const char* name;
+        bool voice;
+        bool nonPositional;
+        bool positional;
+        int category;
+    } cases[] = {
+        {"positional", false, false, true, kSoundEffect},
+        {"positional voice", true, false, true, kSoundEffect},
+        {"voice", true, true, false, kSoundVoice},
+        {"plain", false, true, false, kSoundEffect},
+    };
+    activatePlayers({0});
+    TestLevel& l = *level_;
+    Tolm::Sound_Buffer* sound = reinterpret_cast<Tolm::Sound_Buffer*>(0x10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        l.continueFromCheckpoint = false;
+        l.start();
+        l.scriptSounds["vecall"] = sound;
+        Level::LoopingSound kept;
+        kept.name = "vecall";
+        kept.voice = c.voice ? 1 : 0;
+        kept.nonPositional = c.nonPositional ? 1 : 0;
+        kept.handle = audio.play(sound, kSoundEffect, 1.0f, false, 1.0f);
+        l.loopingSounds = {kept};
+        l.saveCheckpoint();
+        audio.played.clear();
+        l.continueFromCheckpoint = true;
+        l.start();
+        ASSERT_EQ(audio.played.size(), 1u);
+        EXPECT_EQ(audio.played[0].positional, c.positional);
+        EXPECT_EQ(audio.played[0].category, c.category);
+    }
+}
+
+TEST_F(LevelFixture, UnloadSaysSoOnTheDebugConsoleOnly) {
+    activatePlayers({0});
+    const bool wasOpen = Tolm::debugConsole.open;
+    for (const bool open : {false, true}) {
+        level_->start();
+        Tolm::debugConsole.open = open;
+        testing::internal::CaptureStdout();
+        level_->unload();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("ZWALNIAM LEVEL\n") != std::string::npos, open) << out;
+    }
+    Tolm::debugConsole.open = wasOpen;
 }
 
 TEST_F(LevelFixture, OnlyTheLiveLevelDeletesOnCameraImages) {

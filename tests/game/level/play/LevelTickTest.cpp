@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -260,21 +262,28 @@ TEST_F(LevelTick, ParticlesAdvanceOnEveryThirdTick) {
 }
 
 TEST_F(LevelTick, DemolitionChallenge) {
+    constexpr int kFull = -1;  // the player's maximum health: out of play
     struct Case {
         const char* name;
         float damageDealt;
         float penalty;
+        int damageBefore;
         bool won;
         int hurt;
     } cases[] = {
-        {"won", 10.0f, 2.7f, true, 0},
-        {"lost, penalty 2.7 hurts by 2", 3.0f, 2.7f, false, 2},
-        {"lost without penalty", 3.0f, 0.0f, false, 0},
+        {"won", 10.0f, 2.7f, 0, true, 0},
+        {"lost, penalty 2.7 hurts by 2", 3.0f, 2.7f, 0, false, 2},
+        {"lost without penalty", 3.0f, 0.0f, 0, false, 0},
+        // The script's largest penalty is beyond the int range as a float: it saturates and kills.
+        {"lost, the largest penalty", 3.0f, 2147483647.0f, 0, false, kFull},
+        {"lost, the largest penalty on a hurt player", 3.0f, 2147483647.0f, 5, false, kFull},
+        {"lost, a penalty of 1e30", 3.0f, 1e30f, 5, false, kFull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         activatePlayers({0, 1});
         begin();
+        for (int p : {0, 1}) GameState::instance()->players[p].damage = c.damageBefore;
         level().demolitionActive = true;
         level().challengeCountdown = 0.01f;
         level().demolitionTarget = 10.0f;
@@ -284,7 +293,11 @@ TEST_F(LevelTick, DemolitionChallenge) {
         EXPECT_FALSE(level().demolitionActive);
         EXPECT_EQ(level().challengeWon, c.won);
         EXPECT_NEAR(level().challengeResultTime, 4.99f, 1e-5f);
-        for (int p : {0, 1}) EXPECT_EQ(GameState::instance()->players[p].damage, c.hurt) << p;
+        for (int p : {0, 1}) {
+            const PlayerInfo& info = GameState::instance()->players[p];
+            EXPECT_EQ(info.damage, c.hurt == kFull ? info.profile.maxHealth() : c.damageBefore + c.hurt) << p;
+            EXPECT_EQ(level().isPlayerOut(p), c.hurt == kFull) << p;
+        }
     }
 }
 
@@ -411,6 +424,18 @@ TEST_F(LevelTick, TimedEffectsBlendAndEndOnTheirClock) {
     level().pathChoiceButton = -1;
     tick(5);
     EXPECT_TRUE(level().timedEffects.empty());
+}
+
+TEST_F(LevelTick, ParticleDurationsAreTheLongestEmitterLess35MsAndSaturate) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    struct Case {
+        float seconds;
+        int32_t ms;
+    } cases[] = {
+        {0.135f, 100}, {0.0f, -35}, {1e30f, kMax - 35}, {-1e30f, kMin}, {std::nanf(""), -35},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Level::measureParticleDuration("p", c.seconds).durationMs, c.ms) << c.seconds;
 }
 
 TEST_F(LevelTick, NodeSoundsLeaveWithTheirSound) {
