@@ -600,21 +600,16 @@ TEST_F(HudDrawTest, OffScreenMarkersShowInCrossCoverAwayFromTheCoverSide) {
 // Indices from weapon and enemy data outside the HUD's lists draw nothing; more grenades than
 // icons draw all seven.
 TEST_F(HudDrawTest, DataIndicesOutsideTheHudListsDrawNothing) {
-    // Each name is logged once per process: a repeated run takes names not yet logged.
-    static int run = 0;
-    const int beyond = run++;
-    weapon(0).status.targeterId = 5 + beyond;
-    weapon(0).status.iconId = 14 + beyond;
+    weapon(0).status.targeterId = 5;
+    weapon(0).status.iconId = 14;
     weapon(0).state = 8;
-    level().muzzleFlash[0] = {50, 8 + beyond, -1};
+    level().muzzleFlash[0] = {50, 8, -1};
     combat->avatarVisible = false;
     LogCapture log;
     drawHud();
     drawHud();
     const std::string text = log.text();
-    for (const std::string& name : {"HELPER_Trg" + std::to_string(6 + beyond) + " ",
-                                    "HELPER_Gun" + std::to_string(15 + beyond) + " ",
-                                    "HELPER_Muzzl" + std::to_string(9 + beyond) + " "}) {
+    for (const char* name : {"HELPER_Trg6 ", "HELPER_Gun15 ", "HELPER_Muzzl9 "}) {
         const size_t first = text.find(name);
         EXPECT_NE(first, std::string::npos) << name;
         EXPECT_EQ(text.find(name, first + 1), std::string::npos) << name << " is logged once";
