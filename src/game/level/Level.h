@@ -121,6 +121,10 @@ public:
     void splashDamage(const Tolm::Vec3& position, float radius, int player, float damage, bool counts);
     void alert(const Tolm::Vec3& position, float radius, const std::string& event, float parameter);
 
+    // Where the death camera's model is drawn: the rail camera at the rail's frame times the
+    // model's "DeathCam" camera at deathCamTime, its first element negated.
+    Tolm::Matrix34 deathModelPlacement();
+
     // --- The HUD. The camera position is the render's; the panels come with the HUD.
     void drawHud(float cameraX, float cameraY, float cameraZ);
     void drawPlayerPanels();
