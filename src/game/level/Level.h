@@ -121,6 +121,10 @@ public:
     void splashDamage(const Tolm::Vec3& position, float radius, int player, float damage, bool counts);
     void alert(const Tolm::Vec3& position, float radius, const std::string& event, float parameter);
 
+    // Where the death camera's model is drawn: the rail camera at the rail's frame times the
+    // model's "DeathCam" camera at deathCamTime, its first element negated.
+    Tolm::Matrix34 deathModelPlacement();
+
     // --- The HUD. The camera position is the render's; the panels come with the HUD.
     void drawHud(float cameraX, float cameraY, float cameraZ);
     void drawPlayerPanels();
@@ -155,7 +159,8 @@ public:
     // see loadError.
     void loadMOD();
     // True after a load the level must not run: the archive failed its check or has no
-    // script, or the HUD layout lacks helpers. loadErrorMessage says what failed.
+    // script, the scene description or the map file was refused, or the HUD layout lacks
+    // helpers. loadErrorMessage says what failed.
     bool loadError() const { return !loadErrorMessage_.empty(); }
     const std::string& loadErrorMessage() const { return loadErrorMessage_; }
     // The archive the load opens and the digest it must have (32 lower-case hex digits); the
@@ -176,7 +181,8 @@ public:
     // False when the archive has no such entry or the script holds no event.
     bool preloadScript(const std::string& path);
 
-    // The level's "_usedEnemis" lines, read by the load for the map and the combat.
+    // The level's "_usedEnemis" lines, read by the load; the map adds the enemy types only its
+    // nodes name, and the combat loads them all.
     std::vector<Tolm::WString> usedEnemies;
 
     std::vector<std::unique_ptr<EditorNodeType>> editorNodeTypes;
@@ -198,6 +204,8 @@ private:
     void loadSoundSets(const std::string& path, SoundSets& sets);
     void loadFlares();
     void failLoad(const std::string& message);
+    // A load stopped where the level could not run: no archive and no script events left.
+    void abandonLoad();
     std::string archivePath_ = "data/ai.zip";
     std::string archiveDigest_;
     std::unique_ptr<Blob> archive_;

@@ -109,6 +109,11 @@ void Level::loadFlares() {
     }
 }
 
+void Level::abandonLoad() {
+    archive_.reset();
+    scriptEvents().clear();
+}
+
 void Level::loadMOD() {
     loadErrorMessage_.clear();
     std::vector<std::string> missingHelpers;
@@ -120,8 +125,7 @@ void Level::loadMOD() {
         // An archive that failed its check reads as empty: no script, no end, a rail that
         // never stops. The level must not run.
         failLoad("Level archive " + archivePath_ + " cannot be used: " + statusName(archive_->status()));
-        archive_.reset();
-        scriptEvents().clear();
+        abandonLoad();
         return;
     }
     loadingKeepAlive(2);
@@ -151,6 +155,9 @@ void Level::loadMOD() {
     loadConstructLists(archive(), combatLists().constructs, constructParts);
     loadingKeepAlive(2);
 
+    // The unload deletes the node types; a level loaded again makes them anew, so that its map
+    // finds its nodes' types.
+    if (editorNodeTypes.empty()) editorNodeTypes = makeEditorNodeTypes();
     for (std::unique_ptr<EditorNodeType>& type : editorNodeTypes) type->init(*this, false);
     onCameraGroups.clear();
     loopingSounds.clear();
@@ -208,11 +215,19 @@ void Level::loadMOD() {
     progress(6);
     loadingKeepAlive(2);
 
-    map.loadDescription(*this, levelDir + name + "_config", &scenePropsPath);
+    // A level without its scene or its nodes would play an empty rail: like a failed archive,
+    // a refused description or map file fails the load (the readers have logged why).
+    const std::string descriptionPath = levelDir + name + "_config";
+    if (!map.loadDescription(*this, descriptionPath, &scenePropsPath)) {
+        failLoad("Level scene description " + descriptionPath + " cannot be used");
+        abandonLoad();
+        return;
+    }
     progress(7);
     loadingKeepAlive(2);
 
-    // The map of the map quality, with the level's enemy list.
+    // The map of the map quality; it adds the enemy types that only its nodes name to the
+    // level's list, which the combat then loads.
     usedEnemies.clear();
     Tolm::readLines(usedEnemies, levelDir + "_usedEnemis");
     const int quality = Tolm::startupSettings.levelOfDetail;
@@ -221,9 +236,12 @@ void Level::loadMOD() {
             const auto found = constructParts.find(construct);
             return found != constructParts.end() ? found->second : std::vector<std::string>();
         };
-        std::vector<Tolm::WString> enemies = usedEnemies;
-        map.loadMap(archive(), *this, mapFilePath(levelDir + name, quality), constructTypes, editorNodeTypes,
-                    enemies);
+        const std::string mapPath = mapFilePath(levelDir + name, quality);
+        if (!map.loadMap(archive(), *this, mapPath, constructTypes, editorNodeTypes, usedEnemies)) {
+            failLoad("Level map " + mapPath + " cannot be used");
+            abandonLoad();
+            return;
+        }
     }
     progress(8);
     loadingKeepAlive(2);

@@ -45,18 +45,25 @@ Tolm::Matrix44 freeCameraMatrix(const Tolm::FreeCamera& camera) {
 
 }  // namespace
 
+Tolm::Matrix34 Level::deathModelPlacement() {
+    Tolm::Matrix44 railCamera = Tolm::Matrix44{};
+    float fov = cameraFov;
+    // The rail is sampled at its frame, as the tick places the camera, not at the clock's seconds.
+    const float railFrame = cameraModel >= 0 ? map.modelFrameRate(cameraModel) * levelClock : 0.0f;
+    map.getCameraFromNode(railFrame, cameraModel, cameraNode.c_str(), &railCamera, &fov);
+    Tolm::Matrix44 deathCamera = Tolm::Matrix44{};
+    if (deathModel != nullptr)
+        deathModel->getCameraFromNode(deathModel->fps() * deathCamTime, "DeathCam", &deathCamera, &fov,
+                                      Tolm::screenAspect);
+    deathCamera.m[0][0] = -deathCamera.m[0][0];
+    return rows34(railCamera * deathCamera);
+}
+
 void Level::render() {
     if (combat) combat->refreshColliders();
 
     if (deathCamActive && deathModel != nullptr) {
-        Tolm::Matrix44 railCamera = Tolm::Matrix44{};
-        float fov = cameraFov;
-        map.getCameraFromNode(levelClock, cameraModel, cameraNode.c_str(), &railCamera, &fov);
-        Tolm::Matrix44 deathCamera = Tolm::Matrix44{};
-        deathModel->getCameraFromNode(deathModel->fps() * deathCamTime, "DeathCam", &deathCamera, &fov,
-                                      Tolm::screenAspect);
-        deathCamera.m[0][0] = -deathCamera.m[0][0];
-        const Tolm::Matrix34 world = rows34(railCamera * deathCamera);
+        const Tolm::Matrix34 world = deathModelPlacement();
         deathModel->draw(&world, deathModel->fps() * deathCamTime, "111111111", 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, nullptr,
                          0);
     }

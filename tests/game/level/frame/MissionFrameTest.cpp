@@ -1,7 +1,8 @@
 // The sample mission loaded from the run folder through the real background loader onto the
 // frame device, played through Level::play on the test clock, and drawn with Level::render at
-// chosen level times in a 4:3 frame (where the letterbox bars reach into the picture). Each
-// frame is kept as a PNG under the build tree and compared with its stored picture.
+// chosen level times and in full cover in the first stage, in a 4:3 frame (where the
+// letterbox bars reach into the picture). Each frame is kept as a PNG under the build tree and
+// compared with its stored picture.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "game/state/Fonts.h"
 #include "game/state/GameState.h"
 #include "game/state/Localisation.h"
+#include "input/Input.h"
 #include "scene/SceneArena.h"
 #include "scene/SceneFrame.h"
 #include "startup/EngineStatics.h"
@@ -35,6 +37,14 @@ namespace fs = std::filesystem;
 constexpr int kTolerance = 8;
 constexpr int kFrameWidth = 192;  // 4:3
 constexpr int kFrameHeight = 144;
+constexpr int kCoverKey = 'A';
+
+void queueKey(int key, bool down) {
+    Tolm::InputEvent event;
+    event.kind = Tolm::kInputKey;
+    event.key = {key, static_cast<uint8_t>(down)};
+    Tolm::inputQueue().push(event);
+}
 
 // The level's run on the fake clock and engine, as the level tests set it up, made from
 // outside a test so that the device fixture can hold it.
@@ -84,6 +94,8 @@ protected:
         Tolm::backgroundLoader().setPaused(false);
     }
     void TearDown() override {
+        queueKey(kCoverKey, false);
+        Tolm::drainInputEvents(~uint64_t{0});
         ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
         loader.setPaused(true);
         EXPECT_TRUE(Tolm::Test::eventually([&] { return loader.sleeping(); }));
@@ -144,17 +156,29 @@ TEST_F(LevelFramesMission, ChosenTimesOfTheSampleMission) {
 
     const std::vector<Shot> shots = {
         {"LevelFramesMission_filmText", 2.0f, 0.0f},      // the intro text, letterbox and vignette
-        {"LevelFramesMission_stage", 8.0f, 0.0f},         // in cover, the player panel
+        {"LevelFramesMission_stage", 8.0f, 0.0f},         // after the first stage: checkpoint, player panel
         {"LevelFramesMission_halfFade", 8.5f, 0.5f},      // the same, half faded
         {"LevelFramesMission_missedGesture", 12.6f, 0.0f}, // blood and hit marks
     };
+    // Cover is taken ten ticks into the first stage and left once the frame in full cover is
+    // drawn, long before the stage's time runs out.
+    const char* const coverShot = "LevelFramesMission_cover";
     std::map<std::string, std::vector<uint32_t>> taken;
     size_t next = 0;
     int damageAtLastShot = -1;
     size_t marksAtLastShot = 0;
+    int stageTicks = 0;
     level.realTick = true;
     level.realScript = true;
     level.onUpdate = [&] {
+        if (level.state == 0 && taken.count(coverShot) == 0) {
+            if (++stageTicks == 10) queueKey(kCoverKey, true);
+            if (level.coverBlend >= 1.0f) {
+                frame();
+                taken[coverShot] = frame();
+                queueKey(kCoverKey, false);
+            }
+        }
         if (next >= shots.size() || level.levelClock < shots[next].at) return;
         const Shot& shot = shots[next++];
         const float fade = level.fadeValue;
@@ -171,10 +195,13 @@ TEST_F(LevelFramesMission, ChosenTimesOfTheSampleMission) {
     ASSERT_EQ(next, shots.size());
     EXPECT_EQ(damageAtLastShot, 5);
     EXPECT_GT(marksAtLastShot, 0u) << "the missed gesture's frame shows no blood and no hit mark";
-    for (const Shot& shot : shots) {
-        const std::vector<uint32_t>& pixels = taken[shot.name];
-        const std::string path = savePicture(shot.name, pixels, kFrameWidth, kFrameHeight);
-        const fs::path golden = fs::path(TOLM_HUD_FRAME_DATA) / (std::string(shot.name) + ".png");
+    ASSERT_EQ(taken.count(coverShot), 1u) << "never in full cover";
+    std::vector<const char*> names = {coverShot};
+    for (const Shot& shot : shots) names.push_back(shot.name);
+    for (const char* name : names) {
+        const std::vector<uint32_t>& pixels = taken[name];
+        const std::string path = savePicture(name, pixels, kFrameWidth, kFrameHeight);
+        const fs::path golden = fs::path(TOLM_HUD_FRAME_DATA) / (std::string(name) + ".png");
         const int worst = worstChannelDifference(golden.string(), pixels, kFrameWidth, kFrameHeight);
         EXPECT_GE(worst, 0) << "cannot compare with " << golden << "; the frame is at " << path;
         if (worst >= 0) {

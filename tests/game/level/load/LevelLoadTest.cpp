@@ -1,6 +1,7 @@
 // The level load over a small run folder the test writes: the level name's HUD folder and
 // particle pace, the flares, the construct lists, the failures that must keep a level from
-// running, and the preloads (sound sets, particle durations).
+// running, the map's nodes and enemy types through a reload and the real combat manager, and
+// the preloads (sound sets, particle durations).
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <functional>
@@ -16,7 +17,9 @@
 #include "engine/files/WorkingFolder.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/combat/CombatLists.h"
+#include "game/combat/Mechanic.h"
 #include "game/level/LevelHudAssets.h"
+#include "game/shell/StartupSettings.h"
 #include "game/particles/ParticleFile.h"
 
 namespace {
@@ -29,6 +32,15 @@ void writeFile(const fs::path& path, const std::string& text) {
 }
 
 std::vector<uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// A map file record with no parameters (a light) or, for the node kinds that name what they
+// stand for, one choice parameter whose first option is that name.
+std::string mapRecord(int type, const std::string& name, const std::string& standsFor = "") {
+    std::string text = std::to_string(type) + "\n" + name + "\n";
+    for (const char* number : {"1", "0", "0", "5", "0", "1", "0", "0", "0", "0", "1", "0"}) text += std::string(number) + "\n";
+    if (standsFor.empty()) return text + "0\n0\n0\n";
+    return text + "0\n0\n1\nwhat\n0\n1\n0\n" + standsFor + "\n";
+}
 
 // Every helper of the load's table, less the ones named, over one picture of the folder.
 std::string hudLayout(const std::set<std::string>& without, const std::string& picture) {
@@ -65,7 +77,23 @@ protected:
         return Blob("check", packed, nullptr).digest();
     }
 
+    // The level's scene description, its three property files and its map of the first
+    // quality, with the map's records after the count line.
+    void writeLevelFiles(const std::string& level, const std::string& mapRecords = mapRecord(0, "lamp"),
+                         int mapNodes = 1) {
+        const std::string dir = "data/levels/" + level + "/";
+        std::string description = "3DN:\n";
+        for (const auto& [key, suffix] : {std::pair{"", "_high"}, {" MEDIUM", "_medium"}, {" LOW", "_low"}}) {
+            const std::string props = dir + level + suffix + ".scnprop";
+            description += std::string("SCEN PARAMS PATH") + key + ": " + props + "\n";
+            writeFile(props, "");
+        }
+        writeFile(dir + level + "_config", description);
+        writeFile(dir + level + "_map.zq3map", std::to_string(mapNodes) + "\n" + mapRecords);
+    }
+
     void load(const std::string& level, bool withScript = true) {
+        if (!fs::exists("data/levels/" + level)) writeLevelFiles(level);
         const std::string digest = packArchive(level, withScript);
         level_->setArchive("data/ai.zip", digest);
         level_->setLevel("data/levels/" + level + "/", 0);
@@ -189,6 +217,100 @@ TEST_F(LevelLoad, FailuresThatWouldLeaveAnEndlessRailFailTheLoad) {
     load("level23");
     EXPECT_FALSE(level_->loadError()) << "a good load clears the last failure";
     EXPECT_EQ(Level::scriptEvents().size(), 1u);
+}
+
+// A description or map file that the level's readers refuse leaves nothing to play: the load
+// fails and the level's script events are gone, as for a failed archive. A map quality
+// outside 0 to 2 and a missing enemy list are no failure.
+TEST_F(LevelLoad, ARefusedDescriptionOrMapFailsTheLoad) {
+    const std::string dir = "data/levels/level23/";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* messageHas;  // null: the load succeeds
+    };
+    const std::vector<Case> cases = {
+        {"description without its property paths", [&] { writeFile(dir + "level23_config", "3DN:\n"); },
+         "level23_config"},
+        {"missing description", [&] { fs::remove(dir + "level23_config"); }, "level23_config"},
+        {"map of 5 nodes with 1 record", [&] { writeLevelFiles("level23", mapRecord(0, "lamp"), 5); },
+         "level23_map.zq3map"},
+        {"missing map", [&] { fs::remove(dir + "level23_map.zq3map"); }, "level23_map.zq3map"},
+        {"map quality 3", [&] { Tolm::startupSettings.levelOfDetail = 3; fs::remove(dir + "level23_map.zq3map"); },
+         nullptr},
+        {"no enemy list", [&] { fs::remove(dir + "_usedEnemis"); }, nullptr},
+    };
+    const int quality = Tolm::startupSettings.levelOfDetail;
+    for (const Case& c : cases) {
+        writeLevelFiles("level23");
+        writeFile(dir + "_usedEnemis", "grunt\n");
+        load("level23");
+        ASSERT_FALSE(level_->loadError()) << c.what << ": " << level_->loadErrorMessage();
+        c.arrange();
+        load("level23");
+        Tolm::startupSettings.levelOfDetail = quality;
+        if (c.messageHas == nullptr) {
+            EXPECT_FALSE(level_->loadError()) << c.what << ": " << level_->loadErrorMessage();
+            EXPECT_FALSE(Level::scriptEvents().empty()) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(level_->loadError()) << c.what;
+        EXPECT_NE(level_->loadErrorMessage().find(c.messageHas), std::string::npos)
+            << c.what << ": " << level_->loadErrorMessage();
+        EXPECT_TRUE(Level::scriptEvents().empty()) << c.what;
+    }
+}
+
+// The unload deletes the level's editor node types; loading the level again must make them
+// anew, so that the map finds the types of its nodes.
+TEST_F(LevelLoad, ALevelLoadedAgainKeepsItsFiveNodeTypesAndItsNodes) {
+    writeLevelFiles("level23", mapRecord(0, "lamp") + mapRecord(1, "spot") + mapRecord(3, "crate", "grunt"), 3);
+    for (int pass = 0; pass < 3; ++pass) {
+        load("level23");
+        EXPECT_FALSE(level_->loadError()) << "pass " << pass << ": " << level_->loadErrorMessage();
+        ASSERT_EQ(level_->editorNodeTypes.size(), 5u) << "pass " << pass;
+        for (int t = 0; t < 5; ++t) EXPECT_EQ(level_->editorNodeTypes[static_cast<size_t>(t)]->typeId, t) << pass;
+        ASSERT_EQ(level_->map.nodes.size(), 3u) << "pass " << pass;
+        EXPECT_EQ(level_->map.nodes[2]->name, "crate") << "pass " << pass;
+        EXPECT_EQ(level_->map.findNode("ENEMY(grunt)_AI(std)_NAME_Fake3dnNode__2").node, 0) << "pass " << pass;
+        level_->unload();
+    }
+}
+
+// An enemy type that only the map names (a destructible object) joins the level's list, is
+// loaded by the real combat manager and brings its spawn point to life.
+TEST_F(LevelLoad, EnemyTypesNamedOnlyByTheMapAreLoadedAndSpawn) {
+    entries_.push_back({"assets/enemies/barrel_exp.enm", "HP: 5\n"});
+    writeLevelFiles("level23", mapRecord(3, "barrel", "barrel_exp"));
+    writeFile("data/levels/level23/_usedEnemis", "grunt\n");
+    auto owned = std::make_unique<Mechanic>();
+    Mechanic& mechanic = *owned;
+    level_->setCombat(std::move(owned));
+    combat = nullptr;
+    combatLists().clear();
+    testing::internal::CaptureStdout();
+    load("level23");
+    (void)testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(level_->loadError()) << level_->loadErrorMessage();
+    ASSERT_EQ(level_->usedEnemies.size(), 2u);
+    EXPECT_EQ(level_->usedEnemies[1], u"barrel_exp");
+    std::vector<std::string> loaded;
+    for (const EnemyType& type : combatLists().enemyTypes) loaded.push_back(type.name);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"grunt", "barrel_exp"}));
+
+    activatePlayers({0});
+    level_->start();
+    int barrel = -1;
+    for (size_t i = 0; i < mechanic.spawnPoints.size(); ++i)
+        if (mechanic.spawnPoints[i].typeNames == std::vector<std::string>{"barrel_exp"}) barrel = static_cast<int>(i);
+    ASSERT_GE(barrel, 0) << "the map's node makes a spawn point";
+    mechanic.activate(barrel, *level_, -1, -1, 1.0f);
+    const SpawnPoint& spawn = mechanic.spawnPoints[static_cast<size_t>(barrel)];
+    ASSERT_TRUE(spawn.live()) << "activation found no type of the name";
+    EXPECT_EQ(combatLists().enemyTypes[static_cast<size_t>(spawn.typeIndex)].name, "barrel_exp");
+    EXPECT_FLOAT_EQ(spawn.hitPoints, 5.0f);
+    level_->unload();
+    combatLists().clear();
 }
 
 TEST_F(LevelLoad, MissingHudHelpersAreListedInOneMessage) {

@@ -2,7 +2,9 @@
 // game's own archive digest and sounds, then played through Level::play on the test clock with
 // the players' keys queued as input events, the combat and the menus standing in.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,27 @@ void queueKey(int key, bool down) {
     event.kind = Tolm::kInputKey;
     event.key = {key, static_cast<uint8_t>(down)};
     Tolm::inputQueue().push(event);
+}
+
+// The rail camera's own view at the level clock: the map camera at the rail's frame.
+Tolm::Matrix44 railCamera(Level::Level& level) {
+    Tolm::Matrix44 rail;
+    float fov = 0.0f;
+    const float frame = level.map.modelFrameRate(level.cameraModel) * level.levelClock;
+    level.map.getCameraFromNode(frame, level.cameraModel, level.cameraNode.c_str(), &rail, &fov);
+    return rail;
+}
+
+// Degrees between the viewing directions (first columns) of two cameras.
+float viewAngle(const Tolm::Matrix44& a, const Tolm::Matrix44& b) {
+    float dot = 0.0f, la = 0.0f, lb = 0.0f;
+    for (int r = 0; r < 3; ++r) {
+        dot += a.m[r][0] * b.m[r][0];
+        la += a.m[r][0] * a.m[r][0];
+        lb += b.m[r][0] * b.m[r][0];
+    }
+    const float cosine = std::clamp(dot / std::sqrt(la * lb), -1.0f, 1.0f);
+    return std::acos(cosine) * 180.0f / 3.14159265f;
 }
 
 // What one run showed, tick by tick.
@@ -80,8 +103,8 @@ protected:
     }
 
     // Plays the mission to its end: cover held through the first stage, the gesture pressed
-    // at pressAt (never when negative).
-    MissionLog play(float pressAt, Tolm::WString& result) {
+    // at pressAt (never when negative); also runs after each tick's own look.
+    MissionLog play(float pressAt, Tolm::WString& result, const std::function<void()>& also = {}) {
         MissionLog log;
         int stateBefore = 1, stageTick = 0, coverPressTick = -1, tick = 0;
         bool released = false, promptWasOpen = false;
@@ -117,6 +140,7 @@ protected:
                 queueKey(kKeyA, false);
             }
             log.endClock = l.levelClock;
+            if (also) also();
         };
         result = level_->play(false, nullptr);
         return log;
@@ -196,6 +220,61 @@ TEST_F(LevelSampleMission, AMissedGestureCostsFiveAndJumps) {
     EXPECT_EQ(result, u"VICTORY");
     EXPECT_NEAR(log.afterGesture, 12.5f, 0.011f);
     EXPECT_EQ(log.damageAfterGesture, 5);
+}
+
+// The camera models' offsets turn the view only a little: in cover, through a hit's shake
+// and on the death camera's first frame the view stays within 30 degrees of the rail's.
+TEST_F(LevelSampleMission, OffsetCamerasKeepTheViewNearTheRail) {
+    Tolm_render::NullRender render;
+    loadMission();
+    ASSERT_FALSE(level_->loadError()) << level_->loadErrorMessage();
+    combat->failMode = 1;  // the missed gesture hurts: the hit camera shakes
+    combat->failValue = 5;
+    combat->deathCamera = true;
+    float coverWorst = -1.0f, hitWorst = -1.0f, deathFirst = -1.0f;
+    bool killed = false;
+    Tolm::WString result;
+    play(-1.0f, result, [&] {
+        Level::Level& l = *level_;
+        const float angle = viewAngle(l.camera, railCamera(l));
+        if (l.coverSide != -1) coverWorst = std::max(coverWorst, angle);
+        if (l.hitCamActive && !l.deathCamActive) hitWorst = std::max(hitWorst, angle);
+        if (l.deathCamActive && deathFirst < 0.0f) deathFirst = angle;
+        if (!killed && l.state == 1 && l.levelClock >= 22.0f) {
+            l.playerHurt(0, -1, true);  // the last player falls: the death camera
+            killed = true;
+        }
+    });
+    EXPECT_EQ(result, u"DEFEAT");
+    ASSERT_GE(coverWorst, 0.0f) << "never in cover";
+    ASSERT_GE(hitWorst, 0.0f) << "no hit camera";
+    ASSERT_GE(deathFirst, 0.0f) << "no death camera";
+    EXPECT_LT(coverWorst, 30.0f);
+    EXPECT_LT(hitWorst, 30.0f);
+    EXPECT_LT(deathFirst, 30.0f);
+}
+
+// The death camera's model is drawn where the rail camera is at the rail's frame (frame rate x
+// level clock), turned as it: the "DeathCam" camera starts at rest.
+TEST_F(LevelSampleMission, TheDeathCameraSitsOnTheRailCamera) {
+    Tolm_render::NullRender render;
+    loadMission();
+    ASSERT_FALSE(level_->loadError()) << level_->loadErrorMessage();
+    level_->cameraNode = "Camera001";
+    level_->cameraModel = level_->findCameraModel();
+    ASSERT_GE(level_->cameraModel, 0);
+    level_->deathCamActive = true;
+    level_->deathCamTime = 0.0f;
+    for (float clock : {5.0f, 20.0f, 33.0f}) {
+        level_->levelClock = clock;
+        const Tolm::Matrix34 placed = level_->deathModelPlacement();
+        const Tolm::Matrix44 rail = railCamera(*level_);
+        float distance = 0.0f;
+        for (int r = 0; r < 3; ++r) distance += (placed.m[r][3] - rail.m[r][3]) * (placed.m[r][3] - rail.m[r][3]);
+        EXPECT_LT(std::sqrt(distance), 0.01f) << "at " << clock << " s";
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(placed.m[r][c], rail.m[r][c], 1e-4f) << clock << " s, " << r << c;
+    }
 }
 
 }  // namespace
