@@ -20,7 +20,8 @@
 // screen runs. The pointer is steered with relative moves only, by where the game's pass lines
 // say it is. Every step is printed; a step that cannot be done fails the run with status 1.
 //
-// Usage: tolm-xroad GAME RUN_FOLDER SCRIPT OUTPUT WIDTHxHEIGHT
+// Usage: tolm-xroad GAME RUN_FOLDER SCRIPT OUTPUT WIDTHxHEIGHT [SETTING...]
+// (each SETTING is one more line of the start-up settings, "SOUND_COMPRESSOR_INFO" for one)
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,7 +45,7 @@ using XRoad::GameProcess;
 using XRoad::PassState;
 
 constexpr int kScreenWaitMs = 60000;
-constexpr int kRetryMs = 3000;
+constexpr int kRetryMs = 5000;
 // The longest the game may go without a pass: a level's start builds its scene in one.
 constexpr int kPassWaitMs = 60000;
 constexpr int kRetries = 10;
@@ -260,7 +261,7 @@ void playStep(std::istringstream& words, const std::string& action) {
 
 // The start-up settings of the run folder with the window size replaced, in the saved-games
 // folder where the game looks first.
-void writeResolution(const std::string& dataHome) {
+void writeResolution(const std::string& dataHome, const std::vector<std::string>& extraLines) {
     const std::filesystem::path saved = std::filesystem::path(dataHome) / "Brackwell" / "Korvane Vintaro";
     std::filesystem::create_directories(saved);
     std::ifstream in(road.runFolder + "/data/resolution.txt");
@@ -271,14 +272,15 @@ void writeResolution(const std::string& dataHome) {
         if (index == 1) line = std::to_string(road.height);
         out << line << "\n";
     }
+    for (const std::string& extra : extraLines) out << extra << "\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6 || std::sscanf(argv[5], "%dx%d", &road.width, &road.height) != 2 || road.width <= 0 ||
+    if (argc < 6 || std::sscanf(argv[5], "%dx%d", &road.width, &road.height) != 2 || road.width <= 0 ||
         road.height <= 0) {
-        std::fprintf(stderr, "usage: tolm-xroad GAME RUN_FOLDER SCRIPT OUTPUT WIDTHxHEIGHT\n");
+        std::fprintf(stderr, "usage: tolm-xroad GAME RUN_FOLDER SCRIPT OUTPUT WIDTHxHEIGHT [SETTING...]\n");
         return 2;
     }
     road.runFolder = std::filesystem::absolute(argv[2]).string();
@@ -291,7 +293,7 @@ int main(int argc, char** argv) {
     const std::string dataHome = road.output + "/data";
     std::filesystem::remove_all(road.output);
     std::filesystem::create_directories(road.output);
-    writeResolution(dataHome);
+    writeResolution(dataHome, std::vector<std::string>(argv + 6, argv + argc));
     road.gainX = road.gainY = static_cast<float>(road.height) / 2.0f;
 
     XRoad::XInputSender x;
