@@ -1,6 +1,7 @@
 #include "Recipe.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <vector>
@@ -150,6 +151,20 @@ bool buildRecipe(const std::string& text, Image& image, std::string& error) {
                 return fail("rect needs X Y W H COLOUR");
             for (int y = std::max(0, y0); y < std::min(canvas.height, y0 + h); ++y)
                 for (int x = std::max(0, x0); x < std::min(canvas.width, x0 + w); ++x) canvas.at(x, y) = colour;
+        } else if (command == "radial") {
+            float inner = 0.0f, outer = 0.0f;
+            std::string c1, c2;
+            Rgba a, b;
+            if (!(words >> inner >> outer >> c1 >> c2) || !parseColour(c1, a) || !parseColour(c2, b) || inner < 0.0f ||
+                outer <= inner)
+                return fail("radial needs INNER OUTER (0 <= INNER < OUTER) COLOUR COLOUR");
+            for (int y = 0; y < canvas.height; ++y)
+                for (int x = 0; x < canvas.width; ++x) {
+                    const float dx = (2.0f * static_cast<float>(x) + 1.0f) / static_cast<float>(canvas.width) - 1.0f;
+                    const float dy = (2.0f * static_cast<float>(y) + 1.0f) / static_cast<float>(canvas.height) - 1.0f;
+                    const float t = std::clamp((std::sqrt(dx * dx + dy * dy) - inner) / (outer - inner), 0.0f, 1.0f);
+                    canvas.at(x, y) = mix(a, b, t * t * (3.0f - 2.0f * t));
+                }
         } else {
             return fail("unknown instruction '" + command + "'");
         }

@@ -8,6 +8,9 @@
 //   gradient horizontal|vertical COLOUR COLOUR
 //   noise SEED AMOUNT              adds seeded noise of up to +-AMOUNT (0..255) per channel
 //   rect X Y W H COLOUR            a filled rectangle
+//   radial INNER OUTER COLOUR COLOUR   the whole picture by the distance from its centre
+//                                  (0 there, 1 at the middle of each edge): the first colour
+//                                  up to INNER, the second from OUTER, a smooth step between
 // Colours are #RRGGBB or #RRGGBBAA.
 #include <string>
 

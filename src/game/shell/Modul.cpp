@@ -81,26 +81,33 @@ void pumpIfDue() {
     loop.lastPump = now;
 }
 
-// The two compressors' meters in "Bonus" at 0.8 of its size, each line centred on its point.
+// The two compressors' meters in "Bonus" at 0.8 of its size, near the screen's top left corner.
+// Each line is far wider than the gap between two points on one row, so the lines are stacked
+// and start at the left margin: centred on points near the edge they covered each other and ran
+// off the screen.
 void drawCompressorReadout() {
     using Meter = void (SoundManager::*)(float*, float*, float*) const;
     const struct {
         const char16_t* label;
         Meter meter;
-        float x;  // of the point, before the shift to the screen's left edge
-    } lines[] = {{u"comp: IN:", &SoundManager::effectsCompressorMeter, 0.25f},
-                 {u"lim: IN:", &SoundManager::masterCompressorMeter, 0.7f}};
+    } lines[] = {{u"comp: IN:", &SoundManager::effectsCompressorMeter},
+                 {u"lim: IN:", &SoundManager::masterCompressorMeter}};
     Tolm::FontRecord font = Tolm::fontTable[u"Bonus"];
     font.size *= 0.8f;
     const SoundManager* sound = SoundManager::instance();
+    constexpr float kMargin = 0.05f;
+    // Text lines are twice the font's size high.
+    const float lineHeight = 2.0f * font.size;
+    float y = -0.8f;
     for (const auto& line : lines) {
         float level = 0.0f, gain = 0.0f, output = 0.0f;
         (sound->*line.meter)(&level, &gain, &output);
         const Tolm::WString text = line.label + Tolm::toWStringFloat(level) + u" gain:" + Tolm::toWStringFloat(gain) +
                                    u" out:" + Tolm::toWStringFloat(output);
-        // A rectangle of no height, wider than any line, centred on the point.
-        const float x = line.x - Tolm::screenAspect;
-        Tolm::drawText(text, font, {x - 4.0f, -0.8f, 8.0f, 0.0f}, 0, true, 1.0f, 0, 1.0f, 1.0f, 1.0f);
+        const float left = kMargin - Tolm::screenAspect;
+        Tolm::drawText(text, font, {left, y, 2.0f * Tolm::screenAspect - 2.0f * kMargin, 0.0f}, 1, true, 1.0f, 0, 1.0f,
+                       1.0f, 1.0f);
+        y += lineHeight;
     }
 }
 

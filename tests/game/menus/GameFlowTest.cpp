@@ -367,7 +367,7 @@ TEST_F(GameFlow, DefeatPopupsRetriesAndTheCheckpoint) {
         "popup2 DEFEAT_INFO_TEXT [Restart|Quit] focus left",
         "level retry=0",
         "popup3 DEFEAT_INFO_TEXT [Checkpoint|Restart|Quit] focus left",
-        "popup2 Quit the mission? [No|Yes] focus right",
+        "popup2 Do you really want to quit? [No|Yes] focus right",
         "popup3 DEFEAT_INFO_TEXT [Checkpoint|Restart|Quit] focus left",
         "level retry=1",
         "popup3 DEFEAT_INFO_TEXT [Checkpoint|Restart|Quit] focus left",

@@ -58,7 +58,7 @@ TEST_F(Story, SelectHeldOverIsIgnoredForHalfASecond) {
     MenusTest::pressSelect(false);
     EXPECT_NEAR(passes, 50 + 35, 2);
     EXPECT_EQ(label(u"LABEL_plotText")->text(), u"The war came to the valley in the spring. | Your unit was sent to hold the line.");
-    EXPECT_EQ(label(u"LABEL_plotContinue")->text(), u"Press select to continue");
+    EXPECT_EQ(label(u"LABEL_plotContinue")->text(), u"Click to continue");
 }
 
 TEST_F(Story, WaitModeZeroClosesOnceTheTextIsIn) {

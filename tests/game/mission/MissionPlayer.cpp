@@ -11,6 +11,7 @@
 #include <string>
 
 #include "FlowPlayer.h"
+#include "LevelEndLine.h"
 #include "MissionState.h"
 #include "RunInput.h"
 #include "ReadBackRender.h"
@@ -197,17 +198,10 @@ void checkPromptFrame(int tick) {
 
 // The record of the level just played: its result and the main player's counters of the level.
 void reportLevelEnd(const Level::Level& played) {
-    const MissionRecord& record = GameState::instance()->mainPlayer().mission;
-    char line[256];
-    std::snprintf(line, sizeof line,
-                  "level end %s: score %d time %d kills %d pistol kills %d special kills %d headshots %d hits %d "
-                  "rounds %d objects %d sniper bonuses %d",
-                  played.result.empty() ? "none" : Tolm::narrow(played.result).c_str(), record.score,
-                  record.timeSeconds, record.kills, record.pistolKills, record.specialKills, record.headshots,
-                  record.hits, record.roundsShot, record.objectsDestroyed, record.sniperBonuses);
+    const std::string line = levelEndLine(played);
     report(line);
     // Also in the game's log, where the check of the saved files compares it with the profile.
-    std::printf("%s\n", line);
+    std::printf("%s\n", line.c_str());
 }
 
 // The pass clock while the level runs, the engine clock (moved on by the time the level took)

@@ -66,10 +66,19 @@ TEST(TexTool, RecipesBuildPicturesAndNameTheBadLine) {
     EXPECT_EQ(image.bytes[3], 0xFF);  // no alpha kept in X8R8G8B8
     EXPECT_EQ(image.bytes[2 * 4 + 2], 0xFF);
 
+    // A radial falloff: the first colour inside, the second at the corners, growing between.
+    ASSERT_TRUE(TolmTex::buildRecipe("size 8 8\nradial 0.3 1.2 #00000000 #000000C0\n", image, error)) << error;
+    auto alphaAt = [&](int x, int y) { return image.bytes[static_cast<size_t>(y * 8 + x) * 4 + 3]; };
+    EXPECT_EQ(alphaAt(3, 3), 0);
+    EXPECT_EQ(alphaAt(0, 0), 0xC0);
+    EXPECT_GT(alphaAt(0, 3), alphaAt(1, 3));
+    EXPECT_GT(alphaAt(1, 3), alphaAt(2, 3));
+
     const struct {
         const char* text;
         const char* message;
     } bad[] = {
+        {"size 4 4\nradial 0.5 0.5 #000000 #FFFFFF\n", "line 2: radial needs INNER OUTER (0 <= INNER < OUTER) COLOUR COLOUR"},
         {"fill #FFFFFF\n", "line 1: 'size' must come first"},
         {"size 4 4\nfill #GG0000\n", "line 2: fill needs a colour"},
         {"size 0 4\n", "line 1: size needs W H from 1 to 4096"},

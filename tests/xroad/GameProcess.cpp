@@ -1,0 +1,128 @@
+#include "GameProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace XRoad {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+GameProcess::GameProcess(const std::string& program, const std::string& runFolder, const std::string& dataHome,
+                         const std::string& logPath)
+    : logPath_(logPath) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        std::perror("pipe");
+        std::exit(2);
+    }
+    pid_ = fork();
+    if (pid_ < 0) {
+        std::perror("fork");
+        std::exit(2);
+    }
+    if (pid_ == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        dup2(pipeEnds[1], STDERR_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        if (chdir(runFolder.c_str()) != 0) _exit(127);
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("TOLM_HEADLESS");
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    reader_ = std::thread([this, fd = pipeEnds[0]] { readLines(fd); });
+}
+
+GameProcess::~GameProcess() {
+    if (running()) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status_, 0);
+    }
+    if (reader_.joinable()) reader_.join();
+}
+
+void GameProcess::readLines(int fd) {
+    FILE* in = fdopen(fd, "r");
+    FILE* log = std::fopen(logPath_.c_str(), "w");
+    char line[4096];
+    while (in != nullptr && std::fgets(line, sizeof line, in) != nullptr) {
+        char screen[256];
+        float x = 0.0f, y = 0.0f;
+        if (std::sscanf(line, "pass %255s %f %f", screen, &x, &y) == 3) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (state_.screen != screen) state_.history.push_back(screen);
+            state_.screen = screen;
+            state_.x = x;
+            state_.y = y;
+            ++state_.passes;
+            changed_.notify_all();
+        } else if (log != nullptr) {
+            std::fputs(line, log);
+            std::fflush(log);
+        }
+    }
+    if (log != nullptr) std::fclose(log);
+    if (in != nullptr) std::fclose(in);
+    std::lock_guard<std::mutex> lock(mutex_);
+    outputClosed_ = true;
+    changed_.notify_all();
+}
+
+PassState GameProcess::state() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_;
+}
+
+bool GameProcess::waitPasses(uint64_t after, uint64_t count, int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [&] { return outputClosed_ || state_.passes >= after + count; }) &&
+           !outputClosed_;
+}
+
+bool GameProcess::waitScreen(const std::string& name, size_t since, int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto begun = [&] {
+        if (state_.screen == name) return true;
+        for (size_t i = since; i < state_.history.size(); ++i)
+            if (state_.history[i] == name) return true;
+        return false;
+    };
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return outputClosed_ || begun(); }) &&
+           begun();
+}
+
+bool GameProcess::running() {
+    if (ended_) return false;
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+    return !ended_;
+}
+
+int GameProcess::waitExit(int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (running() && Clock::now() < deadline) usleep(20000);
+    if (running()) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status_, 0);
+        ended_ = true;
+        return -1;
+    }
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+}
+
+}  // namespace XRoad

@@ -1,0 +1,60 @@
+#pragma once
+// The traced game as a child process: started in the run folder with SDL's X11 driver and its
+// own saved-data folder, its pass lines read as they come, every other line kept in a log.
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace XRoad {
+
+// What the last pass line said, and how many have come.
+struct PassState {
+    std::string screen = "none";
+    float x = 0.0f;
+    float y = 0.0f;
+    uint64_t passes = 0;
+    // Every screen the pass lines named, in order, a screen once for each time it began.
+    std::vector<std::string> history;
+};
+
+class GameProcess {
+public:
+    // Starts program in runFolder with XDG_DATA_HOME = dataHome; its other output goes to log.
+    GameProcess(const std::string& program, const std::string& runFolder, const std::string& dataHome,
+                const std::string& logPath);
+    ~GameProcess();
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    PassState state();
+    // Waits until at least `count` more passes than `after` have been read or the time is up;
+    // false when the game ended or the time ran out first.
+    bool waitPasses(uint64_t after, uint64_t count, int timeoutMs);
+    // Waits until a screen of that name runs or has begun at or after the history position
+    // `since` (it may have ended again); false when the game ended or time ran out.
+    bool waitScreen(const std::string& name, size_t since, int timeoutMs);
+    // Waits for the process to end; its exit status, or -1 when it did not end in time (it is
+    // then killed) or died of a signal.
+    int waitExit(int timeoutMs);
+    bool running();
+
+private:
+    void readLines(int fd);
+
+    pid_t pid_ = -1;
+    int status_ = -1;
+    bool ended_ = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    PassState state_;
+    bool outputClosed_ = false;
+    std::thread reader_;
+    std::string logPath_;
+};
+
+}  // namespace XRoad

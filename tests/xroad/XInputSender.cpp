@@ -1,0 +1,138 @@
+#include "XInputSender.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace XRoad {
+
+namespace {
+
+void pauseMs(int ms) { usleep(static_cast<useconds_t>(ms) * 1000); }
+
+// The viewable window of that size among the root's children, searched one level down too.
+Window findSizedWindow(Display* display, Window parent, int width, int height, int depth) {
+    Window root = 0, ignored = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, parent, &root, &ignored, &children, &count) == 0) return 0;
+    Window found = 0;
+    for (unsigned i = count; i-- > 0 && found == 0;) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
+        if (attributes.width == width && attributes.height == height) {
+            found = children[i];
+        } else if (depth > 0) {
+            found = findSizedWindow(display, children[i], width, height, depth - 1);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+bool writeRgbPng(const std::vector<unsigned char>& rgb, int width, int height, const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+}  // namespace
+
+XInputSender::XInputSender() {
+    display_ = XOpenDisplay(nullptr);
+    if (display_ == nullptr) {
+        std::fprintf(stderr, "x-road: no X display\n");
+        std::exit(2);
+    }
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+        std::fprintf(stderr, "x-road: the X server has no XTest extension\n");
+        std::exit(2);
+    }
+}
+
+XInputSender::~XInputSender() { XCloseDisplay(display_); }
+
+void XInputSender::moveBy(int dx, int dy) {
+    XTestFakeRelativeMotionEvent(display_, dx, dy, CurrentTime);
+    XFlush(display_);
+}
+
+void XInputSender::setButton(int button, bool down) {
+    XTestFakeButtonEvent(display_, static_cast<unsigned>(button), down ? True : False, CurrentTime);
+    XFlush(display_);
+}
+
+void XInputSender::setKey(const std::string& keyName, bool down) {
+    const KeySym symbol = XStringToKeysym(keyName.c_str());
+    const KeyCode code = symbol != NoSymbol ? XKeysymToKeycode(display_, symbol) : 0;
+    if (code == 0) {
+        std::fprintf(stderr, "x-road: no key \"%s\"\n", keyName.c_str());
+        std::exit(2);
+    }
+    XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
+    XFlush(display_);
+}
+
+void XInputSender::typeText(const std::string& text) {
+    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+    for (const char c : text) {
+        const bool capital = std::isupper(static_cast<unsigned char>(c)) != 0;
+        const std::string name(1, static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        if (capital) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+        setKey(name == " " ? "space" : name, true);
+        pauseMs(40);
+        setKey(name == " " ? "space" : name, false);
+        if (capital) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+        XFlush(display_);
+        pauseMs(40);
+    }
+}
+
+bool XInputSender::saveWindowPicture(int width, int height, const std::string& path) {
+    const Window window = findSizedWindow(display_, DefaultRootWindow(display_), width, height, 1);
+    if (window == 0) return false;
+    XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    size_t at = 0;
+    const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                        image->blue_mask == 0xFF && image->byte_order == LSBFirst;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line);
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = direct ? row[x] : XGetPixel(image, x, y);
+            rgb[at++] = static_cast<unsigned char>((pixel & image->red_mask) >> 16);
+            rgb[at++] = static_cast<unsigned char>((pixel & image->green_mask) >> 8);
+            rgb[at++] = static_cast<unsigned char>(pixel & image->blue_mask);
+        }
+    }
+    XDestroyImage(image);
+    return writeRgbPng(rgb, width, height, path);
+}
+
+}  // namespace XRoad
