@@ -55,6 +55,13 @@ bool BitmapFont::loadPages(const char* texturePath, int count) {
     return true;
 }
 
+void BitmapFont::loadPageOrLeaveEmpty(const char* texturePath) {
+    pages_.assign(nullptr, 1);
+    if (!pages_[0].load(texturePath, kFontPageFlags))
+        logWarning(engineLog, "BitmapFont - page image %s missing or unreadable, its glyphs draw nothing\n",
+                   texturePath ? texturePath : "");
+}
+
 bool BitmapFont::load(const char* texturePath, const char* descriptionPath) {
     clear();
     std::vector<uint8_t> bytes;
@@ -64,15 +71,16 @@ bool BitmapFont::load(const char* texturePath, const char* descriptionPath) {
     bool ok = false;
     switch (format) {
     case FontFormat::V3:
-        ok = loadPages(texturePath, 1) && readV3Description(bytes.data(), bytes.size(), 1, description);
+        loadPageOrLeaveEmpty(texturePath);
+        ok = readV3Description(bytes.data(), bytes.size(), 1, description);
         break;
     case FontFormat::OldText:
         ok = readOldTextDescription(bytes.data(), bytes.size(), description) &&
              loadPages(texturePath, description.pageCount);
         break;
     case FontFormat::CharacterList: {
-        ok = loadPages(texturePath, 1);
-        if (!ok) break;
+        // Without a page no cells are found: the font loads without glyphs.
+        loadPageOrLeaveEmpty(texturePath);
         Image& page = pages_[0];
         ok = readCharacterListDescription(bytes.data(), bytes.size(), page.width(), page.height(),
                                           [&page](int x, int y) { return page.getPixel(x, y); }, description);

@@ -21,8 +21,10 @@ public:
     BitmapFont(const BitmapFont&) = delete;
     BitmapFont& operator=(const BitmapFont&) = delete;
 
-    // False, font empty, when the description does not open or read, or a page image is
-    // missing. The old format with several pages reads them from texturePath as a container.
+    // False, font empty, when the description does not open or read. A missing page image
+    // fails the old format (which with several pages reads them from texturePath as a
+    // container); the v3 and character-list formats load without it, logged: the missing page
+    // draws nothing, and a character list without its page has no glyphs.
     bool load(const char* texturePath, const char* descriptionPath);
     void clear();
 
@@ -42,6 +44,8 @@ public:
 
 private:
     bool loadPages(const char* texturePath, int count);
+    // One page; a page that does not load stays empty (logged).
+    void loadPageOrLeaveEmpty(const char* texturePath);
     void buildCharMap();
     template <class Unit>
     void layout(float extent[2], const Unit* text, float x, float y, float z, float size, float widthScale, float r,

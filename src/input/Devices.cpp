@@ -11,6 +11,7 @@
 #include "engine/core/Mutex.h"
 #include "engine/core/StaticOrder.h"
 #include "input/Input.h"
+#include "input/JoystickEffects.h"
 
 namespace Tolm {
 
@@ -40,6 +41,8 @@ struct XInputPad {
 struct JoystickDevice {
     SDL_Joystick* joystick = nullptr;
     int slot = -1;
+    // Constant-force effects when the joystick has them; otherwise SDL's rumble runs the motors.
+    JoystickEffects effects;
     Motors motors;
     Vec2 lastAxes[2];
     uint8_t lastButtons[22] = {};
@@ -181,6 +184,7 @@ void openJoystick(int index, SDL_JoystickID id) {
     }
     JoystickDevice& device = joysticks[id];
     device.joystick = joystick;
+    device.effects.open(joystick);
     device.slot = takeSlot(0);
     queueConnect(device.slot, kDeviceJoystick);
 }
@@ -202,7 +206,11 @@ void attachWaitingDevices() {
 
 void closeJoystick(std::map<SDL_JoystickID, JoystickDevice>::iterator it) {
     JoystickDevice& device = it->second;
-    SDL_JoystickRumble(device.joystick, 0, 0, 0);
+    if (device.effects.active()) {
+        device.effects.close();  // before its joystick
+    } else {
+        SDL_JoystickRumble(device.joystick, 0, 0, 0);
+    }
     SDL_JoystickClose(device.joystick);
     freeSlot(device.slot);
     queueConnect(device.slot, kDeviceNone);
@@ -277,6 +285,9 @@ bool initDirectInput() {
         logError(engineLog, "Game pads and joysticks do not start: %s\n", SDL_GetError());
         return false;
     }
+    // Without it joysticks rumble through SDL's joystick rumble instead of force effects.
+    if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0)
+        logWarning(engineLog, "Joystick force feedback does not start: %s\n", SDL_GetError());
     return true;
 }
 
@@ -338,7 +349,7 @@ void pollJoysticks() {
             freed = true;
             continue;
         }
-        sendJoystickRumble(device, now);
+        if (!device.effects.active()) sendJoystickRumble(device, now);
         pollJoystick(device);
         ++it;
     }
@@ -362,6 +373,10 @@ void rumble(int slot, int motor, float strength, float seconds) {
     }
     for (auto& [id, device] : joysticks) {
         if (device.slot != slot) continue;
+        if (device.effects.active()) {
+            device.effects.rumble(motor, strength, static_cast<float>(limited));
+            continue;
+        }
         const int magnitude = static_cast<int>(strength * 10000.0f);
         const uint64_t end = limited > 0.0 ? now + static_cast<uint64_t>(limited * 1000000.0) : kForever;
         setMotor(device.motors, motor, static_cast<uint16_t>(magnitude * 65535 / 10000), end);

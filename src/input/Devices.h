@@ -17,7 +17,9 @@ void handleDeviceEvent(const SDL_Event& event);
 void pollXInput();
 void pollJoysticks();
 // motor 0 (left, low frequency) or 1; strength 0..1; seconds: the duration. Pads: negative runs
-// an hour. Joysticks: 0 strength stops the motor, seconds <= 0 run until stopped.
+// an hour. Joysticks: 0 strength stops the motor, seconds <= 0 run until stopped; a joystick
+// with force feedback pushes with its constant-force effect of that motor (JoystickEffects.h),
+// any other through SDL's rumble.
 void rumble(int slot, int motor, float strength, float seconds);
 // Closes every device and frees every slot (at exit).
 void closeInputDevices();

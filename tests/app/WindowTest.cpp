@@ -253,7 +253,8 @@ TEST_F(MainWindow, ADeviceHandedToATaskRunnerPresentsTheClearedColour) {
     ASSERT_EQ(job.picture.height, 64);
     const std::vector<uint8_t> png = Tolm_render::writePng(job.picture);
     const std::string name = std::string("MainWindow_ClearedColour_") + SDL_GetCurrentVideoDriver() + ".png";
-    if (FILE* file = std::fopen(name.c_str(), "wb")) {
+    std::filesystem::create_directories(TOLM_PICTURE_DIR);
+    if (FILE* file = std::fopen((std::filesystem::path(TOLM_PICTURE_DIR) / name).c_str(), "wb")) {
         std::fwrite(png.data(), 1, png.size(), file);
         std::fclose(file);
     }

@@ -64,6 +64,26 @@ TEST_F(FontLayoutTest, GlyphsFollowThePenAndSkipUnknownCharacters) {
     EXPECT_NEAR(extent[1], 2 * kSize, 1e-5f);
 }
 
+TEST_F(FontLayoutTest, AV3FontWithoutItsPageMeasuresAsDescribedAndDrawsNothing) {
+    const std::string dir = folder();
+    writeText(dir + "font.data", kDescription);
+    BitmapFont font;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(font.load((dir + "gone.png").c_str(), (dir + "font.data").c_str()));
+    const std::string log = testing::internal::GetCapturedStdout();
+    const size_t named = log.find("gone.png");
+    EXPECT_NE(named, std::string::npos) << log;
+    EXPECT_EQ(log.find("gone.png", named + 1), std::string::npos) << "one line: " << log;
+
+    float drawn[2] = {}, measured[2] = {};
+    font.drawTextW(drawn, u"AxB\nC", -1.0f, -0.5f, 0.5f, kSize, 1.0f, 1, 1, 1, 1, 0);
+    EXPECT_TRUE(queue_.quads2D.empty());
+    font_.drawTextW(measured, u"AxB\nC", -1.0f, -0.5f, 0.5f, kSize, 1.0f, 1, 1, 1, 1, BitmapFont::kMeasureOnly);
+    EXPECT_NEAR(drawn[0], measured[0], 1e-6f);
+    EXPECT_NEAR(drawn[1], 2 * kSize, 1e-6f);
+    EXPECT_NEAR(drawn[0], 18 * kUnit, 1e-5f);
+}
+
 TEST_F(FontLayoutTest, MeasuringGivesTheWiderLineAndDrawsNothing) {
     float extent[2] = {};
     font_.drawText(extent, "A\nBC", 0.0f, 0.0f, 0.0f, kSize, 2.0f, 1, 1, 1, 1, BitmapFont::kMeasureOnly);

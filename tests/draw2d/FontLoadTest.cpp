@@ -217,10 +217,22 @@ const FontCase kCases[] = {
      false, nullptr},
     {"V3ShortGlyphFails",
      [](const std::string& dir) { return handFont(dir, "v3 1 1 12 4 0 8 0 16\n65 0 0 0 8\n\n"); }, false, nullptr},
-    {"V3MissingPageFails",
+    {"V3MissingPageLoadsWithAnEmptyPage",
      [](const std::string& dir) { return handFont(dir, "v3 1 1 12 4 0 8 0 16\n65 0 0 0 8 16 0 -12 7\n\n", {}); },
+     true,
+     [](BitmapFont& font) {
+         ASSERT_EQ(font.pages().size(), 1);
+         EXPECT_EQ(font.pages()[0].width(), 0);
+         ASSERT_NE(font.find('A'), nullptr);
+         EXPECT_EQ(font.find('A')->advance, 7);
+     }},
+    {"ListMissingPageLoadsWithoutGlyphs", [](const std::string& dir) { return handFont(dir, utf16(u"AB"), {}); }, true,
+     [](BitmapFont& font) {
+         EXPECT_EQ(font.pages().size(), 1);
+         EXPECT_EQ(font.glyphCount(), 0);
+     }},
+    {"OldMissingPageFails", [](const std::string& dir) { return handFont(dir, "16 2\n65 0 0 5\n66 5 0 6\n", {}); },
      false, nullptr},
-    {"ListMissingPageFails", [](const std::string& dir) { return handFont(dir, utf16(u"AB"), {}); }, false, nullptr},
     {"OldPageCountAboveTenFails",
      [](const std::string& dir) { return handFont(dir, "16 2 11\n65 0 0 5 0\n66 5 0 6 0\n"); }, false, nullptr},
     {"OldContainerSizesPastTheFileFail",

@@ -6,6 +6,7 @@
 
 #include "input/Devices.h"
 #include "input/Input.h"
+#include "input/JoystickEffects.h"
 #include "input/InputTestClock.h"
 
 namespace {
@@ -297,6 +298,129 @@ TEST_F(InputDevices, JoystickRumbleRunsUntilStoppedOrForItsTime) {
     EXPECT_EQ(stick.rumbles.back(), (std::pair<uint16_t, uint16_t>{0, 16383}));
     pump();
     EXPECT_EQ(stick.rumbles.back(), (std::pair<uint16_t, uint16_t>{0, 0}));
+}
+
+// Stands for SDL's haptic interface, which offers no device for virtual joysticks: every
+// joystick gets a haptic device, and what reaches its effects is kept.
+class RecordedHaptics final : public Tolm::HapticCalls {
+public:
+    struct Effect {
+        SDL_HapticConstant constant{};
+        int updates = 0;
+        int runs = 0;
+        bool running = false;
+        bool destroyed = false;
+    };
+    SDL_Haptic* open(SDL_Joystick*) override {
+        ++opened;
+        return reinterpret_cast<SDL_Haptic*>(&device);
+    }
+    int createEffect(SDL_Haptic* haptic, SDL_HapticEffect& effect) override {
+        EXPECT_EQ(haptic, reinterpret_cast<SDL_Haptic*>(&device));
+        EXPECT_EQ(effect.type, SDL_HAPTIC_CONSTANT);
+        effects.push_back({effect.constant});
+        return static_cast<int>(effects.size()) - 1;
+    }
+    int updateEffect(SDL_Haptic*, int effect, SDL_HapticEffect& data) override {
+        EXPECT_EQ(data.type, SDL_HAPTIC_CONSTANT);
+        effects.at(static_cast<size_t>(effect)).constant = data.constant;
+        ++effects.at(static_cast<size_t>(effect)).updates;
+        return 0;
+    }
+    int runEffect(SDL_Haptic*, int effect, Uint32 iterations) override {
+        EXPECT_EQ(iterations, 1u);
+        ++effects.at(static_cast<size_t>(effect)).runs;
+        effects.at(static_cast<size_t>(effect)).running = true;
+        return 0;
+    }
+    int stopEffect(SDL_Haptic*, int effect) override {
+        effects.at(static_cast<size_t>(effect)).running = false;
+        return 0;
+    }
+    void destroyEffect(SDL_Haptic*, int effect) override { effects.at(static_cast<size_t>(effect)).destroyed = true; }
+    void close(SDL_Haptic*) override { ++closed; }
+
+    int device = 0;
+    int opened = 0;
+    int closed = 0;
+    std::vector<Effect> effects;
+};
+
+// Puts the recorded calls in SDL's place for one test; the devices opened with them are closed
+// with them.
+struct RecordedHapticsInPlace {
+    RecordedHapticsInPlace() { Tolm::setHapticCalls(&haptics); }
+    ~RecordedHapticsInPlace() {
+        Tolm::closeInputDevices();
+        Tolm::setHapticCalls(nullptr);
+    }
+    RecordedHaptics haptics;
+};
+
+TEST_F(InputDevices, AJoystickWithForceFeedbackPushesWithItsTwoConstantForces) {
+    RecordedHapticsInPlace inPlace;
+    RecordedHaptics& haptics = inPlace.haptics;
+    VirtualDevice& stick = attach(SDL_JOYSTICK_TYPE_FLIGHT_STICK);
+    VirtualDevice& pad = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+    pump();
+    ASSERT_EQ(deviceTypes(), 23000000);
+    EXPECT_EQ(haptics.opened, 1) << "pads keep their rumble";
+    ASSERT_EQ(haptics.effects.size(), 2u);
+    const Sint32 directions[2] = {0, 9000};
+    for (int motor = 0; motor < 2; ++motor) {
+        SCOPED_TRACE(motor);
+        const SDL_HapticConstant& made = haptics.effects[static_cast<size_t>(motor)].constant;
+        EXPECT_EQ(made.direction.type, SDL_HAPTIC_POLAR);
+        EXPECT_EQ(made.direction.dir[0], directions[motor]);
+        EXPECT_EQ(made.length, SDL_HAPTIC_INFINITY);
+        EXPECT_EQ(made.level, 0);
+        EXPECT_EQ(made.delay, 0);
+        EXPECT_EQ(made.button, 0);
+        EXPECT_EQ(made.attack_length, 0);
+        EXPECT_EQ(made.fade_length, 0);
+        EXPECT_FALSE(haptics.effects[static_cast<size_t>(motor)].running);
+    }
+
+    struct Push {
+        int motor;
+        float strength;
+        float seconds;
+        Sint16 level;     // 10,000 parts of full force, in SDL's units
+        Uint32 length;    // milliseconds
+    };
+    const Push pushes[] = {
+        {0, 0.5f, 2.0f, 16383, 2000},
+        {1, 0.25f, 0.0f, 8191, SDL_HAPTIC_INFINITY},
+        {1, 1.0f, -3.0f, 32767, SDL_HAPTIC_INFINITY},
+        {0, 2.0f, 0.0105f, 32767, 10},
+    };
+    for (const Push& push : pushes) {
+        SCOPED_TRACE(push.strength);
+        RecordedHaptics::Effect& effect = haptics.effects[static_cast<size_t>(push.motor)];
+        const int runs = effect.runs;
+        Tolm::rumble(0, push.motor, push.strength, push.seconds);
+        EXPECT_EQ(effect.constant.level, push.level);
+        EXPECT_EQ(effect.constant.length, push.length);
+        EXPECT_EQ(effect.constant.direction.dir[0], directions[push.motor]);
+        EXPECT_EQ(effect.runs, runs + 1);
+        EXPECT_TRUE(effect.running);
+    }
+    // The polls leave running effects alone; strength 0 stops one.
+    const int updates = haptics.effects[0].updates + haptics.effects[1].updates;
+    pump();
+    pump();
+    EXPECT_EQ(haptics.effects[0].updates + haptics.effects[1].updates, updates);
+    Tolm::rumble(0, 0, 0.0f, 5.0f);
+    EXPECT_FALSE(haptics.effects[0].running);
+    EXPECT_TRUE(haptics.effects[1].running);
+    EXPECT_TRUE(stick.rumbles.empty()) << "no joystick rumble beside the effects";
+    EXPECT_TRUE(pad.rumbles.empty() || pad.rumbles.back() == (std::pair<uint16_t, uint16_t>{0, 0}));
+
+    detach(stick);
+    pump();
+    EXPECT_TRUE(haptics.effects[0].destroyed);
+    EXPECT_TRUE(haptics.effects[1].destroyed);
+    EXPECT_EQ(haptics.closed, 1);
 }
 
 TEST_F(InputDevices, RumbleOnAnEmptySlotOrABadMotorDoesNothing) {

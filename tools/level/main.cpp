@@ -64,8 +64,7 @@ bool checkMap(const std::string& path) {
         const Level::MapNames names = Level::nameMapNodes(map.nodes);
         for (std::size_t i = 0; i < names.named.size(); ++i) std::printf("named %zu %s\n", i, names.named[i].name.c_str());
         for (std::size_t k = 0; k < names.lods.size(); ++k)
-            std::printf("lod %zu %s %s\n", k, map.nodes[static_cast<std::size_t>(names.lods[k].node)].name.c_str(),
-                        names.lods[k].asset.c_str());
+            std::printf("lod %zu %s %s\n", k, names.lods[k].name.c_str(), names.lods[k].asset.c_str());
         for (const std::string& enemy : names.enemyTypes) std::printf("enemy %s\n", enemy.c_str());
         for (const std::string& construct : names.constructs) std::printf("construct %s\n", construct.c_str());
         std::printf("barrels %d\n", names.barrels);

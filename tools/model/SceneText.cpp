@@ -180,7 +180,9 @@ std::string run(Builder& b, const std::vector<std::string>& w) {
         }
         return {};
     }
-    if (op == "material" && (w.size() == 3 || w.size() == 4)) {
+    if (op == "material" && (w.size() == 3 || w.size() == 4 || w.size() == 8 || w.size() == 9) &&
+        (w.size() < 8 || numbers(w.size() - 4, 4))) {
+        const bool textured = w.size() == 4 || w.size() == 9;
         Scene3DN::Material mat;
         mat.name = w[1];
         b.m().materials.push_back(mat);
@@ -190,12 +192,19 @@ std::string run(Builder& b, const std::vector<std::string>& w) {
         record.shader = w[2];
         // The renderer takes the shader from the record's properties.
         record.properties = {{"shader", w[2]}};
-        if (w.size() == 4) {
+        if (textured) {
             Tolm::SimpleScene_Internal::MaterialFileParam texture;
             texture.name = "TexDiffuse";
             texture.type = 2;
             texture.path = w[3];
             record.params.push_back(texture);
+        }
+        if (w.size() >= 8) {
+            Tolm::SimpleScene_Internal::MaterialFileParam vector;
+            vector.name = w[w.size() - 5];
+            vector.type = 1;
+            std::copy(v.begin(), v.end(), vector.value);
+            record.params.push_back(vector);
         }
         b.out.materials.push_back(record);
         return {};

@@ -4,7 +4,9 @@
 // comment line); positions are world units, Z up:
 //   fps F | frames N                           animation rate and length (defaults 30 and 1)
 //   layer NAME                                 later nodes go to this layer (made on first use)
-//   material NAME SHADER [TEXTURE]             a material; TEXTURE is its TexDiffuse
+//   material NAME SHADER [TEXTURE] [PARAM R G B A]
+//                                              a material; TEXTURE is its TexDiffuse, PARAM a
+//                                              four-float parameter of its shader
 //   box NAME X Y Z SX SY SZ MATERIAL [BONE]    a box of that size centred at the point; with
 //                                              a bone, skinned to it with full weight, and
 //                                              the boxes of one name make one mesh

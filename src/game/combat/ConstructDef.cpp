@@ -37,12 +37,13 @@ void loadConstructLists(const Blob& archive, std::vector<ConstructDef>& list,
         if (entry.find(".cpl") == std::string::npos) continue;
         ConstructDef definition;
         definition.load(entry, archive);
-        const bool duplicate = findConstruct(list, definition.name) != nullptr;
-        if (duplicate)
-            Tolm::logWarning(Tolm::engineLog, "%s: construct \"%s\" is defined twice, the first definition is kept\n",
+        if (findConstruct(list, definition.name) != nullptr)
+            Tolm::logWarning(Tolm::engineLog,
+                             "%s: construct \"%s\" is defined twice: the map loads this definition's enemy types, "
+                             "the spawned parts come from the first\n",
                              entry.c_str(), definition.name.c_str());
         logAiListLengths(entry, definition);
-        if (!duplicate) table[definition.name] = definition.parts;
+        table[definition.name] = definition.parts;
         list.push_back(std::move(definition));
     }
 }

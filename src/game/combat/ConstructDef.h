@@ -19,10 +19,10 @@ struct ConstructDef {
 };
 
 // Reads every entry under "assets/enemies/" whose name holds ".cpl" into the list (emptied
-// first) and the table from construct name to parts. A second definition of one name is
-// logged and does not replace the first in the table, so the map's types and the spawned
-// parts (findConstruct takes the first) come from one definition;
-// an AI list whose length differs from the part list is logged.
+// first) and the table from construct name to parts. A later definition of one name replaces
+// the table entry while the list keeps both, so the map loads the later definition's enemy
+// types while the spawned parts (findConstruct takes the first) come from the first: such a
+// second definition is logged, as is an AI list whose length differs from the part list.
 void loadConstructLists(const Blob& archive, std::vector<ConstructDef>& list,
                         std::map<std::string, std::vector<std::string>>& table);
 

@@ -41,6 +41,8 @@ public:
     // Presents a frame, so that no queued frame still draws what is released, gives every
     // request back to the background loader and clears the loaded flag.
     virtual void unload();
+    // How far the screen's loading has come, 0..1; every screen reports 1.0.
+    virtual float loadProgress() { return 1.0f; }
     // Loaded, and every requested image and object ready or failed for good.
     virtual bool isLoaded();
     // Refreshes the hints that depend on the main player's controller.

@@ -232,7 +232,7 @@ bool Device::checkFormat(uint32_t usage, ResourceType type, Format format) const
 }
 
 bool Device::supportsDeclType(DeclType type) const {
-    return type <= DeclType::Float16x4 && type != DeclType::UDec3 && type != DeclType::Dec3N;
+    return type <= DeclType::Float16x4 && type != DeclType::UDec3;
 }
 
 uint32_t Device::maxAnisotropy() const { return uint32_t(impl_->maxAnisotropy); }

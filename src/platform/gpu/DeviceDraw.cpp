@@ -83,6 +83,11 @@ GlVertexType glVertexType(DeclType type) {
     case DeclType::Short4N: return {4, GL_SHORT, GL_TRUE};
     case DeclType::UShort2N: return {2, GL_UNSIGNED_SHORT, GL_TRUE};
     case DeclType::UShort4N: return {4, GL_UNSIGNED_SHORT, GL_TRUE};
+    // x, y, z in bits 0-9, 10-19, 20-29 as signed values over 511, as Direct3D reads them
+    // (GL before 4.2 reads (2c + 1) / 1023 instead, at most half a step apart). Direct3D gives w
+    // as 1; GL reads it from bits 30-31 (0 for the values the engine writes), and GL 3.3 takes
+    // this type only with all four components: shaders use x, y, z alone.
+    case DeclType::Dec3N: return {4, GL_INT_2_10_10_10_REV, GL_TRUE};
     case DeclType::Float16x2: return {2, GL_HALF_FLOAT, GL_FALSE};
     case DeclType::Float16x4: return {4, GL_HALF_FLOAT, GL_FALSE};
     default: return {4, GL_FLOAT, GL_FALSE};

@@ -191,7 +191,8 @@ enum class DeclType : uint8_t {
     Short2 = 6, Short4 = 7,
     UByte4N = 8,  // 4 bytes read as 0..1 in memory order
     Short2N = 9, Short4N = 10, UShort2N = 11, UShort4N = 12,
-    UDec3 = 13, Dec3N = 14,  // not supported: a declaration using them is refused
+    UDec3 = 13,  // not supported: a declaration using it is refused
+    Dec3N = 14,  // 10, 10, 10 signed bits of one little-endian word, normalised; the top two bits are w
     Float16x2 = 15, Float16x4 = 16,
     Unused = 17,
 };

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <string>
 
+#include "draw2d/Image.h"
 #include "engine/files/FileSystem.h"
 #include "frame/RenderView.h"
 #include "engine/math/Matrix33.h"
@@ -306,7 +307,7 @@ void Object::drawScene(const Matrix34* world, float time, const char* layerMask,
             to.material = from.material ? from.material : "";
             to.parameter = from.parameter ? from.parameter : "";
             std::memcpy(to.value, from.value, sizeof(to.value));
-            to.texture = from.texture;
+            to.texture = from.image && from.image->isReady() ? from.image->texture() : nullptr;
         }
     }
     const float colour[4] = {r, g, b, a * alphaScale};

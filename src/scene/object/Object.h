@@ -15,13 +15,13 @@
 #include "scene/collision/CollisionSource.h"
 
 namespace Tolm_render {
-class IRenderTexture;
 class ITextureMap;
 }  // namespace Tolm_render
 
 namespace Tolm {
 
 class IFile;
+class Image;
 class SimpleScene;
 namespace SimpleScene_Internal {
 class SimpleNode;
@@ -46,12 +46,14 @@ public:
     };
 
     // For this draw, in every part whose material has the name, the parameter of the name
-    // takes the value (a four-float parameter) or the texture (a texture parameter).
+    // takes the value (a four-float parameter) or the image's texture (a texture parameter).
+    // An image not ready yet is promoted when its texture is waiting, and gives no texture
+    // while it has none.
     struct Override {
         const char* material = nullptr;
         const char* parameter = nullptr;
         float value[4] = {0, 0, 0, 0};
-        Tolm_render::IRenderTexture* texture = nullptr;
+        Image* image = nullptr;
     };
 
     struct Source {

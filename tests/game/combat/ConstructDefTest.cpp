@@ -45,9 +45,9 @@ TEST(ConstructDef, ListsOfTheArchive) {
     loadConstructLists(*archive, list, table);
     const std::string log = testing::internal::GetCapturedStdout();
     ASSERT_EQ(list.size(), 3u);
-    // ".cpl" in the middle of a name counts, and gives the same construct name: the first
-    // definition wins in the table and in lookups, and the second is logged.
-    EXPECT_EQ(table.at("a"), (Parts{"p1", "p2"}));
+    // ".cpl" in the middle of a name counts, and gives the same construct name: the later
+    // definition takes the table entry, lookups still find the first, and the second is logged.
+    EXPECT_EQ(table.at("a"), (Parts{"q1"}));
     EXPECT_EQ(findConstruct(list, "a")->parts, (Parts{"p1", "p2"}));
     EXPECT_NE(log.find("construct \"a\" is defined twice"), std::string::npos) << log;
     EXPECT_NE(log.find("AI list \"std\" names 1 scripts for 2 parts"), std::string::npos) << log;

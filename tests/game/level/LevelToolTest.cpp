@@ -22,7 +22,7 @@ TEST(LevelTool, MapFromANodeListChecksBackWithItsNames) {
     const ToolRun check = runLevelTool("check " + map);
     EXPECT_EQ(check.status, 0) << check.out;
     for (const char* line : {"named 0 ENEMY(barrel_exp)_AI(std)_NAME_Fake3dnNode__2\n",
-                             "named 2 CONSTRUCT(tank)_AI(std)_NAME_Fake3dnNode__4\n", "lod 0 tree pine\n",
+                             "named 2 CONSTRUCT(tank)_AI(std)_NAME_Fake3dnNode__4\n", "lod 0 LodFakeNode0__ pine\n",
                              "enemy barrel_exp\n", "barrels 2\n"})
         EXPECT_TRUE(has(check.out, line)) << line << check.out;
 }

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,7 @@ TEST(ModelBuild, SceneTextBecomesAModelAndItsMaterialFile) {
                                             "fps 10\n"
                                             "frames 21\n"
                                             "material stone mat_Common.fx /textures/stone.dds\n"
+                                            "material glass mat_SelfLit.fx GlowColor 1 0.8 0.5 2\n"
                                             "layer world\n"
                                             "plane ground 0 0 0 10 10 stone\n"
                                             "box crate 1 2 0.5 1 1 1 stone\n"
@@ -161,7 +163,27 @@ TEST(ModelBuild, SceneTextBecomesAModelAndItsMaterialFile) {
     Tolm::SimpleScene_Internal::MaterialFileReader reader(*materials);
     std::vector<std::string> names;
     ASSERT_TRUE(reader.readHeader(names));
-    EXPECT_EQ(names, std::vector<std::string>{"stone"});
+    EXPECT_EQ(names, (std::vector<std::string>{"stone", "glass"}));
+    // What each record hands a material builder, one text a call.
+    struct Recorder final : Tolm::SimpleScene_Internal::SimpleMaterialBuilder {
+        void begin(const char* material, const char* shader) override {
+            calls.push_back(std::string("begin ") + material + " " + shader);
+        }
+        void setProperty(const char*, const char*) override {}
+        void addTexture(const char* name, const char* path, std::int32_t, std::int32_t) override {
+            calls.push_back(std::string("texture ") + name + " " + path);
+        }
+        void addVector(const char* name, const float value[4]) override {
+            std::ostringstream text;
+            text << "vector " << name << " " << value[0] << " " << value[1] << " " << value[2] << " " << value[3];
+            calls.push_back(text.str());
+        }
+        std::vector<std::string> calls;
+    } recorder;
+    ASSERT_TRUE(reader.readRecord("stone", recorder));
+    ASSERT_TRUE(reader.readRecord("glass", recorder));
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"begin stone mat_Common.fx", "texture TexDiffuse /textures/stone.dds",
+                                                        "begin glass mat_SelfLit.fx", "vector GlowColor 1 0.8 0.5 2"}));
 }
 
 // A skeleton of three bones with boxes skinned to them: the loader reports the bones with
@@ -247,6 +269,7 @@ TEST(ModelBuild, LinesItCannotUseFailTheBuild) {
         const char* message;
     } cases[] = {
         {"box crate 1 2 0.5 1 1 1 nomaterial", "3: no material nomaterial"},
+        {"material glow mat_SelfLit.fx GlowColor 1 1 bright 1", "3: cannot read: material"},
         {"sphere s 1", "3: cannot read: sphere"},
         {"box arm 0 0 1 1 1 1 skin elbow", "3: no bone elbow"},
         {"bone spine 0 0 1.5 pelvis", "3: no bone pelvis"},

@@ -376,6 +376,8 @@ TEST_F(RunLoop, ARequestedImageThatLoadsIsReadyAndGoesBackOnUnload) {
     Tolm::Image* image = screen.loadImage("data/ready.png", true);
     EXPECT_FALSE(screen.isLoaded());  // queued behind the paused loader
     EXPECT_EQ(image->texture(), nullptr);
+    // The progress a screen reports does not follow its requests.
+    EXPECT_EQ(static_cast<Modul&>(screen).loadProgress(), 1.0f);
 
     loader.setPaused(false);
     EXPECT_TRUE(Tolm::Test::eventually([&] { return screen.isLoaded(); }));

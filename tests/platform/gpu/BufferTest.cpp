@@ -59,16 +59,73 @@ TEST_F(BufferTest, ElementTypesReachTheShaderAsTheTargetReadsThem) {
     ps->release();
 }
 
+// Ten signed bits each for x, y and z in one little-endian word; w's two bits left 0.
+uint32_t packDec3N(int x, int y, int z) {
+    return (uint32_t(x) & 0x3FF) | (uint32_t(y) & 0x3FF) << 10 | (uint32_t(z) & 0x3FF) << 20;
+}
+
+TEST_F(BufferTest, Dec3NNormalsOfAMeshReachTheShaderAsSignedValuesOver511) {
+    ASSERT_TRUE(device_->supportsDeclType(DeclType::Dec3N));
+    VertexShader* vs = vertexShader(
+        "out vec3 vNormal;\n"
+        "void main() {\n"
+        "    gl_Position = vec4(inPosition.x * vc[0].x + vc[0].z, inPosition.y * vc[0].y + vc[0].w, 0.5, 1.0);\n"
+        "    vNormal = inNormal.xyz;\n"
+        "}\n");
+    PixelShader* ps = pixelShader("in vec3 vNormal;\nvoid main() { outColor0 = vec4(vNormal * 0.5 + 0.5, 1.0); }\n");
+    const VertexElement elements[] = {{0, 0, DeclType::Float2, 0, DeclUsage::Position, 0},
+                                      {0, 8, DeclType::Dec3N, 0, DeclUsage::Normal, 0}, kDeclEnd};
+    VertexDeclaration* decl = device_->createVertexDeclaration(elements);
+    ASSERT_NE(decl, nullptr);
+    struct Vertex {
+        float x, y;
+        uint32_t normal;
+    };
+    static_assert(sizeof(Vertex) == 12);
+    // Two squares: x 0..8 facing (1, -1, 0), x 16..24 facing (-256, 128, 384) / 511.
+    const uint32_t normals[2] = {packDec3N(511, -511, 0), packDec3N(-256, 128, 384)};
+    std::vector<Vertex> vertices;
+    for (int square = 0; square < 2; ++square) {
+        const float x0 = 16.0f * float(square);
+        for (auto [dx, dy] : {std::pair{0.f, 0.f}, {8.f, 0.f}, {8.f, 8.f}, {0.f, 0.f}, {8.f, 8.f}, {0.f, 8.f}})
+            vertices.push_back({x0 + dx, dy, normals[square]});
+    }
+    VertexBuffer* vb = device_->createVertexBuffer(uint32_t(vertices.size() * sizeof(Vertex)), Usage::WriteOnly, Pool::Managed);
+    void* bits = vb->lock(0, 0, 0);
+    ASSERT_NE(bits, nullptr);
+    std::memcpy(bits, vertices.data(), vertices.size() * sizeof(Vertex));
+    vb->unlock();
+
+    device_->setVertexShader(vs);
+    device_->setPixelShader(ps);
+    device_->setRenderState(RenderState::CullMode, Cull::None);
+    const float toClip[4] = {2.0f / kSize, -2.0f / kSize, -1.0f, 1.0f};
+    device_->setVertexShaderConstantF(0, toClip, 1);
+    device_->setVertexDeclaration(decl);
+    device_->setStreamSource(0, vb, 0, sizeof(Vertex));
+    device_->drawPrimitive(PrimitiveType::TriangleList, 0, 4);
+    const Picture p = readBack();
+    keepIfFailed(p, "dec3n");
+    // (1, 0, 0.5) and (0.2495, 0.6252, 0.8757) as colours.
+    EXPECT_TRUE(colorNear(p.at(4, 4), 0xFFFF0080u, 2));
+    EXPECT_TRUE(colorNear(p.at(20, 4), 0xFF409FDFu, 2));
+    device_->setStreamSource(0, nullptr, 0, 0);
+    vb->release();
+    decl->release();
+    vs->release();
+    ps->release();
+}
+
 TEST_F(BufferTest, DeclarationsWithoutAnAttributeOrTypeAreRefused) {
-    const VertexElement dec3n[] = {{0, 0, DeclType::Dec3N, 0, DeclUsage::Normal, 0}, kDeclEnd};
+    const VertexElement udec3[] = {{0, 0, DeclType::UDec3, 0, DeclUsage::Normal, 0}, kDeclEnd};
     const VertexElement ninthTexCoord[] = {{0, 0, DeclType::Float2, 0, DeclUsage::TexCoord, 8}, kDeclEnd};
     const VertexElement twice[] = {{0, 0, DeclType::Float3, 0, DeclUsage::Position, 0},
                                    {0, 12, DeclType::Float3, 0, DeclUsage::Position, 0}, kDeclEnd};
     const VertexElement badStream[] = {{9, 0, DeclType::Float3, 0, DeclUsage::Position, 0}, kDeclEnd};
-    for (const VertexElement* list : {dec3n, ninthTexCoord, twice, badStream}) {
+    for (const VertexElement* list : {udec3, ninthTexCoord, twice, badStream}) {
         EXPECT_EQ(device_->createVertexDeclaration(list), nullptr);
     }
-    EXPECT_FALSE(device_->supportsDeclType(DeclType::Dec3N));
+    EXPECT_FALSE(device_->supportsDeclType(DeclType::UDec3));
     EXPECT_TRUE(device_->supportsDeclType(DeclType::Float16x2));
     EXPECT_TRUE(device_->supportsDeclType(DeclType::UByte4N));
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/gpu/Window.h"
 
@@ -79,7 +80,8 @@ void GpuTest::keep(const Picture& picture, const char* label) {
     for (char& c : name) {
         if (c == '/') c = '_';
     }
-    FILE* file = std::fopen(name.c_str(), "wb");
+    std::filesystem::create_directories(TOLM_PICTURE_DIR);
+    FILE* file = std::fopen((std::filesystem::path(TOLM_PICTURE_DIR) / name).c_str(), "wb");
     if (!file) return;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop pngInfo = png_create_info_struct(png);

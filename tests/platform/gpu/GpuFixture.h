@@ -1,6 +1,6 @@
 #pragma once
 // A hidden window with a device on it, and read-back helpers. A failing picture is written as
-// a PNG beside the test log (the working directory) under the test's name.
+// a PNG under the test's name into the pictures folder of the build tree.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "RenderFixture.h"
+#include "engine/core/Log.h"
 #include "engine/files/MemFile.h"
 #include "render/DeferredRelease.h"
 #include "render/DrawStats.h"
@@ -408,12 +410,52 @@ TEST_F(DeviceContextTest, VertexDeclarationsAreSharedByLayout) {
     EXPECT_EQ(c->elements[2].stream, 1);
     EXPECT_EQ(c->elements[2].offset, 0);
 
-    const VertexElement unsupported[] = {{kUsagePosition, kDeclDec3N}, {kUsageEnd, 0}};
+    // The engine's own 4-byte type has no device form: refused, and nothing is cached.
+    const VertexElement unsupported[] = {{kUsagePosition, kDeclCustom4}, {kUsageEnd, 0}};
     const VertexElement* refused[4] = {unsupported, nullptr, nullptr, nullptr};
-    if (!dx9Context->supportsDeclType(kDeclDec3N)) {
-        EXPECT_EQ(dx9Context->getVertexDeclaration(refused), nullptr);
-        EXPECT_EQ(dx9Context->vertexDeclarationCount(), 3);
+    ASSERT_FALSE(dx9Context->supportsDeclType(kDeclCustom4));
+    EXPECT_EQ(dx9Context->getVertexDeclaration(refused), nullptr);
+    EXPECT_EQ(dx9Context->vertexDeclarationCount(), 3);
+    const VertexElement packedNormal[] = {{kUsagePosition, kDeclFloat3}, {kUsageNormal, kDeclDec3N}, {kUsageEnd, 0}};
+    const VertexElement* withDec3N[4] = {packedNormal, nullptr, nullptr, nullptr};
+    const VertexDeclEntry* dec3n = dx9Context->getVertexDeclaration(withDec3N);
+    ASSERT_NE(dec3n, nullptr);
+    EXPECT_EQ(dec3n->elements[1].type, Gpu::DeclType::Dec3N);
+    EXPECT_EQ(dec3n->elements[1].offset, 12);
+}
+
+namespace {
+
+// Captures what the context logs while it is created.
+class CreationLogTest : public RenderTest {
+protected:
+    void prepareParams(Tolm::RenderParams&) override {
+        infoWasOff_ = Tolm::engineLog->levelOff[4];
+        Tolm::engineLog->levelOff[4] = false;
+        testing::internal::CaptureStdout();
+        capturing_ = true;
     }
+    void TearDown() override {
+        if (capturing_) (void)takeLog();
+        RenderTest::TearDown();
+    }
+    std::string takeLog() {
+        capturing_ = false;
+        Tolm::engineLog->levelOff[4] = infoWasOff_;
+        return testing::internal::GetCapturedStdout();
+    }
+
+    bool infoWasOff_ = true;
+    bool capturing_ = false;
+};
+
+}  // namespace
+
+TEST_F(CreationLogTest, TheDeviceReportsThePackedVertexTypesItTakes) {
+    const std::string log = takeLog();
+    for (const char* line : {"DEC3N VertexDecl supported: 1\n", "FLOAT16_2 VertexDecl supported: 1\n",
+                             "FLOAT16_4 VertexDecl supported: 1\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
 }
 
 namespace {

@@ -113,7 +113,8 @@ void RenderTest::keepPicture(const std::vector<uint32_t>& pixels, uint32_t width
         if (c == '/') c = '_';
     }
     const std::vector<uint8_t> file = writePng(image);
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    std::filesystem::create_directories(TOLM_PICTURE_DIR);
+    std::ofstream(std::filesystem::path(TOLM_PICTURE_DIR) / name, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
 Image patternImage(ImageKind kind, Tolm::Gpu::Format format, int size, int depth, int mips) {

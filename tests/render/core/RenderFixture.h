@@ -26,7 +26,8 @@ protected:
 
     // ARGB of a 2D A8R8G8B8 / X8R8G8B8 surface, top row first.
     std::vector<uint32_t> readSurface(Tolm::Gpu::Surface* surface);
-    // Writes ARGB pixels, top row first, to <test name>_<label>.png in the working folder.
+    // Writes ARGB pixels, top row first, to <test name>_<label>.png in the program's picture
+    // folder under the build tree.
     void keepPicture(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height, const char* label);
 
     std::string engineFolder_;

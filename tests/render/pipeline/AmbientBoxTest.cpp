@@ -1,21 +1,15 @@
 // An ambient box over half a cube: the ambient buffer takes the box's colour only where the
 // scene lies inside the box, and the cube's face is lit by that colour there and by the frame's
-// ambient colour elsewhere. The box material is a test shader built into a database of its own
-// (the build's shaders plus that one).
+// ambient colour elsewhere. The box is the build's ambient-box material.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 
 #include "FrameFixture.h"
 #include "render/shaders/NamePool.h"
-#include "render/shaders/ShaderDatabase.h"
 
 namespace Tolm_render::Test {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr float kAmbient[3] = {0.6f, 0.4f, 0.2f};
 constexpr float kBox[3] = {0.2f, 1.0f, 0.6f};
@@ -24,20 +18,9 @@ int channel(uint32_t argb, int c) { return static_cast<int>(argb >> (16 - 8 * c)
 
 class AmbientBoxTest : public FrameTest {
 protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        useShaderDatabase((fs::path(TOLM_BOX_RUN_DIR) / "shaders.cache").string());
-    }
-    void prepareEngineFolder() override {
-        PipelineTest::prepareEngineFolder();
-        const fs::path shaders = fs::path(engineFolder_) / "shaders";
-        fs::remove(shaders);
-        fs::create_directory_symlink(fs::path(TOLM_BOX_RUN_DIR) / "Engine" / "shaders", shaders);
-    }
-
     Material* boxMaterial() {
         MaterialDesc desc;
-        desc.properties = {{"shader", "AmbientBox.fx"}, {"name", "box"}};
+        desc.properties = {{"shader", "mat_AmbientBox.fx"}, {"name", "box"}};
         MaterialParam color;
         color.name = internName("BoxColor");
         color.type = MaterialParam::kFloat4;

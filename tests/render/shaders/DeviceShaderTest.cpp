@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -63,7 +64,8 @@ std::vector<uint32_t> drawFrame(Gpu::Device* device, Gpu::VertexShader* vs, Gpu:
     if (layoutImage(image)) {
         std::memcpy(image.bytes.data(), pixels.data(), image.bytes.size());
         const std::vector<uint8_t> png = writePng(image);
-        std::ofstream("DeviceShader_" + label + ".png", std::ios::binary)
+        std::filesystem::create_directories(TOLM_PICTURE_DIR);
+        std::ofstream(std::filesystem::path(TOLM_PICTURE_DIR) / ("DeviceShader_" + label + ".png"), std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
     return pixels;

@@ -16,6 +16,7 @@
 #include "RecordingQueue.h"
 #include "XdnTestSupport.h"
 #include "bgloading/ObjectResource.h"
+#include "draw2d/Image.h"
 #include "engine/files/FileSystem.h"
 #include "engine/files/MemFile.h"
 #include "engine/math/Matrix44.h"
@@ -347,28 +348,46 @@ TEST_F(ObjectTest, OverridesAndAnimatedUVsChangeAFrameCopyOfTheParameters) {
     const Tolm::Vec3 eye(centre.x, centre.y, centre.z + 10.0f);
     Tolm::sceneCamera().set(Tolm::lookAtMatrix34(eye, centre, Tolm::Vec3(0, 1, 0)),
                             Tolm::perspectiveDegrees(90.0f, 1.0f, 0.5f, 100.0f), {0.5f, 100.0f});
-    int texture = 0;
-    auto* replacement = reinterpret_cast<Tolm_render::IRenderTexture*>(&texture);
+    // The picture that replaces the wood's texture arrives after the first frame.
+    Tolm::Image picture;
     Object::Override overrides[2];
     overrides[0].material = "wood";
     overrides[0].parameter = desc.params[0].name;
-    overrides[0].texture = replacement;
+    overrides[0].image = &picture;
     overrides[1].material = "wood";
     overrides[1].parameter = "NoSuchParameter";
 
+    // The wood part's parameters as drawn in one frame.
+    const auto drawnWood = [&](Tolm::SceneArena& arena, SceneTest::RecordingQueue& queue) {
+        SimpleFrame::begin(&arena, &queue);
+        const Tolm::Matrix34 world;
+        object.draw(&world, 1.5f, nullptr, 1.0f, 1, 1, 1, 1, overrides, 2);
+        SimpleFrame::end();
+        const SceneTest::RecordingQueue::Draw* woodDraw = nullptr;
+        for (const auto& draw : queue.draws) {
+            if (draw.part == 0 && draw.parameters) woodDraw = &draw;
+        }
+        return woodDraw ? woodDraw->parameters : nullptr;
+    };
+
+    SceneTest::RecordingQueue firstQueue;
+    Tolm::SceneArena firstArena;
+    const Tolm_render::MaterialParamList* first = drawnWood(firstArena, firstQueue);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ((*first)[0].texture.texture, nullptr) << "no picture yet: no texture";
+
+    std::vector<std::uint8_t> png = {'p', 'i', 'c'};
+    Tolm::MemFile file(png.data(), static_cast<std::int32_t>(png.size()), Tolm::kFileRead, "picture.png");
+    ASSERT_TRUE(picture.loadFromFile(&file, 0));
+    ASSERT_EQ(picture.texture(), nullptr) << "pending until someone asks";
+
     SceneTest::RecordingQueue queue;
     Tolm::SceneArena arena;
-    SimpleFrame::begin(&arena, &queue);
-    const Tolm::Matrix34 world;
-    object.draw(&world, 1.5f, nullptr, 1.0f, 1, 1, 1, 1, overrides, 2);
-    SimpleFrame::end();
-
-    const SceneTest::RecordingQueue::Draw* woodDraw = nullptr;
-    for (const auto& draw : queue.draws) {
-        if (draw.part == 0 && draw.parameters) woodDraw = &draw;
-    }
-    ASSERT_NE(woodDraw, nullptr);
-    const Tolm_render::MaterialParamList& copy = *woodDraw->parameters;
+    const Tolm_render::MaterialParamList* drawn = drawnWood(arena, queue);
+    ASSERT_NE(drawn, nullptr);
+    Tolm_render::IRenderTexture* replacement = picture.texture();
+    ASSERT_NE(replacement, nullptr) << "the draw promotes the picture";
+    const Tolm_render::MaterialParamList& copy = *drawn;
     ASSERT_EQ(copy.size(), desc.params.size());
     EXPECT_EQ(copy[0].texture.texture, replacement);
     const Tolm::Vec4 expected = Tolm::samplePerFrame<Tolm::Vec4>(wood.textureTransformKeys, 1.5f, Tolm::Vec4());

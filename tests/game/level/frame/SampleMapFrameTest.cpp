@@ -26,6 +26,7 @@
 #include "render/RenderWindow.h"
 #include "render/Render_DX9.h"
 #include "render/materials/TextureMap.h"
+#include "render/queue/QueueRecords.h"
 #include "scene/SceneArena.h"
 #include "scene/SceneCamera.h"
 #include "scene/SceneFrame.h"
@@ -116,6 +117,17 @@ protected:
         return drawFrame();
     }
 
+    // The pixel of a world point in a picture of the frame's proportions, width pixels wide.
+    std::pair<int, int> pixelOf(const Tolm::Vec3& point, int width, int height) const {
+        const Level::FlareView view = flareView();
+        float x = 0, y = 0;
+        bool behind = true;
+        Level::Flare::project(point, 16.0f / 9.0f, view, x, y, behind);
+        EXPECT_FALSE(behind);
+        return {static_cast<int>((x / view.renderAspect + 1.0f) / 2.0f * static_cast<float>(width)),
+                static_cast<int>((y + 1.0f) / 2.0f * static_cast<float>(height))};
+    }
+    static int channelOf(uint32_t argb, int shift) { return static_cast<int>(argb >> shift & 0xFF); }
     Level::FlareView flareView() const {
         Level::FlareView view;
         view.view = view_;
@@ -204,6 +216,50 @@ TEST_F(SampleMapFrame, TheLampsFlareShowsWhileVisibleAndGoesAfterTwoHundredMilli
     savePicture("SampleMap_flareGone", gone, kWidth, kHeight);
     EXPECT_EQ(flare_.fade(), 0.0f);
     EXPECT_EQ(inCore(plain, gone), 0);
+}
+
+// The yard's ambient box: the ambient buffer takes its cool colour where the scene lies inside it
+// (the ground by the door), the frame's ambient grey in the open yard.
+TEST_F(SampleMapFrame, TheAmbientBoxTintsTheYardsFarLeftCorner) {
+    const std::vector<uint32_t> picture = frame(0.0f, {}, false);
+    savePicture("SampleMap_ambientBox", picture, kWidth, kHeight);
+    ASSERT_EQ(framePipeline->bucket(kBucketAmbientBox).size(), 1u);
+    const std::vector<uint32_t> ambient = readTarget(framePipeline->targets()->ambient);
+    savePicture("SampleMap_ambientBuffer", ambient, kWidth / 2, kHeight / 2);
+    const auto ambientAt = [&](const Tolm::Vec3& point) {
+        const auto [x, y] = pixelOf(point, kWidth / 2, kHeight / 2);
+        return ambient[static_cast<std::size_t>(y * (kWidth / 2) + x)];
+    };
+    struct Place {
+        const char* what;
+        Tolm::Vec3 point;
+        float colour[3];
+    };
+    const Place places[] = {
+        {"ground by the door, inside the box", {-6, 15, 0}, {0.45f, 0.6f, 1.0f}},
+        {"wall inside the box", {-12, 19.5f, 3}, {0.45f, 0.6f, 1.0f}},
+        {"open ground", {4, 0, 0}, {0.5f, 0.5f, 0.5f}},
+        {"wall right of the box", {8, 19.5f, 3}, {0.5f, 0.5f, 0.5f}},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.what);
+        const uint32_t argb = ambientAt(place.point);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(channelOf(argb, 16 - 8 * c), std::lround(place.colour[c] * 255.0f), 2) << "channel " << c;
+    }
+}
+
+// The lamp's self-lit material shines unlit in its warm colour, brighter than the lit concrete
+// beside it.
+TEST_F(SampleMapFrame, TheSelfLitLampShinesUnlit) {
+    Tolm::Matrix34 node;
+    const Tolm::Vec3 lamp = map_.nodeMatrix(node, map_.findNode("lamp"), 0.0f).translation();
+    const std::pair<int, int> centre = pixelOf(lamp, kWidth, kHeight);
+    const std::vector<uint32_t> picture = frame(0.0f, {}, false);
+    savePicture("SampleMap_lamp", picture, kWidth, kHeight);
+    const uint32_t lit = picture[static_cast<std::size_t>(centre.second * kWidth + centre.first)];
+    EXPECT_GE(channelOf(lit, 16), 190) << std::hex << lit;
+    EXPECT_GT(channelOf(lit, 16), channelOf(lit, 0)) << "warm light " << std::hex << lit;
 }
 
 }  // namespace
