@@ -301,20 +301,16 @@ TEST_F(ShellTextFrameTest, CompressorReadoutFollowsItsSettingInBonus) {
             EXPECT_EQ(ink.right, -1) << path;
             continue;
         }
-        // Both lines at 0.8 of Bonus's size, centred on the row of y = -0.8; the first line's
-        // point lies near the left edge, so it runs off the screen there.
+        // Both lines at 0.8 of Bonus's size, stacked from the row of y = -0.8 and starting at the
+        // left margin, so neither covers the other nor runs off the screen.
         const Tolm::FontRecord& bonus = Tolm::fontTable.at(u"Bonus");
         const double line = 0.8 * lineHeightPixels(bonus);
         const double row = (1.0 - 0.8) * kPixelsPerUnit;
         EXPECT_GE(ink.top, row - line / 2) << path;
-        EXPECT_LE(ink.bottom, row + line / 2) << path;
-        EXPECT_EQ(ink.left, 0) << path;
-        // The second line, centred on x = 0.7 - aspect, ends half its width right of that point.
-        float extent[2] = {};
-        bonus.font->drawTextW(extent, u" lim: IN:0.000000 gain:0.000000 out:0.000000", 0, 0, 0,
-                              static_cast<float>(line / kPixelsPerUnit), bonus.widthFactor, 1, 1, 1, 1,
-                              Tolm::BitmapFont::kMeasureOnly);
-        EXPECT_NEAR(ink.right, 0.7 * kPixelsPerUnit + extent[0] * kPixelsPerUnit / 2, 6.0) << path;
+        EXPECT_GT(ink.bottom - ink.top, line) << "the two lines are drawn one over the other; " << path;
+        // The first glyph stands a few pixels right of the margin by its own bearing.
+        EXPECT_GE(ink.left, 0.05 * kPixelsPerUnit) << path;
+        EXPECT_LE(ink.left, 0.05 * kPixelsPerUnit + 12.0) << path;
     }
 }
 
