@@ -57,9 +57,9 @@ private:
 
 bool indexInRange(std::int32_t index, std::int32_t count) { return index >= -1 && index < count; }
 
-// Counts the database loads: a program fetched under an older load holds shader objects that
-// the newer load freed, and fetches its shaders again. The game loads once at start, so the
-// generation stays fixed while it runs.
+// Counts the loads that replace loaded shaders: a program fetched before such a load holds
+// shader objects that it freed, and fetches its shaders again. The game loads once at start,
+// so the generation stays fixed while it runs.
 std::atomic<int> g_shaderDatabaseGeneration{0};
 
 }  // namespace
@@ -181,6 +181,8 @@ bool ShaderDatabase::loadFromMemory(const std::uint8_t* data, std::size_t size) 
         names.emplace_back(reinterpret_cast<const char*>(bytes), length);
     }
 
+    // A first load frees nothing: programs that asked an empty database hold no shaders.
+    const bool replacesShaders = !vertexShaders_.empty() || !pixelShaders_.empty() || !paramBlobs_.empty();
     clearTables();
     entries_ = std::move(entries);
     usedEntries_ = used;
@@ -188,7 +190,7 @@ bool ShaderDatabase::loadFromMemory(const std::uint8_t* data, std::size_t size) 
     vertexShaders_ = std::move(vertexShaders);
     pixelShaders_ = std::move(pixelShaders);
     paramBlobs_ = std::move(paramBlobs);
-    g_shaderDatabaseGeneration.fetch_add(1, std::memory_order_acq_rel);
+    if (replacesShaders) g_shaderDatabaseGeneration.fetch_add(1, std::memory_order_acq_rel);
     return true;
 }
 
