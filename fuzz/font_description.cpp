@@ -1,16 +1,21 @@
 // The bitmap-font description readers and the page container over arbitrary bytes. The first
 // byte picks the reader (v3, old text, character list over a page made from the next bytes, or
 // the container); the readers must refuse or give glyphs sorted by character on existing pages.
+// A description is then loaded as the game loads a font, from files, and what loads lays text
+// out: every character it has, and the description's own bytes as 8-bit text.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "draw2d/BitmapFont.h"
 #include "draw2d/CFileArray.h"
 #include "draw2d/FontDescription.h"
 #include "engine/core/Log.h"
+#include "nullrender/NullRender.h"
 
 namespace {
 
@@ -37,6 +42,49 @@ void fuzzContainer(const uint8_t* data, size_t size) {
         pack.seek(pack.size() + 5);
         if (pack.tell() != pack.size()) __builtin_trap();
     }
+}
+
+bool writeFile(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+void checkExtent(const float extent[2]) {
+    if (!std::isfinite(extent[0]) || !std::isfinite(extent[1])) __builtin_trap();
+}
+
+void layOutLoadedFont(const uint8_t* data, size_t size) {
+    static const std::string base = "/tmp/tolm-fuzz-font-" + std::to_string(getpid());
+    // The pages: a container of ten four-byte pictures, which also stands as one picture. The
+    // renderer keeps the bytes without decoding them.
+    std::vector<uint8_t> pages(41 + 40, 0);
+    pages[0] = 10;
+    for (int i = 0; i < 10; ++i) pages[static_cast<size_t>(1 + i * 4)] = 4;
+    if (!writeFile(base + ".data", data, size) || !writeFile(base + ".png", pages.data(), pages.size())) return;
+
+    Tolm_render::NullRender render;
+    Tolm::BitmapFont font;
+    if (!font.load((base + ".png").c_str(), (base + ".data").c_str())) return;
+
+    std::u16string everything;
+    for (uint32_t c = 1; c <= 0xFFFF; ++c) {
+        if (!font.find(static_cast<uint16_t>(c))) continue;
+        everything += static_cast<char16_t>(c);
+        if (everything.size() == static_cast<size_t>(font.glyphCount()) / 2) everything += u'\n';
+    }
+    float measured[2] = {};
+    font.drawTextW(measured, everything.c_str(), -1.0f, -0.5f, 0.0f, 0.05f, 1.5f, 1, 1, 1, 1,
+                   Tolm::BitmapFont::kMeasureOnly);
+    checkExtent(measured);
+    float drawn[2] = {};
+    font.drawTextW(drawn, everything.c_str(), -1.0f, -0.5f, 0.0f, 0.05f, 1.5f, 1, 1, 1, 1, 0);
+    if (drawn[0] != measured[0] || drawn[1] != measured[1]) __builtin_trap();
+
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    font.drawText(measured, bytes.c_str(), 0.0f, 0.0f, 0.0f, 0.05f, 1.0f, 1, 1, 1, 1, Tolm::BitmapFont::kMeasureOnly);
+    checkExtent(measured);
 }
 
 }  // namespace
@@ -80,5 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     (void)Tolm::detectFontFormat(data, size);
+    if (reader != 3) layOutLoadedFont(data, size);
     return 0;
 }

@@ -127,9 +127,14 @@ bool readV3Description(const uint8_t* data, size_t size, int pageCount, FontDesc
         logError(engineLog, "BitmapFont - v3 glyph count %lld\n", static_cast<long long>(count));
         return false;
     }
+    // Layout adds the metrics to each other and to glyph values; within the 16 bits of glyph
+    // positions every such sum stays an int.
+    static const char* const kMetricNames[8] = {nullptr,        nullptr,        "ascent",         "descent",
+                                                "left offset", "widest glyph", "letter spacing", "line height"};
     for (int i = 2; i < 8; ++i) {
-        if (header[i] < INT32_MIN || header[i] > INT32_MAX) {
-            logError(engineLog, "BitmapFont - v3 header value %lld out of range\n", static_cast<long long>(header[i]));
+        if (header[i] < INT16_MIN || header[i] > INT16_MAX) {
+            logError(engineLog, "BitmapFont - v3 header: %s %lld does not fit %d..%d\n", kMetricNames[i],
+                     static_cast<long long>(header[i]), INT16_MIN, INT16_MAX);
             return false;
         }
     }

@@ -7,7 +7,7 @@
 //   numbers per glyph (character, x, y, width) or five with a page;
 // - character list: UTF-16 after a 2-byte byte-order mark, the characters in the order their cells
 //   appear in the page, cells closed by separator pixels.
-// Values that do not fit a glyph field fail the read, naming the glyph.
+// Values that do not fit a glyph field, or a v3 metric its 16 bits, fail the read, naming them.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

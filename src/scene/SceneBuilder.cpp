@@ -1,5 +1,6 @@
 #include "scene/SceneBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -210,8 +211,12 @@ Loader::Handle SimpleLoader::onMesh(const Loader::MeshInfo* info) {
         mesh->rootBone = root;
     }
 
+    // The positions may be packed into the unit cube; the sphere is kept in the object's space,
+    // where the decode matrix scales them back.
     mesh->sphere = Sphere::fromPoints(data.positions, data.vertexCount);
     mesh->sphere.centre = info->decode.transformPoint(mesh->sphere.centre);
+    const Matrix34& decode = info->decode;
+    mesh->sphere.radius *= std::max({decode.columnLength(0), decode.columnLength(1), decode.columnLength(2)});
     return toHandle(mesh);
 }
 

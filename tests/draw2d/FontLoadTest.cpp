@@ -215,6 +215,27 @@ const FontCase kCases[] = {
     {"V3HugeCountOverAShortFileFails",
      [](const std::string& dir) { return handFont(dir, "v3 2000000000 1 12 4 0 8 0 16\n65 0 0 0 8 16 0 -12 7\n\n"); },
      false, nullptr},
+    // Metrics add up in layout (ascent + descent, advance + letter spacing): they stay within
+    // 16 bits, the range of glyph positions.
+    {"V3MetricsAtSixteenBitsLoadAndLayOut",
+     [](const std::string& dir) {
+         return handFont(dir, "v3 1 1 32767 32767 -32768 8 32767 16\n65 0 0 0 8 16 0 -12 10\n\n");
+     },
+     true,
+     [](BitmapFont& font) {
+         float extent[2] = {};
+         font.drawTextW(extent, u"AA", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1, 1, 1, 1, BitmapFont::kMeasureOnly);
+         EXPECT_FLOAT_EQ(extent[0], 2.0f * (10 + 32767) / 65534.0f);
+         EXPECT_FLOAT_EQ(extent[1], 1.0f);
+     }},
+    {"V3AscentBeyondSixteenBitsFails",
+     [](const std::string& dir) {
+         return handFont(dir, "v3 1 1 2147483647 1 0 8 2147483647 16\n65 0 0 0 8 16 0 -12 10\n\n");
+     },
+     false, nullptr},
+    {"V3LetterSpacingBeyondSixteenBitsFails",
+     [](const std::string& dir) { return handFont(dir, "v3 1 1 12 4 0 8 -40000 16\n65 0 0 0 8 16 0 -12 10\n\n"); },
+     false, nullptr},
     {"V3ShortGlyphFails",
      [](const std::string& dir) { return handFont(dir, "v3 1 1 12 4 0 8 0 16\n65 0 0 0 8\n\n"); }, false, nullptr},
     {"V3MissingPageLoadsWithAnEmptyPage",

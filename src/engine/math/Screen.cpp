@@ -34,16 +34,11 @@ Vec3 screenToWorldDirection(float screenX, float screenY, const Vec3& eye, const
 
 Rect uvRectInPow2Texture(const Rect& rect) {
     const float largest = std::max(rect.width, rect.height);
-    // The side stops at 2^30, far beyond any texture, so that absurd sizes cannot loop forever.
-    int needed = 1;
-    if (largest >= 1073741824.0f) {
-        needed = 1073741824;
-    } else if (largest > 1.0f) {  // also keeps NaN out of the conversion
-        needed = static_cast<int>(largest);
-    }
-    int n = 1;
-    while (n < needed) n *= 2;
-    const float side = static_cast<float>(n);
+    // The side covers the whole size, fraction included, so the picture's right and bottom edges
+    // stay inside the texture. It stops at 2^30, far beyond any texture, so that absurd sizes
+    // cannot loop forever; NaN leaves it at 1.
+    float side = 1.0f;
+    while (side < largest && side < 1073741824.0f) side *= 2.0f;
     return {0.0f, 1.0f - rect.height / side, rect.width / side, rect.height / side};
 }
 

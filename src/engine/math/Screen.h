@@ -35,8 +35,8 @@ Vec3 screenToWorldDirection(float screenX, float screenY, const Vec3& eye, const
                             const Matrix44& projection);
 
 // For an image of the rectangle's width w and height h placed at the top-left of the smallest
-// power-of-two square texture of side n >= the integer part of max(w, h): the texture
-// rectangle (0, 1 - h/n, w/n, h/n).
+// power-of-two square texture of side n >= max(w, h): the texture rectangle
+// (0, 1 - h/n, w/n, h/n).
 Rect uvRectInPow2Texture(const Rect& rect);
 // The rectangle mirrored about the vertical line x = axis: x' = 2 axis - x, width negated.
 // With keepPositive the result is turned back into the same area with a positive width.

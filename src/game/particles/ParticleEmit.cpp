@@ -11,6 +11,17 @@ namespace {
 float uniform() { return static_cast<float>(Tolm::randomInt()) / 32767.0f; }
 float random(const ParticleRange& range) { return Tolm::randomRange(range.first, range.second); }
 
+// The particles of one burst: the wanted count (after every factor) truncated, one more when
+// its fraction exceeds the fresh draw u, and never more than the room left under the cap.
+// Counts come from files, so they may be huge or not numbers at all.
+int32_t particlesOfBurst(float wanted, float u, int32_t room) {
+    if (!(wanted > 0.0f) || room <= 0) return 0;
+    if (wanted >= static_cast<float>(room)) return room;
+    int32_t n = static_cast<int32_t>(wanted);
+    if (wanted - static_cast<float>(n) > u) ++n;
+    return std::min(n, room);
+}
+
 float gDensity = 1.0f;
 float gQuality = 1.0f;
 float gSquaredValue = 0.0f;
@@ -35,13 +46,12 @@ void ParticleManager::emitBursts(int32_t instanceIndex, float dt) {
 
         float& timer = instance.burstTimers[k];
         timer -= dt;
-        if (!(timer < 0.0f) || liveParticles_ >= kParticleCap) continue;
+        if (!(timer < 0.0f) || liveParticles_ >= particleCap_) continue;
         timer += random(emitter.burstInterval);
 
         const float c = random(emitter.particlesPerBurst) * gDensity * gQuality;
         const float wanted = c * instance.intensity;
-        int32_t n = static_cast<int32_t>(wanted);
-        if (wanted - static_cast<float>(n) > uniform()) ++n;
+        const int32_t n = particlesOfBurst(wanted, uniform(), particleCap_ - liveParticles_);
 
         Tolm::Vec3 extra;
         if (emitter.inheritVelocity) extra += instance.velocityA;
@@ -62,6 +72,7 @@ void ParticleManager::emitBursts(int32_t instanceIndex, float dt) {
 
 void ParticleManager::spawnParticle(const Tolm::Matrix34& transform, int32_t instanceIndex, int32_t systemIndex,
                                     int32_t emitterIndex, const Tolm::Vec3& extraVelocity) {
+    if (liveParticles_ >= particleCap_) return;
     if (instanceIndex < 0 || instanceIndex > 65535 || systemIndex < 0 || systemIndex > 255 || emitterIndex < 0 ||
         emitterIndex > 255) {
         if (!reportedIndexOverflow_) {

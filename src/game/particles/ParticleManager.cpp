@@ -28,7 +28,7 @@ bool ParticleEmitterInstance::bindSystem(const std::string& name, const Particle
     return false;
 }
 
-ParticleManager::ParticleManager() { clear(); }
+ParticleManager::ParticleManager(int32_t particleCap) : particleCap_(particleCap) { clear(); }
 
 bool ParticleManager::addSystem(const ParticleSystemDef& system) {
     for (const ParticleSystemDef& existing : systems_)
@@ -205,7 +205,8 @@ void ParticleManager::advanceParticles(float dt) {
     for (const DeferredSpawn& spawn : deferredNext_) {
         Tolm::Matrix34 transform = instances_[spawn.instanceIndex].transform;
         transform.setTranslation(spawn.position);
-        for (int32_t n = 0; n < spawn.count; ++n)
+        const int32_t count = std::min(spawn.count, particleCap_ - liveParticles_);
+        for (int32_t n = 0; n < count; ++n)
             spawnParticle(transform, spawn.instanceIndex, spawn.systemIndex, spawn.emitterIndex, spawn.velocity);
     }
     deferredNext_.clear();
@@ -254,8 +255,12 @@ void ParticleManager::advanceParticles(float dt) {
             p.velocity.z *= -0.5f;
         }
 
-        if (p.remainingLife < 0.0f && liveParticles_ < kParticleCap) {
-            spawnDeathChildren(particles_[static_cast<size_t>(i)], particles_[static_cast<size_t>(i)].birthUpdate == updateSerial_);
+        if (p.remainingLife < 0.0f) {
+            // At the cap a death has no room for children, but the particle still goes: kept, it
+            // would hold its place, and at the cap nothing else could ever die or be born.
+            if (liveParticles_ < particleCap_)
+                spawnDeathChildren(particles_[static_cast<size_t>(i)],
+                                   particles_[static_cast<size_t>(i)].birthUpdate == updateSerial_);
             removeParticleAt(i);
         } else {
             ++i;
@@ -280,8 +285,8 @@ void ParticleManager::spawnDeathChildren(const Particle_Instance& parent, bool d
     // spawnParticle may grow the array, so the parent's fields were copied above.
     const uint16_t instanceIndex = parent.instanceIndex;
     const uint8_t systemIndex = parent.systemIndex;
-    for (int32_t n = 0; n < emitter.deathSpawnCount; ++n)
-        spawnParticle(transform, instanceIndex, systemIndex, target, velocity);
+    const int32_t count = std::min(emitter.deathSpawnCount, particleCap_ - liveParticles_);
+    for (int32_t n = 0; n < count; ++n) spawnParticle(transform, instanceIndex, systemIndex, target, velocity);
 }
 
 void ParticleManager::retireInstances(float dt) {

@@ -42,7 +42,9 @@ float squaredParticleValue();
 
 class ParticleManager {
 public:
-    ParticleManager();
+    // particleCap: the most particles it ever holds; bursts and death spawns are cut to the room
+    // left. The game's managers use kParticleCap, tests and fuzzing a smaller one.
+    explicit ParticleManager(int32_t particleCap = kParticleCap);
 
     // Copies the system in; false (nothing added) when one of that name exists.
     bool addSystem(const ParticleSystemDef& system);
@@ -78,8 +80,8 @@ public:
     void emitTrail(Particle_Instance& particle, float dt);
 
 private:
-    // The children of a particle that died in the update that made it; they are spawned at
-    // the start of the next update, so a chain of short lives advances one step an update.
+    // The children of a particle that died in the update that made it; the next update starts
+    // by spawning as many as the cap leaves room for, so a chain of short lives takes one step.
     struct DeferredSpawn {
         Tolm::Vec3 position;
         Tolm::Vec3 velocity;
@@ -123,6 +125,7 @@ private:
     std::vector<ParticleSystemDef> systems_;
     std::vector<ParticleEmitterInstance> instances_;
     std::vector<Particle_Instance> particles_;
+    int32_t particleCap_;
     int32_t liveParticles_ = 0;
     std::vector<ParticleTrailSegment> trails_;
     int32_t liveTrails_ = 0;

@@ -77,6 +77,9 @@ TEST(Screen, TextureRectanglesAndMirroring) {
         {100, 50, {0, 1 - 50.0f / 128, 100.0f / 128, 50.0f / 128}},
         {128, 128, {0, 0, 1, 1}},
         {129, 1, {0, 1 - 1.0f / 256, 129.0f / 256, 1.0f / 256}},
+        // A fractional size needs the side past it, not past its integer part.
+        {128.5f, 1, {0, 1 - 1.0f / 256, 128.5f / 256, 1.0f / 256}},
+        {1.5f, 1.5f, {0, 0.25f, 0.75f, 0.75f}},
         {0.5f, 0.5f, {0, 0.5f, 0.5f, 0.5f}},  // n starts at 1
         {1e30f, 1, {0, 1 - 1.0f / 1073741824, 1e30f / 1073741824, 1.0f / 1073741824}},
         {-4, 2, {0, 0, -2, 1}},  // a negative width plays no part in choosing the side

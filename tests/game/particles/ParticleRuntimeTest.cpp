@@ -301,3 +301,64 @@ TEST(ParticleSystems, AddAndRemoveByName) {
     EXPECT_TRUE(manager.removeSystem("a"));
     EXPECT_TRUE(manager.systems().empty());
 }
+
+// Counts from a file are unbounded: a chain of deaths in the update that made them, a huge
+// death-spawn count or a huge burst must all stop at the manager's cap. Every emitter leaves
+// one long trail segment per particle it advances, so the segments an update adds show how
+// many particles it held.
+TEST(ParticleCap, NoUpdateHoldsMoreThanTheCap) {
+    constexpr int32_t kCap = 1000;
+    ParticleEmitterDef shortLived = plainEmitter();
+    shortLived.trailLifetime = 100.0f;
+    shortLived.trailInterval = 100.0f;
+    ParticleEmitterDef longLived = shortLived;
+    longLived.particlesPerBurst = {0.0f, 0.0f};
+
+    ParticleEmitterDef selfSpawner = shortLived;  // dies in the update that makes it
+    selfSpawner.lifetime = {0.0f, 0.0f};
+    selfSpawner.deathSpawnEmitter = 0;
+    selfSpawner.deathSpawnCount = 2;
+    ParticleEmitterDef manyChildren = shortLived;  // dies in its third update
+    manyChildren.lifetime = {0.015f, 0.015f};
+    manyChildren.deathSpawnEmitter = 1;
+    manyChildren.deathSpawnCount = 5000;
+    ParticleEmitterDef bigBurst = shortLived;
+    bigBurst.particlesPerBurst = {5000.0f, 5000.0f};
+    // Counts no int holds, and counts that are not numbers.
+    ParticleEmitterDef hugeChildren = manyChildren;
+    hugeChildren.deathSpawnCount = 2000000000;
+    ParticleEmitterDef hugeBurst = shortLived;
+    hugeBurst.particlesPerBurst = {3e9f, 3e9f};
+    ParticleEmitterDef noNumberBurst = shortLived;
+    noNumberBurst.particlesPerBurst = {std::nanf(""), 1.0f};
+
+    const struct {
+        const char* name;
+        std::vector<ParticleEmitterDef> emitters;
+        int32_t last;  // particles held after the last update
+    } cases[] = {
+        // Every generation dies at once; the last one's children wait for the next update.
+        {"self spawner of lifetime 0", {selfSpawner}, 0},
+        // The parent still counts while its children are spawned.
+        {"death-spawn count", {manyChildren, longLived}, kCap - 1},
+        {"particles per burst", {bigBurst}, kCap},
+        {"death-spawn count of 2,000,000,000", {hugeChildren, longLived}, kCap - 1},
+        {"3e9 particles per burst", {hugeBurst}, kCap},
+        {"particles per burst not a number", {noNumberBurst}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tolm::seedRandom(3);
+        ParticleManager manager(kCap);
+        addSystemWithInstance(manager, systemOf("s", c.emitters));
+        bool held = true;
+        for (int update = 1; update <= 14 && held; ++update) {
+            const int32_t trailsBefore = manager.trailCount();
+            manager.update(kDt);
+            EXPECT_LE(manager.particleCount(), kCap) << "update " << update;
+            EXPECT_LE(manager.trailCount() - trailsBefore, kCap) << "update " << update;
+            held = manager.particleCount() <= kCap && manager.trailCount() - trailsBefore <= kCap;
+        }
+        if (held) EXPECT_EQ(manager.particleCount(), c.last);
+    }
+}
