@@ -9,6 +9,7 @@
 
 #include "Fixture3DN.h"
 #include "RecordingQueue.h"
+#include "SceneViews.h"
 #include "engine/files/MemFile.h"
 #include "engine/math/Frustum.h"
 #include "engine/math/Matrix44.h"
@@ -25,6 +26,8 @@ namespace {
 using Tolm::Matrix34;
 using Tolm::Vec3;
 using Tolm::SimpleScene_Internal::SimpleFrame;
+using SceneTest::at;
+using SceneTest::lookFrom;
 
 // A 10 x 10 x 10 box centred on the origin as a triangle soup with one material: small enough
 // (largest side under 20) for preparation to pack it with a decode scale of 5.
@@ -68,24 +71,6 @@ std::vector<std::uint8_t> crateModel() {
     m.nodes[1].matrices.push_back(XdnTest::place(0, 0, 0));
     m.layerNames = {"main"};
     return Loader::Writer3DN::toBytes(m);
-}
-
-Matrix34 at(float x, float y, float z) {
-    Matrix34 m;
-    m.m[0][3] = x;
-    m.m[1][3] = y;
-    m.m[2][3] = z;
-    return m;
-}
-
-// A 90-degree view seeing 0.5 .. 100, set as the scene camera; returns its frustum.
-Tolm::Frustum lookFrom(const Vec3& eye, const Vec3& target, const Vec3& up = Vec3(0, 1, 0)) {
-    const Matrix34 view = Tolm::lookAtMatrix34(eye, target, up);
-    const Tolm::Matrix44 projection = Tolm::perspectiveDegrees(90.0f, 1.0f, 0.5f, 100.0f);
-    Tolm::sceneCamera().set(view, projection, {0.5f, 100.0f});
-    Tolm::Frustum frustum;
-    frustum.set(view, projection, 0.0f);
-    return frustum;
 }
 
 const float kWhite[4] = {1, 1, 1, 1};

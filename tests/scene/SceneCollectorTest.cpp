@@ -8,6 +8,7 @@
 #include "engine/math/Frustum.h"
 #include "engine/math/Matrix44.h"
 #include "RecordingQueue.h"
+#include "SceneViews.h"
 #include "scene/SceneArena.h"
 #include "scene/SceneCamera.h"
 #include "scene/SceneFrame.h"
@@ -20,24 +21,8 @@ using Tolm::Matrix34;
 using Tolm::Vec3;
 using Tolm::SimpleScene_Internal::SimpleFrame;
 using SceneTest::RecordingQueue;
-
-Matrix34 at(float x, float y, float z) {
-    Matrix34 m;
-    m.m[0][3] = x;
-    m.m[1][3] = y;
-    m.m[2][3] = z;
-    return m;
-}
-
-// Makes a 90-degree view seeing 0.5 .. 100 the scene camera and returns its frustum.
-Tolm::Frustum lookFrom(const Vec3& eye, const Vec3& target, const Vec3& up = Vec3(0, 1, 0)) {
-    const Matrix34 view = Tolm::lookAtMatrix34(eye, target, up);
-    const Tolm::Matrix44 projection = Tolm::perspectiveDegrees(90.0f, 1.0f, 0.5f, 100.0f);
-    Tolm::sceneCamera().set(view, projection, {0.5f, 100.0f});
-    Tolm::Frustum frustum;
-    frustum.set(view, projection, 0.0f);
-    return frustum;
-}
+using SceneTest::at;
+using SceneTest::lookFrom;
 
 // A scene of one mesh object (two parts, the second without a material entry), a light and
 // an effect node, each on its own layer.
