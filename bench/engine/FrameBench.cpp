@@ -7,7 +7,7 @@
 
 #include "engine/IdleRender.h"
 #include "frame/Engine.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 
 // What the engine's frame hand-off costs the main thread: each frame waits for the device
 // runner to finish the previous frame's two tasks, then queues the next two. The reference is

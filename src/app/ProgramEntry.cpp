@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StaticOrder.h"
 #include "frame/Engine.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "input/Devices.h"
 #include "input/Input.h"
 #include "platform/gpu/Window.h"

@@ -2,7 +2,7 @@
 
 #include "app/Program.h"
 #include "frame/Engine.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "render/RenderWindow.h"
 
 namespace Tolm {

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StaticOrder.h"
 #include "engine/core/TaskRunner.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "render/CreateRender.h"
 #include "render/DeferredRelease.h"
 #include "render/IRender.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/StaticOrder.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "input/Input.h"
 
 namespace Tolm {

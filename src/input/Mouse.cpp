@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "input/Input.h"
 
 namespace Tolm {

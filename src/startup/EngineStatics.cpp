@@ -8,7 +8,7 @@
 #include "engine/core/TaskRunner.h"
 #include "engine/files/FileSystem.h"
 #include "frame/Engine.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "input/Devices.h"
 #include "input/Input.h"
 #include "render/RenderParams.h"

@@ -13,7 +13,7 @@
 #include "app/Program.h"
 #include "engine/core/FatalAssert.h"
 #include "frame/Engine.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "engine/core/TaskRunner.h"
 #include "render/CreateRender.h"
 #include "render/DX9Context.h"

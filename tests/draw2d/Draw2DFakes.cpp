@@ -6,7 +6,7 @@
 
 #include "draw2d/Image.h"
 #include "engine/files/IFile.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "render/image/ImageDecoder.h"
 #include "render/image/PngFile.h"
 #include "scene/SceneFrame.h"

@@ -9,7 +9,7 @@
 #include "engine/core/TaskRunner.h"
 #include "frame/Engine.h"
 #include "frame/EngineCamera.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "scene/SceneCamera.h"
 
 namespace {

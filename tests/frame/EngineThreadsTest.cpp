@@ -5,7 +5,7 @@
 
 #include "FakeRender.h"
 #include "frame/Engine.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "render/IRender.h"
 #include "render/RenderWindow.h"
 #include "render/queue/RenderQueue.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "render/RenderWindow.h"
 
 namespace {

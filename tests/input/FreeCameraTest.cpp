@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "frame/Engine.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "input/FreeCamera.h"
 #include "input/InputEvents.h"
 #include "engine/math/Matrix34.h"

@@ -2,7 +2,7 @@
 // Input events made by hand, for the drain.
 #include <initializer_list>
 
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "input/Input.h"
 #include "render/RenderWindow.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/Program.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "input/Input.h"
 #include "input/InputEvents.h"
 #include "input/InputTestClock.h"

@@ -9,7 +9,7 @@
 #include "engine/files/PathLookup.h"
 #include "engine/strings/TextTokens.h"
 #include "frame/Engine.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "game/particles/ParticleManager.h"
 #include "game/shell/Modul.h"
 #include "scene/object/Object.h"

@@ -13,7 +13,7 @@
 #include "engine/math/Random.h"
 #include "engine/strings/WideNarrow.h"
 #include "frame/Engine.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "game/gui/ElementGUI.h"
 #include "game/gui/GuiState.h"
 #include "game/gui/guiLabel.h"

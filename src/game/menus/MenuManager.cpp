@@ -7,7 +7,7 @@
 #include "audio/manager/SoundRequest.h"
 #include "engine/core/Log.h"
 #include "frame/Engine.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "game/gui/ElementGUI.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/gui/guiCanvas.h"

@@ -10,7 +10,7 @@
 #include "audio/manager/SoundManager.h"
 #include "audio/manager/SoundRequest.h"
 #include "frame/Engine.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/GuiState.h"
 #include "game/gui/guiButton.h"

@@ -11,7 +11,7 @@
 #include "engine/math/Screen.h"
 #include "engine/strings/NumberText.h"
 #include "frame/Engine.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "input/Input.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/ShellClock.h"

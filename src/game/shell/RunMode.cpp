@@ -8,7 +8,7 @@
 #include "bgloading/DataRoot.h"
 #include "engine/core/Clock.h"
 #include "frame/Engine.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "engine/math/Random.h"
 #include "engine/math/Screen.h"
 #include "engine/strings/NumberText.h"

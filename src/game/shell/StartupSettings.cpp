@@ -7,7 +7,7 @@
 #include "engine/files/LineFiles.h"
 #include "engine/files/MatchPattern.h"
 #include "frame/Engine.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "engine/strings/NumberText.h"
 #include "engine/strings/TextTokens.h"
 #include "engine/strings/WideNarrow.h"

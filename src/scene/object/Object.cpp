@@ -9,9 +9,9 @@
 
 #include "draw2d/Image.h"
 #include "engine/files/FileSystem.h"
-#include "frame/RenderView.h"
 #include "engine/math/Matrix33.h"
 #include "loader/ChooseLoader.h"
+#include "render/RenderView.h"
 #include "render/materials/TextureMap.h"
 #include "scene/SceneFrame.h"
 #include "scene/SceneResources.h"

@@ -9,7 +9,7 @@
 
 #include "FrameFixture.h"
 #include "draw2d/BitmapFont.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "render/DeferredRelease.h"
 #include "render/RenderWindow.h"
 #include "render/Render_DX9.h"

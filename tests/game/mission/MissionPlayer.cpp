@@ -21,7 +21,7 @@
 #include "engine/math/Screen.h"
 #include "engine/strings/WideNarrow.h"
 #include "frame/Engine.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "game/combat/CombatLists.h"
 #include "game/combat/Mechanic.h"
 #include "game/combat/QuickTimeEvent.h"

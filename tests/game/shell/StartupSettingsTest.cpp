@@ -5,7 +5,7 @@
 
 #include "ShellFiles.h"
 #include "frame/Engine.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "game/shell/RunMode.h"
 #include "game/shell/StartupSettings.h"
 

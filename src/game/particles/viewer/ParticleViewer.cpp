@@ -9,7 +9,7 @@
 #include "engine/core/Clock.h"
 #include "engine/files/FileSystem.h"
 #include "frame/Engine.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "game/particles/ParticleImageSink.h"
 #include "game/particles/ParticleRebuild.h"
 #include "input/Input.h"

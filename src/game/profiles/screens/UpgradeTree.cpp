@@ -6,7 +6,7 @@
 
 #include "app/Program.h"
 #include "frame/Engine.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "game/gui/GuiState.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"

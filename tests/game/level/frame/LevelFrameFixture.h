@@ -9,7 +9,7 @@
 
 #include "FrameFixture.h"
 #include "engine/files/FileSystem.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "render/RenderWindow.h"
 #include "render/Render_DX9.h"
 #include "render/materials/TextureMap.h"

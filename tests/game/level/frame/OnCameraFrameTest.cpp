@@ -13,7 +13,7 @@
 #include "engine/files/FileSystem.h"
 #include "engine/files/LineFiles.h"
 #include "frame/Engine.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "game/level/OnCameraAsset.h"
 #include "game/particles/ParticleManager.h"
 #include "render/RenderWindow.h"

@@ -17,7 +17,7 @@
 #include "engine/files/FileSystem.h"
 #include "engine/files/LineFiles.h"
 #include "engine/files/Blob.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "game/level/map/Flare.h"
 #include "game/level/map/MapOutput.h"
 #include "game/level/map/ZqMap.h"

@@ -10,7 +10,7 @@
 
 #include "FrameFixture.h"
 #include "engine/math/Screen.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "render/DeferredRelease.h"
 #include "render/RenderWindow.h"
 #include "render/Render_DX9.h"

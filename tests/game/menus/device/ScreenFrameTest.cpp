@@ -17,7 +17,7 @@
 #include "engine/files/TempFolder.h"
 #include "engine/math/Screen.h"
 #include "frame/RecordingEngine.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "game/gui/ElementGUI.h"
 #include "game/gui/GuiState.h"
 #include "game/gui/LayoutGUI.h"

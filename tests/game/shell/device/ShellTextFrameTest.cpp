@@ -17,7 +17,7 @@
 #include "engine/math/Screen.h"
 #include "frame/Engine.h"
 #include "frame/FakeRender.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "game/shell/Modul.h"
 #include "game/shell/ShellClock.h"
 #include "game/shell/StartupSettings.h"

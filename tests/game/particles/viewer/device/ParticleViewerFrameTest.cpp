@@ -7,7 +7,7 @@
 
 #include "FrameFixture.h"
 #include "ViewerFolder.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "game/particles/ParticleImageSink.h"
 #include "game/particles/viewer/ParticleViewer.h"
 #include "input/Input.h"

@@ -11,7 +11,7 @@
 #include "draw2d/Image.h"
 #include "engine/files/TempFolder.h"
 #include "engine/math/Screen.h"
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/menus/MenuManager.h"

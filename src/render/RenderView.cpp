@@ -1,4 +1,4 @@
-#include "frame/RenderView.h"
+#include "render/RenderView.h"
 
 #include <cmath>
 
