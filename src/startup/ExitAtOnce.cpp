@@ -5,7 +5,14 @@
 
 namespace Tolm {
 
+namespace {
+void (*atOnceExitHook)(int) = nullptr;
+}
+
+void setAtOnceExitHookForTests(void (*hook)(int status)) { atOnceExitHook = hook; }
+
 void exitAtOnce(int status) {
+    if (atOnceExitHook != nullptr) atOnceExitHook(status);
     std::fflush(stdout);
     std::fflush(stderr);
     _exit(status);

@@ -4,5 +4,8 @@
 namespace Tolm {
 
 [[noreturn]] void exitAtOnce(int status);
+// Runs first in exitAtOnce, with its status: a test driving the game hears of the end it
+// cannot otherwise see (null removes it).
+void setAtOnceExitHookForTests(void (*hook)(int status));
 
 }  // namespace Tolm

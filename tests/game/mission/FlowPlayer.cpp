@@ -157,7 +157,7 @@ void FlowPlayer::pass(int64_t now) {
         screenAtStart_ = nullptr;
         if (next_ == steps.size()) {
             doneAt_ = now;
-            report("flow played: " + std::to_string(checks_) + " checks held");
+            reportPlayed();
         }
     }
     // Every step played: the last one is the menu's confirmed exit, which ends the game.
@@ -168,6 +168,16 @@ void FlowPlayer::pass(int64_t now) {
         fail(end, "the game did not end");
     }
 }
+
+void FlowPlayer::gameEnded() {
+    if (done()) return;
+    const FlowStep& current = script_.steps[next_];
+    if (current.action != FlowAction::Click || phase_ == 0) return;
+    report(current.text);
+    if (++next_ == script_.steps.size()) reportPlayed();
+}
+
+void FlowPlayer::reportPlayed() const { report("flow played: " + std::to_string(checks_) + " checks held"); }
 
 bool FlowPlayer::step(const FlowStep& step) {
     ++passes_;

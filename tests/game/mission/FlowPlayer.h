@@ -26,6 +26,9 @@ public:
     int checks() const { return checks_; }
     // Every step played.
     bool done() const { return next_ >= script_.steps.size(); }
+    // The game ended on its own. A click whose press was already made is the one it answered
+    // (the game may end before the flow's next pass sees the press), so it counts as played.
+    void gameEnded();
 
 private:
     // False while the step waits for its moment.
@@ -33,6 +36,7 @@ private:
     bool click(const FlowStep& step);
     void check(const FlowStep& step, bool held, const std::string& value);
     void picture(const FlowStep& step);
+    void reportPlayed() const;
     [[noreturn]] void fail(const FlowStep& step, const std::string& why);
 
     const FlowScript& script_;

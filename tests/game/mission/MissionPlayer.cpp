@@ -307,6 +307,11 @@ void onRunEnd() {
     run.missionPlaying = false;
 }
 
+// A failed step ends the run with status 1 itself; only the game's own end is news to the flow.
+void onExitAtOnce(int status) {
+    if (status == 0 && run.flow != nullptr) run.flow->gameEnded();
+}
+
 bool retryAfterDefeat() {
     const std::vector<ScriptLine>& lines = run.script->lines;
     if (run.next >= lines.size() || lines[run.next].action != Action::Retry) return false;
@@ -357,6 +362,7 @@ void runMode() {
 // the process, as does a failed step.
 void runFlow() {
     Tolm::runSelectedMode();
+    run.flow->gameEnded();
     // The demo's flow comes back when its briefing's quit is confirmed.
     if (run.flow->done() && Tolm::getRunModeName() == "demo") {
         std::fflush(nullptr);
@@ -385,6 +391,7 @@ bool openReport(const std::string& scriptPath, std::string& log) {
     Tolm::setShellClockForTests(&readClock);
     Tolm::setPassHookForTests(&onPass);
     Tolm::setRunEndHookForTests(&onRunEnd);
+    Tolm::setAtOnceExitHookForTests(&onExitAtOnce);
     Tolm::setShellSleepForTests(&sleepOutsideLevel);
     Tolm::setMouseButtonReaderForTests(&readHeldButtons);
     Tolm::Engine::setRenderFactory(&makeReadBackRender);
