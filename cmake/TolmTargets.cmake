@@ -8,6 +8,35 @@ function(tolm_library name)
   set_property(GLOBAL APPEND PROPERTY TOLM_LIBRARIES ${name})
 endfunction()
 
+# tolm_test_code(TARGET): what every target of test code shares. The release tree builds test
+# code at -O1: the code under test keeps the tree's optimisation in its libraries, and the test
+# bodies, most of the compile time, build far faster. All test code reuses one precompiled
+# header of the test framework and the standard library, made by tolm_test_support.
+function(tolm_test_code name)
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
+  # A precompiled header serves only compilations of the same code model: test libraries are
+  # linked only into the test programs, so they are compiled as those executables are.
+  get_target_property(type ${name} TYPE)
+  if(NOT type STREQUAL "EXECUTABLE")
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${name} PRIVATE -fPIE)
+  endif()
+  # SDL's flags define _REENTRANT, which the C library's headers read; every test target
+  # defines it, so the header is made and used alike (it only confirms -pthread's meaning).
+  target_compile_definitions(${name} PRIVATE _REENTRANT)
+  if(name STREQUAL "tolm_test_support")
+    target_precompile_headers(${name} PRIVATE
+      <gmock/gmock.h> <gtest/gtest.h>
+      <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+      <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <set> <sstream>
+      <string> <string_view> <thread> <unordered_map> <utility> <vector>)
+  else()
+    target_precompile_headers(${name} REUSE_FROM tolm_test_support)
+  endif()
+endfunction()
+
 # tolm_test(NAME SOURCES ... LIBS ... [HEADLESS])
 # A GoogleTest program registered case by case with CTest, or as one test running the whole
 # program when TOLM_WHOLE_PROGRAM_TESTS is on. HEADLESS runs it with SDL's
@@ -15,8 +44,9 @@ endfunction()
 function(tolm_test name)
   cmake_parse_arguments(ARG "HEADLESS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  tolm_test_code(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tolm_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set(env "TOLM_HEADLESS=1" "TOLM_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" "TOLM_BIN=${CMAKE_BINARY_DIR}/bin")
   if(ARG_HEADLESS)
@@ -46,17 +76,10 @@ endfunction()
 function(tolm_frame_test name)
   cmake_parse_arguments(ARG "" "PICTURES" "SOURCES;LIBS;DEPENDS;INCLUDES" ${ARGN})
   tolm_test(${name}
-    SOURCES
-      ${ARG_SOURCES}
-      ${PROJECT_SOURCE_DIR}/tests/render/pipeline/FrameFixture.cpp
-      ${PROJECT_SOURCE_DIR}/tests/render/core/RenderFixture.cpp
-      ${PROJECT_SOURCE_DIR}/tests/render/queue/PipelineFixture.cpp
-      ${PROJECT_SOURCE_DIR}/tools/tex/DefaultTextures.cpp
-    LIBS ${ARG_LIBS}
+    SOURCES ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/render/core/PictureFolder.cpp
+    LIBS ${ARG_LIBS} tolm_render_test_fixtures
     HEADLESS)
-  target_include_directories(${name} PRIVATE ${ARG_INCLUDES}
-    ${PROJECT_SOURCE_DIR}/tests/render/pipeline ${PROJECT_SOURCE_DIR}/tests/render/core
-    ${PROJECT_SOURCE_DIR}/tests/render/queue ${PROJECT_SOURCE_DIR}/tools/tex)
+  target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   add_dependencies(${name} shader-cache ${ARG_DEPENDS})
   target_compile_definitions(${name} PRIVATE
     TOLM_RENDER_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/render/core/data"

@@ -67,8 +67,10 @@ const Misuse kMisuses[] = {
 
 std::string expectedText(const Misuse& misuse) {
     if (misuse.text != nullptr) return misuse.text;
-    return std::string(misuse.name) == "ReadBaseOver36" ? std::string("BigUnsignedInABase(std::string, Base): ") + kBaseOver36
-                                                        : std::string("BigUnsignedInABase ==> std::string: ") + kBaseOver36;
+    std::string text = std::string(misuse.name) == "ReadBaseOver36" ? "BigUnsignedInABase(std::string, Base): "
+                                                                    : "BigUnsignedInABase ==> std::string: ";
+    text += kBaseOver36;
+    return text;
 }
 
 class BigIntegerMisuseDeathTest : public testing::TestWithParam<Misuse> {};

@@ -359,6 +359,8 @@ TEST(ParticleCap, NoUpdateHoldsMoreThanTheCap) {
             EXPECT_LE(manager.trailCount() - trailsBefore, kCap) << "update " << update;
             held = manager.particleCount() <= kCap && manager.trailCount() - trailsBefore <= kCap;
         }
-        if (held) EXPECT_EQ(manager.particleCount(), c.last);
+        if (held) {
+            EXPECT_EQ(manager.particleCount(), c.last);
+        }
     }
 }

@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "PictureFolder.h"
 #include "platform/gpu/Window.h"
 #include "render/image/PngFile.h"
 
@@ -113,8 +114,8 @@ void RenderTest::keepPicture(const std::vector<uint32_t>& pixels, uint32_t width
         if (c == '/') c = '_';
     }
     const std::vector<uint8_t> file = writePng(image);
-    std::filesystem::create_directories(TOLM_PICTURE_DIR);
-    std::ofstream(std::filesystem::path(TOLM_PICTURE_DIR) / name, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    std::filesystem::create_directories(pictureFolder());
+    std::ofstream(std::filesystem::path(pictureFolder()) / name, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
 Image patternImage(ImageKind kind, Tolm::Gpu::Format format, int size, int depth, int mips) {

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "DefaultTextures.h"
+#include "PictureFolder.h"
 #include "render/image/HalfFloat.h"
 #include "render/DX9Context.h"
 #include "render/VertexLayout.h"
@@ -125,7 +126,7 @@ std::string PipelineTest::savePicture(const std::string& name, const std::vector
         image.bytes[i * 4 + 2] = static_cast<uint8_t>(argb[i] >> 16);
         image.bytes[i * 4 + 3] = 0xFF;  // pictures are for viewing: alpha would hide them
     }
-    const fs::path folder = fs::path(TOLM_PICTURE_DIR);
+    const fs::path folder = fs::path(pictureFolder());
     fs::create_directories(folder);
     const fs::path path = folder / (name + ".png");
     const std::vector<uint8_t> png = writePng(image);
