@@ -192,12 +192,12 @@ bool FlowPlayer::step(const FlowStep& step) {
         if (phase_ == 0) {
             pushKey(step.name, true);
             phase_ = 1, passes_ = 0;
-            keyDownAt_ = now_;
+            phaseSince_ = now_;
             return false;
         }
         // Held over some ticks, not only passes: outside the level a pass can be shorter than a
         // tick, and a key let go before any tick ran goes unseen by the screens.
-        if (passes_ < kHoldPasses || now_ - keyDownAt_ < kKeyHoldTicks * kTickMicros) return false;
+        if (passes_ < kHoldPasses || now_ - phaseSince_ < kKeyHoldTicks * kTickMicros) return false;
         pushKey(step.name, false);
         return true;
     case FlowAction::Continue:
@@ -309,16 +309,19 @@ bool FlowPlayer::click(const FlowStep& step) {
         // or soon after; one it never saw is tried again.
         if (screen != screenAtStart_ || (button != nullptr && (button->wasClicked() || button->state == guiButton::kClick)))
             pressSeen_ = true;
+        // Held and awaited over ticks as well as passes: outside the level a pass can be
+        // shorter than a tick, and the screens read their buttons once a tick.
         if (phase_ == 1) {
-            if (passes_ < kHoldPasses) return false;
+            if (passes_ < kHoldPasses || now_ - phaseSince_ < kKeyHoldTicks * kTickMicros) return false;
             pushButton(false, false);
             phase_ = 2, passes_ = 0;
+            phaseSince_ = now_;
         }
         if (pressSeen_) {
             report(step.text);
             return true;
         }
-        if (passes_ >= kSettlePasses) phase_ = passes_ = 0;
+        if (passes_ >= kSettlePasses && now_ - phaseSince_ >= kSettlePasses * kTickMicros) phase_ = passes_ = 0;
         return false;
     }
     // Clicks go by unseen while the shared frame moves, a fade holds the screen, or the menu
@@ -334,6 +337,7 @@ bool FlowPlayer::click(const FlowStep& step) {
         normal.rect.x + normal.rect.width / 2 + button->offsetX(), normal.rect.y + normal.rect.height / 2 + button->offsetY()};
     pushButton(false, true);
     phase_ = 1, passes_ = 0;
+    phaseSince_ = now_;
     pressSeen_ = false;
     screenAtStart_ = screen;
     return false;

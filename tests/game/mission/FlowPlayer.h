@@ -49,7 +49,7 @@ private:
     bool pressSeen_ = false;
     int64_t stepStart_ = -1;
     int64_t now_ = 0;
-    int64_t keyDownAt_ = 0;
+    int64_t phaseSince_ = 0;  // the clock when a key or button went down, or a button came up
     const void* screenAtStart_ = nullptr;
     int checks_ = 0;
     int64_t doneAt_ = -1;
