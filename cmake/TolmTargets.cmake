@@ -8,16 +8,18 @@ function(tolm_library name)
   set_property(GLOBAL APPEND PROPERTY TOLM_LIBRARIES ${name})
 endfunction()
 
-# tolm_test_code(TARGET): what every target of test code shares. The release tree builds test
-# code at -O1: the code under test keeps the tree's optimisation in its libraries, and the test
-# bodies, most of the compile time, build far faster. All test code reuses one precompiled
-# header of the test framework and the standard library, made by tolm_test_support.
+# tolm_test_code(TARGET): what every target of test code shares. Test code is most of the
+# compile time, so each target compiles as one source (a unity build: the headers' inline code is
+# compiled once per program, not once per file), and all of it reuses one precompiled header of
+# the test framework and the standard library, made by tolm_test_support. The release tree
+# builds test code at -O1; the code under test keeps the tree's optimisation in its libraries.
 function(tolm_test_code name)
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(${name} PRIVATE -O1)
   endif()
   # A precompiled header serves only compilations of the same code model: test libraries are
   # linked only into the test programs, so they are compiled as those executables are.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   get_target_property(type ${name} TYPE)
   if(NOT type STREQUAL "EXECUTABLE")
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
