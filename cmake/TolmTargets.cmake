@@ -20,6 +20,11 @@ function(tolm_test_code name)
   # A precompiled header serves only compilations of the same code model: test libraries are
   # linked only into the test programs, so they are compiled as those executables are.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  # GCC takes a source included into the unity source for a header, and warns of every test
+  # whose fixture is in an unnamed namespace, as a header's would be.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   get_target_property(type ${name} TYPE)
   if(NOT type STREQUAL "EXECUTABLE")
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)

@@ -112,7 +112,7 @@ TEST_F(PackedMeshBounds, ABoxWithCornersInViewIsDrawnAndOneWhollyOutsideIsNot) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
-        lookFrom(Vec3(0, 0, 0), Vec3(0, 0, -1));
+        lookFrom(Vec3{0, 0, 0}, Vec3{0, 0, -1});
         queue_.draws.clear();
         SimpleFrame::begin(&arena_, &queue_);
         draw(at(c.x, 0, -10));
@@ -130,13 +130,13 @@ TEST_F(PackedMeshBounds, AnOmniLightThatReachesTheBoxGetsItAsShadowCaster) {
     } cases[] = {{10.0f, 1u}, {20.0f, 0u}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lightX);
-        queue_.shadowViews = {lookFrom(Vec3(c.lightX, 0, 0), Vec3(0, 0, 0))};
-        lookFrom(Vec3(0, 0, 30), Vec3(0, 0, 0));
+        queue_.shadowViews = {lookFrom(Vec3{c.lightX, 0, 0}, Vec3{0, 0, 0})};
+        lookFrom(Vec3{0, 0, 30}, Vec3{0, 0, 0});
         queue_.casters.clear();
         queue_.lights.clear();
         SimpleFrame::begin(&arena_, &queue_);
         draw(at(0, 0, 0));
-        Tolm::addOmniLight(Vec3(c.lightX, 0, 0), kWhite, true, 6.0f);
+        Tolm::addOmniLight(Vec3{c.lightX, 0, 0}, kWhite, true, 6.0f);
         SimpleFrame::end();
         ASSERT_EQ(queue_.lights.size(), 1u);
         EXPECT_EQ(queue_.casters.size(), c.casters);

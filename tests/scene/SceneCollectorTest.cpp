@@ -28,7 +28,7 @@ using SceneTest::lookFrom;
 // an effect node, each on its own layer.
 struct TestScene {
     TestScene() {
-        mesh.sphere = {Vec3(0, 0, 0), 1.0f};
+        mesh.sphere = {Vec3{0, 0, 0}, 1.0f};
         material.name = "paint";
         box = scene.addNode<Tolm::SimpleScene_Internal::SimpleObject>();
         box->name = "box";
@@ -39,9 +39,9 @@ struct TestScene {
         lamp->name = "lamp";
         lamp->layer = 1;
         lamp->light.type = Tolm::LightDesc::Point;
-        lamp->light.color = Vec3(1, 1, 1);
+        lamp->light.color = Vec3{1, 1, 1};
         lamp->light.range = 5.0f;
-        lamp->light.position = Vec3(0, 2, 0);
+        lamp->light.position = Vec3{0, 2, 0};
         effect = scene.addNode<Tolm::SimpleScene_Internal::SimpleEffect>();
         effect->layer = 0;
         effect->effect = reinterpret_cast<Tolm_render::RenderEffect*>(&effectTag);
@@ -60,7 +60,7 @@ const float kWhite[4] = {1, 1, 1, 1};
 
 class SceneCollector : public ::testing::Test {
 protected:
-    void SetUp() override { lookFrom(Vec3(0, 0, 0), Vec3(0, 0, -1)); }
+    void SetUp() override { lookFrom(Vec3{0, 0, 0}, Vec3{0, 0, -1}); }
     void begin() { SimpleFrame::begin(&arena, &queue); }
     Tolm::SceneArena arena;
     RecordingQueue queue;
@@ -74,12 +74,12 @@ TEST_F(SceneCollector, VisibleObjectsBecomeDrawItemsAndPartsWithoutMaterialAreSk
     SimpleFrame::end();
     ASSERT_EQ(queue.draws.size(), 1u);
     EXPECT_EQ(queue.draws[0].part, 0);
-    EXPECT_EQ(queue.draws[0].world.translation(), Vec3(0, 0, -10));
+    EXPECT_EQ(queue.draws[0].world.translation(), (Vec3{0, 0, -10}));
     EXPECT_EQ(queue.cameras, 1);
     // The light of the first draw is at its world position; the second one's sphere misses
     // the view.
     ASSERT_EQ(queue.lights.size(), 1u);
-    EXPECT_EQ(queue.lights[0].position, Vec3(0, 2, -10));
+    EXPECT_EQ(queue.lights[0].position, (Vec3{0, 2, -10}));
 }
 
 TEST_F(SceneCollector, LayerMasksChooseNodes) {
@@ -138,9 +138,9 @@ TEST_F(SceneCollector, InstanceCapacityDoublesAndKeepsEarlierInstances) {
 TEST_F(SceneCollector, BlackLightsQueueNothingAndFrameLightsLiveOneFrame) {
     begin();
     const float black[4] = {0, 0, 0, 1};
-    Tolm::addSpotLight(Vec3(0, 0, -5), Vec3(0, 0, -1), black, true, 10.0f, 0.2f, 0.4f);
+    Tolm::addSpotLight(Vec3{0, 0, -5}, Vec3{0, 0, -1}, black, true, 10.0f, 0.2f, 0.4f);
     const float red[4] = {1, 0, 0, 2};
-    Tolm::addOmniLight(Vec3(0, 0, -5), red, false, 10.0f);
+    Tolm::addOmniLight(Vec3{0, 0, -5}, red, false, 10.0f);
     EXPECT_EQ(SimpleFrame::frameLightCount(), 2);
     SimpleFrame::end();
     EXPECT_EQ(SimpleFrame::frameLightCount(), 0);
@@ -156,19 +156,19 @@ TEST_F(SceneCollector, BlackLightsQueueNothingAndFrameLightsLiveOneFrame) {
 
 TEST_F(SceneCollector, AnObjectBehindTheCameraInsideAShadowViewOnlyCastsAShadow) {
     // The shadow view looks at the object from above.
-    queue.shadowViews.push_back(lookFrom(Vec3(0, 50, 10), Vec3(0, 0, 10), Vec3(0, 0, -1)));
-    lookFrom(Vec3(0, 0, 0), Vec3(0, 0, -1));
+    queue.shadowViews.push_back(lookFrom(Vec3{0, 50, 10}, Vec3{0, 0, 10}, Vec3{0, 0, -1}));
+    lookFrom(Vec3{0, 0, 0}, Vec3{0, 0, -1});
     begin();
     SimpleFrame::addObject(fixture.box, at(0, 0, 10), 0.0f, kWhite, nullptr, 0, nullptr, 0);
     const float sun[4] = {1, 1, 1, 1};
-    Tolm::addDirectLight(Vec3(0, -1, 0), sun, 50.0f, 1, 1.0f);
+    Tolm::addDirectLight(Vec3{0, -1, 0}, sun, 50.0f, 1, 1.0f);
     SimpleFrame::end();
     EXPECT_TRUE(queue.draws.empty());
     ASSERT_EQ(queue.casters.size(), 1u);
     EXPECT_EQ(queue.casters[0].lightId, 1);
     EXPECT_EQ(queue.casters[0].mask, 1u);
     ASSERT_EQ(queue.lights.size(), 1u);
-    EXPECT_EQ(queue.lights[0].position, Vec3(0, 50, 0));
+    EXPECT_EQ(queue.lights[0].position, (Vec3{0, 50, 0}));
 }
 
 TEST_F(SceneCollector, SkinnedInstancesSharePalettesWithinTolerance) {
@@ -201,7 +201,7 @@ TEST_F(SceneCollector, ABillboardWithTheCameraAtItKeepsItsRotation) {
     SimpleFrame::end();
     ASSERT_EQ(queue.draws.size(), 1u);
     for (float value : queue.draws[0].world.m[0]) EXPECT_FALSE(std::isnan(value));
-    EXPECT_EQ(queue.draws[0].world.column(0), Vec3(1, 0, 0));
+    EXPECT_EQ(queue.draws[0].world.column(0), (Vec3{1, 0, 0}));
     fixture.box->billboard = false;
 }
 

@@ -83,7 +83,9 @@ TEST(TextReader, CharactersSplitAcrossChunksDecode) {
 
 TEST(TextReader, InvalidBytesNeitherOverrunNorStopTheReader) {
     // Continuation bytes with no lead fill whole chunks and produce nothing.
-    EXPECT_EQ(linesOf(std::string(3000, '\x80') + "x\ny"), (std::vector<WString>{u"x", u"y"}));
+    std::string unled(3000, '\x80');
+    unled += "x\ny";
+    EXPECT_EQ(linesOf(unled), (std::vector<WString>{u"x", u"y"}));
     // A lead cut short by ASCII, a lead at the very end, a code beyond U+10FFFF.
     EXPECT_EQ(linesOf("a\xE2\x82" "b\n\xF7\xBF\xBF\xBF\n\xC3"), (std::vector<WString>{u"ab", WString(1, 0xFFFF)}));
     // UTF-32 beyond 16 bits becomes a pair; an odd byte at the end is dropped.

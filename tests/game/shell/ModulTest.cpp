@@ -445,7 +445,9 @@ TEST_F(RunLoopDeathTest, ACloseRequestOrAStopSignalEndsTheProgramAtOnce) {
              std::raise(SIGTERM);
          }},
     };
-    for (const auto& [name, request] : requests) {
+    for (const auto& entry : requests) {
+        const char* const name = entry.first;
+        const std::function<void()>& request = entry.second;
         Screen outer, inner;
         inner.onUpdate = [&] {
             if (inner.updates == 3) {

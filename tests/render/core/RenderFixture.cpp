@@ -132,7 +132,7 @@ Image patternImage(ImageKind kind, Tolm::Gpu::Format format, int size, int depth
 }
 
 std::vector<uint8_t> readFixture(const std::string& name) {
-    std::ifstream in(std::string(TOLM_RENDER_TEST_DATA) + "/" + name, std::ios::binary);
+    std::ifstream in(std::filesystem::path(TOLM_RENDER_TEST_DATA) / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -31,10 +31,10 @@ struct MeshSource {
 
     MeshSource(int vertices, bool withNormals, bool withUv, bool withTangents) {
         for (int i = 0; i < vertices; ++i) {
-            positions.push_back(Tolm::Vec3(static_cast<float>(i), 0.5f, -1.0f));
-            if (withNormals) normals.push_back(Tolm::Vec3(0, 0, 1));
-            if (withTangents) tangents.push_back(Tolm::Vec3(1, 0, 0));
-            if (withUv) uv.push_back(Tolm::Vec2(0.25f, 0.75f));
+            positions.push_back(Tolm::Vec3{static_cast<float>(i), 0.5f, -1.0f});
+            if (withNormals) normals.push_back(Tolm::Vec3{0, 0, 1});
+            if (withTangents) tangents.push_back(Tolm::Vec3{1, 0, 0});
+            if (withUv) uv.push_back(Tolm::Vec2{0.25f, 0.75f});
         }
         for (int i = 0; i < 6; ++i) indices.push_back((i * 7919) % vertices);
     }
@@ -235,7 +235,7 @@ TEST_F(RenderTest, DrawsMeshesAndQuadsThroughTheContext) {
 
     // A mesh covering the left half, scaled by the matrix in c0..c3, tinted by c0 of the pixel stage.
     MeshSource source(4, false, false, false);
-    source.positions = {Tolm::Vec3(-1, 1, 0.5f), Tolm::Vec3(0, 1, 0.5f), Tolm::Vec3(0, -1, 0.5f), Tolm::Vec3(-1, -1, 0.5f)};
+    source.positions = {Tolm::Vec3{-1, 1, 0.5f}, Tolm::Vec3{0, 1, 0.5f}, Tolm::Vec3{0, -1, 0.5f}, Tolm::Vec3{-1, -1, 0.5f}};
     source.colors = std::vector<uint32_t>(4, 0xFF20FF40u);
     source.indices = {0, 1, 2, 0, 2, 3};
     RenderMesh mesh;

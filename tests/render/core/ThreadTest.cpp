@@ -26,8 +26,8 @@ TEST_F(RenderTest, LoaderThreadCreatesWhileTheDeviceThreadDraws) {
     std::atomic<int> made{0};
 
     std::thread loader([&] {
-        std::vector<Tolm::Vec3> positions(300, Tolm::Vec3(0.0f, 0.0f, 0.5f));
-        std::vector<Tolm::Vec3> normals(300, Tolm::Vec3(0.0f, 0.0f, 1.0f));
+        std::vector<Tolm::Vec3> positions(300, Tolm::Vec3{0.0f, 0.0f, 0.5f});
+        std::vector<Tolm::Vec3> normals(300, Tolm::Vec3{0.0f, 0.0f, 1.0f});
         std::vector<int32_t> indices(300);
         for (int i = 0; i < 300; ++i) indices[static_cast<size_t>(i)] = i;
         Loader::MeshPart part{indices.data(), 300};

@@ -10,14 +10,14 @@
 #include "render/shaders/LogCapture.h"
 
 using namespace Tolm_render;
-namespace Format = Tolm_render::ShaderDatabaseFormat;
+namespace DbFormat = Tolm_render::ShaderDatabaseFormat;
 
 namespace {
 
 // A hand-made file: the header, the entries, blobs and names as given.
 struct RawDatabase {
     std::int32_t tableSize = 1;
-    std::vector<Format::Entry> entries{Format::Entry{}};
+    std::vector<DbFormat::Entry> entries{DbFormat::Entry{}};
     std::vector<std::string> vertex, pixel, param, names;
     std::int32_t counts[4] = {-2, -2, -2, -2};  // names, vertex, pixel, param; -2 = the real count
     char format[44] = "ShaderDB 0000 PC";
@@ -33,7 +33,7 @@ struct RawDatabase {
         put32(count(1, vertex.size()));
         put32(count(2, pixel.size()));
         put32(count(3, param.size()));
-        for (const Format::Entry& e : entries) {
+        for (const DbFormat::Entry& e : entries) {
             put32(e.vertexBlob);
             put32(e.pixelBlob);
             put32(e.paramBlob);
@@ -142,7 +142,7 @@ TEST(ShaderDatabase, EqualHashesAreToldApartByStoredNames) {
     const std::uint64_t hash = hashShaderKey(2, "ab");
     RawDatabase raw;
     raw.tableSize = 3;
-    raw.entries = {Format::Entry{}, Format::Entry{}, Format::Entry{}};
+    raw.entries = {DbFormat::Entry{}, DbFormat::Entry{}, DbFormat::Entry{}};
     raw.entries[hash % 3] = {0, 0, 0, 0, hash};        // "ab"
     raw.entries[(hash + 1) % 3] = {1, 1, 0, 1, hash};  // "bA", one step further
     raw.vertex = {"vs ab", "vs bA"};
@@ -165,7 +165,7 @@ TEST(ShaderDatabase, EqualHashesAreToldApartByStoredNames) {
 TEST(ShaderDatabase, LookupsMeetingNoEntryOfTheKeyFindNothing) {
     const struct {
         const char* what;
-        std::vector<Format::Entry> entries;
+        std::vector<DbFormat::Entry> entries;
         int slot;  // where the probe for an absent key stops
     } cases[] = {
         {"full table: one pass ends the probe", {{0, 0, 0, -1, 1}, {0, 0, 0, -1, 2}}, -1},

@@ -220,10 +220,10 @@ TEST_F(ObjectTest, QueriesGiveNeutralAnswersOutsideTheModel) {
         o->getCameraFromNode(0.0f, "no such camera", &camera, &fov, 1.0f);
         EXPECT_EQ(camera, Tolm::Matrix44());
         EXPECT_EQ(fov, 90.0f);
-        Tolm::Vec3 centre(7, 7, 7);
+        Tolm::Vec3 centre{7, 7, 7};
         float radius = 3.0f;
         EXPECT_FALSE(Tolm::nodeBoundingSphere(*o, "no such node", 0.0f, &centre, &radius));
-        EXPECT_EQ(centre, Tolm::Vec3(7, 7, 7));
+        EXPECT_EQ(centre, (Tolm::Vec3{7, 7, 7}));
         EXPECT_EQ(radius, 3.0f);
     }
     // A model without nodes.
@@ -239,7 +239,7 @@ TEST_F(ObjectTest, QueriesGiveNeutralAnswersOutsideTheModel) {
     const int camera = object.findNode("Camera002");
     ASSERT_GE(camera, 0);
     EXPECT_EQ(object.getPartIndexCount(camera, 0), 0);
-    EXPECT_EQ(Tolm::nodeExtent(object, camera), Tolm::Vec3(-20000, -20000, -20000));
+    EXPECT_EQ(Tolm::nodeExtent(object, camera), (Tolm::Vec3{-20000, -20000, -20000}));
     EXPECT_STREQ(object.getLayerName(1), "props");
 }
 
@@ -345,8 +345,8 @@ TEST_F(ObjectTest, OverridesAndAnimatedUVsChangeAFrameCopyOfTheParameters) {
     // Look at the box from 10 units along +Z.
     const int box = object.findNode("box");
     const Tolm::Vec3 centre = object.getNodeTransform(box, 1.5f).translation();
-    const Tolm::Vec3 eye(centre.x, centre.y, centre.z + 10.0f);
-    Tolm::sceneCamera().set(Tolm::lookAtMatrix34(eye, centre, Tolm::Vec3(0, 1, 0)),
+    const Tolm::Vec3 eye{centre.x, centre.y, centre.z + 10.0f};
+    Tolm::sceneCamera().set(Tolm::lookAtMatrix34(eye, centre, Tolm::Vec3{0, 1, 0}),
                             Tolm::perspectiveDegrees(90.0f, 1.0f, 0.5f, 100.0f), {0.5f, 100.0f});
     // The picture that replaces the wood's texture arrives after the first frame.
     Tolm::Image picture;

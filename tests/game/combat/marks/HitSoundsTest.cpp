@@ -98,7 +98,7 @@ TEST_F(HitSoundsTest, ASixthSoundStopsTheOldestOfFive) {
     for (int i = 0; i < 5; ++i) {
         ASSERT_NE(started[i], 0);
         EXPECT_EQ(hits.voices()[i], started[i]);
-        EXPECT_EQ(sounds_->instance(started[i])->worldPosition, Tolm::Vec3(float(i), 2, 3));
+        EXPECT_EQ(sounds_->instance(started[i])->worldPosition, (Tolm::Vec3{float(i), 2, 3}));
     }
     EXPECT_EQ(sounds_->instance(started[0])->volume, 70.0f) << "tuning value 40, as effects play it";
 

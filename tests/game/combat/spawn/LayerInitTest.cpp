@@ -137,7 +137,7 @@ TEST_F(LayerInitTest, NamedNodesStartAtOnceAndLodObjectsShareOneCollider) {
     EXPECT_EQ(spawn(0).stageKey, kStageAll);
     EXPECT_TRUE(spawn(0).live());
     EXPECT_EQ(spawn(0).spawnName, "Fake3dnNode__1");
-    EXPECT_EQ(spawn(0).worldMatrix(map).translation(), Tolm::Vec3(10, 0, 0));
+    EXPECT_EQ(spawn(0).worldMatrix(map).translation(), (Tolm::Vec3{10, 0, 0}));
 
     // The layer of LOD nodes is the extra model's second, "0".
     EXPECT_EQ(mechanic->colliderNames, std::vector<std::string>{"0"});

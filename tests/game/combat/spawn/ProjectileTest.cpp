@@ -43,7 +43,7 @@ TEST_F(ProjectileTest, LaunchFollowsThePointerFromTheCameraWithTheDefinitionsFus
     ASSERT_EQ(mechanic->projectiles.size(), 1u);
     const Projectile& p = mechanic->projectiles[0];
     EXPECT_EQ(p.fuse, 3000);
-    EXPECT_EQ(p.position, Tolm::Vec3(0, 0, 10));
+    EXPECT_EQ(p.position, (Tolm::Vec3{0, 0, 10}));
     EXPECT_NEAR(p.velocity.x, 0.5f, 1e-5f);
     EXPECT_NEAR(p.velocity.y, 0.0f, 1e-5f);
     EXPECT_NEAR(p.velocity.z, 0.0f, 1e-5f);
@@ -137,7 +137,7 @@ TEST_F(ProjectileTest, BouncesReflectOffTheGroundScaledByTheFactor) {
         throwAt({3, 3, 0.6f}, {0.3f, 0, -0.4f});
         tick();  // 0.6 above the ground: no contact within the tick
         ASSERT_EQ(mechanic->projectiles.size(), 1u);
-        EXPECT_EQ(mechanic->projectiles[0].velocity, Tolm::Vec3(0.3f, 0, -0.4f));
+        EXPECT_EQ(mechanic->projectiles[0].velocity, (Tolm::Vec3{0.3f, 0, -0.4f}));
         tick();  // 0.2 above: the ground is reached within this tick
         EXPECT_EQ(armed->splashes.size(), c.explodes ? 1u : 0u);
         if (c.explodes) {

@@ -161,7 +161,7 @@ TEST_F(ObjectFrameTest, LayerMaskHidesTheCubeAndThePlaneShowsThere) {
     const std::vector<uint32_t> both = frame("11", "Object_cube_and_plane");
     // The queue holds the spot light at its world position.
     ASSERT_EQ(queue_->lightCount(), 1);
-    EXPECT_EQ(queue_->light(0).desc.position, Vec3(0, 2, -3));
+    EXPECT_EQ(queue_->light(0).desc.position, (Vec3{0, 2, -3}));
 
     const std::vector<uint32_t> planeOnly = frame("01", "Object_plane_only");
     const uint32_t sky = at(both, 2, 2);
