@@ -8,15 +8,15 @@
 #include "engine/core/Log.h"
 #include "engine/strings/TextTokens.h"
 #include "engine/strings/WideNarrow.h"
-#include "game/gui/GuiState.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiLabel.h"
 #include "game/menus/PopupModul.h"
 #include "game/profiles/ProfileList.h"
+#include "game/shell/GuiState.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/ShellClock.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 #include "input/Input.h"
 
 namespace {

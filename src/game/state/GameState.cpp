@@ -4,7 +4,7 @@
 
 #include "audio/manager/SoundCategory.h"
 #include "audio/manager/SoundManager.h"
-#include "game/gui/GuiState.h"
+#include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/SignInModul.h"
 
@@ -16,7 +16,17 @@ float volumeOf(int level, uint8_t muted) { return muted != 0 ? 0.0f : static_cas
 
 }  // namespace
 
-GameState::GameState() = default;
+GameState::GameState() { setShellGame(this); }
+
+GameState::~GameState() {
+    if (shellGame() == this) setShellGame(nullptr);
+}
+
+bool GameState::isPlaying(int player) const { return validPlayer(player) && players[player].active != 0; }
+
+bool GameState::invertsAxis(int player) const {
+    return validPlayer(player) && players[player].profile.options.invertAxis != 0;
+}
 
 PlayerInfo& GameState::mainPlayer() {
     return validPlayer(mainPlayerIndex) ? players[mainPlayerIndex] : defaultPlayer;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "game/shell/Localisation.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/Achievements.h"
-#include "game/state/Localisation.h"
 #include "game/state/ProfileServices.h"
 
 PlayerProfile::PlayerProfile() { reset(true); }

@@ -16,8 +16,8 @@
 #include "game/menus/StoryScreen.h"
 #include "game/profiles/ProfileList.h"
 #include "game/profiles/SignInModul.h"
-#include "game/shell/CommonAssets.h"
 #include "game/shell/Tweaks.h"
+#include "game/state/CommonAssets.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "game/modes/RunGameMode.h"
 #include "game/modes/StartingScreens.h"
 #include "game/shell/Campaigns.h"
-#include "game/shell/CommonAssets.h"
+#include "game/state/CommonAssets.h"
 #include "scene/object/Object.h"
 
 namespace MenusTest {

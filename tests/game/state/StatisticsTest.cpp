@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "StateFixture.h"
-#include "game/shell/CommonAssets.h"
+#include "game/state/CommonAssets.h"
 #include "game/state/ProfileServices.h"
 #include "game/state/Ranks.h"
 

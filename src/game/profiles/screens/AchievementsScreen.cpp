@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/strings/WideNarrow.h"
-#include "game/gui/GuiState.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
@@ -18,6 +17,7 @@
 #include "game/gui/ElementAccess.h"
 #include "game/menus/MenuElements.h"
 #include "game/profiles/screens/ScreenElements.h"
+#include "game/shell/GuiState.h"
 #include "game/state/GameState.h"
 
 using namespace Elements;

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "engine/files/LineFiles.h"
-#include "game/gui/GuiState.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
@@ -18,6 +17,7 @@
 #include "game/gui/ElementAccess.h"
 #include "game/menus/MenuElements.h"
 #include "game/profiles/screens/ScreenElements.h"
+#include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/ShellClock.h"
 #include "game/state/GameState.h"

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/gui/GuiState.h"
 #include "game/gui/guiButton.h"
 #include "game/menus/LayoutElements.h"
 #include "game/menus/MenuManager.h"
@@ -13,6 +12,7 @@
 #include "game/gui/ElementAccess.h"
 #include "game/menus/MenuElements.h"
 #include "game/profiles/screens/ScreenElements.h"
+#include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/strings/WideNarrow.h"
-#include "game/gui/GuiState.h"
-#include "game/state/Localisation.h"
+#include "game/shell/GuiState.h"
+#include "game/shell/Localisation.h"
 
 namespace ProfileScreens {
 

@@ -31,7 +31,7 @@
 #include "game/profiles/screens/RanksScreen.h"
 #include "game/profiles/screens/ScreenElements.h"
 #include "game/profiles/screens/UpgradeTree.h"
-#include "game/shell/CommonAssets.h"
+#include "game/state/CommonAssets.h"
 #include "game/state/Ranks.h"
 
 namespace ProfileScreensTest {
