@@ -17,6 +17,7 @@
 #include "game/gui/ElementGUI.h"
 #include "game/gui/guiLabel.h"
 #include "game/menus/Fade.h"
+#include "game/menus/profile/SignInModul.h"
 #include "game/shell/Campaigns.h"
 #include "game/shell/Fonts.h"
 #include "game/shell/GuiState.h"
@@ -25,7 +26,6 @@
 #include "game/shell/ShellClock.h"
 #include "game/state/GameState.h"
 #include "game/state/NoWiiMoteModul.h"
-#include "game/state/SignInModul.h"
 #include "startup/EngineStatics.h"
 
 uint8_t hintShown = 1;

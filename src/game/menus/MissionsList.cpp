@@ -16,12 +16,12 @@
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuPanels.h"
 #include "game/menus/MenuScreens.h"
+#include "game/profiles/MissionRecord.h"
 #include "game/shell/Campaigns.h"
 #include "game/shell/GuiState.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
-#include "game/state/MissionRecord.h"
 
 int currentMissionEntry = -1;
 

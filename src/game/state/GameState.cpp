@@ -6,7 +6,7 @@
 #include "audio/manager/SoundManager.h"
 #include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
-#include "game/state/SignInModul.h"
+#include "game/state/PlayerSignIn.h"
 
 namespace {
 
@@ -75,9 +75,9 @@ void GameState::signInPlayer(Modul* parent, int player) {
         info.damage = 0;
     }
 
-    Tolm::WString result;
     int slot = -1;
-    SignInModul::instance()->show(result, player, slot, true, parent, true, 0);
+    PlayerSignIn* const signIn = playerSignIn();
+    const Tolm::WString result = signIn != nullptr ? signIn->signIn(player, slot, parent) : Tolm::WString();
     if (result != u"DONE") {
         info.damage = remembered;
         info.active = 0;
@@ -101,7 +101,7 @@ void GameState::removePlayer(int player) {
     if (!validPlayer(player)) return;
     std::printf("removePlayer\n");
     PlayerInfo& info = players[player];
-    SignInModul::instance()->releaseProfileSlot(info.profile.slot);
+    if (PlayerSignIn* signIn = playerSignIn()) signIn->releaseProfileSlot(info.profile.slot);
     if (info.profile.slot == -1) {
         guestBackup = info;
         guestBackupValid = 1;

@@ -9,11 +9,11 @@
 
 #include "engine/core/WideString.h"
 #include "engine/math/Screen.h"
+#include "game/profiles/PlayerOptions.h"
 #include "game/shell/ShellGame.h"
 #include "game/shell/Singleton.h"
 #include "game/state/NotificationBubble.h"
 #include "game/state/PlayerInfo.h"
-#include "game/state/PlayerOptions.h"
 #include "game/state/SaveIconTest.h"
 
 class Modul;
@@ -46,10 +46,10 @@ public:
     // gives pointer mode and no GUI player; pads focus mode, aimed devices pointer mode, both
     // driven by the main player; the mouse pointer mode driven by player 0.
     void setMainPlayer(int player, int ignored = 0);
-    // Makes the player active and runs the sign-in screen above parent. On "DONE" without a
-    // profile the player plays as a guest (the removed guest's record when one is kept); then
-    // the options apply. Any other answer leaves the player as it was. The joining player has
-    // as much life left as the main player.
+    // Makes the player active and runs the sign-in screen (PlayerSignIn) above parent. On
+    // "DONE" without a profile the player plays as a guest (the removed guest's record when one
+    // is kept); then the options apply. Any other answer, or no sign-in screen, leaves the
+    // player as it was. The joining player has as much life left as the main player.
     void signInPlayer(Modul* parent, int player);
     // Signs the player out, keeping a guest's record aside; damage and reserve ammunition stay.
     void removePlayer(int player);

@@ -1,7 +1,7 @@
 #include "game/state/SaveIconTest.h"
 
+#include "game/profiles/ProfileList.h"
 #include "game/state/GameState.h"
-#include "game/state/ProfileServices.h"
 
 bool SaveIconTest::test() {
     GameState* state = GameState::instance();

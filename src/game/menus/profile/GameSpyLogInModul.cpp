@@ -1,4 +1,4 @@
-#include "game/profiles/GameSpyLogInModul.h"
+#include "game/menus/profile/GameSpyLogInModul.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "game/profiles/screens/ScreenElements.h"
+#include "game/menus/profile/ScreenElements.h"
 
 #include <map>
 #include <string>

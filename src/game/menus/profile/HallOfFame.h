@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/gui/LayoutGUI.h"
-#include "game/profiles/Leaderboard.h"
+#include "game/menus/profile/Leaderboard.h"
 #include "game/shell/Fonts.h"
 #include "game/shell/Modul.h"
 #include "game/shell/Singleton.h"
