@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "FuzzLines.h"
-#include "game/state/Achievements.h"
+#include "game/profiles/AchievementTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> lines = fuzzLines(data, size);

@@ -9,7 +9,7 @@
 #include "engine/files/MemFile.h"
 #include "engine/files/PathLookup.h"
 #include "engine/files/TextReader.h"
-#include "game/state/Fonts.h"
+#include "game/shell/Fonts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Refused names log a line each; the fuzzer's own output is what matters here.

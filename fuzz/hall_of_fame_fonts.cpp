@@ -10,8 +10,8 @@
 #include "engine/files/PathLookup.h"
 #include "engine/files/TextReader.h"
 #include "engine/strings/TextTokens.h"
-#include "game/profiles/screens/HallOfFame.h"
-#include "game/state/Fonts.h"
+#include "game/menus/profile/HallOfFame.h"
+#include "game/shell/Fonts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Refused names log a line each; the fuzzer's own output is what matters here.

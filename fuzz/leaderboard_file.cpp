@@ -6,7 +6,7 @@
 #include "FuzzLines.h"
 #include "engine/strings/NumberText.h"
 #include "engine/strings/WideNarrow.h"
-#include "game/profiles/Leaderboard.h"
+#include "game/menus/profile/Leaderboard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& text : fuzzLines(data, size)) {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/state/Localisation.h"
+#include "game/shell/Localisation.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "FuzzLines.h"
 #include "engine/strings/WideNarrow.h"
-#include "game/state/MissionRecord.h"
+#include "game/profiles/MissionRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<Tolm::WString> lines;

@@ -5,8 +5,8 @@
 
 #include "FuzzLines.h"
 #include "engine/strings/WideNarrow.h"
+#include "game/profiles/PlayerProfile.h"
 #include "game/profiles/ProfileText.h"
-#include "game/state/PlayerProfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<Tolm::WString> lines;

@@ -6,7 +6,7 @@
 #include "engine/files/MemFile.h"
 #include "engine/files/TextReader.h"
 #include "engine/strings/TextTokens.h"
-#include "game/state/Localisation.h"
+#include "game/shell/Localisation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);

@@ -16,7 +16,7 @@
 #include "draw2d/SizeRender.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/level/Level.h"
-#include "game/state/Fonts.h"
+#include "game/shell/Fonts.h"
 #include "game/state/GameState.h"
 #include "render/queue/RenderQueue.h"
 #include "scene/SceneFrame.h"

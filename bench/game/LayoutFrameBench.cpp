@@ -17,7 +17,7 @@
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
-#include "game/state/Fonts.h"
+#include "game/shell/Fonts.h"
 #include "render/IRender.h"
 #include "render/IRenderTexture.h"
 #include "render/queue/RenderQueue.h"

@@ -23,10 +23,10 @@
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuScreens.h"
 #include "game/profiles/AchievementTable.h"
+#include "game/shell/Fonts.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/Modul.h"
-#include "game/state/Fonts.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 #include "startup/EngineStatics.h"
 
 namespace {

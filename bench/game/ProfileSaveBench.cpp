@@ -12,9 +12,9 @@
 #include <iterator>
 #include <string>
 
+#include "game/profiles/PlayerProfile.h"
 #include "game/profiles/ProfileFiles.h"
 #include "game/profiles/ProfileList.h"
-#include "game/state/PlayerProfile.h"
 
 namespace {
 

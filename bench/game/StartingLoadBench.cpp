@@ -24,7 +24,7 @@
 #include "game/level/LevelRecords.h"
 #include "game/modes/PreloadScreens.h"
 #include "game/particles/ParticleFile.h"
-#include "game/shell/CommonAssets.h"
+#include "game/state/CommonAssets.h"
 #include "nullrender/NullRender.h"
 #include "scene/object/Object.h"
 #include "startup/EngineStatics.h"

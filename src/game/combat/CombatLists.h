@@ -1,17 +1,18 @@
 #pragma once
 // The process-wide combat lists that outlive a level and are refilled by the next level's
 // load: enemy types, AI script groups with their folder names, the model event registry,
-// construct definitions and collision materials. This is their one owner; everything else
-// names an entry by its index, because a refill replaces the entries.
+// construct definitions and collision materials. This is their one owner, but for the
+// construct definitions, which the level reads and keeps; everything else names an entry by
+// its index, because a refill replaces the entries.
 #include <map>
 #include <string>
 #include <vector>
 
 #include "game/combat/CollisionMaterial.h"
-#include "game/combat/ConstructDef.h"
 #include "game/combat/EnemyType.h"
 #include "game/combat/ai/AiScript.h"
 #include "game/combat/ai/ModelEvents.h"
+#include "game/level/ConstructDef.h"
 
 class CombatLists {
 public:
@@ -26,7 +27,8 @@ public:
     std::vector<std::vector<AiScript>> aiGroups;
     std::vector<std::string> aiFolders;
     ModelEventRegistry modelEvents;
-    std::vector<ConstructDef> constructs;
+    // The level's (levelConstructs()).
+    std::vector<ConstructDef>& constructs = levelConstructs();
     std::vector<CollisionMaterial> collisionMaterials;
 };
 

@@ -7,10 +7,10 @@
 #include "engine/strings/WideNarrow.h"
 #include "game/level/Level.h"
 #include "game/level/LevelServices.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/Modul.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "engine/files/PathLookup.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/ElementGUI.h"
-#include "game/gui/GuiState.h"
 #include "game/gui/LayoutText.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
+#include "game/shell/GuiState.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include "engine/core/WideString.h"
 #include "engine/math/Screen.h"
+#include "game/shell/Fonts.h"
 #include "game/shell/Singleton.h"
-#include "game/state/Fonts.h"
 
 class ElementGUI;
 class Modul;

@@ -5,7 +5,7 @@
 #include "audio/manager/SoundCategory.h"
 #include "audio/manager/SoundManager.h"
 #include "engine/math/Random.h"
-#include "game/state/Fonts.h"
+#include "game/shell/Fonts.h"
 
 namespace {
 constexpr float kFadeMs = 1650.0f;

@@ -7,12 +7,12 @@
 #include "audio/manager/SoundCategory.h"
 #include "audio/manager/SoundManager.h"
 #include "draw2d/Image.h"
-#include "game/gui/GuiState.h"
+#include "game/shell/Fonts.h"
+#include "game/shell/GuiState.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/Modul.h"
 #include "game/shell/PlayerControls.h"
-#include "game/state/Fonts.h"
-#include "game/state/GameState.h"
-#include "game/state/Localisation.h"
+#include "game/shell/ShellGame.h"
 
 namespace {
 
@@ -202,7 +202,7 @@ void guiButton::click(int player) {
 
 void guiButton::handlePointer() {
     const PlayerControls& controls = *PlayerControls::instance();
-    const int mainPlayer = GameState::instance()->mainPlayerIndex;
+    const int mainPlayer = mainPlayerNumber();
     const Tolm::Rect hit = moved(images_[kNormal].rect, dx_, dy_);
     for (int p = 0; p < 4; ++p) {
         if (p != mainPlayer || !isPointerInRect(p, images_[kNormal].image, hit, nullptr, 0.0f)) {

@@ -5,7 +5,7 @@
 #include "engine/math/Screen.h"
 #include "engine/math/Vector.h"
 #include "game/gui/ElementGUI.h"
-#include "game/state/Fonts.h"
+#include "game/shell/Fonts.h"
 
 class guiLabel : public ElementGUI {
 public:

@@ -10,7 +10,7 @@
 #include "engine/strings/TextTokens.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/level/Level.h"
-#include "game/state/Localisation.h"
+#include "game/shell/Localisation.h"
 
 namespace Level {
 

@@ -6,8 +6,8 @@
 #include "engine/strings/WideNarrow.h"
 #include "game/level/Bonus.h"
 #include "game/level/Level.h"
+#include "game/shell/Fonts.h"
 #include "game/shell/Tweaks.h"
-#include "game/state/Fonts.h"
 #include "game/state/GameState.h"
 
 namespace Level {

@@ -8,11 +8,11 @@
 #include "engine/core/Log.h"
 #include "draw2d/Image.h"
 #include "engine/files/LineFiles.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/PointerFreeze.h"
 #include "game/shell/RunMode.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 
 namespace Level {
 

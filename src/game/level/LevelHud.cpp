@@ -9,9 +9,9 @@
 #include "engine/strings/WideNarrow.h"
 #include "game/level/Level.h"
 #include "game/level/LevelHudLists.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 
 namespace Level {
 

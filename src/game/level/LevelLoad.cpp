@@ -12,8 +12,8 @@
 #include "engine/files/FileSystem.h"
 #include "engine/files/LineFiles.h"
 #include "engine/strings/WideNarrow.h"
-#include "game/combat/CombatLists.h"
 #include "game/level/Bonus.h"
+#include "game/level/ConstructDef.h"
 #include "game/level/Level.h"
 #include "game/shell/StartupSettings.h"
 #include "game/shell/Tweaks.h"
@@ -152,7 +152,7 @@ void Level::loadMOD() {
 
     // Construct lists, refilled from the archive; the map reads their part lists.
     std::map<std::string, std::vector<std::string>> constructParts;
-    loadConstructLists(archive(), combatLists().constructs, constructParts);
+    loadConstructLists(archive(), levelConstructs(), constructParts);
     loadingKeepAlive(2);
 
     // The unload deletes the node types; a level loaded again makes them anew, so that its map

@@ -12,9 +12,9 @@
 #include "game/level/Level.h"
 #include "game/level/LevelHudLists.h"
 #include "game/particles/ParticleImageSink.h"
-#include "game/state/Fonts.h"
+#include "game/shell/Fonts.h"
+#include "game/shell/Localisation.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 #include "input/Input.h"
 #include "scene/object/Object.h"
 

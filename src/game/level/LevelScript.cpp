@@ -12,12 +12,12 @@
 #include "game/level/script/ScriptParser.h"
 #include "game/level/script/ScriptText.h"
 #include "game/particles/ParticleManager.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/RunMode.h"
 #include "game/shell/StartupSettings.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 
 namespace Level {
 

@@ -5,7 +5,7 @@
 #include "draw2d/Image.h"
 #include "game/gui/TypewriterText.h"
 #include "game/level/LevelCombat.h"
-#include "game/state/Fonts.h"
+#include "game/shell/Fonts.h"
 #include "game/state/GameState.h"
 
 namespace Level {

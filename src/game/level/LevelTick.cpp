@@ -7,9 +7,9 @@
 #include "audio/manager/SoundCategory.h"
 #include "engine/math/SaturatingInt.h"
 #include "game/level/Level.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 #include "input/Input.h"
 #include "scene/object/Object.h"
 

@@ -12,7 +12,6 @@
 #include "engine/files/MatchPattern.h"
 #include "engine/math/Matrix34.h"
 #include "engine/strings/NumberText.h"
-#include "game/gui/GuiState.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
@@ -23,9 +22,10 @@
 #include "game/menus/MenuPanels.h"
 #include "game/menus/MenuScreens.h"
 #include "game/menus/MissionSummary.h"
+#include "game/shell/GuiState.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 
 namespace {
 

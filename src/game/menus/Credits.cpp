@@ -7,8 +7,8 @@
 #include "engine/files/LineFiles.h"
 #include "game/gui/guiCanvas.h"
 #include "game/menus/LayoutElements.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
-#include "game/state/Localisation.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "engine/math/Screen.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/menus/CreditsFile.h"
+#include "game/shell/Fonts.h"
 #include "game/shell/Modul.h"
 #include "game/shell/Singleton.h"
-#include "game/state/Fonts.h"
 
 namespace Tolm {
 class Sound_Buffer;

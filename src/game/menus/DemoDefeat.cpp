@@ -1,7 +1,6 @@
 #include <string>
 
 #include "engine/math/Random.h"
-#include "game/gui/GuiState.h"
 #include "game/menus/DemoScreens.h"
 #include "game/menus/Fade.h"
 #include "game/menus/MenuManager.h"
@@ -9,8 +8,9 @@
 #include "game/gui/ElementAccess.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiLabel.h"
+#include "game/shell/GuiState.h"
+#include "game/shell/Localisation.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 
 namespace {
 

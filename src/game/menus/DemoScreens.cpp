@@ -4,15 +4,15 @@
 
 #include "draw2d/Image.h"
 #include "engine/core/Log.h"
-#include "game/gui/GuiState.h"
 #include "game/menus/Fade.h"
 #include "game/menus/HallOfFameModul.h"
 #include "game/menus/PopupModul.h"
 #include "game/gui/ElementAccess.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiLabel.h"
+#include "game/shell/GuiState.h"
+#include "game/shell/Localisation.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "game/menus/MenuScreens.h"
 #include "game/menus/PopupModul.h"
 #include "game/shell/Campaigns.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 #include "game/state/Ranks.h"
 
 namespace {

@@ -5,16 +5,16 @@
 #include "app/Program.h"
 #include "draw2d/Image.h"
 #include "engine/strings/WideNarrow.h"
-#include "game/gui/GuiState.h"
 #include "game/menus/Fade.h"
 #include "game/menus/MenuManager.h"
 #include "game/gui/ElementAccess.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiLabel.h"
 #include "game/menus/SecretCodeModul.h"
+#include "game/shell/GuiState.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 #include "input/Input.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include "engine/core/Log.h"
 #include "engine/strings/Duration.h"
 #include "engine/strings/NumberText.h"
-#include "game/gui/GuiState.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
@@ -15,9 +14,10 @@
 #include "game/menus/MenuPanels.h"
 #include "game/menus/MenuScreens.h"
 #include "game/menus/PopupModul.h"
+#include "game/shell/GuiState.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 #include "startup/ExitAtOnce.h"
 
 namespace {

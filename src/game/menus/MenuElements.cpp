@@ -5,7 +5,7 @@
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
-#include "game/gui/GuiState.h"
+#include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
 

@@ -1,11 +1,11 @@
 // The shared frame of the menu screens and the black bars.
 #include "draw2d/Image.h"
 #include "engine/math/Screen.h"
-#include "game/gui/GuiState.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/gui/guiCanvas.h"
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuScreens.h"
+#include "game/shell/GuiState.h"
 
 uint8_t frameMoving = 0;
 

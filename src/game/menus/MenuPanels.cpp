@@ -5,9 +5,9 @@
 #include "game/menus/MissionSummary.h"
 #include "game/menus/MissionsList.h"
 #include "game/menus/Options.h"
-#include "game/profiles/screens/HallOfFame.h"
-#include "game/profiles/screens/RanksScreen.h"
-#include "game/profiles/screens/UpgradeTree.h"
+#include "game/menus/profile/HallOfFame.h"
+#include "game/menus/profile/RanksScreen.h"
+#include "game/menus/profile/UpgradeTree.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "game/menus/Options.h"
 #include "game/menus/PopupModul.h"
 #include "game/menus/StoryScreen.h"
-#include "game/profiles/GameSpyLogInModul.h"
-#include "game/profiles/screens/AchievementsScreen.h"
-#include "game/profiles/screens/HallOfFame.h"
-#include "game/profiles/screens/RanksScreen.h"
-#include "game/profiles/screens/UpgradeTree.h"
+#include "game/menus/profile/AchievementsScreen.h"
+#include "game/menus/profile/GameSpyLogInModul.h"
+#include "game/menus/profile/HallOfFame.h"
+#include "game/menus/profile/RanksScreen.h"
+#include "game/menus/profile/UpgradeTree.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/strings/NumberText.h"
-#include "game/gui/GuiState.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
@@ -11,11 +10,12 @@
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuPanels.h"
 #include "game/menus/MenuScreens.h"
-#include "game/shell/CommonAssets.h"
+#include "game/profiles/MissionRecord.h"
+#include "game/shell/GuiState.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/state/CommonAssets.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
-#include "game/state/MissionRecord.h"
 #include "game/state/Ranks.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/strings/Duration.h"
 #include "engine/strings/NumberText.h"
-#include "game/gui/GuiState.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
@@ -17,11 +16,12 @@
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuPanels.h"
 #include "game/menus/MenuScreens.h"
+#include "game/profiles/MissionRecord.h"
 #include "game/shell/Campaigns.h"
+#include "game/shell/GuiState.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
-#include "game/state/MissionRecord.h"
 
 int currentMissionEntry = -1;
 

@@ -7,9 +7,9 @@
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
 #include "game/menus/Fade.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 #include "input/Input.h"
 
 int pressDebounceMs = 350;

@@ -12,7 +12,6 @@
 #include "frame/Engine.h"
 #include "render/RenderView.h"
 #include "engine/strings/WideNarrow.h"
-#include "game/gui/GuiState.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
@@ -21,10 +20,11 @@
 #include "game/menus/MenuPanels.h"
 #include "game/menus/MenuScreens.h"
 #include "game/menus/PopupModul.h"
+#include "game/shell/GuiState.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/ShellClock.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 
 int16_t optionsFocusedRow = 0;
 int optionsSelectCooldownMs = 0;

@@ -14,9 +14,9 @@
 #include "audio/mixer/SoundHandle.h"
 #include "engine/core/WideString.h"
 #include "game/gui/LayoutGUI.h"
+#include "game/profiles/PlayerOptions.h"
 #include "game/shell/Modul.h"
 #include "game/shell/Singleton.h"
-#include "game/state/PlayerOptions.h"
 
 class guiButton;
 class guiCanvas;

@@ -4,11 +4,11 @@
 
 #include "audio/manager/SoundCategory.h"
 #include "audio/manager/SoundManager.h"
-#include "game/gui/GuiState.h"
 #include "game/gui/guiButton.h"
 #include "game/menus/MenuManager.h"
 #include "game/menus/MoveCalibration.h"
 #include "game/menus/Options.h"
+#include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "game/gui/GuiState.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiLabel.h"
+#include "game/shell/GuiState.h"
 #include "game/state/GameState.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "game/gui/ElementAccess.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiLabel.h"
+#include "game/shell/Localisation.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 
 namespace {
 

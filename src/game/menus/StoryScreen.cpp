@@ -11,8 +11,8 @@
 #include "engine/files/FileSystem.h"
 #include "game/gui/guiLabel.h"
 #include "game/menus/LayoutElements.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
-#include "game/state/Localisation.h"
 
 namespace {
 

@@ -5,19 +5,19 @@
 #include <cstdlib>
 
 #include "app/Program.h"
-#include "game/gui/GuiState.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/level/Level.h"
 #include "game/menus/DemoScreens.h"
 #include "game/menus/MenuScreens.h"
+#include "game/menus/RunDemoMode.h"
 #include "game/modes/GameLevel.h"
 #include "game/modes/PreloadScreens.h"
 #include "game/modes/RunGameMode.h"
-#include "game/shell/CommonAssets.h"
+#include "game/shell/Fonts.h"
+#include "game/shell/GuiState.h"
 #include "game/shell/MoveScript.h"
-#include "game/shell/RunDemoMode.h"
+#include "game/state/CommonAssets.h"
 #include "engine/files/LineFiles.h"
-#include "game/state/Fonts.h"
 
 namespace Tolm {
 

@@ -13,7 +13,7 @@
 #include "game/modes/GameLevel.h"
 #include "game/modes/PreloadScreens.h"
 #include "game/shell/Campaigns.h"
-#include "game/shell/CommonAssets.h"
+#include "game/state/CommonAssets.h"
 #include "game/state/GameState.h"
 
 namespace {

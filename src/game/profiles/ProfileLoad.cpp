@@ -1,9 +1,9 @@
 // The reading and writing of a player's profile through the queued slot files.
 #include "engine/core/Log.h"
 #include "engine/strings/WideNarrow.h"
+#include "game/profiles/PlayerProfile.h"
 #include "game/profiles/ProfileList.h"
 #include "game/profiles/ProfileText.h"
-#include "game/state/PlayerProfile.h"
 
 void PlayerProfile::save() {
     if (slot < 0) return;

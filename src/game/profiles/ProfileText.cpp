@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/strings/NumberText.h"
-#include "game/state/PlayerProfile.h"
+#include "game/profiles/PlayerProfile.h"
 
 namespace {
 

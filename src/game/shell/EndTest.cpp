@@ -1,19 +1,10 @@
 #include "game/shell/EndTest.h"
 
 #include "game/shell/PlayerControls.h"
-#include "game/state/GameState.h"
-#include "game/state/ProfileServices.h"
 #include "input/Input.h"
 
 namespace {
 constexpr int kMoveOutVector = 72;
-}
-
-bool SaveIconTest::test() {
-    GameState* state = GameState::instance();
-    for (PlayerInfo& player : state->players)
-        if (player.active != 0 && consumeSavedSlot(player.profile.slot)) return true;
-    return false;
 }
 
 bool MoveoutIconTest::test() {

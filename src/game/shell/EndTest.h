@@ -7,13 +7,6 @@ public:
     virtual bool test() { return false; }
 };
 
-// Holds the save icon while an active player's profile slot has a save pending; each true
-// answer takes one pending save of the first such player.
-class SaveIconTest : public EndTest {
-public:
-    bool test() override;
-};
-
 // Holds the move-out notice while a listened player on an aimed device reads exactly 0.0 as
 // the x of its device's input vector 72.
 class MoveoutIconTest : public EndTest {

@@ -13,11 +13,11 @@
 #include "frame/Engine.h"
 #include "render/RenderView.h"
 #include "input/Input.h"
+#include "game/shell/Fonts.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/ShellClock.h"
+#include "game/shell/ShellGame.h"
 #include "game/shell/StartupSettings.h"
-#include "game/state/Fonts.h"
-#include "game/state/GameState.h"
 #include "scene/object/Object.h"
 #include "startup/ExitAtOnce.h"
 #include "startup/EngineStatics.h"
@@ -244,7 +244,7 @@ void Modul::frameUpdateChain() {
 }
 
 void Modul::updateChain() {
-    GameState::instance()->tick(false);
+    if (ShellGame* game = shellGame()) game->tick(false);
     if (parentJoins(*this, updateParent)) parent->updateChain();
     update();
 }
@@ -252,7 +252,7 @@ void Modul::updateChain() {
 void Modul::renderChain() {
     if (parentJoins(*this, drawParent)) parent->renderChain();
     render();
-    GameState::instance()->drawBubble();
+    if (ShellGame* game = shellGame()) game->drawBubble();
     SoundManager::instance()->updateListener(listenerMatrix);
     if (Tolm::startupSettings.compressorReadout) drawCompressorReadout();
 }
@@ -262,10 +262,10 @@ void loadingKeepAlive(int mode) {
     const int64_t sincePump = now - loop.lastPump;
     if (sincePump < 0 || sincePump <= kPumpMicros) return;
     Tolm::pumpMessages();
-    if (mode == 2) {
-        GameState* state = GameState::instance();
-        state->updatePlayers(Modul::current());
-        state->tick(false);
+    ShellGame* const game = mode == 2 ? shellGame() : nullptr;
+    if (game != nullptr) {
+        game->updatePlayers(Modul::current(), false);
+        game->tick(false);
     }
     loop.lastPump = now;
     if (mode != 0 && mode != 2) return;
@@ -277,7 +277,7 @@ void loadingKeepAlive(int mode) {
     beginShellFrame();
     const Tolm::WString dots(static_cast<size_t>(loop.dots), u'.');
     Tolm::drawTextByFontName(dots, u"WhiteStd", {-1.0f, -1.0f, 2.0f, 2.0f}, 0, true, 1.0f, 0, 1.0f, 1.0f, 1.0f);
-    if (mode == 2) GameState::instance()->drawBubble();
+    if (game != nullptr) game->drawBubble();
     Tolm::endShellFrame(Tolm::kFramePresent);
 }
 

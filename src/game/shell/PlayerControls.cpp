@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/gui/GuiState.h"
+#include "game/shell/GuiState.h"
 #include "game/shell/PointerFreeze.h"
+#include "game/shell/ShellGame.h"
 #include "game/shell/Tweaks.h"
-#include "game/state/GameState.h"
 #include "input/Devices.h"
 #include "input/Input.h"
 #include "platform/window/WindowMessages.h"
@@ -57,20 +57,19 @@ Flicks readFlicks(int slot) {
 // The player whose buttons -2 stands for; -1 when there is none.
 int resolvePlayer(int player) {
     if (player != kGuiMainPlayer) return validPlayer(player) ? player : -1;
-    const int main = GameState::instance()->mainPlayerIndex;
+    const int main = mainPlayerNumber();
     return validPlayer(main) ? main : -1;
 }
 
 bool anyActiveWith(const uint8_t (&block)[PlayerControls::kPlayers][PlayerControls::kButtons], int button) {
-    const GameState* state = GameState::instance();
     for (int p = 0; p < PlayerControls::kPlayers; ++p)
-        if (state->players[p].active != 0 && block[p][button] != 0) return true;
+        if (isPlaying(p) && block[p][button] != 0) return true;
     return false;
 }
 
 bool askButton(const uint8_t (&block)[PlayerControls::kPlayers][PlayerControls::kButtons], int player, int button) {
     if (!validButton(button)) return false;
-    if (player == kGuiMainPlayer && GameState::instance()->mainPlayerIndex == kGuiMainPlayer)
+    if (player == kGuiMainPlayer && mainPlayerNumber() == kGuiMainPlayer)
         return anyActiveWith(block, button);
     const int p = resolvePlayer(player);
     return p >= 0 && block[p][button] != 0;
@@ -110,7 +109,7 @@ void PlayerControls::poll() {
         else if (types[p] == kControlsMouse && !focus)
             readMouseAndKeyboard(p);
     }
-    const int main = GameState::instance()->mainPlayerIndex;
+    const int main = mainPlayerNumber();
     if (!validPlayer(main)) return;
     switch (types[main]) {
     case kControlsPad:
@@ -210,7 +209,7 @@ void PlayerControls::updatePadPointer(int player) {
     float m = Tolm::fastSqrt(nx * nx + ny * ny);
     if (nx > 0.0f && ny > 0.0f) m = std::max(nx, ny);
     if (nx > 0.95f || ny > 0.95f || nx + ny >= 1.65f) m = 1.0f;
-    const float invert = GameState::instance()->players[player].profile.options.invertAxis != 0 ? -1.0f : 1.0f;
+    const float invert = invertsAxis(player) ? -1.0f : 1.0f;
     const float dx = stickAcceleration(m, player, true) * nx * Tolm::sign(sx);
     const float dy = stickAcceleration(m, player, false) * ny * Tolm::sign(sy) * invert;
     pointers[player].x += padSpeedX[player] * dx;
@@ -287,7 +286,7 @@ void PlayerControls::listenToAllPlayers() {
 void PlayerControls::listenToMainPlayer() {
     listeningMode = 1;
     listened.clear();
-    const int main = GameState::instance()->mainPlayerIndex;
+    const int main = mainPlayerNumber();
     if (main != -1) listened.push_back(main);
 }
 

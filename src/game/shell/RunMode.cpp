@@ -13,12 +13,11 @@
 #include "engine/math/Screen.h"
 #include "engine/strings/NumberText.h"
 #include "game/particles/viewer/ParticleViewer.h"
+#include "game/shell/Fonts.h"
 #include "game/shell/Modul.h"
 #include "game/shell/MoveScript.h"
-#include "game/shell/RunDemoMode.h"
 #include "game/shell/ShellClock.h"
 #include "game/shell/StartupSettings.h"
-#include "game/state/Fonts.h"
 
 namespace Tolm {
 
@@ -32,7 +31,6 @@ std::string modeName = "game";
 std::string editorFolder = "../../";
 
 std::vector<RunModeRow> runModes = {
-    {"demo", &runDemoMode},
     {"movescript", &runMoveScriptMode},
     {"particle", &runParticleMode},
 };

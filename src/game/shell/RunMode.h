@@ -34,7 +34,7 @@ struct RunModeRow {
     void (*run)();
 };
 // The modes runSelectedMode chooses from, in the order it compares their names. The shell's
-// own ("demo", "movescript", "particle") until the program installs the game's table.
+// own ("movescript", "particle") until the program installs the game's table.
 void setRunModes(std::vector<RunModeRow> rows);
 // The particle viewer on "data", seeded from the clock; status 1 when its configuration names
 // no particle folder.

@@ -4,9 +4,9 @@
 
 #include "audio/manager/SoundCategory.h"
 #include "audio/manager/SoundManager.h"
-#include "game/gui/GuiState.h"
+#include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
-#include "game/state/SignInModul.h"
+#include "game/state/PlayerSignIn.h"
 
 namespace {
 
@@ -16,7 +16,17 @@ float volumeOf(int level, uint8_t muted) { return muted != 0 ? 0.0f : static_cas
 
 }  // namespace
 
-GameState::GameState() = default;
+GameState::GameState() { setShellGame(this); }
+
+GameState::~GameState() {
+    if (shellGame() == this) setShellGame(nullptr);
+}
+
+bool GameState::isPlaying(int player) const { return validPlayer(player) && players[player].active != 0; }
+
+bool GameState::invertsAxis(int player) const {
+    return validPlayer(player) && players[player].profile.options.invertAxis != 0;
+}
 
 PlayerInfo& GameState::mainPlayer() {
     return validPlayer(mainPlayerIndex) ? players[mainPlayerIndex] : defaultPlayer;
@@ -65,9 +75,9 @@ void GameState::signInPlayer(Modul* parent, int player) {
         info.damage = 0;
     }
 
-    Tolm::WString result;
     int slot = -1;
-    SignInModul::instance()->show(result, player, slot, true, parent, true, 0);
+    PlayerSignIn* const signIn = playerSignIn();
+    const Tolm::WString result = signIn != nullptr ? signIn->signIn(player, slot, parent) : Tolm::WString();
     if (result != u"DONE") {
         info.damage = remembered;
         info.active = 0;
@@ -91,7 +101,7 @@ void GameState::removePlayer(int player) {
     if (!validPlayer(player)) return;
     std::printf("removePlayer\n");
     PlayerInfo& info = players[player];
-    SignInModul::instance()->releaseProfileSlot(info.profile.slot);
+    if (PlayerSignIn* signIn = playerSignIn()) signIn->releaseProfileSlot(info.profile.slot);
     if (info.profile.slot == -1) {
         guestBackup = info;
         guestBackupValid = 1;

@@ -9,11 +9,12 @@
 
 #include "engine/core/WideString.h"
 #include "engine/math/Screen.h"
-#include "game/shell/EndTest.h"
+#include "game/profiles/PlayerOptions.h"
+#include "game/shell/ShellGame.h"
 #include "game/shell/Singleton.h"
 #include "game/state/NotificationBubble.h"
 #include "game/state/PlayerInfo.h"
-#include "game/state/PlayerOptions.h"
+#include "game/state/SaveIconTest.h"
 
 class Modul;
 namespace Tolm {
@@ -28,12 +29,16 @@ struct InfoPopup {
     Tolm::Rect rect;
 };
 
-class GameState : public Singleton<GameState> {
+// While it exists the game state is the shell's game (ShellGame).
+class GameState : public Singleton<GameState>, public ShellGame {
 public:
     static constexpr int kPlayers = 4;
 
     // Player 0 is the main player; nobody is active.
     GameState();
+    ~GameState() override;
+    GameState(const GameState&) = delete;
+    GameState& operator=(const GameState&) = delete;
 
     // players[mainPlayerIndex], or defaultPlayer for any index outside 0..3.
     PlayerInfo& mainPlayer();
@@ -41,10 +46,10 @@ public:
     // gives pointer mode and no GUI player; pads focus mode, aimed devices pointer mode, both
     // driven by the main player; the mouse pointer mode driven by player 0.
     void setMainPlayer(int player, int ignored = 0);
-    // Makes the player active and runs the sign-in screen above parent. On "DONE" without a
-    // profile the player plays as a guest (the removed guest's record when one is kept); then
-    // the options apply. Any other answer leaves the player as it was. The joining player has
-    // as much life left as the main player.
+    // Makes the player active and runs the sign-in screen (PlayerSignIn) above parent. On
+    // "DONE" without a profile the player plays as a guest (the removed guest's record when one
+    // is kept); then the options apply. Any other answer, or no sign-in screen, leaves the
+    // player as it was. The joining player has as much life left as the main player.
     void signInPlayer(Modul* parent, int player);
     // Signs the player out, keeping a guest's record aside; damage and reserve ammunition stay.
     void removePlayer(int player);
@@ -60,20 +65,25 @@ public:
     // on button 20 and runs their notice, brings up the save icon and updates the common
     // layout.
     int updatePlayersMasked(Modul* screen, const uint8_t mask[kPlayers], int ignored, bool hideOverlay);
-    int updatePlayers(Modul* screen, bool hideOverlay = false);
+    int updatePlayers(Modul* screen, bool hideOverlay = false) override;
     // From the run loop's tick chain: feeds the press-start bubble; with clear it hides the
     // bubble and drops all but the newest waiting message.
-    void tick(bool clear);
+    void tick(bool clear) override;
     // After a screen's own drawing: info popups, the save icon, the common layout, the
     // control-schema notice and, outside the level, the players' markers.
     void drawOverlay();
     void queueInfoPopup(Tolm::Image* image, const Tolm::WString& text, float x, float y, float w, float h);
     // The press-start bubble that tick feeds; drawn after each screen of the render chain.
-    void drawBubble();
+    void drawBubble() override;
     // Unlocks every achievement of that name the player has not yet earned, each with an
     // info popup and a profile save. A profile that earns no achievements (or has no flags)
     // gets nothing.
     void awardAchievement(const Tolm::WString& name, int player);
+
+    // For the shell: mainPlayerIndex, and the active flag and inverted-axis option of players 0 to 3.
+    int mainPlayerNumber() const override { return mainPlayerIndex; }
+    bool isPlaying(int player) const override;
+    bool invertsAxis(int player) const override;
 
     PlayerInfo players[kPlayers];
     int mainPlayerIndex = 0;

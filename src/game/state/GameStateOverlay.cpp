@@ -9,16 +9,16 @@
 #include "engine/core/FatalAssert.h"
 #include "engine/files/MatchPattern.h"
 #include "engine/strings/WideNarrow.h"
-#include "game/gui/GuiState.h"
-#include "game/shell/CommonAssets.h"
+#include "game/profiles/AchievementTable.h"
+#include "game/profiles/ProfileList.h"
+#include "game/shell/Fonts.h"
+#include "game/shell/GuiState.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/Modul.h"
-#include "game/shell/NoWiiMoteModul.h"
 #include "game/shell/PlayerControls.h"
-#include "game/state/Achievements.h"
-#include "game/state/Fonts.h"
+#include "game/state/CommonAssets.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
-#include "game/state/ProfileServices.h"
+#include "game/state/NoWiiMoteModul.h"
 
 namespace {
 

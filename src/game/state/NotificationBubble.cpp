@@ -5,7 +5,7 @@
 
 #include "draw2d/Image.h"
 #include "game/shell/EndTest.h"
-#include "game/state/Fonts.h"
+#include "game/shell/Fonts.h"
 
 namespace {
 // Alpha blending, as every GUI image is drawn. The notice's own "-1" would carry the render

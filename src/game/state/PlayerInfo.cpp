@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "game/profiles/AchievementTable.h"
 #include "game/shell/Tweaks.h"
-#include "game/state/Achievements.h"
 
 PlayerInfo::PlayerInfo() {
     reset();

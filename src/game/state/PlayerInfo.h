@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "engine/math/Vector.h"
-#include "game/state/MissionRecord.h"
-#include "game/state/PlayerProfile.h"
+#include "game/profiles/MissionRecord.h"
+#include "game/profiles/PlayerProfile.h"
 
 class PlayerInfo {
 public:

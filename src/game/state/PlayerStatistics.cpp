@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "game/state/Achievements.h"
+#include "game/profiles/AchievementTable.h"
 #include "game/state/PlayerInfo.h"
 #include "game/state/Ranks.h"
 

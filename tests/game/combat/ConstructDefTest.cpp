@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CombatFixtures.h"
-#include "game/combat/ConstructDef.h"
+#include "game/level/ConstructDef.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "frame/Engine.h"
 #include "frame/RecordingEngine.h"
 #include "game/gui/ElementGUI.h"
-#include "game/gui/GuiState.h"
+#include "game/shell/GuiState.h"
 #include "game/shell/Modul.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/ShellClock.h"

@@ -3,7 +3,7 @@
 // screen, itself opened from the main menu.
 #include "OptionsFixture.h"
 #include "audio/manager/SoundCategory.h"
-#include "game/state/Localisation.h"
+#include "game/shell/Localisation.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "game/menus/DemoScreens.h"
 #include "game/menus/HallOfFameModul.h"
 #include "game/menus/MenuScreens.h"
+#include "game/menus/RunDemoMode.h"
 #include "game/menus/SecretCodeModul.h"
-#include "game/shell/RunDemoMode.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "game/menus/MenuScreens.h"
 #include "game/profiles/AchievementTable.h"
 #include "game/shell/Campaigns.h"
-#include "game/shell/CommonAssets.h"
 #include "game/shell/Tweaks.h"
+#include "game/state/CommonAssets.h"
 
 namespace {
 

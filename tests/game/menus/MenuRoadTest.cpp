@@ -14,10 +14,10 @@
 #include "ScreenScript.h"
 #include "game/menus/Briefing.h"
 #include "game/menus/StoryScreen.h"
+#include "game/menus/profile/SignInModul.h"
 #include "game/profiles/ProfileList.h"
-#include "game/profiles/SignInModul.h"
-#include "game/shell/CommonAssets.h"
 #include "game/shell/Tweaks.h"
+#include "game/state/CommonAssets.h"
 
 namespace {
 

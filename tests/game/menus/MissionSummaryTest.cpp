@@ -4,7 +4,7 @@
 
 #include "ScreensFixture.h"
 #include "game/menus/Fade.h"
-#include "game/state/MissionRecord.h"
+#include "game/profiles/MissionRecord.h"
 
 namespace ScreensTest {
 namespace {

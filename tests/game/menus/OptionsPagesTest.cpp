@@ -5,7 +5,7 @@
 #include "OptionsFixture.h"
 #include "audio/manager/SoundCategory.h"
 #include "game/profiles/ProfileFiles.h"
-#include "game/state/Localisation.h"
+#include "game/shell/Localisation.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "audio/manager/SoundCategory.h"
 #include "game/menus/LevelFades.h"
 #include "game/profiles/ProfileFiles.h"
-#include "game/state/Localisation.h"
+#include "game/shell/Localisation.h"
 
 namespace {
 

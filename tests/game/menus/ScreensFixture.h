@@ -21,7 +21,7 @@
 #include "game/menus/MenuScreens.h"
 #include "game/menus/MissionSummary.h"
 #include "game/menus/StoryScreen.h"
-#include "game/shell/CommonAssets.h"
+#include "game/state/CommonAssets.h"
 
 namespace ScreensTest {
 

@@ -11,7 +11,7 @@
 #include "game/menus/MenuScreens.h"
 #include "game/modes/PreloadScreens.h"
 #include "game/modes/StartingScreens.h"
-#include "game/shell/CommonAssets.h"
+#include "game/state/CommonAssets.h"
 #include "startup/EngineStatics.h"
 
 namespace ModesTest {

@@ -20,15 +20,15 @@
 #include "game/menus/MissionsList.h"
 #include "game/menus/StoryScreen.h"
 #include "game/profiles/ProfileList.h"
-#include "game/profiles/SignInModul.h"
 #include "game/level/Level.h"
 #include "game/menus/MenuScreens.h"
+#include "game/menus/profile/SignInModul.h"
 #include "game/modes/GameLevel.h"
 #include "game/modes/PreloadScreens.h"
 #include "game/modes/RunGameMode.h"
 #include "game/modes/StartingScreens.h"
 #include "game/shell/Campaigns.h"
-#include "game/shell/CommonAssets.h"
+#include "game/state/CommonAssets.h"
 #include "scene/object/Object.h"
 
 namespace MenusTest {

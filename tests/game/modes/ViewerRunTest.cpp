@@ -12,8 +12,8 @@
 #include "app/Program.h"
 #include "frame/RecordingEngine.h"
 #include "game/level/Level.h"
+#include "game/menus/profile/SignInModul.h"
 #include "game/modes/RunGameMode.h"
-#include "game/profiles/SignInModul.h"
 #include "game/shell/Campaigns.h"
 #include "game/shell/RunMode.h"
 

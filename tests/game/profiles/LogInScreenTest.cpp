@@ -13,7 +13,7 @@
 #include "engine/files/TempFolder.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/guiLabel.h"
-#include "game/profiles/GameSpyLogInModul.h"
+#include "game/menus/profile/GameSpyLogInModul.h"
 #include "game/profiles/OnlineServices.h"
 #include "game/profiles/ProfileList.h"
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "game/profiles/Leaderboard.h"
+#include "game/menus/profile/Leaderboard.h"
 #include "game/profiles/OnlineServices.h"
 #include "game/profiles/ProfileFiles.h"
 #include "game/profiles/ProfileList.h"

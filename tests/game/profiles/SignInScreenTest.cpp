@@ -12,11 +12,11 @@
 
 #include "game/menus/ScreenScript.h"
 #include "game/menus/DataHome.h"
+#include "game/menus/profile/SignInModul.h"
 #include "engine/files/TempFolder.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/profiles/ProfileFiles.h"
 #include "game/profiles/ProfileList.h"
-#include "game/profiles/SignInModul.h"
 
 namespace {
 

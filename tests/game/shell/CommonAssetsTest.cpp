@@ -13,8 +13,8 @@
 #include "frame/RecordingEngine.h"
 #include "game/gui/ElementGUI.h"
 #include "game/gui/LayoutGUI.h"
-#include "game/shell/CommonAssets.h"
 #include "game/shell/Modul.h"
+#include "game/state/CommonAssets.h"
 #include "nullrender/NullRender.h"
 #include "startup/EngineStatics.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/Program.h"
-#include "game/gui/GuiState.h"
+#include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
 #include "input/Devices.h"

@@ -10,7 +10,7 @@
 #include "draw2d/BitmapFont.h"
 #include "draw2d/Draw2DFakes.h"
 #include "engine/files/TempFolder.h"
-#include "game/state/Fonts.h"
+#include "game/shell/Fonts.h"
 
 namespace Tolm::Test {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "audio/manager/LanguageFlag.h"
+#include "game/shell/Fonts.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/ShellFiles.h"
-#include "game/state/Fonts.h"
-#include "game/state/Localisation.h"
 
 namespace {
 

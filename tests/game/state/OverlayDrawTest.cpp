@@ -8,9 +8,9 @@
 
 #include "draw2d/Draw2DFakes.h"
 #include "draw2d/Image.h"
-#include "game/gui/GuiState.h"
-#include "game/shell/CommonAssets.h"
+#include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
+#include "game/state/CommonAssets.h"
 #include "game/state/GameState.h"
 
 namespace Tolm::Test {

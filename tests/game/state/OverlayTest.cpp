@@ -8,12 +8,12 @@
 
 #include "audio/mixer/AudioTestFiles.h"
 #include "game/gui/GuiFixture.h"
-#include "game/shell/CommonAssets.h"
-#include "game/shell/NoWiiMoteModul.h"
-#include "game/state/Localisation.h"
+#include "game/menus/profile/SignInModul.h"
+#include "game/profiles/ProfileList.h"
+#include "game/shell/Localisation.h"
+#include "game/state/CommonAssets.h"
+#include "game/state/NoWiiMoteModul.h"
 #include "game/state/NotificationBubble.h"
-#include "game/state/ProfileServices.h"
-#include "game/state/SignInModul.h"
 
 namespace GuiTest {
 namespace {

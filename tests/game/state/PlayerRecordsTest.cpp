@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "StateFixture.h"
-#include "game/state/ProfileServices.h"
+#include "game/profiles/ProfileList.h"
 
 namespace StateTest {
 namespace {

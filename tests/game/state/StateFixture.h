@@ -8,15 +8,15 @@
 #include <string>
 
 #include "audio/manager/SoundManager.h"
-#include "game/gui/GuiState.h"
+#include "game/menus/profile/SignInModul.h"
+#include "game/profiles/AchievementTable.h"
+#include "game/profiles/ProfileList.h"
+#include "game/shell/GuiState.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/ShellFiles.h"
 #include "game/shell/Tweaks.h"
-#include "game/state/Achievements.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
-#include "game/state/ProfileServices.h"
-#include "game/state/SignInModul.h"
 
 namespace StateTest {
 

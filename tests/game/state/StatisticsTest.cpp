@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "StateFixture.h"
-#include "game/shell/CommonAssets.h"
-#include "game/state/ProfileServices.h"
+#include "game/profiles/ProfileList.h"
+#include "game/state/CommonAssets.h"
 #include "game/state/Ranks.h"
 
 namespace StateTest {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/state/TextLayout.h"
+#include "game/shell/TextLayout.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "game/combat/weapons/WeaponDef.h"
 #include "game/level/Level.h"
 #include "game/profiles/AchievementTable.h"
-#include "game/shell/CommonAssets.h"
+#include "game/state/CommonAssets.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/state/GameState.h"
 

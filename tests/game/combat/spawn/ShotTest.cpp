@@ -12,7 +12,7 @@
 #include "game/level/Level.h"
 #include "game/level/LevelHudAssets.h"
 #include "game/profiles/AchievementTable.h"
-#include "game/shell/CommonAssets.h"
+#include "game/state/CommonAssets.h"
 #include "game/state/GameState.h"
 #include "engine/strings/WideNarrow.h"
 

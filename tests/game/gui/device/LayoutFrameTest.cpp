@@ -20,7 +20,7 @@
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
-#include "game/state/Fonts.h"
+#include "game/shell/Fonts.h"
 #include "render/DeferredRelease.h"
 #include "render/RenderWindow.h"
 #include "render/Render_DX9.h"

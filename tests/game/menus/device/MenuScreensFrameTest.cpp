@@ -19,10 +19,10 @@
 #include "game/menus/MenuScreens.h"
 #include "game/menus/MissionsList.h"
 #include "game/shell/Campaigns.h"
+#include "game/shell/Fonts.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
-#include "game/state/Fonts.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 #include "scene/SceneFrame.h"
 
 namespace Tolm_render::Test {

@@ -16,7 +16,7 @@
 #include "game/modes/PreloadScreens.h"
 #include "game/modes/RunGameMode.h"
 #include "game/modes/StartingScreens.h"
-#include "game/shell/CommonAssets.h"
+#include "game/state/CommonAssets.h"
 #include "scene/SceneArena.h"
 #include "scene/SceneFrame.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ScreensFixture.h"
-#include "game/gui/GuiState.h"
+#include "game/shell/GuiState.h"
 
 namespace ProfileScreensTest {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ScreensFixture.h"
-#include "game/gui/GuiState.h"
+#include "game/shell/GuiState.h"
 #include "input/InputEvents.h"
 
 namespace ProfileScreensTest {

@@ -8,8 +8,8 @@
 
 #include "ScreensFixture.h"
 #include "game/combat/weapons/PlayerWeapons.h"
-#include "game/gui/GuiState.h"
 #include "game/menus/MenuScreens.h"
+#include "game/shell/GuiState.h"
 
 namespace ProfileScreensTest {
 namespace {

@@ -1,23 +1,23 @@
-#include "game/profiles/screens/HallOfFame.h"
+#include "game/menus/profile/HallOfFame.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <utility>
 
 #include "engine/files/LineFiles.h"
-#include "game/gui/GuiState.h"
+#include "game/gui/ElementAccess.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
 #include "game/menus/LayoutElements.h"
+#include "game/menus/MenuElements.h"
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuPanels.h"
 #include "game/menus/MenuScreens.h"
-#include "game/profiles/screens/RanksScreen.h"
-#include "game/profiles/screens/ScreenCommon.h"
-#include "game/gui/ElementAccess.h"
-#include "game/menus/MenuElements.h"
-#include "game/profiles/screens/ScreenElements.h"
+#include "game/menus/profile/RanksScreen.h"
+#include "game/menus/profile/ScreenCommon.h"
+#include "game/menus/profile/ScreenElements.h"
+#include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/ShellClock.h"
 #include "game/state/GameState.h"

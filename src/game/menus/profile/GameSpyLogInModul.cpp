@@ -1,4 +1,4 @@
-#include "game/profiles/GameSpyLogInModul.h"
+#include "game/menus/profile/GameSpyLogInModul.h"
 
 #include <cstring>
 
@@ -6,8 +6,8 @@
 #include "game/gui/guiButton.h"
 #include "game/gui/guiLabel.h"
 #include "game/profiles/OnlineServices.h"
+#include "game/shell/Localisation.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 #include "input/Input.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/state/Localisation.h"
+#include "game/shell/Localisation.h"
 
 #include <cstdio>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "engine/files/LineFiles.h"
 #include "engine/strings/TextTokens.h"
 #include "engine/strings/WideNarrow.h"
-#include "game/state/Fonts.h"
+#include "game/shell/Fonts.h"
 
 namespace Tolm {
 

@@ -1,4 +1,4 @@
-#include "game/shell/CommonAssets.h"
+#include "game/state/CommonAssets.h"
 
 #include <string>
 

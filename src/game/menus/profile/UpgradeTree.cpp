@@ -1,4 +1,4 @@
-#include "game/profiles/screens/UpgradeTree.h"
+#include "game/menus/profile/UpgradeTree.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,21 +6,21 @@
 
 #include "app/Program.h"
 #include "frame/Engine.h"
-#include "render/RenderView.h"
-#include "game/gui/GuiState.h"
+#include "game/gui/ElementAccess.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
 #include "game/menus/LayoutElements.h"
+#include "game/menus/MenuElements.h"
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuPanels.h"
-#include "game/profiles/screens/ScreenCommon.h"
-#include "game/gui/ElementAccess.h"
-#include "game/menus/MenuElements.h"
-#include "game/profiles/screens/ScreenElements.h"
+#include "game/menus/profile/ScreenCommon.h"
+#include "game/menus/profile/ScreenElements.h"
+#include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/ShellClock.h"
 #include "game/state/GameState.h"
+#include "render/RenderView.h"
 #include "startup/EngineStatics.h"
 
 using namespace Elements;

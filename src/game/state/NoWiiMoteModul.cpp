@@ -1,9 +1,9 @@
-#include "game/shell/NoWiiMoteModul.h"
+#include "game/state/NoWiiMoteModul.h"
 
 #include "game/gui/guiLabel.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 
 namespace {
 constexpr int kFadeMs = 350;

@@ -1,4 +1,4 @@
-#include "game/profiles/screens/ScreenCommon.h"
+#include "game/menus/profile/ScreenCommon.h"
 
 #include <vector>
 
@@ -8,7 +8,7 @@
 #include "game/menus/MenuElements.h"
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuPanels.h"
-#include "game/profiles/screens/ScreenElements.h"
+#include "game/menus/profile/ScreenElements.h"
 #include "game/state/GameState.h"
 
 namespace ProfileScreens {

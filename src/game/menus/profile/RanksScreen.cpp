@@ -1,18 +1,18 @@
-#include "game/profiles/screens/RanksScreen.h"
+#include "game/menus/profile/RanksScreen.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/gui/GuiState.h"
+#include "game/gui/ElementAccess.h"
 #include "game/gui/guiButton.h"
 #include "game/menus/LayoutElements.h"
-#include "game/menus/MenuManager.h"
-#include "game/profiles/screens/AchievementsScreen.h"
-#include "game/profiles/screens/ScreenCommon.h"
-#include "game/gui/ElementAccess.h"
 #include "game/menus/MenuElements.h"
-#include "game/profiles/screens/ScreenElements.h"
+#include "game/menus/MenuManager.h"
+#include "game/menus/profile/AchievementsScreen.h"
+#include "game/menus/profile/ScreenCommon.h"
+#include "game/menus/profile/ScreenElements.h"
+#include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"

@@ -1,4 +1,4 @@
-#include "game/profiles/SignInModul.h"
+#include "game/menus/profile/SignInModul.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,15 +8,15 @@
 #include "engine/core/Log.h"
 #include "engine/strings/TextTokens.h"
 #include "engine/strings/WideNarrow.h"
-#include "game/gui/GuiState.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiLabel.h"
 #include "game/menus/PopupModul.h"
 #include "game/profiles/ProfileList.h"
+#include "game/shell/GuiState.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/ShellClock.h"
 #include "game/state/GameState.h"
-#include "game/state/Localisation.h"
 #include "input/Input.h"
 
 namespace {
@@ -59,7 +59,20 @@ bool hasNonBlank(const Tolm::WString& name) { return !Tolm::removeSpaces(name).e
 
 }  // namespace
 
-SignInModul::SignInModul() { name = "SignInModul"; }
+SignInModul::SignInModul() {
+    name = "SignInModul";
+    setPlayerSignIn(this);
+}
+
+SignInModul::~SignInModul() {
+    if (playerSignIn() == this) setPlayerSignIn(nullptr);
+}
+
+Tolm::WString SignInModul::signIn(int signingPlayer, int& slot, Modul* parentScreen) {
+    Tolm::WString answer;
+    show(answer, signingPlayer, slot, true, parentScreen, true, 0);
+    return answer;
+}
 
 void SignInModul::answerWith(const Tolm::WString& answer, int slot) {
     answering_ = true;

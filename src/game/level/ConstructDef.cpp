@@ -1,4 +1,4 @@
-#include "game/combat/ConstructDef.h"
+#include "game/level/ConstructDef.h"
 
 #include "engine/core/Log.h"
 #include "engine/files/Blob.h"
@@ -59,4 +59,9 @@ const ConstructDef* findConstruct(const std::vector<ConstructDef>& list, const s
     for (const ConstructDef& definition : list)
         if (definition.name == name) return &definition;
     return nullptr;
+}
+
+std::vector<ConstructDef>& levelConstructs() {
+    static std::vector<ConstructDef> constructs;
+    return constructs;
 }

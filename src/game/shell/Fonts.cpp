@@ -1,4 +1,4 @@
-#include "game/state/Fonts.h"
+#include "game/shell/Fonts.h"
 
 #include <cstdio>
 #include <functional>
@@ -13,7 +13,7 @@
 #include "engine/files/PathLookup.h"
 #include "engine/strings/TextTokens.h"
 #include "engine/strings/WideNarrow.h"
-#include "game/state/TextLayout.h"
+#include "game/shell/TextLayout.h"
 
 namespace Tolm {
 

@@ -1,4 +1,4 @@
-#include "game/profiles/Leaderboard.h"
+#include "game/menus/profile/Leaderboard.h"
 
 #include <algorithm>
 

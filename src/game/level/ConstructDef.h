@@ -31,3 +31,7 @@ void logAiListLengths(const std::string& entry, const ConstructDef& definition);
 
 // The first definition of that exact name, or null.
 const ConstructDef* findConstruct(const std::vector<ConstructDef>& list, const std::string& name);
+
+// The construct lists of the level last loaded, refilled by each level's load. They outlive
+// the level with the combat lists, which name them as their constructs.
+std::vector<ConstructDef>& levelConstructs();

@@ -1,4 +1,4 @@
-#include "game/profiles/screens/AchievementsScreen.h"
+#include "game/menus/profile/AchievementsScreen.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,18 +6,18 @@
 #include <string>
 
 #include "engine/strings/WideNarrow.h"
-#include "game/gui/GuiState.h"
+#include "game/gui/ElementAccess.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
 #include "game/menus/LayoutElements.h"
-#include "game/menus/MenuManager.h"
-#include "game/profiles/screens/RanksScreen.h"
-#include "game/profiles/AchievementTable.h"
-#include "game/profiles/screens/ScreenCommon.h"
-#include "game/gui/ElementAccess.h"
 #include "game/menus/MenuElements.h"
-#include "game/profiles/screens/ScreenElements.h"
+#include "game/menus/MenuManager.h"
+#include "game/menus/profile/RanksScreen.h"
+#include "game/menus/profile/ScreenCommon.h"
+#include "game/menus/profile/ScreenElements.h"
+#include "game/profiles/AchievementTable.h"
+#include "game/shell/GuiState.h"
 #include "game/state/GameState.h"
 
 using namespace Elements;

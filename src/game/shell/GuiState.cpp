@@ -1,6 +1,6 @@
-#include "game/gui/GuiState.h"
+#include "game/shell/GuiState.h"
 
-#include "game/state/Fonts.h"
+#include "game/shell/Fonts.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 // The screen on which one player picks the profile to play with: the guest, a saved profile
 // no other signed-in player holds, or a new profile whose name is typed (keyboard) or spelled
 // on the letter wheel (pads and aimed controllers). A profile can be deleted after a question.
-// The screen lives for the whole run and remembers the slots signed-in players hold.
+// The screen lives for the whole run and remembers the slots signed-in players hold; while it
+// exists it is the game state's sign-in (PlayerSignIn).
 //
 // Main thread only.
 #include <string>
@@ -13,19 +14,21 @@
 #include "game/gui/LayoutGUI.h"
 #include "game/shell/Modul.h"
 #include "game/shell/Singleton.h"
+#include "game/state/PlayerSignIn.h"
 
 namespace Tolm {
 class Image;
 }
 class guiButton;
 
-class SignInModul : public Modul, public Singleton<SignInModul> {
+class SignInModul : public Modul, public Singleton<SignInModul>, public PlayerSignIn {
 public:
     using Singleton<SignInModul>::instance;
     static constexpr int kRows = 10;
     static constexpr int kMaxNameLength = 10;
 
     SignInModul();
+    ~SignInModul() override;
 
     // Makes the player the main player while the screen runs over the parent and answers
     // "DONE" (slot chosen, -1 for the guest; the profile is bound and loaded) or "CANCEL"
@@ -33,7 +36,9 @@ public:
     Tolm::WString show(Tolm::WString& result, int player, int& slot, bool manage, Modul* parent, bool drawParent,
                        int updateParent);
     // The player that held the slot has left: another player may take it.
-    void releaseProfileSlot(int slot);
+    void releaseProfileSlot(int slot) override;
+    // The game state's sign-in: show, managing profiles, over the parent drawn and not updated.
+    Tolm::WString signIn(int player, int& slot, Modul* parent) override;
 
     void update() override;
     void render() override;

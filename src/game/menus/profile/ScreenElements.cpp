@@ -1,11 +1,11 @@
-#include "game/profiles/screens/ScreenElements.h"
+#include "game/menus/profile/ScreenElements.h"
 
 #include <map>
 #include <string>
 
 #include "engine/strings/WideNarrow.h"
-#include "game/gui/GuiState.h"
-#include "game/state/Localisation.h"
+#include "game/shell/GuiState.h"
+#include "game/shell/Localisation.h"
 
 namespace ProfileScreens {
 

@@ -1,4 +1,4 @@
-#include "game/state/MissionRecord.h"
+#include "game/profiles/MissionRecord.h"
 
 #include <algorithm>
 #include <climits>

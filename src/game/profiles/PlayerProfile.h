@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/WideString.h"
-#include "game/state/MissionRecord.h"
-#include "game/state/PlayerOptions.h"
+#include "game/profiles/MissionRecord.h"
+#include "game/profiles/PlayerOptions.h"
 
 struct HiddenObject {
     int32_t level = 0;

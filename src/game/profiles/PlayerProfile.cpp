@@ -1,11 +1,11 @@
-#include "game/state/PlayerProfile.h"
+#include "game/profiles/PlayerProfile.h"
 
 #include <algorithm>
 
+#include "game/profiles/AchievementTable.h"
+#include "game/profiles/ProfileList.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/Tweaks.h"
-#include "game/state/Achievements.h"
-#include "game/state/Localisation.h"
-#include "game/state/ProfileServices.h"
 
 PlayerProfile::PlayerProfile() { reset(true); }
 

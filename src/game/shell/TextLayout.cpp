@@ -1,4 +1,4 @@
-#include "game/state/TextLayout.h"
+#include "game/shell/TextLayout.h"
 
 #include "engine/strings/TextTokens.h"
 

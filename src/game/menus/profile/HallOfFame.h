@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "game/gui/LayoutGUI.h"
-#include "game/profiles/Leaderboard.h"
+#include "game/menus/profile/Leaderboard.h"
+#include "game/shell/Fonts.h"
 #include "game/shell/Modul.h"
 #include "game/shell/Singleton.h"
-#include "game/state/Fonts.h"
 
 // One fonts.dat line as the hall of fame's labels take it.
 struct LabelFontLine {
