@@ -31,6 +31,9 @@ struct QueueFrameSettings {
     float stereoConvergence = 0.5f;
     float stereoSeparation = 0.0f;  // 0: a single view
     uint32_t clearColor = 0;        // ARGB
+
+    // Field by field: the bytes between the small fields are padding, which copies need not keep.
+    bool operator==(const QueueFrameSettings&) const = default;
 };
 
 class RenderQueue : public IRenderQueue {

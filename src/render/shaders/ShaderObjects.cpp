@@ -30,6 +30,8 @@ Tolm::Gpu::VertexShader* VertexShaderObject::deviceShader(Tolm::Gpu::Device* dev
     return shader_;
 }
 
+VertexShaderObject::~VertexShaderObject() { releaseDeviceShader(); }
+
 void VertexShaderObject::releaseDeviceShader() {
     std::lock_guard<std::mutex> lock(mutex_);
     Tolm::Gpu::releaseAndNull(shader_);
@@ -41,6 +43,8 @@ Tolm::Gpu::PixelShader* PixelShaderObject::deviceShader(Tolm::Gpu::Device* devic
     if (shader_ == nullptr && device != nullptr) shader_ = device->createPixelShader(text());
     return shader_;
 }
+
+PixelShaderObject::~PixelShaderObject() { releaseDeviceShader(); }
 
 void PixelShaderObject::releaseDeviceShader() {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -31,9 +31,12 @@ private:
     static std::atomic<int> liveCount_;
 };
 
+// Each lets its device shader go when it ends, as when the database that owns it is cleared
+// or destroyed before the renderer's shutdown released it.
 class VertexShaderObject final : public ShaderObject {
 public:
     using ShaderObject::ShaderObject;
+    ~VertexShaderObject() override;
     // The device shader of this device, made from the text on its first use there; null
     // without a device.
     Tolm::Gpu::VertexShader* deviceShader(Tolm::Gpu::Device* device);
@@ -48,6 +51,7 @@ private:
 class PixelShaderObject final : public ShaderObject {
 public:
     using ShaderObject::ShaderObject;
+    ~PixelShaderObject() override;
     Tolm::Gpu::PixelShader* deviceShader(Tolm::Gpu::Device* device);
     void releaseDeviceShader();
 

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 #include "RenderFixture.h"
 #include "render/shaders/LogCapture.h"
@@ -211,7 +210,7 @@ TEST_F(RenderQueueTest, ResetRestoresTheDefaults) {
     EXPECT_TRUE(queue.quadRecords().empty());
     EXPECT_EQ(queue.lightCount(), 0);
     const QueueFrameSettings defaults;
-    EXPECT_EQ(std::memcmp(&queue.settings(), &defaults, sizeof(defaults)), 0);
+    EXPECT_TRUE(queue.settings() == defaults);
     EXPECT_EQ(queue.settings().ambient[3], 1.0f);
     EXPECT_EQ(queue.settings().stereoConvergence, 0.5f);
     // Default camera: eye (0, -40, 30) looking at the origin, 90 degrees, near 0.1, far 4000.
