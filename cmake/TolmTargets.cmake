@@ -33,6 +33,11 @@ function(tolm_test_code name)
   # SDL's flags define _REENTRANT, which the C library's headers read; every test target
   # defines it, so the header is made and used alike (it only confirms -pthread's meaning).
   target_compile_definitions(${name} PRIVATE _REENTRANT)
+  # clang stamps a precompiled header with the time it was made, which ccache would take for a
+  # different header on every build.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
   if(name STREQUAL "tolm_test_support")
     target_precompile_headers(${name} PRIVATE
       <gmock/gmock.h> <gtest/gtest.h>

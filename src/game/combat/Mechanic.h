@@ -27,7 +27,7 @@
 
 class Blob;
 class CombatAssets;
-struct WeaponDef;
+class WeaponDef;
 
 // A spawn point asked for at run time (the AI's SPAWN_NEW); live on the next tick.
 struct SpawnRequest {
@@ -191,7 +191,7 @@ public:
     // Launches one projectile of the definition index type for the player along its pointer;
     // fuseMs -1 takes the definition's detonation time. A type without definition launches
     // nothing.
-    void spawnProjectile(int player, int type, int fuseMs);
+    void spawnProjectile(int player, int type, int fuseMs) override;
     // The index of the first definition of the name, -1 when none.
     int projectileIndex(const std::string& name) const;
     // One tick of every live projectile: flight, bounces and explosions.
@@ -202,7 +202,7 @@ public:
     void clearProjectiles();
     // A player's hit-scan shot through the pointer: one ray, or six with sixRays; the weapon's
     // DELAYED_FIRE sends the rays through the player's shot queue.
-    void playerShot(const Tolm::Matrix44& camera, int player, Level::Level& level, float damage, bool sixRays);
+    void playerShot(const Tolm::Matrix44& camera, int player, Level::Level& level, float damage, bool sixRays) override;
     // Resolves one ray; without effects it only asks the collision world. distance is -1 when
     // nothing is hit, row the material hit; a, b and c the triangle hit. Returns the hit point.
     Tolm::Vec3 traceShot(const Tolm::Vec3& start, const Tolm::Vec3& direction, float& distance, int& row,

@@ -62,7 +62,7 @@ TEST_F(GuiButtons, InPointerModeOnlyTheMainPlayersPointerHoversAndClicks) {
     pointAt(0, 1.0f);
     GuiScreen screen;
     screen.elements = {button.get()};
-    onPass = [this](int pass) {
+    onPass = [](int pass) {
         if (pass == 3) padControl(kPadSelect, true);
         if (pass == 20) pointAt(0, 0.0f);
         if (pass == 30) mouse(true);

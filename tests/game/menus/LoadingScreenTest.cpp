@@ -54,7 +54,7 @@ protected:
     const Tolm::WString& label(const char16_t* name) { return dynamic_cast<guiLabel*>(element(name))->text(); }
     // Presses select once the background is shown and the check saw what it needed.
     void selectWhen(std::function<bool(int)> ready) {
-        loading.beforeTick = [this, ready](int tick) {
+        loading.beforeTick = [ready](int tick) {
             if (ready(tick)) MenusTest::pressSelect(true);
         };
     }
