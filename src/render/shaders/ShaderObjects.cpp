@@ -23,6 +23,8 @@ void dropIfForeign(Shader*& shader, Tolm::Gpu::Device* device) {
 
 }  // namespace
 
+VertexShaderObject::~VertexShaderObject() { Tolm::Gpu::releaseAndNull(shader_); }
+
 Tolm::Gpu::VertexShader* VertexShaderObject::deviceShader(Tolm::Gpu::Device* device) {
     std::lock_guard<std::mutex> lock(mutex_);
     dropIfForeign(shader_, device);
@@ -34,6 +36,8 @@ void VertexShaderObject::releaseDeviceShader() {
     std::lock_guard<std::mutex> lock(mutex_);
     Tolm::Gpu::releaseAndNull(shader_);
 }
+
+PixelShaderObject::~PixelShaderObject() { Tolm::Gpu::releaseAndNull(shader_); }
 
 Tolm::Gpu::PixelShader* PixelShaderObject::deviceShader(Tolm::Gpu::Device* device) {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -34,6 +34,9 @@ private:
 class VertexShaderObject final : public ShaderObject {
 public:
     using ShaderObject::ShaderObject;
+    // Lets the device shader go: a database reload or a database of its own ends its objects
+    // while a device may still hold their shaders.
+    ~VertexShaderObject() override;
     // The device shader of this device, made from the text on its first use there; null
     // without a device.
     Tolm::Gpu::VertexShader* deviceShader(Tolm::Gpu::Device* device);
@@ -48,6 +51,7 @@ private:
 class PixelShaderObject final : public ShaderObject {
 public:
     using ShaderObject::ShaderObject;
+    ~PixelShaderObject() override;
     Tolm::Gpu::PixelShader* deviceShader(Tolm::Gpu::Device* device);
     void releaseDeviceShader();
 
