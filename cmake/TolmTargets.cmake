@@ -17,14 +17,14 @@ function(tolm_test_code name)
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(${name} PRIVATE -O1)
   endif()
-  # A precompiled header serves only compilations of the same code model: test libraries are
-  # linked only into the test programs, so they are compiled as those executables are.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   # GCC takes a source included into the unity source for a header, and warns of every test
   # whose fixture is in an unnamed namespace, as a header's would be.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
+  # A precompiled header serves only compilations of the same code model: test libraries are
+  # linked only into the test programs, so they are compiled as those executables are.
   get_target_property(type ${name} TYPE)
   if(NOT type STREQUAL "EXECUTABLE")
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
@@ -49,12 +49,14 @@ function(tolm_test_code name)
   endif()
 endfunction()
 
-# tolm_test(NAME SOURCES ... LIBS ... [HEADLESS])
+# tolm_test(NAME SOURCES ... LIBS ... [HEADLESS] [COST SECONDS])
 # A GoogleTest program registered case by case with CTest, or as one test running the whole
 # program when TOLM_WHOLE_PROGRAM_TESTS is on. HEADLESS runs it with SDL's
-# offscreen video and dummy audio drivers, so it needs no display or sound card.
+# offscreen video and dummy audio drivers, so it needs no display or sound card. COST is about
+# how long the whole program runs in the sanitizer tree: a fresh tree's parallel run starts the
+# longest programs first instead of finding them last.
 function(tolm_test name)
-  cmake_parse_arguments(ARG "HEADLESS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "HEADLESS" "COST" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   tolm_test_code(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
@@ -73,6 +75,9 @@ function(tolm_test name)
     add_test(NAME ${name} COMMAND env ${env} $<TARGET_FILE:${name}>
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     set_tests_properties(${name} PROPERTIES TIMEOUT 1800)
+    if(ARG_COST)
+      set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
+    endif()
   else()
     # Parameterised cases are named by their name generators, never by a dump of their value.
     gtest_discover_tests(${name}
@@ -82,12 +87,13 @@ function(tolm_test name)
   endif()
 endfunction()
 
-# tolm_frame_test(NAME PICTURES DIR SOURCES ... LIBS ... [DEPENDS ...] [INCLUDES ...]): a headless
-# test program on the render pipeline tests' device fixture. It draws with the run folder's
-# shader database and keeps its read-back pictures in <build>/tests/pictures/DIR.
+# tolm_frame_test(NAME PICTURES DIR SOURCES ... LIBS ... [DEPENDS ...] [INCLUDES ...] [COST SECONDS]):
+# a headless test program on the render pipeline tests' device fixture. It draws with the run
+# folder's shader database and keeps its read-back pictures in <build>/tests/pictures/DIR.
 function(tolm_frame_test name)
-  cmake_parse_arguments(ARG "" "PICTURES" "SOURCES;LIBS;DEPENDS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(ARG "" "PICTURES;COST" "SOURCES;LIBS;DEPENDS;INCLUDES" ${ARGN})
   tolm_test(${name}
+    COST ${ARG_COST}
     SOURCES ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/render/core/PictureFolder.cpp
     LIBS ${ARG_LIBS} tolm_render_test_fixtures
     HEADLESS)

@@ -248,6 +248,8 @@ TEST_F(MainWindow, ADeviceHandedToATaskRunnerPresentsTheClearedColour) {
     runner.enqueue({&shutDown, render, u"shutdown", 0});
     runner.waitIdle();
     runner.stop();
+    delete render;
+    Tolm_render::setRender(nullptr);
 
     ASSERT_EQ(job.picture.width, 96);
     ASSERT_EQ(job.picture.height, 64);
@@ -288,6 +290,8 @@ TEST_F(MainWindow, TheDeviceMakesTheBorderlessWindowFullScreen) {
     runner.enqueue({&takeAndShutDown, render, u"shutdown", 0});
     runner.waitIdle();
     runner.stop();
+    delete render;
+    Tolm_render::setRender(nullptr);
 }
 
 // A fatal assert with the window open keeps the window answering until it is asked to close,

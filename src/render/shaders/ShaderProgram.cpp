@@ -211,12 +211,15 @@ ShaderProgramDesc::~ShaderProgramDesc() {
     cached_ = nullptr;
 }
 
+void ShaderProgramDesc::dropIfStale() {
+    if (generation_ == shaderGeneration()) return;
+    program_.release();
+    cached_ = nullptr;
+    generation_ = shaderGeneration();
+}
+
 ShaderProgram* ShaderProgramDesc::get() {
-    if (generation_ != shaderGeneration()) {
-        program_.release();
-        cached_ = nullptr;
-        generation_ = shaderGeneration();
-    }
+    dropIfStale();
     if (cached_ != nullptr) return cached_;
     requestProgram(bindingNames(), program_, file_, vertexEntry_, pixelEntry_, 0, {});
     program_.resolve();
@@ -227,14 +230,13 @@ ShaderProgram* ShaderProgramDesc::get() {
 void ShaderProgramDesc::preload() {
     // As for the sets: a program a frame is drawing with is not asked for again.
     RenderLock lock;
+    // A program fetched before a reload still looks ready, but its shader objects are gone.
+    dropIfStale();
     if (precacheShaders() && cached_ == nullptr) {
         requestProgram(bindingNames(), program_, file_, vertexEntry_, pixelEntry_, 0, {});
         program_.resolve();
     }
-    if (program_.isReady()) {
-        cached_ = &program_;
-        generation_ = shaderGeneration();
-    }
+    if (program_.isReady()) cached_ = &program_;
 }
 
 void ShaderProgramDesc::applyTextureVector(Tolm::Gpu::BaseTexture* texture, int filter, const float* vector) {
@@ -260,10 +262,7 @@ ShaderVariantDesc::~ShaderVariantDesc() {
 
 ShaderProgram* ShaderVariantDesc::get(int variant) {
     if (variant < 0 || variant >= variantCount_ || program_.file == nullptr) return nullptr;
-    if (generation_ != shaderGeneration()) {
-        releaseAll();
-        generation_ = shaderGeneration();
-    }
+    releaseIfStale();
     const auto index = static_cast<std::size_t>(variant);
     if (published_[index] != nullptr) return published_[index];
     ShaderProgram& program = programs_[index];
@@ -271,6 +270,12 @@ ShaderProgram* ShaderVariantDesc::get(int variant) {
     program.resolve();
     published_[index] = &program;
     return &program;
+}
+
+void ShaderVariantDesc::releaseIfStale() {
+    if (generation_ == shaderGeneration()) return;
+    releaseAll();
+    generation_ = shaderGeneration();
 }
 
 void ShaderVariantDesc::request(int variant) {
@@ -284,6 +289,7 @@ void ShaderVariantDesc::requestAll() {
     // A frame may be drawing with variants fetched already: asking again would empty their
     // handles under it, so those are left alone.
     RenderLock lock;
+    releaseIfStale();
     for (int variant = 0; variant < variantCount_; ++variant) {
         if (published_[static_cast<std::size_t>(variant)] == nullptr) request(variant);
     }
@@ -294,6 +300,8 @@ void ShaderVariantDesc::finishPreload() {
         for (int variant = variantCount_ - 1; variant >= 0; --variant) programs_[static_cast<std::size_t>(variant)].resolve();
     }
     RenderLock lock;
+    // Variants fetched before a reload look ready but point at freed shader objects.
+    releaseIfStale();
     for (int variant = 0; variant < variantCount_; ++variant) {
         const auto index = static_cast<std::size_t>(variant);
         if (programs_[index].isReady()) published_[index] = &programs_[index];

@@ -110,9 +110,9 @@ public:
     // The program, requested and resolved on first use or after a generation change; returned
     // ready or not.
     ShaderProgram* get();
-    // Under the render mutex: with shader preloading on, requests the program (unless fetched
-    // already) and waits for it; then records it as fetched when it is ready. Off, nothing
-    // is requested.
+    // Under the render mutex: drops a program fetched before a generation change; with shader
+    // preloading on, requests the program (unless fetched already) and waits for it; then
+    // records it as fetched when it is ready. Off, nothing is requested.
     void preload();
     // Applies the program, binds the texture to its first parameter (clamped, with the filter)
     // and uploads one float4 to its second.
@@ -121,6 +121,9 @@ public:
     [[nodiscard]] const ShaderBindingName* bindingNames() const { return nodes_.empty() ? nullptr : &nodes_.back(); }
 
 private:
+    // Forgets the program when the database was loaded again since it was fetched.
+    void dropIfStale();
+
     std::vector<ShaderBindingName> nodes_;
     ShaderProgram* cached_ = nullptr;
     ShaderProgram program_;
@@ -149,11 +152,12 @@ public:
     // (which releases all variants first); returned ready or not. Null for a variant outside
     // 0 .. variantCount() - 1, and for a set whose record names no file.
     ShaderProgram* get(int variant);
-    // With shader preloading on: requests every variant not yet fetched, in increasing order,
-    // without waiting (under the render mutex).
+    // With shader preloading on: requests every variant not yet fetched under this generation,
+    // in increasing order, without waiting (under the render mutex).
     void requestAll();
     // With preloading on, waits for every variant (last to first); then, whether or not it is
-    // on, records under the render mutex each variant whose program is ready.
+    // on, records under the render mutex each variant fetched under this generation whose
+    // program is ready.
     void finishPreload();
     // The program published for the variant, null when it is not built (or out of range).
     [[nodiscard]] ShaderProgram* published(int variant) const;
@@ -164,6 +168,8 @@ public:
     [[nodiscard]] const ShaderBindingName* bindingNames() const { return nodes_.empty() ? nullptr : &nodes_.back(); }
 
 private:
+    // Releases every variant when the database was loaded again since they were fetched.
+    void releaseIfStale();
     void request(int variant);
 
     const BuiltinProgram& program_;

@@ -39,7 +39,8 @@ namespace {
 
 constexpr int64_t kTickMicros = 10000;
 // A button is clicked once it has taken input for this many passes in a row (a screen's first
-// frames may still start a fade over it), and held down for this many.
+// frames may still start a fade over it), and held down until it shows the press, at most this
+// many.
 constexpr int kSteadyPasses = 4;
 constexpr int kHoldPasses = 3;
 constexpr int kKeyHoldTicks = 5;
@@ -309,10 +310,12 @@ bool FlowPlayer::click(const FlowStep& step) {
         // or soon after; one it never saw is tried again.
         if (screen != screenAtStart_ || (button != nullptr && (button->wasClicked() || button->state == guiButton::kClick)))
             pressSeen_ = true;
-        // Held and awaited over ticks as well as passes: outside the level a pass can be
-        // shorter than a tick, and the screens read their buttons once a tick.
+        // A seen press is let go and the click done at once: the click that ends the game may
+        // end the process within the hold, before a later pass could say so. An unseen one is
+        // held over ticks as well as passes: outside the level a pass can be shorter than a
+        // tick, and the screens read their buttons once a tick.
         if (phase_ == 1) {
-            if (passes_ < kHoldPasses || now_ - phaseSince_ < kKeyHoldTicks * kTickMicros) return false;
+            if (!pressSeen_ && (passes_ < kHoldPasses || now_ - phaseSince_ < kKeyHoldTicks * kTickMicros)) return false;
             pushButton(false, false);
             phase_ = 2, passes_ = 0;
             phaseSince_ = now_;

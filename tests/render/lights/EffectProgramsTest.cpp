@@ -1,6 +1,6 @@
 // The light and effect program objects: what each variant asks the database for, that the
-// built database holds every variant, preloading on and off, a missing variant, and a set
-// preloaded on one thread while another draws with it.
+// built database holds every variant, preloading on and off, a database reloaded under fetched
+// programs, a missing variant, and a set preloaded on one thread while another draws with it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -170,6 +170,54 @@ TEST_F(EffectProgramsTest, TheTwoDownsampleObjectsHoldSeparateHandles) {
     first.get()->release();
     EXPECT_FALSE(first.get()->isReady());
     EXPECT_TRUE(second.get()->isReady());
+}
+
+// A reload frees the shader objects that programs fetched before it point at. Such a program,
+// preloaded after the reload (as an effect made later does) or simply used again, draws with
+// the new database's shaders; a set made after the reload keeps what it preloaded.
+TEST_F(EffectProgramsTest, ProgramsFetchedBeforeAReloadDrawWithTheNewShaders) {
+    constexpr const char* kCopyParams[] = {"TexSrc", "Color"};
+    ShaderProgramDesc preloaded("Utils/Copy.fx", "VShader", "PShader", kCopyParams);
+    ShaderProgramDesc used("Utils/Copy.fx", "VShader", "PShader", kCopyParams);
+    ASSERT_TRUE(preloaded.get()->isReady());
+    ASSERT_TRUE(used.get()->isReady());
+    useShaderDatabase("shaders.cache");
+    preloaded.preload();
+    ShaderProgramDesc fresh("Utils/Copy.fx", "VShader", "PShader", kCopyParams);
+    ASSERT_TRUE(fresh.get()->isReady());
+
+    RenderTexture* white = solidTexture(0xFFFFFFFF);
+    Gpu::Texture* target = renderTarget(Gpu::Format::A8R8G8B8);
+    Gpu::Surface* surface = target->surfaceLevel(0);
+    dx9Context->setRenderTargets(nullptr, surface, nullptr, nullptr, nullptr, false);
+    dx9Context->setDepthTest(false, Gpu::Cmp::Always);
+    dx9Context->setCullMode(kCullNone);
+    const float uv[4] = {0, 0, 1, 1};
+    const float green[4] = {0, 1, 0, 1};
+    for (ShaderProgramDesc* desc : {&preloaded, &used}) {
+        const char* which = desc == &preloaded ? "preloaded" : "used";
+        ShaderProgram* program = desc->get();
+        ASSERT_TRUE(program->isReady()) << which;
+        EXPECT_EQ(program->vertexShader(), fresh.get()->vertexShader()) << which;
+        EXPECT_EQ(program->pixelShader(), fresh.get()->pixelShader()) << which;
+        dx9Context->clear(true, false, false, 0xFF000000u, 1.0f, 0);
+        program->apply();
+        program->setTexture(0, white->deviceTexture(), false, kFilterPoint, kAddressClamp);
+        program->setConstants(1, green, 1);
+        drawClipRect(-1, -1, 1, 1, 0.5f, uv);
+        EXPECT_EQ(readSurface(surface)[kSize * kSize / 2 + 3], 0xFF00FF00u) << which;
+    }
+    dx9Context->unbindAll();
+    surface->release();
+    target->release();
+    deferredRelease(white);
+
+    Precaching on;
+    ShaderVariantDesc blur(effectProgram(EffectProgram::BlurOps));
+    blur.requestAll();
+    blur.finishPreload();
+    ASSERT_NE(blur.get(0), nullptr);
+    for (int v = 0; v < blur.variantCount(); ++v) EXPECT_NE(blur.published(v), nullptr) << v;
 }
 
 // A light-shaft set whose variant 5 the database does not hold: drawing through the present

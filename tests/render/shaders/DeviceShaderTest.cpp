@@ -1,5 +1,6 @@
 // Device shaders behind the database's shader objects belong to one device: a context that
-// ends lets them go, and a later device gets shaders of its own.
+// ends lets them go, a database reload lets the replaced ones go, and a later device gets
+// shaders of its own.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -137,5 +138,39 @@ TEST(DeviceShader, ShaderOfAnEndedDeviceIsNotHandedToTheNext) {
     vs.releaseDeviceShader();
     ps.releaseDeviceShader();
     delete second;
+    Gpu::destroyWindow(window);
+}
+
+// A reload frees the database's shader objects while the device lives on: their device shaders
+// go with them instead of staying behind on the device.
+TEST(DeviceShader, AReloadLetsTheReplacedDeviceShadersGo) {
+    ShaderDatabaseWriter writer;
+    ASSERT_TRUE(writer.add(makeShaderKey("solid.fx", "VS", "PS", {}, nullptr), kVertexText, kPixelText, {}));
+    const std::vector<uint8_t> bytes = writer.build();
+    ShaderDatabase database("unused");
+    ASSERT_TRUE(database.loadFromMemory(bytes.data(), bytes.size()));
+    VertexShaderObject* vs = nullptr;
+    PixelShaderObject* ps = nullptr;
+    const ShaderParamTable* bindings = nullptr;
+    (void)database.lookup("solid.fx", "VS", "PS", {}, nullptr, &vs, &ps, &bindings);
+    ASSERT_TRUE(vs && ps);
+
+    SDL_Window* window = Gpu::createWindow({"device shader test", kSize, kSize, false, false});
+    ASSERT_NE(window, nullptr);
+    Gpu::PresentParameters params;
+    params.window = window;
+    params.backBufferWidth = params.backBufferHeight = kSize;
+    Gpu::Device* device = Gpu::Device::create(params);
+    ASSERT_NE(device, nullptr);
+    Gpu::VertexShader* vertex = vs->deviceShader(device);
+    Gpu::PixelShader* pixel = ps->deviceShader(device);
+    ASSERT_TRUE(vertex && pixel);
+    // The test's own references, so the shaders can be watched after the reload.
+    vertex->addRef();
+    pixel->addRef();
+    ASSERT_TRUE(database.loadFromMemory(bytes.data(), bytes.size()));
+    EXPECT_EQ(vertex->release(), 0u);
+    EXPECT_EQ(pixel->release(), 0u);
+    delete device;
     Gpu::destroyWindow(window);
 }
