@@ -6,8 +6,7 @@
 namespace Tolm {
 
 void exitAtOnce(int status) {
-    std::fflush(stdout);
-    std::fflush(stderr);
+    std::fflush(nullptr);
     _exit(status);
 }
 
