@@ -27,7 +27,7 @@
 
 class Blob;
 class CombatAssets;
-struct WeaponDef;
+class WeaponDef;
 
 // A spawn point asked for at run time (the AI's SPAWN_NEW); live on the next tick.
 struct SpawnRequest {
