@@ -16,6 +16,7 @@
 #include "RunInput.h"
 #include "ReadBackRender.h"
 #include "app/Program.h"
+#include "bgloading/ZQ_BGLoader_tolm.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Eventually.h"
 #include "engine/math/Random.h"
@@ -39,7 +40,6 @@
 #include "game/shell/StartupSettings.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
-#include "bgloading/ZQ_BGLoader_tolm.h"
 #include "startup/EngineStatics.h"
 #include "startup/ExitAtOnce.h"
 
