@@ -1,14 +1,82 @@
 // The level map reader over arbitrary lines: a file it accepts writes back to lines that read
-// as the same file, and its named nodes are its destructible and construct nodes.
+// as the same file, and its named nodes are its destructible and construct nodes. Then the
+// lines load as a level loads its map (its nodes made by the level's node types, no models and
+// no LOD files), the map starts and is drawn into a frame that culls and collects what its
+// nodes place, and ticks.
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "CountingQueue.h"
 #include "FuzzLines.h"
+#include "engine/core/Log.h"
+#include "engine/files/Blob.h"
+#include "engine/math/Frustum.h"
+#include "engine/math/Matrix34.h"
+#include "engine/math/Matrix44.h"
+#include "game/level/map/EditorNode.h"
 #include "game/level/map/MapFile.h"
 #include "game/level/map/MapNames.h"
+#include "game/level/map/ZqMap.h"
+#include "game/shell/Modul.h"
+#include "nullrender/NullRender.h"
+#include "scene/SceneArena.h"
+#include "scene/SceneCamera.h"
+#include "scene/SceneFrame.h"
+
+namespace {
+
+constexpr int kTicks = 5;
+
+// The screen whose requests the map's loads would go through; a map file requests nothing.
+class StandInLevel final : public Modul {
+public:
+    void update() override {}
+    void render() override {}
+    void start() override {}
+    void loadResources() override {}
+    void refreshHints() override {}
+};
+
+void loadAndDraw(const std::vector<std::string>& lines) {
+    static const auto* nodeTypes = new std::vector<std::unique_ptr<Level::EditorNodeType>>(Level::makeEditorNodeTypes());
+    static const Blob* archive = new Blob("fuzz.zip", {}, nullptr);
+    StandInLevel level;
+    Level::ZqMap map;
+    std::vector<Tolm::WString> enemyTypes;
+    if (!map.loadMapLines(*archive, level, lines, "fuzz.map", {}, *nodeTypes, enemyTypes)) return;
+    map.assignLodAssets();
+
+    const Tolm::Matrix34 view = Tolm::lookAtMatrix34({0, -40, 15}, {0, 0, 0}, {0, 0, 1});
+    const Tolm::Matrix44 projection = Tolm::perspectiveDegrees(60.0f, 16.0f / 9.0f, 0.5f, 2000.0f);
+    Tolm::sceneCamera().set(view, projection, {0.5f, 2000.0f});
+    Tolm::Frustum frustum;
+    frustum.set(view, projection, 0.0f);
+    FuzzFrame::CountingQueue queue(frustum);
+    Tolm::Matrix44 camera;
+    camera.m[1][3] = -40.0f;
+    static Tolm::SceneArena arena;
+    for (int tick = 0; tick < kTicks; ++tick) {
+        Tolm::SimpleScene_Internal::SimpleFrame::begin(&arena, &queue);
+        map.render(camera, 0.01f * static_cast<float>(tick), {});
+        Tolm::SimpleScene_Internal::SimpleFrame::end();
+        map.tick();
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The map's load reports as it goes; the fuzzer's own output is what matters here.
+    static const bool quiet = [] {
+        for (bool& off : Tolm::engineLog->levelOff) off = true;
+        return std::freopen("/dev/null", "w", stdout) != nullptr;
+    }();
+    (void)quiet;
+    static Tolm_render::NullRender* render = new Tolm_render::NullRender();
+    (void)render;
     const std::vector<std::string> lines = fuzzLines(data, size);
     const Level::MapFileContents first = Level::readMapFile(lines);
     if (!first.ok()) {
@@ -28,5 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const Level::MapNodeRecord& node : first.nodes)
         if (node.type == Level::kDestructibleType || node.type == Level::kConstructType) ++named;
     if (Level::nameMapNodes(first.nodes).named.size() != named) __builtin_trap();
+    loadAndDraw(lines);
     return 0;
 }

@@ -1,9 +1,10 @@
 // Model bytes (3DN, XDN or compressed XDN, with or without a material head) loaded into a 3D
 // object on the null renderer with query geometry kept; then every query runs on every node
 // (and on the indices just outside), every node is sampled and every palette computed at a
-// few times, and the object is drawn into a frame, as the game's objects would. Every mesh node
-// also becomes a collision model placed in a world octree, moved at those times and probed with
-// fixed rays and spheres, as the collision set-up would.
+// few times, and the object is drawn into a frame whose end culls and collects it, beside a
+// shadowed light, as the game's objects would. Every mesh node also becomes a collision model
+// placed in a world octree, moved at those times and probed with fixed rays and spheres, as
+// the collision set-up would.
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -12,11 +13,15 @@
 #include <vector>
 
 #include "CollisionChecks.h"
+#include "CountingQueue.h"
 #include "engine/core/Log.h"
 #include "engine/files/MemFile.h"
+#include "engine/math/Frustum.h"
+#include "engine/math/Matrix34.h"
 #include "engine/math/Matrix44.h"
 #include "nullrender/NullRender.h"
 #include "scene/SceneArena.h"
+#include "scene/SceneCamera.h"
 #include "scene/SceneFrame.h"
 #include "scene/SimpleScene.h"
 #include "scene/collision/CollisionInstance.h"
@@ -65,6 +70,35 @@ void collide(Tolm::Object& object, int nodeCount, std::span<const float> times) 
         instances.pop_back();
         sendRays(root);
     }
+}
+
+// The object drawn into a frame as the game's objects are, blended and placed, beside a
+// shadowed omni light; the frame's end culls every draw against the scene camera and collects
+// the light's shadow casters.
+void collectIntoFrame(Tolm::Object& object, int nodeCount) {
+    const Tolm::Matrix34 view = Tolm::lookAtMatrix34({0, -30, 10}, {0, 0, 0}, {0, 0, 1});
+    const Tolm::Matrix44 projection = Tolm::perspectiveDegrees(60.0f, 16.0f / 9.0f, 0.5f, 1000.0f);
+    Tolm::sceneCamera().set(view, projection, {0.5f, 1000.0f});
+    Tolm::Frustum frustum;
+    frustum.set(view, projection, 0.0f);
+    FuzzFrame::CountingQueue queue(frustum);
+
+    static Tolm::SceneArena arena;
+    Tolm::SimpleScene_Internal::SimpleFrame::begin(&arena, &queue);
+    const Tolm::Object::Source blend[1] = {{&object, 3.0f, 0.5f}};
+    const Tolm::Matrix34 world;
+    object.drawBlended(&world, 2.0f, nullptr, 1.0f, 1, 1, 1, 1, nullptr, 0, 0, blend, 1);
+    object.drawAt(1, 2, 3, 10, 20, 30, 0.5f, "1", 1.0f, 1, 1, 1, 1, nullptr, 0);
+    const float white[4] = {1, 1, 1, 1};
+    Tolm::addOmniLight({4, -4, 4}, white, true, 25.0f);
+    const int instances = Tolm::SimpleScene_Internal::SimpleFrame::instanceCount();
+    Tolm::SimpleScene_Internal::SimpleFrame::end();
+
+    // At most one draw per part of every placed instance, and as many shadow casts per light.
+    int parts = 0;
+    for (int node = 0; node < nodeCount; ++node) parts += object.getNodePartCount(node);
+    if (queue.draws > instances * parts) __builtin_trap();
+    if (queue.casters > queue.lights * instances * parts) __builtin_trap();
 }
 
 }  // namespace
@@ -125,13 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     collide(object, nodeCount, times);
 
-    static Tolm::SceneArena arena;
-    Tolm::SimpleScene_Internal::SimpleFrame::begin(&arena, nullptr);
-    const Tolm::Object::Source blend[1] = {{&object, 3.0f, 0.5f}};
-    const Tolm::Matrix34 world;
-    object.drawBlended(&world, 2.0f, nullptr, 1.0f, 1, 1, 1, 1, nullptr, 0, 0, blend, 1);
-    object.drawAt(1, 2, 3, 10, 20, 30, 0.5f, "1", 1.0f, 1, 1, 1, 1, nullptr, 0);
-    Tolm::SimpleScene_Internal::SimpleFrame::end();
+    collectIntoFrame(object, nodeCount);
 
     [[maybe_unused]] static volatile float sink;
     sink = sum;

@@ -13,8 +13,7 @@
 #include "input/Devices.h"
 #include "input/Input.h"
 #include "platform/gpu/Window.h"
-#include "bgloading/ZQ_BGLoader_tolm.h"
-#include "startup/EngineStatics.h"
+#include "startup/ExitInOrder.h"
 
 namespace Tolm {
 
@@ -86,9 +85,7 @@ int runProgram(int argc, char** argv, const ProgramShell& shell) {
 
     shell.runMode();
 
-    // A load may still be building a model with the renderer's tables: the loader stops first.
-    backgroundLoader().stop();
-    engine.shutdown();
+    stopInOrder();
     closeInputDevices();
     setInputWindow(nullptr);
     setFatalAssertPump(nullptr);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "audio/AudioDevice.h"
@@ -30,7 +32,25 @@ constexpr int kStackKb = 64;
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// The queues alive, each counted from its construction to the end of its destructor on its own
+// thread. Never destroyed: a thread may still leave while the static objects go.
+struct LiveQueues {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+};
+LiveQueues& liveQueues() {
+    static auto* queues = new LiveQueues;
+    return *queues;
+}
+
 }  // namespace
+
+bool StreamQueue::waitUntilNoneRun(int timeoutMs) {
+    LiveQueues& live = liveQueues();
+    std::unique_lock lock(live.mutex);
+    return live.ended.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return live.count == 0; });
+}
 
 StreamQueue::StreamQueue(VoiceHandle handle, int channels, int rate)
     : Thread("audio stream", kStackKb),
@@ -39,6 +59,10 @@ StreamQueue::StreamQueue(VoiceHandle handle, int channels, int rate)
       handle_(handle),
       block_(new uint8_t[XAVoice::kStreamBlockBytes]) {
     logInfo(engineLog, "Allocated QPBC %p [%d %d]\n", static_cast<void*>(this), channels, rate);
+    {
+        std::lock_guard lock(liveQueues().mutex);
+        ++liveQueues().count;
+    }
     lockAudio();
     int index = -1;
     if (voiceByHandle(handle_, &index) != nullptr) setVoiceStreamQueue(index, this);
@@ -46,7 +70,16 @@ StreamQueue::StreamQueue(VoiceHandle handle, int channels, int rate)
     start(true);
 }
 
-StreamQueue::~StreamQueue() { logInfo(engineLog, "Releasing QPBC %p\n", static_cast<void*>(this)); }
+StreamQueue::~StreamQueue() {
+    logInfo(engineLog, "Releasing QPBC %p\n", static_cast<void*>(this));
+    // The members go first, so that what they close (the loaders' files) is closed by the time
+    // a waiter sees the count drop.
+    queue_.clear();
+    LiveQueues& live = liveQueues();
+    std::lock_guard lock(live.mutex);
+    --live.count;
+    live.ended.notify_all();
+}
 
 void StreamQueue::enqueue(SoundLoader* loader, float startSeconds, bool loop) {
     SoundLoader* copy = loader != nullptr ? loader->clone() : nullptr;

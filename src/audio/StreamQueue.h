@@ -29,6 +29,10 @@ public:
     void enqueue(SoundLoader* loader, float startSeconds, bool loop);
     // Moves the front loader to a time (negative = 0) before the thread's next read.
     void seek(float seconds);
+    // Waits until no stream thread runs any more, at most timeoutMs; false when one still does.
+    // Their voices stopped, the threads end by themselves (the orderly exit waits here).
+    static bool waitUntilNoneRun(int timeoutMs);
+
     // The stream's audible position, in seconds, given the seconds its voice has played:
     // blocks already queued keep playing after a seek or a wrap, so the position follows the
     // frames heard, not the frames read.

@@ -132,6 +132,12 @@ void freeVoiceChain(int index, HWVoice* voice) {
     }
 }
 
+void stopAllVoices() {
+    AudioLock lock;
+    for (int i = 0; i < kVoicePoolSize; ++i)
+        if (pool().entries[i].priority >= 0) stopVoiceChain(i);
+}
+
 void stopVoicesOfBuffer(HWBuffer* buffer) {
     if (buffer == nullptr) return;
     AudioLock lock;

@@ -32,6 +32,9 @@ void freeVoiceChain(int index, HWVoice* voice);
 void stopVoiceChain(int index);
 // Stops every pool voice whose entry plays buffer.
 void stopVoicesOfBuffer(HWBuffer* buffer);
+// Stops and frees every voice in use, so that the stream threads feeding them end (the
+// orderly exit).
+void stopAllVoices();
 // The next voice of the chain (index moves to it), or null at the end.
 HWVoice* nextVoice(int* index);
 // The pool voice at index (0 to 255), or null outside.

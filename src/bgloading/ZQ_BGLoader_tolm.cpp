@@ -18,6 +18,12 @@ ZQ_BGLoader_tolm::~ZQ_BGLoader_tolm() {
     if (Tolm::backgroundSounds() == this) Tolm::setBackgroundSounds(nullptr);
 }
 
+void ZQ_BGLoader_tolm::deleteDeviceResources() {
+    stop();
+    deleteResourcesExcept(
+        [](const Resource& resource) { return dynamic_cast<const SoundResource*>(&resource) != nullptr; });
+}
+
 void ZQ_BGLoader_tolm::logTypeMismatch(const std::string& path) {
     Tolm::logError(Tolm::engineLog, "%s is already loading as another kind of resource\n", path.c_str());
 }

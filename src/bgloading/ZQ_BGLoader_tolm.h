@@ -38,6 +38,10 @@ public:
         stop();
         deleteResources();
     }
+    // Stops the worker and deletes the images, textures and objects still held, so that their
+    // device objects go before the device (the orderly exit). Sounds stay: the sound manager
+    // that was handed them frees a sound the loader no longer holds itself.
+    void deleteDeviceResources();
 
     // A 3D object of the path (object flags 5 with keepGeometry, else 4); queued loads get this
     // loader as their texture map, a load with kLoadNow none. Null only when the path is

@@ -62,11 +62,13 @@ void presentTask(void*) {
 
 void resetTask(void*) { engine.render->reset(); }
 
-// The runner's last task: what the engine made goes before the device it lives on.
+// The runner's last task: what the engine made, and what frames no longer in flight still
+// park, goes before the device it lives on.
 void shutdownTask(void* whiteTexture) {
     Tolm_render::deferredRelease(static_cast<Tolm_render::IRenderTexture*>(whiteTexture));
     delete engine.fillQueue;
     delete engine.secondQueue;
+    Tolm_render::deferredReleaseAll();
     engine.render->shutdown();
 }
 

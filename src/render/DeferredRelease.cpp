@@ -52,6 +52,17 @@ void deferredReleaseFrameDone() {
     flushDeferredReleaseSlot();
 }
 
+void deferredReleaseAll() {
+    DeferredReleaseQueue& q = queue();
+    Tolm::MutexLock lock(q.mutex);
+    for (int i = 0; i < kSlots; ++i) {
+        q.renderSlot = (q.renderSlot + 1) % kSlots;
+        q.inFlight[q.renderSlot] = false;
+        flushDeferredReleaseSlot();
+    }
+    q.gameSlot = q.renderSlot;
+}
+
 void flushDeferredReleaseSlot() {
     DeferredReleaseQueue& q = queue();
     Tolm::MutexLock lock(q.mutex);  // recursive: the caller already holds it

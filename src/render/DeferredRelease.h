@@ -15,6 +15,10 @@ void deferredReleaseNextFrame();
 // Device thread, right after the present: clears the flag of the next render-side slot and
 // destroys what it holds.
 void deferredReleaseFrameDone();
+// Device thread, once no frame is in flight any more (the engine's shutdown, before the
+// renderer's): destroys what every slot still holds, oldest frame first; later releases destroy
+// at once.
+void deferredReleaseAll();
 // Destroys every resource parked in the render-side slot, in release order; the caller holds
 // the deferred-release mutex (deferredReleaseFrameDone does).
 void flushDeferredReleaseSlot();

@@ -13,8 +13,7 @@ void setAtOnceExitHookForTests(void (*hook)(int status)) { atOnceExitHook = hook
 
 void exitAtOnce(int status) {
     if (atOnceExitHook != nullptr) atOnceExitHook(status);
-    std::fflush(stdout);
-    std::fflush(stderr);
+    std::fflush(nullptr);
     _exit(status);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Ends the process at once with the status: standard output and error are flushed, no
-// destructor or exit handler runs and nothing is saved. The game mode's main-menu exit.
+// Ends the process at once with the status: every output stream is flushed, no destructor or
+// exit handler runs, no thread is stopped and nothing is saved. The game mode's main-menu
+// exit; ExitInOrder.h is the other way out.
 namespace Tolm {
 
 [[noreturn]] void exitAtOnce(int status);

@@ -131,3 +131,23 @@ TEST_F(SoundLoadTest, WithoutALoaderBackgroundSoundsDecodeAtOnce) {
     EXPECT_NE(manager.play(buffer, kSoundEffect, 1.0f, false, 1.0f), 0);
     EXPECT_EQ(loader.resourceCount(), 0u);
 }
+
+// The orderly exit deletes what holds device objects before the device goes; a sound stays for
+// its manager, which gives it back through the loader once (not deleting it a second time).
+TEST_F(SoundLoadTest, DeviceResourcesGoAtTheExitWhileSoundsStayForTheirManager) {
+    writeFile("data/sounds/shot.wav", sineWav(440.0f, 0.5f, 0.25f));
+    writeFile("data/t/wall.tex", {'T', 'E', 'X', 2, 2});
+    SoundManager manager;
+    Tolm::Sound_Buffer* buffer = manager.getSound({"shot.wav", kSoundEffect, SoundRequest::kBackground, false});
+    ASSERT_NE(loader.getTexture("/t/wall.tex", 0), nullptr);
+    loader.setPaused(false);
+    ASSERT_TRUE(eventually([&] { return loader.payloadFinished(buffer); }));
+    const int destroyedBefore = render.destroyed;
+
+    loader.deleteDeviceResources();
+    EXPECT_EQ(render.destroyed - destroyedBefore, 1) << "the texture went";
+    EXPECT_EQ(loader.resourceCount(), 1u);
+    EXPECT_TRUE(loader.holdsSound(buffer));
+    manager.releaseSound(buffer, kSoundEffect);
+    EXPECT_EQ(loader.resourceCount(), 0u);
+}

@@ -1,7 +1,8 @@
 // Starts and stops the engine's statics. Prints what the entry sees and starts the two task
 // runners as the engine would, then leaves by a normal return, by exit() from deeper down
-// ("exit") or by the at-once exit ("at-once", status 3). After every other destroyer it prints
-// the whole order, destruction included.
+// ("exit"), by the orderly exit from deeper down ("in-order", whose release step prints a line)
+// or by the at-once exit ("at-once", status 3). After every other destroyer it prints the whole
+// order, destruction included.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include "engine/core/TaskRunner.h"
 #include "startup/EngineStatics.h"
 #include "startup/ExitAtOnce.h"
+#include "startup/ExitInOrder.h"
+#include "startup/ExitRelease.h"
 
 namespace {
 struct Noisy {
@@ -35,6 +38,7 @@ struct WholeOrder {
 __attribute__((init_priority(101))) WholeOrder wholeOrder;
 
 [[noreturn]] void leaveFromDeeper() { std::exit(0); }
+[[noreturn]] void leaveInOrderFromDeeper() { Tolm::exitInOrder(0); }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,5 +57,9 @@ int main(int argc, char** argv) {
     Tolm::logError(Tolm::engineLog, "last line\n");
     if (mode == "at-once") Tolm::exitAtOnce(3);
     if (mode == "exit") leaveFromDeeper();
+    if (mode == "in-order") {
+        Tolm::addExitRelease([] { std::puts("release step ran"); });
+        leaveInOrderFromDeeper();
+    }
     return 0;
 }

@@ -46,9 +46,10 @@ constexpr const char* kDestroyed =
     "~voice destructor;~input queue;~engine and frame arenas;~render views;~task runners;~render parameters;"
     "~image manager;~file system;~logger;~background loader;";
 
-// A return from main and an exit() from deeper down take the same way out.
+// A return from main, an exit() and the orderly exit from deeper down take the same way out;
+// the orderly exit runs its release steps before any destroyer.
 TEST(EngineStatics, NormalExitsBuildInOrderAndDestroyInReverse) {
-    for (const char* mode : {"normal", "exit"}) {
+    for (const char* mode : {"normal", "exit", "in-order"}) {
         SCOPED_TRACE(mode);
         const ChildRun run = runStartStop(mode);
         EXPECT_EQ(run.status, 0) << run.out;
@@ -59,6 +60,11 @@ TEST(EngineStatics, NormalExitsBuildInOrderAndDestroyInReverse) {
             << run.out;
         EXPECT_NE(run.out.find("last line\n"), std::string::npos);
         EXPECT_NE(run.out.find("destructor ran\n"), std::string::npos);
+        const size_t release = run.out.find("release step ran\n");
+        if (std::string(mode) == "in-order")
+            EXPECT_LT(release, run.out.find("destructor ran\n")) << run.out;
+        else
+            EXPECT_EQ(release, std::string::npos) << run.out;
     }
 }
 

@@ -35,7 +35,7 @@ ZQ_BGLoader_base::~ZQ_BGLoader_base() {
     deleteResources();
 }
 
-void ZQ_BGLoader_base::deleteResources() {
+void ZQ_BGLoader_base::deleteResourcesExcept(bool (*kept)(const Resource& resource)) {
     // One at a time, each unregistered before it goes: a payload's destructor may give back
     // what it still holds (a model its textures). Those still registered are released as
     // usual; those already gone are not found by their payload and so left alone.
@@ -43,9 +43,11 @@ void ZQ_BGLoader_base::deleteResources() {
         Resource* resource;
         {
             std::lock_guard lock(pathMutex_);
-            if (paths_.empty()) return;
-            resource = paths_.begin()->second;
-            paths_.erase(paths_.begin());
+            auto next = paths_.begin();
+            while (next != paths_.end() && kept != nullptr && kept(*next->second)) ++next;
+            if (next == paths_.end()) return;
+            resource = next->second;
+            paths_.erase(next);
             if (const void* payload = resource->payload()) payloads_.erase(payload);
         }
         delete resource;

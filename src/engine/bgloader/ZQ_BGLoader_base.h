@@ -101,7 +101,9 @@ protected:
     // Deletes every resource still registered; the worker must be stopped. A derived loader
     // whose faces payloads give things back through calls it in its own destructor, while
     // those faces still exist.
-    void deleteResources();
+    void deleteResources() { deleteResourcesExcept(nullptr); }
+    // The same, but resources that kept (when given) answers true for stay registered.
+    void deleteResourcesExcept(bool (*kept)(const Resource& resource));
     // The resource holding the payload, or null; the caller holds the path mutex.
     Resource* findPayloadLocked(const void* payload);
     Tolm::Mutex& pathMutex() { return pathMutex_; }

@@ -1,6 +1,7 @@
 #include "game/gui/TypewriterText.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "audio/manager/SoundCategory.h"
 #include "audio/manager/SoundManager.h"
@@ -17,7 +18,9 @@ void TypewriterText::setText(const Tolm::WString& text, float x, float y, float 
 }
 
 void TypewriterText::setTiming(int intervalMs, int fadeDelayMs) {
-    interval_ = intervalMs;
+    // Both come from the level script. A negative interval reveals a letter every step, as 0
+    // does; held at 0, the accumulator never takes it away.
+    interval_ = std::max(intervalMs, 0);
     fadeDelay_ = fadeDelayMs;
 }
 
@@ -43,8 +46,9 @@ void TypewriterText::update(int ms) {
         }
     }
     if (fullRevealTime_ == 0 && revealed_ >= length) fullRevealTime_ = elapsed_;
-    if (fadeDelay_ > 0 && revealed_ >= length && elapsed_ > fadeDelay_ + fullRevealTime_) {
-        alpha_ -= static_cast<float>(elapsed_ - fadeDelay_ - fullRevealTime_) / kFadeMs;
+    const int64_t fadeStart = int64_t{fadeDelay_} + fullRevealTime_;
+    if (fadeDelay_ > 0 && revealed_ >= length && elapsed_ > fadeStart) {
+        alpha_ -= static_cast<float>(elapsed_ - fadeStart) / kFadeMs;
         alpha_ = std::max(alpha_, 0.0f);
     }
 }

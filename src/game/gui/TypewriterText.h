@@ -1,5 +1,7 @@
 #pragma once
 // A line the level reveals letter by letter with a key sound, then fades out after a delay.
+#include <cstdint>
+
 #include "engine/core/WideString.h"
 #include "engine/math/Screen.h"
 
@@ -37,9 +39,10 @@ private:
     int revealed_ = 0;
     int interval_ = 0;
     int fadeDelay_ = 0;
-    int elapsed_ = 0;
-    int accumulator_ = 0;
-    int fullRevealTime_ = 0;
+    // Counted in 64 bits: a level may run long, and a fade delay may be near the int's end.
+    int64_t elapsed_ = 0;
+    int64_t accumulator_ = 0;
+    int64_t fullRevealTime_ = 0;
     float alpha_ = 1.0f;
     bool active_ = false;
     Tolm::Sound_Buffer* keySound_ = nullptr;

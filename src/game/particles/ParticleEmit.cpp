@@ -46,12 +46,12 @@ void ParticleManager::emitBursts(int32_t instanceIndex, float dt) {
 
         float& timer = instance.burstTimers[k];
         timer -= dt;
-        if (!(timer < 0.0f) || liveParticles_ >= particleCap_) continue;
+        if (!(timer < 0.0f) || roomLeft() <= 0) continue;
         timer += random(emitter.burstInterval);
 
         const float c = random(emitter.particlesPerBurst) * gDensity * gQuality;
         const float wanted = c * instance.intensity;
-        const int32_t n = particlesOfBurst(wanted, uniform(), particleCap_ - liveParticles_);
+        const int32_t n = particlesOfBurst(wanted, uniform(), roomLeft());
 
         Tolm::Vec3 extra;
         if (emitter.inheritVelocity) extra += instance.velocityA;
@@ -72,7 +72,7 @@ void ParticleManager::emitBursts(int32_t instanceIndex, float dt) {
 
 void ParticleManager::spawnParticle(const Tolm::Matrix34& transform, int32_t instanceIndex, int32_t systemIndex,
                                     int32_t emitterIndex, const Tolm::Vec3& extraVelocity) {
-    if (liveParticles_ >= particleCap_) return;
+    if (roomLeft() <= 0) return;
     if (instanceIndex < 0 || instanceIndex > 65535 || systemIndex < 0 || systemIndex > 255 || emitterIndex < 0 ||
         emitterIndex > 255) {
         if (!reportedIndexOverflow_) {

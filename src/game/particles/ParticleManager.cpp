@@ -192,6 +192,7 @@ void ParticleManager::update(float dt) {
 
     advanceParticles(dt);
     retireInstances(dt);
+    newbornsGone_ = 0;
 }
 
 void ParticleManager::advanceParticles(float dt) {
@@ -205,7 +206,7 @@ void ParticleManager::advanceParticles(float dt) {
     for (const DeferredSpawn& spawn : deferredNext_) {
         Tolm::Matrix34 transform = instances_[spawn.instanceIndex].transform;
         transform.setTranslation(spawn.position);
-        const int32_t count = std::min(spawn.count, particleCap_ - liveParticles_);
+        const int32_t count = std::min(spawn.count, roomLeft());
         for (int32_t n = 0; n < count; ++n)
             spawnParticle(transform, spawn.instanceIndex, spawn.systemIndex, spawn.emitterIndex, spawn.velocity);
     }
@@ -258,9 +259,9 @@ void ParticleManager::advanceParticles(float dt) {
         if (p.remainingLife < 0.0f) {
             // At the cap a death has no room for children, but the particle still goes: kept, it
             // would hold its place, and at the cap nothing else could ever die or be born.
-            if (liveParticles_ < particleCap_)
-                spawnDeathChildren(particles_[static_cast<size_t>(i)],
-                                   particles_[static_cast<size_t>(i)].birthUpdate == updateSerial_);
+            const bool newborn = particles_[static_cast<size_t>(i)].birthUpdate == updateSerial_;
+            if (roomLeft() > 0) spawnDeathChildren(particles_[static_cast<size_t>(i)], newborn);
+            if (newborn) ++newbornsGone_;
             removeParticleAt(i);
         } else {
             ++i;
@@ -285,7 +286,7 @@ void ParticleManager::spawnDeathChildren(const Particle_Instance& parent, bool d
     // spawnParticle may grow the array, so the parent's fields were copied above.
     const uint16_t instanceIndex = parent.instanceIndex;
     const uint8_t systemIndex = parent.systemIndex;
-    const int32_t count = std::min(emitter.deathSpawnCount, particleCap_ - liveParticles_);
+    const int32_t count = std::min(emitter.deathSpawnCount, roomLeft());
     for (int32_t n = 0; n < count; ++n) spawnParticle(transform, instanceIndex, systemIndex, target, velocity);
 }
 

@@ -120,6 +120,8 @@ private:
     // Moves the last instance into slot j, pointing everything that named it there.
     void removeInstanceSlot(size_t j);
     void removeParticleAt(int32_t i);
+    // Slots this update may still fill.
+    int32_t roomLeft() const { return particleCap_ - liveParticles_ - newbornsGone_; }
     void removeTrailAt(int32_t i);
 
     std::vector<ParticleSystemDef> systems_;
@@ -127,6 +129,10 @@ private:
     std::vector<Particle_Instance> particles_;
     int32_t particleCap_;
     int32_t liveParticles_ = 0;
+    // Particles born in this update that already died: they keep their slot until the update
+    // ends, so that one update never makes more particles than the cap (children dying at once
+    // would otherwise free their slots for more children over and over).
+    int32_t newbornsGone_ = 0;
     std::vector<ParticleTrailSegment> trails_;
     int32_t liveTrails_ = 0;
     std::vector<DeferredSpawn> deferred_;

@@ -14,6 +14,7 @@
 #include "engine/strings/TextTokens.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/shell/TextLayout.h"
+#include "startup/ExitRelease.h"
 
 namespace Tolm {
 
@@ -41,6 +42,9 @@ float readFloat(const WString& token) {
 BitmapFont* cachedFontFile(const std::string& path) {
     auto found = fontCache.find(path);
     if (found != fontCache.end()) return found->second.get();
+    // The pages are device textures of the fonts' own: they go back before the device at an
+    // orderly exit.
+    addExitRelease(&releaseFonts);
     auto font = std::make_unique<BitmapFont>();
     const std::string description = path.substr(0, path.size() >= 3 ? path.size() - 3 : 0) + "data";
     font->load(path.c_str(), description.c_str());

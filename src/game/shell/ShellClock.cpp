@@ -2,10 +2,9 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "engine/core/Clock.h"
 #include "frame/Engine.h"
+#include "startup/ExitAtOnce.h"
 
 namespace Tolm {
 
@@ -46,8 +45,7 @@ void runRunEndHook() {
 void endShellFrame(int flags) {
     engine.endFrame(flags);
     if ((flags & kFramePresent) == 0 || frameLimit <= 0 || ++presentedFrames < frameLimit) return;
-    std::fflush(nullptr);
-    _exit(0);
+    exitAtOnce(0);
 }
 
 void setPresentedFrameLimit(long frames) {

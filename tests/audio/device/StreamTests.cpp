@@ -16,6 +16,7 @@
 #include "audio/AudioDevice.h"
 #include "audio/HWVoice.h"
 #include "audio/Sound_Buffer.h"
+#include "audio/StreamQueue.h"
 #include "audio/VoiceDestructor.h"
 #include "audio/VoicePool.h"
 #include "engine/core/Log.h"
@@ -209,4 +210,16 @@ TEST_F(StreamTest, StoppingTheVoiceEndsTheThreadWithinOnePass) {
     EXPECT_EQ(streamedBytes(), 0x10000u);
     EXPECT_EQ(sound.position(&handle), 0.0f);
     EXPECT_EQ(handle, -1);
+}
+
+// The orderly exit stops every voice and then waits for the stream threads: a looping stream,
+// which never ends by itself, has ended (its queue gone) by the time the wait returns.
+TEST_F(StreamTest, StoppingAllVoicesEndsEveryStreamThreadBeforeTheWaitReturns) {
+    start(ramp(10007), 22050, 0.0f, true);
+    ASSERT_TRUE(waitFor([&] { return streamedBytes() > 0; }));
+    EXPECT_FALSE(StreamQueue::waitUntilNoneRun(50)) << "a looping stream runs on";
+    stopAllVoices();
+    EXPECT_TRUE(StreamQueue::waitUntilNoneRun(2000));
+    int index = -1;
+    EXPECT_EQ(voiceByHandle(handle, &index), nullptr);
 }

@@ -1,6 +1,9 @@
 // The typewriter line: letters revealed on the interval with a key sound, then the fade.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "audio/manager/SoundCategory.h"
 #include "audio/manager/SoundManager.h"
 #include "audio/mixer/AudioTestFiles.h"
@@ -65,6 +68,28 @@ TEST_F(Typewriter, TheWholeLineFadesByAllTheTimeSinceTheFadeBegan) {
     line.reset();
     EXPECT_EQ(line.alpha(), 1.0f);
     EXPECT_EQ(line.revealed(), 0);
+}
+
+// Timings come from the level script and reach the int's ends: a huge fade delay keeps the
+// line whole and opaque, a negative interval reveals a letter a step as 0 does, a huge one none.
+TEST_F(Typewriter, TimingsAtTheIntsEndsRevealAndFadeAsTheirNearestSaneValues) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const struct {
+        int interval, fadeDelay;
+        int revealed;
+    } cases[] = {{5, kMax, 3}, {kMin, kMax, 3}, {kMin, 0, 3}, {kMax, kMax, 0}, {kMax, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "interval " << c.interval << ", fade delay " << c.fadeDelay);
+        TypewriterText line;
+        line.setText(u"abc", 0.0f, 0.0f, 1.0f, 0.2f);
+        line.setTiming(c.interval, c.fadeDelay);
+        line.setActive(true);
+        for (int i = 0; i < 50; ++i) line.update(10);
+        // The count runs on past the line's end; the draw shows the whole line.
+        EXPECT_EQ(std::min(line.revealed(), 3), c.revealed);
+        EXPECT_EQ(line.alpha(), 1.0f);
+    }
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 #include "RunInput.h"
 #include "ReadBackRender.h"
 #include "app/Program.h"
+#include "bgloading/ZQ_BGLoader_tolm.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Eventually.h"
 #include "engine/math/Random.h"
 #include "engine/math/Screen.h"
 #include "engine/strings/WideNarrow.h"
@@ -38,6 +40,7 @@
 #include "game/shell/StartupSettings.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
+#include "startup/EngineStatics.h"
 #include "startup/ExitAtOnce.h"
 
 namespace MissionRun {
@@ -380,6 +383,9 @@ bool openReport(const std::string& scriptPath, std::string& log) {
     if (run.report == nullptr) return false;
     std::filesystem::create_directories(TOLM_MISSION_OUTPUT);
     log = std::string(TOLM_MISSION_OUTPUT) + "/" + std::filesystem::path(scriptPath).stem().string() + ".log";
+    // The loader's worker announces its first sleep on standard output: the stream is swapped
+    // (and its buffer freed) only once it has.
+    if (!Tolm::Test::eventually([] { return Tolm::backgroundLoader().sleeping(); })) return false;
     if (std::freopen(log.c_str(), "w", stdout) == nullptr) return false;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (chdir(TOLM_RUN_DIR) != 0) {

@@ -10,8 +10,8 @@
 // tolm-mission-run --flow|--demo SCRIPT: the game (or the demo) from its start through its
 // real menus, played by a flow script (FlowScript.h), with its saved data in a fresh folder
 // under the build tree (<output>/<script>-data, emptied first). Its lines go to standard
-// output; the process ends as the game does: 0 from the menu's confirmed exit, 1 at the first
-// failed step.
+// output; the process ends as the game does: 0 from the menu's confirmed exit or the ranks
+// screen's Escape, 1 at the first failed step.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

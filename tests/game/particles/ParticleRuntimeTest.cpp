@@ -364,3 +364,33 @@ TEST(ParticleCap, NoUpdateHoldsMoreThanTheCap) {
         }
     }
 }
+
+// Children born and gone within one update keep their slot until it ends: parents dying
+// together, each with room for many children that die at once, make no more new particles in
+// that update than the cap (each particle advanced leaves one trail segment).
+TEST(ParticleCap, OneUpdateMakesNoMoreNewParticlesThanTheCap) {
+    constexpr int32_t kCap = 1000;
+    constexpr int32_t kParents = 400;
+    ParticleEmitterDef parent = plainEmitter();
+    parent.particlesPerBurst = {static_cast<float>(kParents), static_cast<float>(kParents)};
+    parent.lifetime = {0.015f, 0.015f};  // all die in their third update
+    parent.deathSpawnEmitter = 1;
+    parent.deathSpawnCount = kCap;
+    parent.trailLifetime = 100.0f;
+    parent.trailInterval = 100.0f;
+    ParticleEmitterDef child = plainEmitter();  // dies in the update that makes it
+    child.particlesPerBurst = {0.0f, 0.0f};
+    child.lifetime = {0.0f, 0.0f};
+    child.trailLifetime = 100.0f;
+    child.trailInterval = 100.0f;
+    ParticleManager manager(kCap);
+    addSystemWithInstance(manager, systemOf("s", {parent, child}));
+    manager.update(kDt);
+    manager.update(kDt);
+    ASSERT_EQ(manager.particleCount(), kParents);
+    const int32_t trailsBefore = manager.trailCount();
+    manager.update(kDt);
+    const int32_t born = manager.trailCount() - trailsBefore - kParents;
+    EXPECT_GT(born, 0);
+    EXPECT_LE(born, kCap);
+}

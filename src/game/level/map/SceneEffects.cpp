@@ -4,12 +4,17 @@
 #include "game/level/map/MapOutput.h"
 #include "render/DeferredRelease.h"
 #include "render/effects/RenderEffect.h"
+#include "startup/ExitRelease.h"
 
 namespace Level {
 
 namespace {
 constexpr int kReserved = 20;
 constexpr int kImmediateLoadFlags = 4;
+
+// The effects in force stay until the next level's scene properties: at an orderly exit they
+// and their images go back while the device still exists.
+void releaseSceneEffects() { sceneEffects().releaseAll(); }
 }  // namespace
 
 SceneEffects::SceneEffects() {
@@ -17,10 +22,13 @@ SceneEffects::SceneEffects() {
     retired_.reserve(kReserved);
 }
 
-SceneEffects::~SceneEffects() {
+SceneEffects::~SceneEffects() { releaseAll(); }
+
+void SceneEffects::releaseAll() {
     retire();
     for (SceneEffect& record : retired_)
         for (Tolm::Image* image : record.images) delete image;
+    retired_.clear();
 }
 
 void SceneEffects::retire() {
@@ -35,6 +43,7 @@ void SceneEffects::retire() {
 }
 
 void SceneEffects::create(const std::vector<EffectLine>& lines, const std::map<std::string, Tolm::Image*>& table) {
+    if (!lines.empty()) Tolm::addExitRelease(&releaseSceneEffects);
     for (const EffectLine& line : lines) {
         Tolm_render::RenderEffect* effect = Tolm_render::createEffect(line.name.c_str());
         if (effect == nullptr) continue;

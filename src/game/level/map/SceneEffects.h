@@ -44,6 +44,9 @@ public:
 
     // Releases the effects in force (deferred) and keeps their images for deletion.
     void retire();
+    // Retires the effects in force and deletes every retired image now: for the orderly exit,
+    // after which the engine waits for the frame in flight before the device goes.
+    void releaseAll();
     // Makes an effect per line the renderer knows; textures come from the table when listed,
     // else are loaded at once.
     void create(const std::vector<EffectLine>& lines, const std::map<std::string, Tolm::Image*>& table);

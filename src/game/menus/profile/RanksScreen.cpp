@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "game/gui/ElementAccess.h"
 #include "game/gui/guiButton.h"
@@ -16,6 +15,7 @@
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
+#include "startup/ExitInOrder.h"
 
 using namespace Elements;
 using namespace ProfileScreens;
@@ -97,9 +97,9 @@ void newRanks::update() {
     if (device != lastDeviceType) refreshHints();
     lastDeviceType = device;
     GameState::instance()->updatePlayers(this);
-    // Escape ends the program through the normal exit: the engine's statics stop their
-    // threads and go; nothing is saved here.
-    if (Tolm::keyDown(kEscapeKey)) std::exit(0);
+    // Escape ends the program through the normal exit: the threads stop before the engine's
+    // statics go; nothing is saved here.
+    if (Tolm::keyDown(kEscapeKey)) Tolm::exitInOrder(0);
 
     menuManagerModul& menus = *menuManagerModul::instance();
     panelVisibility = std::min(1.0f, panelVisibility + kPanelStep);
