@@ -1,6 +1,7 @@
 #include "TestSounds.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -8,7 +9,7 @@
 
 namespace TolmTest {
 
-std::string soundPath(const std::string& name) { return std::string(TOLM_SOUNDS_DIR) + "/" + name; }
+std::string soundPath(const std::string& name) { return (std::filesystem::path(TOLM_SOUNDS_DIR) / name).string(); }
 
 std::vector<uint8_t> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
