@@ -66,7 +66,11 @@ void GameProcess::readLines(int fd) {
         int rounds = 0, prompting = 0;
         if (std::sscanf(line, "pass %255s %f %f %d %d", screen, &x, &y, &rounds, &prompting) == 5) {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (state_.screen != screen) state_.history.push_back(screen);
+            if (state_.screen != screen) {
+                state_.history.push_back(screen);
+                state_.screenPasses = 0;
+            }
+            ++state_.screenPasses;
             state_.screen = screen;
             state_.x = x;
             state_.y = y;

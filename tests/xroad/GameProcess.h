@@ -23,6 +23,8 @@ struct PassState {
     // The loading screen prompts the player to go on.
     bool prompting = false;
     uint64_t passes = 0;
+    // The passes the running screen has run in a row.
+    uint64_t screenPasses = 0;
     // Every screen the pass lines named, in order, a screen once for each time it began.
     std::vector<std::string> history;
 };

@@ -2,8 +2,12 @@
 // run folder on the X server of $DISPLAY and follows a road script, one step a line:
 //
 //   wait SCREEN [SECONDS]              until the running screen has that name
-//   still [SECONDS]                    until the game window's picture holds still (a screen
-//                                      that fades or slides in takes no input before)
+//   run SCREEN [SECONDS]               until that screen has run for kRunPasses passes in a
+//                                      row (the level, once its fade from black is over)
+//   still [MS]                         until the game window's picture has held still for MS
+//                                      (200 unless given; a screen that fades or slides in
+//                                      takes no input before); a slide that passes off the
+//                                      screen on its way needs longer
 //   prompt [SECONDS]                   until the loading screen prompts the player to go on
 //   click FOLDER BUTTON [until SCREEN] steer the pointer into the button of the layout in
 //                                      FOLDER (under the run folder) and click the left button
@@ -63,6 +67,7 @@ constexpr int kStillMs = 200;
 // fades and slides take well under a hundred passes.
 constexpr uint64_t kLostAfterPasses = 10;
 constexpr uint64_t kLostMovingPasses = 150;
+constexpr uint64_t kRunPasses = 10;
 constexpr int kSteerSteps = 60;
 // Moves in a row that left the pointer where it was: it is held at a bound.
 constexpr int kStalledSteps = 8;
@@ -175,10 +180,11 @@ bool steer(float targetX, float targetY, float toleranceX, float toleranceY) {
 }
 
 // Watches the window's picture pass by pass; still() answers whether it has not changed for
-// kStillPasses passes and kStillMs. Both, because an eased slide starts with moves of less
+// kStillPasses passes and the hold time. Both, because an eased slide starts with moves of less
 // than a pixel: the statistics panel's first 40 ms leave the picture as it was.
 class StillWatch {
 public:
+    explicit StillWatch(int holdMs = kStillMs) : holdMs_(holdMs) {}
     bool still() {
         if (!road.game->waitPasses(road.game->state().passes, 1, kPassWaitMs))
             failStep("the game stopped running passes");
@@ -191,18 +197,19 @@ public:
             ++passes_;
         }
         last_ = sum;
-        return passes_ >= kStillPasses && now - since_ >= std::chrono::milliseconds(kStillMs);
+        return passes_ >= kStillPasses && now - since_ >= std::chrono::milliseconds(holdMs_);
     }
 
 private:
+    int holdMs_;
     uint64_t last_ = 0;
     int passes_ = 0;
     std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
 };
 
-void waitStill(int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    StillWatch watch;
+void waitStill(int holdMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStillWaitMs);
+    StillWatch watch(holdMs);
     while (!watch.still())
         if (std::chrono::steady_clock::now() > deadline) failStep("the window did not hold still");
 }
@@ -294,10 +301,18 @@ void playStep(std::istringstream& words, const std::string& action) {
         int seconds = kScreenWaitMs / 1000;
         words >> screen >> seconds;
         waitScreen(screen, seconds * 1000);
+    } else if (action == "run") {
+        std::string screen;
+        int seconds = kScreenWaitMs / 1000;
+        words >> screen >> seconds;
+        const auto running = [&](const PassState& state) {
+            return state.screen == screen && state.screenPasses >= kRunPasses;
+        };
+        if (!road.game->waitState(running, seconds * 1000)) failStep("screen " + screen + " did not run");
     } else if (action == "still") {
-        int seconds = kStillWaitMs / 1000;
-        words >> seconds;
-        waitStill(seconds * 1000);
+        int holdMs = kStillMs;
+        words >> holdMs;
+        waitStill(std::clamp(holdMs, 0, kStillWaitMs / 2));
     } else if (action == "prompt") {
         int seconds = kScreenWaitMs / 1000;
         words >> seconds;
