@@ -12,6 +12,7 @@
 #include "engine/core/Mutex.h"
 #include "engine/math/Vector.h"
 #include "render/IRenderTexture.h"
+#include "scene/TextureSource.h"
 
 namespace Tolm {
 
@@ -57,7 +58,7 @@ struct ImageColourRect {
 // The frame's viewport width / height, as the engine reports it (1 for an empty size).
 float viewAspect();
 
-class Image {
+class Image final : public TextureSource {
 public:
     Image();
     ~Image();
@@ -65,7 +66,7 @@ public:
     Image& operator=(const Image&) = delete;
 
     // Promotes a pending texture when the loader is not publishing at this moment.
-    bool isReady();
+    bool isReady() override;
     // The sizes of a ready image (asking promotes a pending one), else 0.
     int width();
     int height();
@@ -99,7 +100,7 @@ public:
     void drawQuad3D(int blendMode, const Vec3 corners[4], const float rgba[4], int kind);
 
     // The usable texture, or null.
-    Tolm_render::IRenderTexture* texture() const { return texture_.load(std::memory_order_acquire); }
+    Tolm_render::IRenderTexture* texture() const override { return texture_.load(std::memory_order_acquire); }
 
 private:
     using Info = IResourceManager<Tolm_render::IRenderTexture>::Info;

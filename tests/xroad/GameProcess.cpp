@@ -63,12 +63,19 @@ void GameProcess::readLines(int fd) {
     while (in != nullptr && std::fgets(line, sizeof line, in) != nullptr) {
         char screen[256];
         float x = 0.0f, y = 0.0f;
-        if (std::sscanf(line, "pass %255s %f %f", screen, &x, &y) == 3) {
+        int rounds = 0, prompting = 0;
+        if (std::sscanf(line, "pass %255s %f %f %d %d", screen, &x, &y, &rounds, &prompting) == 5) {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (state_.screen != screen) state_.history.push_back(screen);
+            if (state_.screen != screen) {
+                state_.history.push_back(screen);
+                state_.screenPasses = 0;
+            }
+            ++state_.screenPasses;
             state_.screen = screen;
             state_.x = x;
             state_.y = y;
+            state_.rounds = rounds;
+            state_.prompting = prompting != 0;
             ++state_.passes;
             changed_.notify_all();
         } else if (log != nullptr) {
@@ -95,6 +102,13 @@ bool GameProcess::waitPasses(uint64_t after, uint64_t count, int timeoutMs) {
            !outputClosed_;
 }
 
+bool GameProcess::waitState(const std::function<bool(const PassState&)>& test, int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [&] { return outputClosed_ || test(state_); }) &&
+           !outputClosed_;
+}
+
 bool GameProcess::waitScreen(const std::string& name, size_t since, int timeoutMs) {
     std::unique_lock<std::mutex> lock(mutex_);
     const auto begun = [&] {
@@ -111,6 +125,11 @@ bool GameProcess::running() {
     if (ended_) return false;
     if (waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
     return !ended_;
+}
+
+bool GameProcess::outputClosed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return outputClosed_;
 }
 
 int GameProcess::waitExit(int timeoutMs) {

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,7 +18,13 @@ struct PassState {
     std::string screen = "none";
     float x = 0.0f;
     float y = 0.0f;
+    // The rounds the main player has shot in the mission.
+    int rounds = 0;
+    // The loading screen prompts the player to go on.
+    bool prompting = false;
     uint64_t passes = 0;
+    // The passes the running screen has run in a row.
+    uint64_t screenPasses = 0;
     // Every screen the pass lines named, in order, a screen once for each time it began.
     std::vector<std::string> history;
 };
@@ -35,6 +42,9 @@ public:
     // Waits until at least `count` more passes than `after` have been read or the time is up;
     // false when the game ended or the time ran out first.
     bool waitPasses(uint64_t after, uint64_t count, int timeoutMs);
+    // Waits until the last pass line passes the test; false when the game ended or the time
+    // ran out first.
+    bool waitState(const std::function<bool(const PassState&)>& test, int timeoutMs);
     // Waits until a screen of that name runs or has begun at or after the history position
     // `since` (it may have ended again); false when the game ended or time ran out.
     bool waitScreen(const std::string& name, size_t since, int timeoutMs);
@@ -42,6 +52,8 @@ public:
     // then killed) or died of a signal.
     int waitExit(int timeoutMs);
     bool running();
+    // The game closed its output: it has ended or is ending.
+    bool outputClosed();
 
 private:
     void readLines(int fd);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace XRoad {
@@ -38,6 +39,14 @@ Window findSizedWindow(Display* display, Window parent, int width, int height, i
     return found;
 }
 
+// The picture of the game's window (the viewable one of that size); null when there is none.
+XImage* grabWindow(Display* display, int width, int height) {
+    const Window window = findSizedWindow(display, DefaultRootWindow(display), width, height, 1);
+    if (window == 0) return nullptr;
+    return XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
+                     ZPixmap);
+}
+
 bool writeRgbPng(const std::vector<unsigned char>& rgb, int width, int height, const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
@@ -49,6 +58,8 @@ bool writeRgbPng(const std::vector<unsigned char>& rgb, int width, int height, c
         return false;
     }
     png_init_io(png, file);
+    // Pictures are written while the game runs: fast over small.
+    png_set_compression_level(png, 1);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -113,10 +124,7 @@ void XInputSender::typeText(const std::string& text) {
 }
 
 bool XInputSender::saveWindowPicture(int width, int height, const std::string& path) {
-    const Window window = findSizedWindow(display_, DefaultRootWindow(display_), width, height, 1);
-    if (window == 0) return false;
-    XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
+    XImage* image = grabWindow(display_, width, height);
     if (image == nullptr) return false;
     std::vector<unsigned char> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
     size_t at = 0;
@@ -133,6 +141,24 @@ bool XInputSender::saveWindowPicture(int width, int height, const std::string& p
     }
     XDestroyImage(image);
     return writeRgbPng(rgb, width, height, path);
+}
+
+uint64_t XInputSender::windowChecksum(int width, int height) {
+    XImage* image = grabWindow(display_, width, height);
+    if (image == nullptr) return 0;
+    // FNV-1a over 64-bit words of each row's pixels.
+    uint64_t hash = 14695981039346656037ull;
+    const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(image->bits_per_pixel / 8);
+    for (int y = 0; y < height; ++y) {
+        const char* row = image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line;
+        for (size_t at = 0; at + 8 <= rowBytes; at += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, row + at, 8);
+            hash = (hash ^ word) * 1099511628211ull;
+        }
+    }
+    XDestroyImage(image);
+    return hash | 1;
 }
 
 }  // namespace XRoad

@@ -1,6 +1,7 @@
 #pragma once
 // The X server as the player's devices: relative pointer moves, button and key presses and
 // typed text through the XTest extension, and the game window's picture read back as a PNG.
+#include <cstdint>
 #include <string>
 
 struct _XDisplay;
@@ -26,6 +27,9 @@ public:
     // Writes the mapped top-level window of that size as a PNG; false when there is none or
     // the file cannot be written.
     bool saveWindowPicture(int width, int height, const std::string& path);
+    // A checksum of the window's pixels, which tells whether two pictures differ; 0 when there
+    // is no such window.
+    uint64_t windowChecksum(int width, int height);
 
 private:
     _XDisplay* display_ = nullptr;

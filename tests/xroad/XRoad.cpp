@@ -2,23 +2,32 @@
 // run folder on the X server of $DISPLAY and follows a road script, one step a line:
 //
 //   wait SCREEN [SECONDS]              until the running screen has that name
+//   run SCREEN [SECONDS]               until that screen has run for kRunPasses passes in a
+//                                      row (the level, once its fade from black is over)
+//   still [MS]                         until the game window's picture has held still for MS
+//                                      (200 unless given; a screen that fades or slides in
+//                                      takes no input before); a slide that passes off the
+//                                      screen on its way needs longer
+//   prompt [SECONDS]                   until the loading screen prompts the player to go on
 //   click FOLDER BUTTON [until SCREEN] steer the pointer into the button of the layout in
 //                                      FOLDER (under the run folder) and click the left button
 //   aim X Y                            steer the pointer to that screen-space point
 //   push X Y                           steer towards the point and print where the pointer
 //                                      stops (a cursor bound short of it is no failure)
 //   press left|right [until SCREEN]    click a pointer button where the pointer is
+//   fire                               click the left button until the game counts a round more
 //   key NAME [until SCREEN]            tap a key by its X name (Return, Escape, space)
 //   type TEXT                          type the text on the keyboard
 //   picture NAME                       the game window's picture, OUTPUT/NAME.png
 //   probe                              prints how far the pointer goes for 30 pixels of X
 //                                      motion sent as ten small moves and as one large one
-//   sleep MS
 //   exit STATUS                        the game ends by itself with that status
 //
-// "until SCREEN" repeats the action (steering again for a click) every few seconds until that
-// screen runs. The pointer is steered with relative moves only, by where the game's pass lines
-// say it is. Every step is printed; a step that cannot be done fails the run with status 1.
+// Nothing waits a fixed time: every step waits on the game's pass lines or on its window. An
+// action with "until SCREEN" is done again only when it was lost: no screen began after it and
+// the window held still again (or, on a screen that never holds still, many passes went by).
+// The pointer is steered with relative moves only, by where the pass lines say it is. Every
+// step is printed; a step that cannot be done fails the run with status 1.
 //
 // Usage: tolm-xroad GAME RUN_FOLDER SCRIPT OUTPUT WIDTHxHEIGHT [SETTING...]
 // (each SETTING is one more line of the start-up settings, "SOUND_COMPRESSOR_INFO" for one)
@@ -45,10 +54,20 @@ using XRoad::GameProcess;
 using XRoad::PassState;
 
 constexpr int kScreenWaitMs = 60000;
-constexpr int kRetryMs = 5000;
 // The longest the game may go without a pass: a level's start builds its scene in one.
 constexpr int kPassWaitMs = 60000;
-constexpr int kRetries = 10;
+constexpr int kStillWaitMs = 10000;
+constexpr int kRetries = 5;
+// The window holds still once its picture has stayed the same this many passes and this long.
+constexpr int kStillPasses = 3;
+constexpr int kStillMs = 200;
+// An action counts as lost once the window holds still after it, no sooner than
+// kLostAfterPasses passes; on a screen that keeps moving (the level), after kLostMovingPasses
+// passes. A lost action taken for real would be done twice, so these err long: the screens'
+// fades and slides take well under a hundred passes.
+constexpr uint64_t kLostAfterPasses = 10;
+constexpr uint64_t kLostMovingPasses = 150;
+constexpr uint64_t kRunPasses = 10;
 constexpr int kSteerSteps = 60;
 // Moves in a row that left the pointer where it was: it is held at a bound.
 constexpr int kStalledSteps = 8;
@@ -69,6 +88,8 @@ struct Road {
     // Window pixels per screen unit of pointer movement, learned from the moves.
     float gainX = 0.0f;
     float gainY = 0.0f;
+    // Pointer moves sent so far.
+    int moves = 0;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
@@ -86,9 +107,9 @@ template <class Setter>
 void holdOverPasses(Setter set) {
     // A press that ends the game (the exit's last answer) leaves nothing to wait for.
     const auto waitFewPasses = [] {
-        usleep(40000);
+        usleep(20000);
         const uint64_t now = road.game->state().passes;
-        if (!road.game->waitPasses(now, kHoldPasses, kPassWaitMs) && road.game->running())
+        if (!road.game->waitPasses(now, kHoldPasses, kPassWaitMs) && !road.game->outputClosed())
             failStep("the game stopped running passes");
     };
     set(true);
@@ -107,8 +128,10 @@ void tapKey(const std::string& name) {
 
 [[noreturn]] void failStep(const std::string& why) {
     const PassState state = road.game->state();
-    std::printf("FAILED line %d \"%s\": %s (screen %s, pointer %.3f %.3f)\n", road.lineNumber, road.line.c_str(),
-                why.c_str(), state.screen.c_str(), state.x, state.y);
+    std::string screens;
+    for (const std::string& screen : state.history) screens += " " + screen;
+    std::printf("FAILED line %d \"%s\": %s (screen %s, pointer %.3f %.3f; screens so far:%s)\n", road.lineNumber,
+                road.line.c_str(), why.c_str(), state.screen.c_str(), state.x, state.y, screens.c_str());
     std::fflush(stdout);
     road.x->saveWindowPicture(road.width, road.height, road.output + "/failed.png");
     std::exit(1);
@@ -117,9 +140,9 @@ void tapKey(const std::string& name) {
 // The pass state once the game has run a few passes after now, so that a poll of the input
 // that came before has been read.
 PassState settledState() {
-    usleep(60000);
+    usleep(20000);
     const uint64_t now = road.game->state().passes;
-    if (!road.game->waitPasses(now, 3, kPassWaitMs)) failStep("the game stopped running passes");
+    if (!road.game->waitPasses(now, 2, kPassWaitMs)) failStep("the game stopped running passes");
     return road.game->state();
 }
 
@@ -139,6 +162,7 @@ bool steer(float targetX, float targetY, float toleranceX, float toleranceY) {
         const int moveX = std::fabs(errorX) > toleranceX ? pixels(errorX, road.gainX) : 0;
         const int moveY = std::fabs(errorY) > toleranceY ? pixels(errorY, road.gainY) : 0;
         road.x->moveBy(moveX, moveY);
+        ++road.moves;
         const PassState after = settledState();
         // Learn the gain from moves large enough to measure; a move that did nothing (a bound,
         // or the pointer not yet captured) teaches nothing.
@@ -155,6 +179,41 @@ bool steer(float targetX, float targetY, float toleranceX, float toleranceY) {
     return false;
 }
 
+// Watches the window's picture pass by pass; still() answers whether it has not changed for
+// kStillPasses passes and the hold time. Both, because an eased slide starts with moves of less
+// than a pixel: the statistics panel's first 40 ms leave the picture as it was.
+class StillWatch {
+public:
+    explicit StillWatch(int holdMs = kStillMs) : holdMs_(holdMs) {}
+    bool still() {
+        if (!road.game->waitPasses(road.game->state().passes, 1, kPassWaitMs))
+            failStep("the game stopped running passes");
+        const uint64_t sum = road.x->windowChecksum(road.width, road.height);
+        const auto now = std::chrono::steady_clock::now();
+        if (sum == 0 || sum != last_) {
+            passes_ = 0;
+            since_ = now;
+        } else {
+            ++passes_;
+        }
+        last_ = sum;
+        return passes_ >= kStillPasses && now - since_ >= std::chrono::milliseconds(holdMs_);
+    }
+
+private:
+    int holdMs_;
+    uint64_t last_ = 0;
+    int passes_ = 0;
+    std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
+};
+
+void waitStill(int holdMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStillWaitMs);
+    StillWatch watch(holdMs);
+    while (!watch.still())
+        if (std::chrono::steady_clock::now() > deadline) failStep("the window did not hold still");
+}
+
 // Where the history of screens stood when the last step that waits for a screen began; a
 // screen that begins after it counts even if it has ended again.
 size_t historyMark = 0;
@@ -163,15 +222,58 @@ void waitScreen(const std::string& screen, int timeoutMs) {
     if (!road.game->waitScreen(screen, historyMark, timeoutMs)) failStep("screen " + screen + " did not come");
 }
 
-// Runs the action once, or again every few seconds until the screen runs.
+bool screenBegun(const PassState& state, const std::string& screen, size_t since) {
+    return std::find(state.history.begin() + static_cast<std::ptrdiff_t>(std::min(since, state.history.size())),
+                     state.history.end(), screen) != state.history.end();
+}
+
+// After an action: true once it was taken (the screen, or any other, began after it), false
+// once it was lost (see kStillPasses).
+bool actionTaken(const std::string& screen, size_t since, size_t before) {
+    StillWatch watch;
+    const uint64_t start = road.game->state().passes;
+    for (;;) {
+        const bool still = watch.still();
+        const PassState state = road.game->state();
+        if (screenBegun(state, screen, since) || state.history.size() > before) return true;
+        const uint64_t passed = state.passes - start;
+        if ((still && passed >= kLostAfterPasses) || passed >= kLostMovingPasses) return false;
+    }
+}
+
+// Runs the action once, or until the screen has begun, again each time it was lost.
 template <class Action>
 void repeatUntil(const std::string& screen, Action action) {
-    const size_t since = road.game->state().history.size();
-    for (int attempt = 0; attempt < (screen.empty() ? 1 : kRetries); ++attempt) {
+    if (screen.empty()) {
         action();
-        if (screen.empty() || road.game->waitScreen(screen, since, kRetryMs)) return;
+        return;
+    }
+    const size_t since = road.game->state().history.size();
+    for (int attempt = 0; attempt < kRetries; ++attempt) {
+        const size_t before = road.game->state().history.size();
+        action();
+        if (actionTaken(screen, since, before)) {
+            if (!road.game->waitScreen(screen, since, kScreenWaitMs)) failStep("screen " + screen + " did not come");
+            return;
+        }
+        std::printf("         (lost, again)\n");
     }
     failStep("screen " + screen + " did not come");
+}
+
+// Clicks the left button until the game counts a round more than before.
+void fire() {
+    for (int attempt = 0; attempt < kRetries; ++attempt) {
+        const int before = road.game->state().rounds;
+        const uint64_t start = road.game->state().passes;
+        clickPointer(1);
+        const auto shotOrLost = [&](const PassState& s) {
+            return s.rounds > before || s.passes >= start + kLostMovingPasses;
+        };
+        if (road.game->waitState(shotOrLost, kPassWaitMs * 2) && road.game->state().rounds > before) return;
+        std::printf("         (no round shot, again)\n");
+    }
+    failStep("no round was shot");
 }
 
 void clickButton(const std::string& folder, const std::string& button, const std::string& until) {
@@ -199,6 +301,25 @@ void playStep(std::istringstream& words, const std::string& action) {
         int seconds = kScreenWaitMs / 1000;
         words >> screen >> seconds;
         waitScreen(screen, seconds * 1000);
+    } else if (action == "run") {
+        std::string screen;
+        int seconds = kScreenWaitMs / 1000;
+        words >> screen >> seconds;
+        const auto running = [&](const PassState& state) {
+            return state.screen == screen && state.screenPasses >= kRunPasses;
+        };
+        if (!road.game->waitState(running, seconds * 1000)) failStep("screen " + screen + " did not run");
+    } else if (action == "still") {
+        int holdMs = kStillMs;
+        words >> holdMs;
+        waitStill(std::clamp(holdMs, 0, kStillWaitMs / 2));
+    } else if (action == "prompt") {
+        int seconds = kScreenWaitMs / 1000;
+        words >> seconds;
+        if (!road.game->waitState([](const PassState& state) { return state.prompting; }, seconds * 1000))
+            failStep("the loading screen did not prompt");
+    } else if (action == "fire") {
+        fire();
     } else if (action == "click") {
         std::string folder, button;
         if (!(words >> folder >> button)) failStep("expected FOLDER BUTTON");
@@ -245,10 +366,6 @@ void playStep(std::istringstream& words, const std::string& action) {
         road.x->moveBy(-30, 0);
         const float large = settledState().x;
         std::printf("probe: 10 moves of 3 px: %.4f units; 1 move of 30 px: %.4f units\n", small - start, small - large);
-    } else if (action == "sleep") {
-        int ms = 0;
-        words >> ms;
-        usleep(static_cast<useconds_t>(std::max(ms, 0)) * 1000);
     } else if (action == "exit") {
         int expected = 0;
         words >> expected;
@@ -307,9 +424,12 @@ int main(int argc, char** argv) {
         std::istringstream words(text);
         std::string action;
         if (!(words >> action) || action[0] == '#') continue;
+        const int movesBefore = road.moves;
         playStep(words, action);
         historyMark = game.state().history.size();
-        std::printf("%6.1f s  %s\n", elapsedSeconds(), text.c_str());
+        std::printf("%6.1f s  %s", elapsedSeconds(), text.c_str());
+        if (road.moves > movesBefore) std::printf("  (%d pointer moves)", road.moves - movesBefore);
+        std::printf("\n");
     }
     std::printf("road played in %.1f s (%llu passes of the game); pointer gain last learned: %.0f x %.0f pixels of X "
                 "motion per screen unit\n",

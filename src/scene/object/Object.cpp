@@ -7,7 +7,6 @@
 #include <numbers>
 #include <string>
 
-#include "draw2d/Image.h"
 #include "engine/files/FileSystem.h"
 #include "engine/math/Matrix33.h"
 #include "loader/ChooseLoader.h"

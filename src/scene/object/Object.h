@@ -13,6 +13,7 @@
 #include "engine/math/Matrix44.h"
 #include "engine/math/Vector.h"
 #include "scene/collision/CollisionSource.h"
+#include "scene/TextureSource.h"
 
 namespace Tolm_render {
 class ITextureMap;
@@ -21,7 +22,6 @@ class ITextureMap;
 namespace Tolm {
 
 class IFile;
-class Image;
 class SimpleScene;
 namespace SimpleScene_Internal {
 class SimpleNode;
@@ -47,13 +47,13 @@ public:
 
     // For this draw, in every part whose material has the name, the parameter of the name
     // takes the value (a four-float parameter) or the image's texture (a texture parameter).
-    // An image not ready yet is promoted when its texture is waiting, and gives no texture
-    // while it has none.
+    // An image (a Tolm::Image) not ready yet is promoted when its texture is waiting, and gives
+    // no texture while it has none.
     struct Override {
         const char* material = nullptr;
         const char* parameter = nullptr;
         float value[4] = {0, 0, 0, 0};
-        Image* image = nullptr;
+        TextureSource* image = nullptr;
     };
 
     struct Source {

@@ -31,6 +31,9 @@
 #include "scene/SceneCamera.h"
 #include "scene/SceneFrame.h"
 #include "scene/object/Object.h"
+#include "frame/Engine.h"
+#include "render/effects/Glow.h"
+#include "game/level/map/SceneEffects.h"
 
 namespace Tolm_render::Test {
 namespace {
@@ -260,6 +263,56 @@ TEST_F(SampleMapFrame, TheSelfLitLampShinesUnlit) {
     const uint32_t lit = picture[static_cast<std::size_t>(centre.second * kWidth + centre.first)];
     EXPECT_GE(channelOf(lit, 16), 190) << std::hex << lit;
     EXPECT_GT(channelOf(lit, 16), channelOf(lit, 0)) << "warm light " << std::hex << lit;
+}
+
+// The lamp under the scene properties the game loads first (high quality, with the glow
+// effect): its self-lit colour blooms into a halo round the box, and the light shafts stream
+// from it away from the sun, which stands high above the rail camera's top edge. The halo is
+// the ring round the lamp, brighter than in the frame without the effect; the shafts are the
+// strip below the lamp, brighter than in the frame whose effect draws no shafts.
+TEST_F(SampleMapFrame, TheLampGlowsAndThrowsLightShaftsUnderTheGlowEffect) {
+    Tolm::Matrix34 node;
+    const Tolm::Vec3 lamp = map_.nodeMatrix(node, map_.findNode("lamp"), 0.0f).translation();
+    const std::pair<int, int> centre = pixelOf(lamp, kWidth, kHeight);
+    const std::vector<uint32_t> plain = frame(0.0f, {}, false);
+    savePicture("SampleMap_lampWithoutGlow", plain, kWidth, kHeight);
+
+    std::vector<std::string> properties;
+    Tolm::readNarrowLines(properties, (runFolderOfBuild() / "data/levels/level23/level23_high.scnprop").string());
+    map_.loadSceneProperties(properties);
+    ASSERT_EQ(Level::sceneEffects().active().size(), 1u);
+    RenderEffect* glow = Level::sceneEffects().active()[0].effect;
+    ASSERT_NE(glow, nullptr);
+    // The map hands its effects to the engine's queue of the frame being filled.
+    Tolm::engine.currentQueue = queue_;
+    const std::vector<uint32_t> glowing = frame(0.0f, {}, false);
+    glow->setValue("lightshafts", 0, 0, 0, 0);
+    const std::vector<uint32_t> noShafts = frame(0.0f, {}, false);
+    Tolm::engine.currentQueue = nullptr;
+    savePicture("SampleMap_lampGlow", glowing, kWidth, kHeight);
+    savePicture("SampleMap_lampGlowWithoutShafts", noShafts, kWidth, kHeight);
+
+    // How much brighter `after` is than `before`, on average over the pixels whose offset (dx, dy)
+    // from the lamp's centre lies in the rectangle and whose distance from it lies in
+    // [inner, outer): the three channels summed, 0..765.
+    const auto gain = [&](const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int x0, int y0,
+                          int x1, int y1, float inner, float outer) {
+        long sum = 0, count = 0;
+        for (int dy = y0; dy <= y1; ++dy)
+            for (int dx = x0; dx <= x1; ++dx) {
+                const float r = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+                const int x = centre.first + dx, y = centre.second + dy;
+                if (r < inner || r >= outer || x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+                const std::size_t i = static_cast<std::size_t>(y * kWidth + x);
+                for (int shift : {16, 8, 0}) sum += channelOf(after[i], shift) - channelOf(before[i], shift);
+                ++count;
+            }
+        return count > 0 ? static_cast<float>(sum) / static_cast<float>(count) : 0.0f;
+    };
+    // The box covers about 3 pixels; the ring lies beyond it on every side.
+    EXPECT_GT(gain(plain, noShafts, -8, -8, 8, 8, 3.0f, 8.0f), 30.0f) << "the halo";
+    // The strip below the lamp (y grows downwards), away from the sun; both frames have the halo.
+    EXPECT_GT(gain(noShafts, glowing, -3, 2, 3, 20, 2.0f, 100.0f), 10.0f) << "the shafts";
 }
 
 }  // namespace

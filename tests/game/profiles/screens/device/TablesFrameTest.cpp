@@ -93,9 +93,12 @@ protected:
     static uint32_t at(const std::vector<uint32_t>& pixels, int x, int y) {
         return pixels[static_cast<size_t>(y * kHeight / 1080 * kWidth + x * kWidth / 1920)];
     }
+    // The sample tables' rows: the first row's top and the pitch, in layout coordinates.
+    static constexpr int kFirstRowTop = 248;
+    static constexpr int kRowPitch = 56;
     // Row r's centre, right of its texts.
     static uint32_t rowPixel(const std::vector<uint32_t>& pixels, int row) {
-        return at(pixels, 1690, 280 + (row - 1) * 64 + 28);
+        return at(pixels, 1690, kFirstRowTop + (row - 1) * kRowPitch + 24);
     }
 
     std::map<std::string, std::unique_ptr<Tolm::Image>> images_;
@@ -129,7 +132,7 @@ TEST_F(TablesFrame, RankTableShowsPassedCurrentAndLockedRows) {
     bool text = false;
     const int row = 9 - current;
     for (int x = 640; x < 1340; x += 3)
-        for (int y = 280 + (row - 1) * 64; y < 280 + row * 64 - 8; y += 3)
+        for (int y = kFirstRowTop + (row - 1) * kRowPitch; y < kFirstRowTop + row * kRowPitch - 8; y += 3)
             if (red(at(pixels, x, y)) > 200) text = true;
     EXPECT_TRUE(text);
 }
