@@ -16,7 +16,7 @@
 #include "game/gui/ElementGUI.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/gui/guiLabel.h"
-#include "game/state/Fonts.h"
+#include "game/shell/Fonts.h"
 #include "nullrender/NullRender.h"
 
 namespace {
