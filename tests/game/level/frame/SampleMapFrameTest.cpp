@@ -267,9 +267,9 @@ TEST_F(SampleMapFrame, TheSelfLitLampShinesUnlit) {
 
 // The lamp under the scene properties the game loads first (high quality, with the glow
 // effect): its self-lit colour blooms into a halo round the box, and the light shafts stream
-// from it away from the sun, which stands high above the rail camera's top edge. The halo is
-// the ring round the lamp, brighter than in the frame without the effect; the shafts are the
-// strip below the lamp, brighter than in the frame whose effect draws no shafts.
+// from it away from the sun, which stands high above the rail camera's top edge. Each frame is
+// compared with the same frame drawn without the effect (the halo) or with an effect that draws
+// no shafts (the shafts), so the checks hold however the yard's lighting drifts.
 TEST_F(SampleMapFrame, TheLampGlowsAndThrowsLightShaftsUnderTheGlowEffect) {
     Tolm::Matrix34 node;
     const Tolm::Vec3 lamp = map_.nodeMatrix(node, map_.findNode("lamp"), 0.0f).translation();
@@ -307,12 +307,35 @@ TEST_F(SampleMapFrame, TheLampGlowsAndThrowsLightShaftsUnderTheGlowEffect) {
                 for (int shift : {16, 8, 0}) sum += channelOf(after[i], shift) - channelOf(before[i], shift);
                 ++count;
             }
+        EXPECT_GT(count, 0) << "the region lies off the frame";
         return count > 0 ? static_cast<float>(sum) / static_cast<float>(count) : 0.0f;
     };
-    // The box covers about 3 pixels; the ring lies beyond it on every side.
-    EXPECT_GT(gain(plain, noShafts, -8, -8, 8, 8, 3.0f, 8.0f), 30.0f) << "the halo";
-    // The strip below the lamp (y grows downwards), away from the sun; both frames have the halo.
-    EXPECT_GT(gain(noShafts, glowing, -3, 2, 3, 20, 2.0f, 100.0f), 10.0f) << "the shafts";
+    // The box covers about 3 pixels and the halo fades out some 12 pixels from its centre (y
+    // grows downwards); the shafts run down from the lamp well past the halo, a narrow streak.
+    struct Region {
+        const char* what;
+        bool shafts;  // compares the frames with and without shafts, else those without and with the effect
+        int x0, y0, x1, y1;
+        float inner, outer;
+        float least, most;
+    };
+    const Region regions[] = {
+        {"the halo: a ring round the box", false, -8, -8, 8, 8, 3.0f, 8.0f, 30.0f, 765.0f},
+        {"beside the halo, left", false, -40, -4, -20, 4, 0.0f, 100.0f, -2.0f, 2.0f},
+        {"beside the halo, right", false, 20, -4, 40, 4, 0.0f, 100.0f, -2.0f, 2.0f},
+        {"the shafts below the lamp, past the halo", true, -4, 16, 4, 36, 0.0f, 100.0f, 8.0f, 765.0f},
+        {"above the lamp, against the shafts", true, -4, -36, 4, -16, 0.0f, 100.0f, -2.0f, 2.0f},
+        {"beside the shafts", true, -40, 16, -24, 36, 0.0f, 100.0f, -2.0f, 2.0f},
+    };
+    for (const Region& region : regions) {
+        SCOPED_TRACE(region.what);
+        const float raised = region.shafts ? gain(noShafts, glowing, region.x0, region.y0, region.x1, region.y1,
+                                                  region.inner, region.outer)
+                                           : gain(plain, noShafts, region.x0, region.y0, region.x1, region.y1,
+                                                  region.inner, region.outer);
+        EXPECT_GE(raised, region.least);
+        EXPECT_LE(raised, region.most);
+    }
 }
 
 }  // namespace
