@@ -278,10 +278,19 @@ bool FlowPlayer::step(const FlowStep& step) {
         return true;
     }
     case FlowAction::Picture:
-        // The frame of this pass is drawn after the hook: it is read back on the next.
+        // The frame of this pass is drawn after the hook: it is read back on the next. A screen
+        // that opens a loop of its own while drawing (a fade) never finishes the pass whose
+        // frame was asked for: the picture waits until that loop has ended and asks again.
         if (phase_ == 0) {
+            if (now_ - stepStart_ < step.settleTicks * kTickMicros) return false;
+            if (Modul::current() != nullptr && Modul::current()->name == "Fade") return false;
             requestFrame();
+            pictureScreen_ = Modul::current();
             phase_ = 1;
+            return false;
+        }
+        if (Modul::current() != pictureScreen_) {
+            phase_ = 0;
             return false;
         }
         picture(step);

@@ -154,8 +154,9 @@ struct Reader {
             step.name = words[0];
         } else if (verb == "picture") {
             step.action = FlowAction::Picture;
-            if (words.size() != 1 || words[0].find_first_of("/\\") != std::string::npos || words[0].front() == '.')
-                return why = "expected: picture NAME (a plain file name)", false;
+            if (words.empty() || words.size() > 2 || words[0].find_first_of("/\\") != std::string::npos ||
+                words[0].front() == '.' || (words.size() == 2 && !parseTicks(words[1], step.settleTicks)))
+                return why = "expected: picture NAME [TICKS] (a plain file name, the ticks to let the screen settle)", false;
             step.name = words[0];
         } else if (verb == "include") {
             if (words.size() != 1) return why = "expected: include FILE", false;

@@ -49,6 +49,7 @@ struct FlowStep {
     std::string name;   // button, key, screen, state, profile field
     std::string value;  // typed text, expected profile value
     int limitTicks = 0;
+    int settleTicks = 0;  // a picture's wait for its screen's animations
     Script mission;     // the mission script's lines
     std::string text;   // the line as written, for the report
 };

@@ -80,6 +80,7 @@ TEST_F(FlowScriptFiles, RefusesBadLinesNamingFileAndLine) {
     const char* const kBadExpect =
         "expected: expect screen|state NAME, expect profile WHAT VALUE, expect placed COUNT, expect hall place|score "
         "VALUE, expect mission NUMBER, expect label NAME TEXT or expect unchanged FILE";
+    const char* const kBadPicture = "expected: picture NAME [TICKS] (a plain file name, the ticks to let the screen settle)";
     const struct {
         const char* line;
         const char* message;
@@ -103,7 +104,9 @@ TEST_F(FlowScriptFiles, RefusesBadLinesNamingFileAndLine) {
         {"keep /etc/passwd", "expected: keep FILE (a path in the saved-games folder)"},
         {"keep profiles//02.prof", "expected: keep FILE (a path in the saved-games folder)"},
         {"keep profiles/./02.prof", "expected: keep FILE (a path in the saved-games folder)"},
-        {"picture ../hall", "expected: picture NAME (a plain file name)"},
+        {"picture ../hall", kBadPicture},
+        {"picture hall soon", kBadPicture},
+        {"picture hall 10 20", kBadPicture},
         {"mission m.txt until 8", "expected: mission FILE [through TICK]"},
         {"mission m.txt through", "expected: mission FILE [through TICK]"},
         {"include a.txt b.txt", "expected: include FILE"},

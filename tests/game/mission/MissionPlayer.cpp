@@ -47,8 +47,25 @@ namespace MissionRun {
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 180;
+// 320 x 180 unless TOLM_RUN_SIZE (WIDTHxHEIGHT) asks for a window of a player's size, where
+// the pictures of a flow are looked at.
+struct RunSize {
+    int width = 320, height = 180;
+};
+
+RunSize readRunSize() {
+    RunSize size;
+    const char* asked = std::getenv("TOLM_RUN_SIZE");
+    int width = 0, height = 0;
+    if (asked != nullptr && std::sscanf(asked, "%dx%d", &width, &height) == 2 && width >= 64 && height >= 64 &&
+        width <= 3840 && height <= 2160)
+        size = {width, height};
+    return size;
+}
+
+const RunSize kRunSize = readRunSize();
+const int kWidth = kRunSize.width;
+const int kHeight = kRunSize.height;
 constexpr int64_t kPassMicros = 40000;  // four 10 ms ticks a drawn frame
 constexpr int kTicksPerPass = 4;
 constexpr uint32_t kSeed = 2304;

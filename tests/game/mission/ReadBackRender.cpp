@@ -166,7 +166,11 @@ bool savePng(const Frame& frame, const char* path) {
     image.height = frame.height;
     image.mipLevels = 1;
     if (!Tolm_render::layoutImage(image)) return false;
-    std::memcpy(image.data(0, 0), frame.pixels.data(), frame.pixels.size() * 4);
+    // The window shows colour alone: the alpha the 2D passes leave in the back buffer would make
+    // a viewer blend the picture with its own background.
+    std::vector<uint32_t> opaque(frame.pixels.begin(), frame.pixels.end());
+    for (uint32_t& argb : opaque) argb |= 0xFF000000u;
+    std::memcpy(image.data(0, 0), opaque.data(), opaque.size() * 4);
     const std::vector<uint8_t> png = Tolm_render::writePng(image);
     FILE* file = std::fopen(path, "wb");
     if (file == nullptr) return false;
