@@ -61,6 +61,7 @@ TEST_F(Summary, OnePlayerShowsTheFirstColumnOnly) {
     EXPECT_EQ(label(u"LABEL_Name")->text(), u"Mission 23");
     EXPECT_EQ(label(u"LABEL_PointsP1")->text(), u"1200");
     EXPECT_EQ(label(u"LABEL_TimeP1")->text(), u"1min 15s");
+    EXPECT_EQ(label(u"LABEL_RankP1")->text(), u"Rct.") << "the title of the first rank, from the sample texts";
     EXPECT_EQ(label(u"LABEL_AccuracyP1")->text(), u"0 %") << "no shot";
     EXPECT_EQ(label(u"LABEL_DeathsP1")->text(), u"");
     EXPECT_EQ(label(u"LABEL_PointsP2")->text(), u"77") << "filled though absent";
