@@ -85,8 +85,9 @@ void runLevel(CombatFileKind kind, const std::vector<uint8_t>& input) {
     if (kind == CombatFileKind::UsedWeapons) {
         std::vector<Tolm::WString> lines;
         Tolm::readBlobLines(lines, "_usedavatars", archive);
-        for (const std::string& name : levelWeaponNames(lines))
-            if (name != "_pistol" && name.compare(0, 4, "_std") != 0 && listed.size() < kMaxListed) listed.push_back(name);
+        const std::vector<std::string> names = levelWeaponNames(lines);
+        for (size_t i = levelWeaponNames({}).size(); i < names.size() && listed.size() < kMaxListed; ++i)
+            listed.push_back(names[i]);
     } else if (kind == CombatFileKind::Weapon) {
         listed.push_back("fuzz");
     }
