@@ -6,6 +6,7 @@
 #include "engine/core/FatalAssert.h"
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
+#include "engine/math/SaturatingInt.h"
 #include "engine/strings/NumberText.h"
 #include "engine/strings/TextTokens.h"
 #include "game/combat/CollisionWorld.h"
@@ -19,6 +20,11 @@
 #include "scene/object/Object.h"
 
 namespace {
+
+// The score with points from a type's file or a script added, kept within its range.
+int32_t addPoints(int32_t score, int32_t points) {
+    return Tolm::saturatingInt(static_cast<double>(score) + static_cast<double>(points));
+}
 
 struct Candidate {
     size_t transition;
@@ -301,7 +307,7 @@ void SpawnPoint::runCommand(const AiCommand& c, Level::Level& level, const AnimS
         break;
     case kAiStopAllSounds: anim.stopSounds(); break;
     case kAiAwardPoints:
-        if (cp != nullptr) cp->mission.score += Tolm::toInt(arg(c, 0));
+        if (cp != nullptr) cp->mission.score = addPoints(cp->mission.score, Tolm::toInt(arg(c, 0)));
         break;
     case kAiSpawnNew: {
         if (t == nullptr || manager == nullptr) break;
@@ -329,7 +335,7 @@ void SpawnPoint::runCommand(const AiCommand& c, Level::Level& level, const AnimS
         if (t == nullptr) break;
         if (cp != nullptr) {
             countKill(*cp, level.combat ? level.combat->currentWeaponName(causing) : std::string());
-            cp->mission.score += t->points;
+            cp->mission.score = addPoints(cp->mission.score, t->points);
             if (t->countsBody) awardKillAchievements(causing);
             awardBonusOrChain(causing, level);
         }

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
+#include "engine/math/SaturatingInt.h"
 #include "engine/files/MatchPattern.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/combat/EnemyType.h"
@@ -168,9 +169,10 @@ bool SpawnPoint::hit(const Tolm::Matrix44& shot, int player, const std::vector<Z
             level.awardBonus("SNIPER", player, {});
             ++p->mission.sniperBonuses;
         }
-        const float points = static_cast<float>(headShot ? t->points * 2 : t->points);
+        // The type's points come from its file: doubled and added they may pass the score's range.
+        const float points = static_cast<float>(t->points) * (headShot ? 2.0f : 1.0f);
         const float scale = activePlayers() == 1 ? 1.0f : Tolm::tuningFloat(kMultiPlayerScoreId);
-        p->mission.score = static_cast<int32_t>(static_cast<float>(p->mission.score) + points * scale);
+        p->mission.score = Tolm::saturatingInt(static_cast<float>(p->mission.score) + points * scale);
     }
 
     ++deaths;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "AiFixture.h"
 #include "game/combat/CombatLists.h"
@@ -281,6 +282,35 @@ TEST_F(HitsTest, ScoreWithTwoPlayersIsScaledAndNoPlayerScoresNothing) {
     EXPECT_EQ(s.killer, -1);
     EXPECT_EQ(player(0).mission.kills, 1);
     EXPECT_EQ(player(0).mission.score, 20);
+}
+
+// A kill or an award worth more than the score has room for leaves the score at its largest
+// value: a type's points and a script's awards come from data files.
+struct ScoreCase {
+    const char* name;
+    const char* script;
+    const char* zone;  // shot there with 200 damage; null: the script's event EVT instead
+};
+const ScoreCase kScoreCases[] = {
+    {"shot kill", "A(STA)[]\n", "body"},
+    {"head shot kill, double points", "A(STA)[]\n", "head"},
+    {"scripted kill", "EVT(STA)[]\n_INSTANT|1->__NULL__|[0,0]|KILL_SIDE_LOGIC:\n", nullptr},
+    {"award", "EVT(STA)[]\n_INSTANT|1->__NULL__|[0,0]|AWARD_POINTS:\"2000000000\"\n", nullptr},
+};
+
+TEST_F(HitsTest, ScoreStopsAtItsLargestValue) {
+    for (const ScoreCase& c : kScoreCases) {
+        SCOPED_TRACE(c.name);
+        player(0).mission = MissionRecord();
+        player(0).mission.score = 2000000000;
+        SpawnPoint& s = spawn(grunt(c.script));
+        combatLists().enemyTypes.back().points = 2000000000;
+        if (c.zone != nullptr)
+            shoot(s, c.zone, 200.0f);
+        else
+            ASSERT_TRUE(s.enterState("EVT", level(), 0));
+        EXPECT_EQ(player(0).mission.score, std::numeric_limits<int32_t>::max());
+    }
 }
 
 TEST_F(HitsTest, SplashFallsOffWithDistanceAndOnlyTheFirstCounts) {
