@@ -1,4 +1,5 @@
-// tolm-mission-run [SCRIPT...]: the game's start in the run folder, headless at 320 x 180 on a
+// tolm-mission-run [SCRIPT...]: the game's start in the run folder, headless at 320 x 180 (or the
+// TOLM_RUN_SIZE the environment gives, WIDTHxHEIGHT, for pictures of a player's window) on a
 // clock moved 40 ms a pass, whose menu stand-in loads mission 23 and plays it; each script's
 // input is pushed as SDL events and its checks are made on the level's state at their ticks.
 // Each script runs in a process of its own (this program again, with "--play"), as the game
