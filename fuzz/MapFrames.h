@@ -11,10 +11,21 @@
 #include "engine/math/Screen.h"
 #include "frame/Engine.h"
 #include "game/level/map/ZqMap.h"
+#include "game/shell/Modul.h"
 #include "scene/SceneArena.h"
 #include "scene/SceneFrame.h"
 
 namespace FuzzFrame {
+
+// The screen a map's loads would go through; the maps of these targets ask it for nothing.
+class StandInLevel final : public Modul {
+public:
+    void update() override {}
+    void render() override {}
+    void start() override {}
+    void loadResources() override {}
+    void refreshHints() override {}
+};
 
 struct FrameCounts {
     int draws = 0;

@@ -9,61 +9,31 @@
 #include <string>
 #include <vector>
 
-#include "CountingQueue.h"
 #include "FuzzLines.h"
+#include "MapFrames.h"
 #include "engine/core/Log.h"
 #include "engine/files/Blob.h"
-#include "engine/math/Frustum.h"
-#include "engine/math/Matrix34.h"
-#include "engine/math/Matrix44.h"
 #include "game/level/map/EditorNode.h"
 #include "game/level/map/MapFile.h"
 #include "game/level/map/MapNames.h"
 #include "game/level/map/ZqMap.h"
-#include "game/shell/Modul.h"
 #include "nullrender/NullRender.h"
-#include "scene/SceneArena.h"
-#include "scene/SceneCamera.h"
-#include "scene/SceneFrame.h"
 
 namespace {
 
 constexpr int kTicks = 5;
 
-// The screen whose requests the map's loads would go through; a map file requests nothing.
-class StandInLevel final : public Modul {
-public:
-    void update() override {}
-    void render() override {}
-    void start() override {}
-    void loadResources() override {}
-    void refreshHints() override {}
-};
-
 void loadAndDraw(const std::vector<std::string>& lines) {
     static const auto* nodeTypes = new std::vector<std::unique_ptr<Level::EditorNodeType>>(Level::makeEditorNodeTypes());
     static const Blob* archive = new Blob("fuzz.zip", {}, nullptr);
-    StandInLevel level;
+    FuzzFrame::StandInLevel level;
     Level::ZqMap map;
     std::vector<Tolm::WString> enemyTypes;
     if (!map.loadMapLines(*archive, level, lines, "fuzz.map", {}, *nodeTypes, enemyTypes)) return;
     map.assignLodAssets();
 
-    const Tolm::Matrix34 view = Tolm::lookAtMatrix34({0, -40, 15}, {0, 0, 0}, {0, 0, 1});
-    const Tolm::Matrix44 projection = Tolm::perspectiveDegrees(60.0f, 16.0f / 9.0f, 0.5f, 2000.0f);
-    Tolm::sceneCamera().set(view, projection, {0.5f, 2000.0f});
-    Tolm::Frustum frustum;
-    frustum.set(view, projection, 0.0f);
-    FuzzFrame::CountingQueue queue(frustum);
-    Tolm::Matrix44 camera;
-    camera.m[1][3] = -40.0f;
-    static Tolm::SceneArena arena;
-    for (int tick = 0; tick < kTicks; ++tick) {
-        Tolm::SimpleScene_Internal::SimpleFrame::begin(&arena, &queue);
-        map.render(camera, 0.01f * static_cast<float>(tick), {});
-        Tolm::SimpleScene_Internal::SimpleFrame::end();
-        map.tick();
-    }
+    const Tolm::Matrix44 camera = FuzzFrame::cameraAt({0, -40, 15}, {0, 40, -15});
+    for (int tick = 0; tick < kTicks; ++tick) FuzzFrame::drawMapFrame(map, camera, 0.01f * static_cast<float>(tick));
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 #include "game/level/map/LodAsset.h"
 #include "game/level/map/MapFile.h"
 #include "game/level/map/ZqMap.h"
-#include "game/shell/Modul.h"
 #include "nullrender/NullRender.h"
 #include "scene/SimpleScene.h"
 
@@ -30,17 +29,6 @@ namespace {
 
 constexpr float kObjectDistances[] = {1.0f, 10.0f, 100.0f, 1000.0f, 10000.0f};
 constexpr float kEyeDistances[] = {0.0f, 50.0f, 5000.0f};
-
-// The screen the map's loads would go through; the archive holds no LOD file, so the map asks
-// it for nothing.
-class StandInLevel final : public Modul {
-public:
-    void update() override {}
-    void render() override {}
-    void start() override {}
-    void loadResources() override {}
-    void refreshHints() override {}
-};
 
 // A map file of LOD objects of the asset "fuzz" along +y.
 std::vector<std::string> lodObjectMap() {
@@ -78,7 +66,7 @@ void buildAndDraw(const std::vector<std::string>& lines, const Level::LodFileCon
     static const auto* nodeTypes = new std::vector<std::unique_ptr<Level::EditorNodeType>>(Level::makeEditorNodeTypes());
     static const Blob* archive = new Blob("fuzz.zip", {}, nullptr);
     static const std::vector<std::string> mapLines = lodObjectMap();
-    StandInLevel level;
+    FuzzFrame::StandInLevel level;
     Level::ZqMap map;
     std::vector<Tolm::WString> enemyTypes;
     if (!map.loadMapLines(*archive, level, mapLines, "fuzz.map", {}, *nodeTypes, enemyTypes) ||
