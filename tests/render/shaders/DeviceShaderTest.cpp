@@ -72,19 +72,29 @@ std::vector<uint32_t> drawFrame(Gpu::Device* device, Gpu::VertexShader* vs, Gpu:
     return pixels;
 }
 
+// A database of its own holding "solid.fx" (the engine's one stays the run folder's for the
+// program's other tests), and that entry's shader objects.
+struct SolidDatabase {
+    SolidDatabase() {
+        ShaderDatabaseWriter writer;
+        if (!writer.add(makeShaderKey("solid.fx", "VS", "PS", {}, nullptr), kVertexText, kPixelText, {})) return;
+        bytes = writer.build();
+        if (!database.loadFromMemory(bytes.data(), bytes.size())) return;
+        const ShaderParamTable* bindings = nullptr;
+        (void)database.lookup("solid.fx", "VS", "PS", {}, nullptr, &vs, &ps, &bindings);
+    }
+    std::vector<uint8_t> bytes;
+    ShaderDatabase database{"unused"};
+    VertexShaderObject* vs = nullptr;
+    PixelShaderObject* ps = nullptr;
+};
+
 }  // namespace
 
 TEST(DeviceShader, EachContextDrawsWithShadersOfItsOwnDevice) {
-    ShaderDatabaseWriter writer;
-    ASSERT_TRUE(writer.add(makeShaderKey("solid.fx", "VS", "PS", {}, nullptr), kVertexText, kPixelText, {}));
-    const std::vector<uint8_t> bytes = writer.build();
-    // A database of its own: the engine's one stays the run folder's for the program's other tests.
-    ShaderDatabase database("unused");
-    ASSERT_TRUE(database.loadFromMemory(bytes.data(), bytes.size()));
-    VertexShaderObject* vs = nullptr;
-    PixelShaderObject* ps = nullptr;
-    const ShaderParamTable* bindings = nullptr;
-    (void)database.lookup("solid.fx", "VS", "PS", {}, nullptr, &vs, &ps, &bindings);
+    SolidDatabase solid;
+    VertexShaderObject* vs = solid.vs;
+    PixelShaderObject* ps = solid.ps;
     ASSERT_TRUE(vs && ps);
 
     SDL_Window* window = Gpu::createWindow({"device shader test", kSize, kSize, false, false});
@@ -144,15 +154,9 @@ TEST(DeviceShader, ShaderOfAnEndedDeviceIsNotHandedToTheNext) {
 // A reload frees the database's shader objects while the device lives on: their device shaders
 // go with them instead of staying behind on the device.
 TEST(DeviceShader, AReloadLetsTheReplacedDeviceShadersGo) {
-    ShaderDatabaseWriter writer;
-    ASSERT_TRUE(writer.add(makeShaderKey("solid.fx", "VS", "PS", {}, nullptr), kVertexText, kPixelText, {}));
-    const std::vector<uint8_t> bytes = writer.build();
-    ShaderDatabase database("unused");
-    ASSERT_TRUE(database.loadFromMemory(bytes.data(), bytes.size()));
-    VertexShaderObject* vs = nullptr;
-    PixelShaderObject* ps = nullptr;
-    const ShaderParamTable* bindings = nullptr;
-    (void)database.lookup("solid.fx", "VS", "PS", {}, nullptr, &vs, &ps, &bindings);
+    SolidDatabase solid;
+    VertexShaderObject* vs = solid.vs;
+    PixelShaderObject* ps = solid.ps;
     ASSERT_TRUE(vs && ps);
 
     SDL_Window* window = Gpu::createWindow({"device shader test", kSize, kSize, false, false});
@@ -168,7 +172,7 @@ TEST(DeviceShader, AReloadLetsTheReplacedDeviceShadersGo) {
     // The test's own references, so the shaders can be watched after the reload.
     vertex->addRef();
     pixel->addRef();
-    ASSERT_TRUE(database.loadFromMemory(bytes.data(), bytes.size()));
+    ASSERT_TRUE(solid.database.loadFromMemory(solid.bytes.data(), solid.bytes.size()));
     EXPECT_EQ(vertex->release(), 0u);
     EXPECT_EQ(pixel->release(), 0u);
     delete device;
