@@ -52,6 +52,8 @@ std::string ScoreTable::readPath() const {
 }
 
 void ScoreTable::loadScores() {
+    // Saves go to the player's copy even while the shipped file is read.
+    Tolm::removeLeftoverTemporaries(writePath());
     std::vector<Tolm::WString> lines;
     Tolm::readLines(lines, readPath());
     if (lines.size() < kFileLines) {

@@ -39,6 +39,7 @@ public:
     // Reads the file. A missing, empty or short file (under 20 lines) gives the default
     // table; lines after the 20th are ignored. Names are cut to 5 characters, a score line
     // that is not a number reads as 0; medal numbers become 0, codes are left as they were.
+    // Temporary files that killed saves left beside the written file are removed first.
     void loadScores();
     // Writes the table. False when the file could not be written ("Could not open <path>"
     // is printed); the table stays in memory either way.

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "PythonScript.h"
+#include "engine/files/KilledSave.h"
 #include "engine/files/TempFolder.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/menus/ScoreTable.h"
@@ -144,6 +147,31 @@ TEST_F(ScoreTableFile, LineBreaksInANameCannotSplitItsLine) {
     ScoreTable again = shippedOnly();
     again.loadScores();
     EXPECT_EQ(again.row(9).score, 10);
+}
+
+TEST_F(ScoreTableFile, LeftoversOfKilledSavesGoWhenTheTableIsNextRead) {
+    dir.write("data/hs_save", lines(fullFile()));
+    dir.write("saved/.keep", "");
+    ScoreTable table = withSavedCopy();
+    table.loadScores();
+    // The first save never finished: the player's copy does not exist yet and the shipped file is read.
+    for (int kill = 0; kill < 3; ++kill)
+        ASSERT_TRUE(KilledSave::killDuring([&] { (void)table.saveScores(); })) << kill;
+    const std::set<std::string> notOurs{".keep", ".hs_save.bak", "hs_save.Ab12Cd", ".hs_save.Ab12C"};
+    for (const std::string& name : notOurs) dir.write("saved/" + name, "x");
+    const auto savedNames = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.file("saved")))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    ASSERT_EQ(savedNames().size(), notOurs.size() + 3);
+    testing::internal::CaptureStdout();
+    ScoreTable again = withSavedCopy();
+    again.loadScores();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(savedNames(), notOurs);
+    EXPECT_EQ(name(again, 0), "P1") << "still the shipped table";
 }
 
 struct PlaceCase {
