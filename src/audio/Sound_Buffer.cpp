@@ -145,7 +145,7 @@ HWVoice* Sound_Buffer::play(int priority, VoiceHandle* handle, bool loop) {
 StreamQueue* Sound_Buffer::startStream(VoiceHandle handle, float startSeconds, bool loop) {
     if (streamLoader_ == nullptr) return nullptr;
     auto* queue = new StreamQueue(handle, channels_, rate_);
-    queue->enqueue(streamLoader_, startSeconds, loop);
+    queue->enqueue(streamLoader_, frames_, startSeconds, loop);
     return queue;
 }
 
