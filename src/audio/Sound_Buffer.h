@@ -48,7 +48,8 @@ public:
     // The playing position in seconds; an invalid handle is set to -1 and gives 0.
     float position(VoiceHandle* handle);
 
-    bool streams() const { return streamLoader_ != nullptr; }
+    // Whether the sound streams; safe while a load runs on another thread.
+    bool streams() const;
     int sampleType() const { return type_; }
     int channels() const { return channels_; }
     int sampleRate() const { return rate_; }
@@ -61,8 +62,11 @@ private:
     int channels_ = 0;
     int rate_ = 0;
     int frames_ = -1;
+    // Guards the stream loader and the buffer waiting to be handed over: a load on the
+    // loader's thread releases the sound first, while the main thread may ask whether it
+    // streams. Taken inside the audio lock, never around it.
+    mutable Mutex handOff_;
     SoundLoader* streamLoader_ = nullptr;
-    Mutex handOff_;
     HWBuffer* pending_ = nullptr;
 };
 
