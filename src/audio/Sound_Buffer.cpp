@@ -35,6 +35,15 @@ SoundLoader* loaderFor(IFile* file) {
     return createSoundLoader(first);
 }
 
+// A sound of more channels than one voice plays would wait for a voice for ever, holding its
+// mixer slot: it is refused (logged) where it loads.
+bool voicePlays(int channels, const SoundLoader& loader) {
+    if (channels <= kMaxVoiceChannels) return true;
+    const char* name = loader.name() != nullptr ? loader.name() : "?";
+    logWarning(engineLog, "Sound %s refused: %d channels, a voice plays at most %d\n", name, channels, kMaxVoiceChannels);
+    return false;
+}
+
 }  // namespace
 
 Sound_Buffer::Sound_Buffer() = default;
@@ -49,6 +58,7 @@ bool Sound_Buffer::load(IFile* file) {
     if (!static_cast<SoundLoader*>(loader.get())->attach(file, false)) return false;
     int64_t frames = -1, bytes = -1;
     loader->format(&type_, &channels_, &rate_, &frames, &bytes);
+    if (!voicePlays(channels_, *static_cast<SoundLoader*>(loader.get()))) return false;
 
     std::vector<uint8_t> memory;
     if (frames == -1) {
@@ -92,6 +102,10 @@ bool Sound_Buffer::openStream(IFile* file) {
     }
     int64_t frames = -1, bytes = -1;
     loader->format(&type_, &channels_, &rate_, &frames, &bytes);
+    if (!voicePlays(channels_, *loader)) {
+        delete loader;
+        return false;
+    }
     frames_ = frames >= 0 && frames <= INT_MAX ? static_cast<int>(frames) : -1;
     streamLoader_ = loader;
     return true;
@@ -145,7 +159,7 @@ HWVoice* Sound_Buffer::play(int priority, VoiceHandle* handle, bool loop) {
 StreamQueue* Sound_Buffer::startStream(VoiceHandle handle, float startSeconds, bool loop) {
     if (streamLoader_ == nullptr) return nullptr;
     auto* queue = new StreamQueue(handle, channels_, rate_);
-    queue->enqueue(streamLoader_, startSeconds, loop);
+    queue->enqueue(streamLoader_, frames_, startSeconds, loop);
     return queue;
 }
 

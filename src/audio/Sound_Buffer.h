@@ -27,9 +27,10 @@ public:
     // Decodes the whole sound (WAVE or Ogg Vorbis); the file stays the caller's. A source
     // that cannot tell its length is read to its end in steps of 4096 frames. False for no
     // file, an unknown or malformed file, a type no device buffer plays, or a sound too large
-    // for one buffer; the sound is then empty.
+    // for one buffer, or more channels than one voice plays; the sound is then empty.
     bool load(IFile* file);
-    // Prepares streaming on a clone of the file; nothing is decoded.
+    // Prepares streaming on a clone of the file; nothing is decoded. False for no file, an
+    // unknown or malformed file, or more channels than one voice plays.
     bool openStream(IFile* file);
     // True once a decoded buffer has been handed over; never waits for the mutex.
     bool isReady();

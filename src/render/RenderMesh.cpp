@@ -117,6 +117,8 @@ void addStreamFlags(int32_t flags[3], const std::vector<StreamElement>& elements
 RenderMesh::~RenderMesh() = default;
 
 bool RenderMesh::build(const Loader::MeshData& data) {
+    static std::atomic<uint64_t> lastSerial{0};
+    contentSerial_ = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
     if (data.vertexCount < 0 || data.partCount < 0 || (data.partCount > 0 && !data.parts)) {
         Tolm::logError(Tolm::engineLog, "RenderMesh: invalid mesh data (%d vertices, %d parts)\n", data.vertexCount,
                        data.partCount);

@@ -44,6 +44,9 @@ public:
     const IndexBuffer& indexBuffer() const { return indices_; }
     const VertexDeclEntry* declaration() const { return declaration_; }
     const std::vector<Part>& parts() const { return parts_; }
+    // A number no other build of any mesh in the run had (0 before the first build), so that
+    // what kept pictures were drawn from can be told apart from a later mesh at this address.
+    uint64_t contentSerial() const { return contentSerial_; }
     // Program variant bits of the streams' elements (filled by the material code).
     int32_t streamFlags[3] = {0, 0, 0};
 
@@ -57,6 +60,7 @@ private:
     VertexBuffer streams_[3];
     int32_t streamCount_ = 0;
     const VertexDeclEntry* declaration_ = nullptr;
+    uint64_t contentSerial_ = 0;
 };
 
 // Whether the device takes FLOAT16_2 vertex elements; asked once per run.

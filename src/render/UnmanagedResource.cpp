@@ -1,5 +1,7 @@
 #include "render/UnmanagedResource.h"
 
+#include <atomic>
+
 #include "engine/core/Mutex.h"
 
 namespace Tolm_render {
@@ -49,9 +51,16 @@ void UnmanagedResource::withdraw() {
     --r.count;
 }
 
+namespace {
+std::atomic<uint64_t> losses{0};
+}  // namespace
+
+uint64_t UnmanagedResource::lossCount() { return losses.load(std::memory_order_acquire); }
+
 void UnmanagedResource::loseAll() {
     Registry& r = registry();
     Tolm::MutexLock lock(r.mutex);
+    losses.fetch_add(1, std::memory_order_acq_rel);
     for (Link* link = r.sentinel.previous; link != &r.sentinel; link = link->previous) link->owner->onDeviceLost();
 }
 

@@ -7,6 +7,8 @@
 // must never call into an object another thread is still building or tearing down: the
 // most-derived class calls `enroll()` last in its constructor and `withdraw()` first in its
 // destructor.
+#include <cstdint>
+
 namespace Tolm_render {
 
 class UnmanagedResource {
@@ -26,6 +28,8 @@ public:
     // destroyed on other threads during a walk wait for it to finish.
     static void loseAll();
     static void resetAll();
+    // How many times loseAll has run: what device objects held before a change of it is gone.
+    static uint64_t lossCount();
     // Number of registered objects (tests and statistics).
     static int registeredCount();
 

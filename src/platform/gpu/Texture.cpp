@@ -8,10 +8,17 @@
 
 namespace Tolm::Gpu {
 
+namespace {
+uint64_t nextContentSerial() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+}  // namespace
+
 BaseTexture::BaseTexture(Device* device, ResourceType type, uint32_t width, uint32_t height, uint32_t depth,
                          uint32_t levels, uint32_t usage, Format format, Pool pool)
     : Resource(device), type_(type), width_(width), height_(height), depth_(depth), levels_(levels), usage_(usage),
-      format_(format), pool_(pool) {
+      format_(format), pool_(pool), contentSerial_(nextContentSerial()) {
     uint32_t images = faceCount() * levels_;
     locked_.assign(images, false);
     lockFlags_.assign(images, 0);
@@ -93,6 +100,7 @@ void BaseTexture::uploadGl(DeviceImpl& device, uint32_t image, const uint8_t* da
     } else {
         glTexSubImage2D(imageTarget, GLint(level), 0, 0, w, h, info.glFormat, info.glType, data);
     }
+    contentSerial_.store(nextContentSerial(), std::memory_order_release);
 }
 
 void BaseTexture::destroyGl() {

@@ -10,6 +10,7 @@
 // device thread, queued when called elsewhere); a Lock::ReadOnly lock uploads nothing.
 // Rows of a lock run from the top row down. Block-compressed formats (Dxt1/3/5) are kept
 // compressed: a locked row is a row of 4x4 blocks, rectangles must be block aligned.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -34,6 +35,10 @@ public:
     uint32_t height(uint32_t level = 0) const;
     uint32_t depth(uint32_t level = 0) const;
     uint32_t faceCount() const { return type_ == ResourceType::CubeTexture ? 6 : 1; }
+    // A number no other texture content of the run had: taken at creation and at each upload
+    // of a level, so that what kept pictures were drawn from can be told apart from what a
+    // later texture at the same address holds. Draws into render targets do not change it.
+    uint64_t contentSerial() const { return contentSerial_.load(std::memory_order_acquire); }
 
 protected:
     BaseTexture(Device* device, ResourceType type, uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
@@ -71,6 +76,8 @@ private:
     std::mutex lockMutex_;
     // Level surfaces, made on first request; they share this texture's reference count.
     std::vector<Surface*> surfaces_;
+
+    std::atomic<uint64_t> contentSerial_;
 
     // Device thread only.
     uint32_t glName_ = 0;

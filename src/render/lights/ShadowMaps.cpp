@@ -139,15 +139,21 @@ void gatherShadowCasters(const QueuedLight& light, int32_t viewIndex, ShadowCast
 
 void forgetShadowView() { rememberedView = nullptr; }
 
+const Material* shadowMaterial(const Material* requested) {
+    if (requested != nullptr && requested->isValid()) return requested;
+    return dynamic_cast<const Material*>(dx9Context != nullptr ? dx9Context->errorMaterial() : nullptr);
+}
+
+int shadowVariant(int streamBits, const Material* material, int directionFlag) {
+    return static_cast<int>(material != nullptr ? material->featureFlags().shadowBits : 0u) | (streamBits & 3) |
+           directionFlag;
+}
+
 bool bindShadowProgram(int streamBits, const Material* requested, const RenderCamera& camera, const DrawItem& item,
                        int directionFlag, const float time[4]) {
     const float seconds = time[0];
-    const Material* material = requested;
-    if (material == nullptr || !material->isValid()) {
-        material = dynamic_cast<const Material*>(dx9Context != nullptr ? dx9Context->errorMaterial() : nullptr);
-    }
-    const int variant = static_cast<int>(material != nullptr ? material->featureFlags().shadowBits : 0u) |
-                        (streamBits & 3) | directionFlag;
+    const Material* material = shadowMaterial(requested);
+    const int variant = shadowVariant(streamBits, material, directionFlag);
     ShaderProgram* program = ShadowMapProgramSet.get(variant);
     if (program == nullptr || !program->isReady()) return false;
     if (!program->isCurrent()) {
@@ -184,19 +190,33 @@ bool bindShadowProgram(int streamBits, const Material* requested, const RenderCa
     return true;
 }
 
-void renderShadowView(ShadowMapTargets& targets, const QueuedLight& light, const RenderCamera& camera,
-                      ShadowMapEntry target, int32_t viewIndex, int directionFlag, const ScreenRect* viewport) {
+void leaveShadowState() {
+    dx9Context->setDepthWrite(true);
+    dx9Context->setStencil(false, Gpu::Cmp::Always, 0, 0xFF, Gpu::StencilOp::Keep, Gpu::StencilOp::Keep,
+                           Gpu::StencilOp::Keep, 0xFF);
+    dx9Context->setBlend(BlendState{});
+    dx9Context->setAlphaTest(AlphaTestState{});
+    dx9Context->setCullMode(kCullClockwise);
+    dx9Context->setColorWriteMask(15);
+    dx9Context->setDepthBias(0.0f, 0.0f);
+}
+
+const float* shadowTime(const ShadowMapTargets& targets) {
+    static constexpr float kNoTime[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    FramePipeline* pipeline = targets.pipeline();
+    return pipeline != nullptr ? pipeline->frameValues().time : kNoTime;
+}
+
+bool drawShadowCasters(ShadowMapTargets& targets, const ShadowCasterBuckets& buckets, const RenderCamera& camera,
+                       ShadowMapEntry target, int directionFlag, const ScreenRect* viewport) {
     Gpu::Surface* surface = targets.surface(target);
-    if (!targets.shadowsDrawn() || surface == nullptr || dx9Context == nullptr) return;
+    if (!targets.shadowsDrawn() || surface == nullptr || dx9Context == nullptr) return false;
     dx9Context->setDepthWrite(true);
     dx9Context->setStencil(false, Gpu::Cmp::Always, 0, 0xFF, Gpu::StencilOp::Keep, Gpu::StencilOp::Keep,
                            Gpu::StencilOp::Keep, 0xFF);
     dx9Context->setDepthBias(0.00003f, 4.0f);
     dx9Context->setBlend(BlendState{});
     dx9Context->setAlphaTest(AlphaTestState{});
-
-    static ShadowCasterBuckets buckets;
-    gatherShadowCasters(light, viewIndex, buckets);
 
     dx9Context->setRenderTargets(surface, nullptr, nullptr, nullptr, nullptr, false);
     if (viewport != nullptr) dx9Context->setViewport(*viewport, 0.0f, 1.0f);
@@ -209,9 +229,8 @@ void renderShadowView(ShadowMapTargets& targets, const QueuedLight& light, const
         (void)dx9Context->device()->beginScene();
         dx9Context->setSceneOpen(true);
     }
-    static constexpr float kNoTime[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    FramePipeline* pipeline = targets.pipeline();
-    const float* time = pipeline != nullptr ? pipeline->frameValues().time : kNoTime;
+    const float* time = shadowTime(targets);
+    bool whole = true;
     for (const auto& bucket : buckets.buckets) {
         for (const ShadowCasterBuckets::Entry& e : bucket) {
             const DrawItem& item = e.caster->item;
@@ -220,6 +239,8 @@ void renderShadowView(ShadowMapTargets& targets, const QueuedLight& light, const
             dx9Context->setCullMode(twoSided ? kCullNone : kCullClockwise);
             if (bindShadowProgram(item.mesh->streamFlags[1], item.material, camera, item, directionFlag, time)) {
                 item.mesh->drawPart(item.part);
+            } else {
+                whole = false;
             }
         }
     }
@@ -230,6 +251,15 @@ void renderShadowView(ShadowMapTargets& targets, const QueuedLight& light, const
     dx9Context->setCullMode(kCullClockwise);
     dx9Context->setColorWriteMask(15);
     dx9Context->setDepthBias(0.0f, 0.0f);
+    return whole;
+}
+
+void renderShadowView(ShadowMapTargets& targets, const QueuedLight& light, const RenderCamera& camera,
+                      ShadowMapEntry target, int32_t viewIndex, int directionFlag, const ScreenRect* viewport) {
+    if (!targets.shadowsDrawn() || targets.surface(target) == nullptr || dx9Context == nullptr) return;
+    static ShadowCasterBuckets buckets;
+    gatherShadowCasters(light, viewIndex, buckets);
+    (void)drawShadowCasters(targets, buckets, camera, target, directionFlag, viewport);
 }
 
 }  // namespace Tolm_render

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/RenderConfig.h"
+#include "render/lights/KeptShadowCells.h"
 #include "render/queue/LightList.h"
 #include "render/queue/QueueRecords.h"
 
@@ -58,6 +59,14 @@ public:
     // Set once the light buffer holds this frame's light (the light pass owns its meaning).
     bool lightBufferWritten = false;
 
+    // What each cell of the point-light atlas holds. Off, every face of every shadowed point
+    // light is drawn each frame whatever a cell holds: the reference the kept faces are
+    // measured and tested against.
+    bool keepPointFaces = true;
+    [[nodiscard]] KeptShadowCells& atlasCells() { return atlasCells_; }
+    // Point-light faces drawn into the atlas by the last light pass.
+    int32_t pointFacesDrawn = 0;
+
 private:
     FramePipeline* pipeline_;
     bool enabled_;
@@ -65,6 +74,7 @@ private:
     ShadowSurface main_;
     ShadowSurface second_;  // shares main_'s surface when the sizes agree
     ShadowSurface atlas_;
+    KeptShadowCells atlasCells_{kPointLightFaces};
 };
 
 // The 16 kernel entries (x, y, 0, 0) in texels: radius 0.4 to 4, angles stepping by 22.5
@@ -96,6 +106,21 @@ inline constexpr int kShadowDirectional = 16;
 // shadows are not drawn (the caster draws would land in whatever target is bound).
 void renderShadowView(ShadowMapTargets& targets, const QueuedLight& light, const RenderCamera& camera,
                       ShadowMapEntry target, int32_t viewIndex, int directionFlag, const ScreenRect* viewport);
+// The same for casters already gathered; false when something was not drawn (no surface, or
+// a caster whose program was not ready).
+[[nodiscard]] bool drawShadowCasters(ShadowMapTargets& targets, const ShadowCasterBuckets& casters,
+                                     const RenderCamera& camera, ShadowMapEntry target, int directionFlag,
+                                     const ScreenRect* viewport);
+// The device state every drawn shadow view leaves behind, for a light whose views were all
+// kept: what follows is drawn as it is after drawing them.
+void leaveShadowState();
+// The frame's time as the shadow program receives it.
+[[nodiscard]] const float* shadowTime(const ShadowMapTargets& targets);
+
+// The material a caster's shadow is drawn with (the error material for a missing or invalid
+// one) and the shadow program variant of a mesh's stream bits with it.
+[[nodiscard]] const Material* shadowMaterial(const Material* requested);
+[[nodiscard]] int shadowVariant(int streamBits, const Material* material, int directionFlag);
 
 // Applies the caster's shadow program variant and writes its constants; streamBits are the
 // mesh's shadow-program stream bits (1 vertex colour, 2 skinned). The view constants

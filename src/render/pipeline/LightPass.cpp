@@ -6,6 +6,7 @@
 #include "render/DX9Context.h"
 #include "render/RenderTarget.h"
 #include "render/lights/LightVolumes.h"
+#include "render/lights/ShadowViewKey.h"
 #include "render/pipeline/FramePipeline.h"
 #include "render/pipeline/FrameTargets.h"
 #include "render/programs/EffectPrograms.h"
@@ -308,7 +309,73 @@ void drawCascadeBox(const SunCascade& cascade) {
     drawPositionList(box);
 }
 
+// The cube faces of a point light this frame reads that do not hold what they would be drawn
+// from. A face whose pyramid misses the view is read by no pixel and keeps whatever it holds;
+// its key then no longer matches and it is drawn once the view reaches it again.
+void drawPointShadow(ShadowMapTargets& pass, const PointLightRecord& record) {
+    const int32_t size = pass.secondSize();
+    KeptShadowCells& cells = pass.atlasCells();
+    if (!pass.keepPointFaces) {
+        cells.forgetAll();
+        for (int f = 0; f < kPointLightFaces; ++f) {
+            const ScreenRect cell = atlasCell(f, size);
+            renderShadowView(pass, *record.light, record.faces[f].camera, ShadowMapEntry::Atlas, f, 0, &cell);
+            ++pass.pointFacesDrawn;
+        }
+        return;
+    }
+    static ShadowCasterBuckets casters;
+    static std::vector<uint32_t> key;
+    const Tolm::Frustum& view = frame.pipeline->queue()->camera().frustum;
+    bool drawn = false;
+    for (int f = 0; f < kPointLightFaces; ++f) {
+        const RenderCamera& camera = record.faces[f].camera;
+        if (!cubeFaceReachesView(view, camera.frustum, record.range)) continue;
+        const ScreenRect cell = atlasCell(f, size);
+        gatherShadowCasters(*record.light, f, casters);
+        const bool named = shadowViewKey(casters, camera, cell, 0, shadowTime(pass), key);
+        if (named && cells.holds(f, key)) continue;
+        const bool whole = drawShadowCasters(pass, casters, camera, ShadowMapEntry::Atlas, 0, &cell);
+        drawn = true;
+        ++pass.pointFacesDrawn;
+        if (named && whole) {
+            cells.keep(f, key);
+        } else {
+            cells.forget(f);
+        }
+    }
+    if (!drawn) leaveShadowState();
+}
+
 }  // namespace
+
+bool cubeFaceReachesView(const Tolm::Frustum& view, const Tolm::Frustum& face, float range) {
+    // The face is read for the directions whose major axis is its own, and only by pixels
+    // within range of the light: the pyramid from the light out to range along the face's
+    // axis and as wide, padded by a hundredth.
+    const float reach = 1.01f * range;
+    const Tolm::Vec3 forward = face.forward * reach, side = face.left * reach, up = face.up * reach;
+    const Tolm::Vec3 corners[5] = {face.position, face.position + forward + side + up, face.position + forward + side - up,
+                                   face.position + forward - side + up, face.position + forward - side - up};
+    const float tolerance = 0.01f * range;
+    for (int p = 0; p < Tolm::Frustum::kPlaneCount; ++p) {
+        // Pixels lie between the side planes and beyond the near one; the far plane is left
+        // out, a clear depth standing on it.
+        if (p == Tolm::Frustum::kFar) continue;
+        const Tolm::Plane& plane = view.planes[p];
+        const float length = plane.normal.length();
+        if (!(length > 0.0f)) continue;
+        bool anyInside = false;
+        for (const Tolm::Vec3& corner : corners) {
+            if (plane.distanceTo(corner) / length >= -tolerance) {
+                anyInside = true;
+                break;
+            }
+        }
+        if (!anyInside) return false;
+    }
+    return true;
+}
 
 void spotAttenuation(float innerAngle, float outerAngle, float out[4]) {
     const float ci = std::cos(innerAngle * 0.5f);
@@ -435,12 +502,7 @@ void drawPointLight(ShadowMapTargets& pass, FrameTargets& targets, const PointLi
                     const ViewRect& viewport) {
     if (!beginDraw(pass, targets)) return;
     const bool shadowed = (record.flags & kLightShadowed) != 0 && pass.shadowsDrawn();
-    if (shadowed) {
-        for (int f = 0; f < kPointLightFaces; ++f) {
-            const ScreenRect cell = atlasCell(f, pass.secondSize());
-            renderShadowView(pass, *record.light, record.faces[f].camera, ShadowMapEntry::Atlas, f, 0, &cell);
-        }
-    }
+    if (shadowed) drawPointShadow(pass, record);
     const Tolm::Vec3 d = frame.pipeline->queue()->camera().frustum.position - record.position;
     const bool inside = Tolm::dot(d, d) < 4.0f * record.range * record.range;
     std::vector<Tolm::Vec3>& volume = volumeScratch();
@@ -456,6 +518,7 @@ void drawLights(ShadowMapTargets* pass, FrameTargets& targets, const ViewRect& v
     if (pass == nullptr || !beginDraw(*pass, targets)) return;
     forgetShadowView();
     pass->lightBufferWritten = false;
+    pass->pointFacesDrawn = 0;
     for (const SunLightRecord& record : lights.suns()) drawSunLight(*pass, targets, record, viewport);
     for (const SpotLightRecord& record : lights.spots()) drawSpotLight(*pass, targets, record, viewport);
     for (const PointLightRecord& record : lights.points()) drawPointLight(*pass, targets, record, viewport);

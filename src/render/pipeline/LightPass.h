@@ -4,12 +4,15 @@
 // passes split by cascade with the stencil buffer (every pixel gets exactly one pass of each
 // sun); spot lights draw through their pyramid with a stencil pre-pass that keeps them to the
 // pixels whose scene point lies inside it; point lights through their icosahedron. Each
-// shadowed light or cascade renders its shadow map right before it is drawn.
+// shadowed light or cascade renders its shadow map right before it is drawn, except a point
+// light's cube faces: a face is drawn only when the view reaches it and the atlas cell does
+// not already hold what it would be drawn from.
 //
 // Device thread only, inside the frame.
 #include <cstdint>
 #include <vector>
 
+#include "engine/math/Frustum.h"
 #include "engine/math/Vector.h"
 #include "render/lights/ShadowMaps.h"
 #include "render/pipeline/ScreenQuads.h"
@@ -46,6 +49,11 @@ void spotAttenuation(float innerAngle, float outerAngle, float out[4]);
 // side of every plane.
 [[nodiscard]] bool cameraInsideSpot(const Tolm::Matrix44& spotViewProjection, const Tolm::Vec3& cameraPosition,
                                     float cameraNear);
+
+// Whether any pixel seen through the view may read the cube face (a shadow view of a point
+// light of that range): the face's pyramid, out to the range, meets the view's frustum.
+// Conservative: a face it rejects is read by no pixel of the view.
+[[nodiscard]] bool cubeFaceReachesView(const Tolm::Frustum& view, const Tolm::Frustum& face, float range);
 
 // The point-light atlas cell of face f (0..5): column f / 2, row f mod 2, S2 texels square.
 [[nodiscard]] ScreenRect atlasCell(int face, int32_t size);

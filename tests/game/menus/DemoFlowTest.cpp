@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -24,6 +26,7 @@
 #include "game/menus/HallOfFameModul.h"
 #include "game/menus/MenuScreens.h"
 #include "game/menus/SecretCodeModul.h"
+#include "game/profiles/ProfileFiles.h"
 #include "game/shell/Campaigns.h"
 
 namespace {
@@ -276,6 +279,42 @@ TEST_F(DemoFlow, CtrlDWritesTheDefaultTableWhileANameIsOpen) {
         "'" + savedTable() + "'", &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(lines, "20 'ALDER' 0 'YEW  '\n");
+}
+
+TEST_F(DemoFlow, ATableThatCannotBeReadOutlivesCtrlDAndAClosedName) {
+    const std::string table = "\xEF\xBB\xBF" "KEEP\n9999\nROW2\n8888";  // short, but the player's
+    std::filesystem::create_directories(std::filesystem::path(savedTable()).parent_path());
+    std::ofstream(savedTable(), std::ios::binary) << table;
+    struct Unreadable {
+        explicit Unreadable(const std::string& path) {
+            setProfileFileFaults({[path](const std::string& p) { return p == path; }, {}});
+        }
+        ~Unreadable() { setProfileFileFaults({}); }
+    } unreadable(savedTable());
+    HallOfFameModul* screen = HallOfFameModul::instance();
+    ASSERT_TRUE(DemoTest::loadScreens({screen, SecretCodeModul::instance()}));
+    testing::internal::CaptureStdout();
+    screen->loadScores();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Could not read the score table"), std::string::npos);
+    EXPECT_EQ(screen->table.row(0).score, 0) << "the defaults, in memory";
+    GameState::instance()->players[0].mission.score = 9000;
+    script.click(SecretCodeModul::instance()->layout, u"BTN_CENTER")
+        .then([&] { return Modul::current() == screen; },
+              [] {
+                  InputTest::queueKey(17, true);
+                  InputTest::queueKey(68, true);
+              })
+        .then([] {
+            InputTest::queueKey(17, false);
+            InputTest::queueKey(68, false);
+            MenusTest::pressSelect(true);
+        })
+        .then([] { MenusTest::pressSelect(false); })
+        .click(hallOfFame(), u"BTN_BACK");
+    EXPECT_EQ(screen->run(nullptr, true, false), u"EXIT");
+    EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
+    std::ifstream in(savedTable(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), table) << "neither save wrote over it";
 }
 
 TEST_F(DemoFlow, ThePauseMenuResumesOrEndsAfterTheQuestionAndFadesItsLogo) {

@@ -1,18 +1,21 @@
 // The light pass in whole frames: the light buffer read back as floats against the lighting
 // model computed on the CPU, sun cascades against the unshadowed sun, spot cones seen from
 // outside and inside their pyramid, point-light shadows on all six sides, hundreds of spots
-// over a sunlit ground, and the shadow maps themselves read back.
+// over a sunlit ground, the shadow maps themselves read back, and a point light's cube kept
+// across frames against drawing every face every frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "FrameFixture.h"
 #include "render/RenderTarget.h"
+#include "render/UnmanagedResource.h"
 #include "render/lights/ShadowMaps.h"
 #include "render/pipeline/LightPass.h"
 
@@ -750,6 +753,226 @@ TEST_F(ShadowMapTest, PointFacesFillTheirOwnAtlasCells) {
         } else {
             EXPECT_LT(middle, 1.0f) << "face " << f;
         }
+    }
+}
+
+// A shadowed point light's cube is kept across frames: a run of frames in which a caster
+// moves through the light's range, a skinned caster moves its bone, the light moves and
+// changes range, objects come and go, a mesh is rebuilt, the device is reset and the view
+// turns away from some faces and back, drawn with the cube kept and again drawing every face
+// every frame. Every frame is the same to the bit, and the kept run draws only the faces
+// that changed and that the view reaches.
+class KeptPointShadowTest : public LightPassTest {
+protected:
+    // A box of half-size h; skinned, every vertex hangs on bone 0.
+    static void buildBox(RenderMesh& mesh, float h, bool skinned) {
+        std::vector<Vec3> positions, normals;
+        std::vector<int32_t> indices;
+        std::vector<float> boneIndices, boneWeights;
+        const Vec3 faces[6][3] = {{{-1, -1, 1}, {2, 0, 0}, {0, 2, 0}},  {{1, -1, -1}, {-2, 0, 0}, {0, 2, 0}},
+                                  {{-1, -1, -1}, {0, 0, 2}, {0, 2, 0}}, {{1, -1, 1}, {0, 0, -2}, {0, 2, 0}},
+                                  {{-1, 1, 1}, {2, 0, 0}, {0, 0, -2}},  {{-1, -1, -1}, {2, 0, 0}, {0, 0, 2}}};
+        for (const auto& f : faces) {
+            const auto base = int32_t(positions.size());
+            const Vec3 n = normalized(Tolm::cross(f[1], f[2]));
+            for (const Vec3& p : {f[0], f[0] + f[1], f[0] + f[1] + f[2], f[0] + f[2]}) {
+                positions.push_back(p * h);
+                normals.push_back(n);
+                boneIndices.insert(boneIndices.end(), {0, 0, 0, 0});
+                boneWeights.insert(boneWeights.end(), {1, 0, 0, 0});
+            }
+            for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+        }
+        Loader::MeshPart part;
+        part.indices = indices.data();
+        part.count = int32_t(indices.size());
+        Loader::MeshData data;
+        data.positions = positions.data();
+        data.normals = normals.data();
+        if (skinned) {
+            data.boneIndices = boneIndices.data();
+            data.boneWeights = boneWeights.data();
+            data.bonesPerVertex = 4;
+        }
+        data.vertexCount = int32_t(positions.size());
+        data.parts = &part;
+        data.partCount = 1;
+        ASSERT_TRUE(mesh.build(data));
+    }
+
+    // One frame of the run.
+    struct Step {
+        std::string name;
+        Vec3 eye, target;
+        Vec3 light;
+        float range;
+        Vec3 caster;          // the box moving through the light's range
+        float blockSize;      // half-size the block mesh is built with (rebuilt when it changes)
+        Vec3 bone;            // the skinned box's bone offset
+        bool extra;           // a second box near the light
+        bool reset;           // the device is lost and reset before the frame
+    };
+
+    struct Frame {
+        std::vector<uint32_t> picture;
+        std::vector<float> light;
+        int32_t facesDrawn = 0;
+    };
+
+    std::vector<Frame> run(const std::vector<Step>& steps, bool keep, const std::string& prefix) {
+        remakePipeline(config_);
+        framePipeline->lightPass()->keepPointFaces = keep;
+        std::vector<Frame> frames;
+        float builtSize = 0.0f;
+        for (const Step& step : steps) {
+            if (step.blockSize != builtSize) {
+                buildBox(*block_, step.blockSize, false);
+                builtSize = step.blockSize;
+            }
+            if (step.reset) {
+                UnmanagedResource::loseAll();
+                UnmanagedResource::resetAll();
+            }
+            nextFrame();
+            lookFrom(step.eye, step.target);
+            Tolm::LightDesc lamp = shadowedPoint(step.light, step.range);
+            lamp.intensity = 3.0f;
+            const int32_t light = addLight(lamp);
+            addGround(-60, 60, -60, 20, light);
+            auto box = [&](const Tolm::Matrix34* world, RenderMesh* mesh, const BonePalette* bones) {
+                queue_->addMesh(world, mesh, 0, white(), nullptr, 1, 1, 1, 1, bones, 0);
+                addCaster(light, world, mesh, white(), ~0u, bones);
+            };
+            box(at(step.caster), block_.get(), nullptr);
+            const Vec3& b = step.bone;
+            const std::vector<Tolm::Matrix34> bones(4, Tolm::Matrix34(1, 0, 0, b.x, 0, 1, 0, b.y, 0, 0, 1, b.z));
+            const BonePalette palette{bones.data(), 4};
+            box(at(kLamp + Vec3{-3.0f, -1.5f, 2.0f}, 0.6f), skinned_.get(), &palette);
+            if (step.extra) box(at(kLamp + Vec3{2.5f, -1.0f, -2.0f}, 0.7f), cube_.get(), nullptr);
+            Frame frame;
+            frame.picture = drawFrame();
+            frame.light = readFloats(framePipeline->targets()->light->surface());
+            frame.facesDrawn = framePipeline->lightPass()->pointFacesDrawn;
+            savePicture(prefix + "_" + step.name, frame.picture, kWidth, kHeight);
+            frames.push_back(std::move(frame));
+        }
+        return frames;
+    }
+
+    // The meshes go before the fixture's device does.
+    void TearDown() override {
+        block_.reset();
+        skinned_.reset();
+        LightPassTest::TearDown();
+    }
+
+    static constexpr Vec3 kLamp{0.0f, 3.0f, -14.0f};
+    std::unique_ptr<RenderMesh> block_ = std::make_unique<RenderMesh>();
+    std::unique_ptr<RenderMesh> skinned_ = std::make_unique<RenderMesh>();
+};
+
+TEST_F(KeptPointShadowTest, KeptCubeDrawsTheSamePicturesAsDrawingEveryFace) {
+    buildBox(*skinned_, 1.0f, true);
+    ASSERT_EQ(skinned_->streamFlags[1] & 2, 2) << "the box is drawn skinned";
+    const Vec3 eye = kLamp + Vec3{5.0f, 7.0f, 13.0f};
+    const Vec3 turned = kLamp + Vec3{26.0f, -1.0f, 0.0f};  // the lamp off the left edge of the view
+    const Vec3 still{-6.0f, 1.0f, -12.0f};
+    auto step = [&](const std::string& name) {
+        return Step{name, eye, kLamp, kLamp, 10.0f, still, 0.5f, {0, 0, 0}, false, false};
+    };
+    std::vector<Step> steps;
+    steps.push_back(step("first"));
+    steps.push_back(step("still"));
+    for (int i = 0; i < 5; ++i) {
+        Step moving = step("moving" + std::to_string(i + 1));
+        moving.caster = still + Vec3{2.0f * float(i + 1), 0.0f, 0.0f};
+        steps.push_back(moving);
+    }
+    Step s = steps.back();
+    s.name = "stopped";
+    steps.push_back(s);
+    s.name = "bone", s.bone = {0.0f, 0.0f, 1.5f};
+    steps.push_back(s);
+    s.name = "lightMoved", s.light = kLamp + Vec3{0.5f, 0.0f, 0.0f};
+    steps.push_back(s);
+    s.name = "range", s.range = 7.0f;
+    steps.push_back(s);
+    s.name = "added", s.extra = true;
+    steps.push_back(s);
+    s.name = "removed", s.extra = false;
+    steps.push_back(s);
+    s.name = "rebuilt", s.blockSize = 0.8f;
+    steps.push_back(s);
+    s.name = "reset", s.reset = true;
+    steps.push_back(s);
+    s.reset = false;
+    s.name = "turned", s.target = turned;
+    steps.push_back(s);
+    // Under the lamp, into the -Y face, which the turned view does not reach.
+    s.name = "turnedMoving", s.caster = kLamp + Vec3{-1.5f, -2.0f, 0.5f};
+    steps.push_back(s);
+    s.name = "back", s.target = kLamp;
+    steps.push_back(s);
+
+    const std::vector<Frame> kept = run(steps, true, "kept_cube");
+    const std::vector<Frame> every = run(steps, false, "every_face");
+    ASSERT_EQ(kept.size(), steps.size());
+    ASSERT_EQ(every.size(), steps.size());
+    std::vector<int32_t> drawn;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].name);
+        EXPECT_EQ(every[i].facesDrawn, 6);
+        EXPECT_TRUE(kept[i].picture == every[i].picture);
+        EXPECT_TRUE(kept[i].light == every[i].light);
+        drawn.push_back(kept[i].facesDrawn);
+    }
+    // first, still, five moving, stopped, bone, light, range, added, removed, rebuilt, reset.
+    const std::vector<int32_t> expected{6, 0, 6, 6, 6, 6, 6, 0, 6, 6, 6, 6, 6, 6, 6};
+    EXPECT_EQ(std::vector<int32_t>(drawn.begin(), drawn.begin() + 15), expected);
+    // Turned: only the faces the view reaches are drawn; the others, stale once the box moved,
+    // are drawn when the view turns back to them, and only they.
+    const int32_t turnedFaces = drawn[16];
+    EXPECT_GT(turnedFaces, 0);
+    EXPECT_LT(turnedFaces, 6);
+    EXPECT_EQ(drawn[15], 0) << "turning alone redraws nothing";
+    EXPECT_EQ(drawn[17], 6 - turnedFaces);
+}
+
+// Which faces of a lamp's cube a view reaches: all of them when it looks at the lamp, none
+// when the lamp and its reach lie behind the camera, only those crossing the left edge when
+// the lamp stands beyond it with its reach across it.
+TEST(CubeFaceReachTest, FacesMeetingTheViewAreTheOnesItCanRead) {
+    Tolm::LightDesc desc;
+    desc.type = Tolm::LightDesc::Point;
+    desc.position = {0.0f, 0.0f, -20.0f};
+    desc.range = 5.0f;
+    desc.shadow = 1;
+    desc.shadowNear = 0.1f;
+    QueuedLight light;
+    light.desc = desc;
+    PointLightRecord record;
+    LightList::setupPointShadows(&light, record);
+    const Tolm::Matrix44 projection = Tolm::Matrix44::perspective(1.0f, 16.0f / 9.0f, 0.5f, 150.0f);
+    struct Case {
+        const char* name;
+        Vec3 eye, target;
+        uint32_t faces;  // bit f: face f reaches the view
+    };
+    const Case cases[] = {
+        {"facing", {0, 0, 0}, {0, 0, -1}, 0x3F},
+        {"behind", {0, 0, -40}, {0, 0, -80}, 0x00},
+        // Looking down -Z with the lamp 12 to the left: the -X face and the +Z face (towards
+        // the camera, where the view is narrow) lie wholly beyond the edge.
+        {"edge", {12, 0, -10}, {12, 0, -30}, 0x2D},
+    };
+    for (const Case& c : cases) {
+        RenderCamera camera;
+        camera.set(Tolm::lookAtMatrix34(c.eye, c.target, {0, 1, 0}), projection);
+        uint32_t reached = 0;
+        for (int f = 0; f < kPointLightFaces; ++f) {
+            if (LightPass::cubeFaceReachesView(camera.frustum, record.faces[f].camera.frustum, desc.range)) reached |= 1u << f;
+        }
+        EXPECT_EQ(reached, c.faces) << c.name;
     }
 }
 
