@@ -64,7 +64,7 @@ using XRoad::PassState;
 constexpr int kScreenWaitMs = 60000;
 // The longest the game may go without a pass: a level's start builds its scene in one.
 constexpr int kPassWaitMs = 60000;
-constexpr int kStillWaitMs = 10000;
+constexpr int kStillWaitMs = 30000;
 constexpr int kRetries = 5;
 // The window holds still once its picture has stayed the same this many passes and this long.
 constexpr int kStillPasses = 3;
@@ -189,7 +189,9 @@ bool steer(float targetX, float targetY, float toleranceX, float toleranceY) {
 
 // Watches the window's picture pass by pass; still() answers whether it has not changed for
 // kStillPasses passes and the hold time. Both, because an eased slide starts with moves of less
-// than a pixel: the statistics panel's first 40 ms leave the picture as it was.
+// than a pixel: the statistics panel's first 40 ms leave the picture as it was. A picture that
+// only goes back and forth between two looks (a caret's blink, which a slow machine's few
+// frames a second catch at every pass) holds still too, once each look has come twice.
 class StillWatch {
 public:
     explicit StillWatch(int holdMs = kStillMs) : holdMs_(holdMs) {}
@@ -205,7 +207,14 @@ public:
             ++passes_;
         }
         last_ = sum;
-        return passes_ >= kStillPasses && now - since_ >= std::chrono::milliseconds(holdMs_);
+        recent_.push_back(sum);
+        if (recent_.size() > 4) recent_.erase(recent_.begin());
+        const bool blinking = recent_.size() == 4 && sum != 0 && recent_[0] == recent_[2] &&
+                              recent_[1] == recent_[3] && recent_[0] != recent_[1];
+        if (blinking && blinkSince_ == std::chrono::steady_clock::time_point()) blinkSince_ = now;
+        if (!blinking) blinkSince_ = {};
+        const auto hold = std::chrono::milliseconds(holdMs_);
+        return (passes_ >= kStillPasses && now - since_ >= hold) || (blinking && now - blinkSince_ >= hold);
     }
 
 private:
@@ -213,6 +222,8 @@ private:
     uint64_t last_ = 0;
     int passes_ = 0;
     std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
+    std::vector<uint64_t> recent_;
+    std::chrono::steady_clock::time_point blinkSince_;
 };
 
 void waitStill(int holdMs) {
@@ -503,7 +514,7 @@ void playPass(MissionPlay& play, const PassState& s) {
 
     // Cover: held for a while when hurt, and once in any stage that offers it.
     const std::string coverKey = level.state == 0 ? coverKeyName(level.coverSides) : "";
-    if (!coverKey.empty() && play.coverKey.empty() &&
+    if (!coverKey.empty() && play.coverKey.empty() && s.passes >= play.burstUntil &&
         (hurt || (play.coverSeen < 0 && s.passes >= play.stageStart + kFirstCoverPasses)))
         play.coverUntil = s.passes + kCoverPasses;
     if (!coverKey.empty() && s.passes < play.coverUntil) {
@@ -549,6 +560,12 @@ void playPass(MissionPlay& play, const PassState& s) {
         return;
     }
 
+    // The burst goes on whatever its first enemy does.
+    if (s.passes < play.burstUntil && !level.triggerBlocked && level.clip > 0) {
+        if (target != nullptr) steerTowards(play, s, target->x, target->y);
+        setFire(play, true, s);
+        return;
+    }
     if (target == nullptr) {
         play.target.clear();
         setFire(play, false, s);
@@ -556,20 +573,16 @@ void playPass(MissionPlay& play, const PassState& s) {
     }
     steerTowards(play, s, target->x, target->y);
     const bool onTarget = std::fabs(target->x - s.x) <= kOnTarget && std::fabs(target->y - s.y) <= kOnTarget;
+    if (onTarget && !play.burstDone && play.grenadeTries > 0 && level.weapon.rfind("_std", 0) == 0) {
+        play.burstDone = true;
+        play.burstUntil = s.passes + kBurstPasses;
+    }
     if (onTarget && level.grenades == 0 && play.grenadeTries < 3 && level.state == 0 &&
         level.weapon.rfind("_std", 0) == 0) {
         setFire(play, false, s);
         ++play.grenadeTries;
         play.grenadePass = s.passes;
         holdKey(play.grenadeKey, "g");
-        return;
-    }
-    if (onTarget && !play.burstDone && level.weapon.rfind("_std", 0) == 0) {
-        play.burstDone = true;
-        play.burstUntil = s.passes + kBurstPasses;
-    }
-    if (s.passes < play.burstUntil && !level.triggerBlocked && level.clip > 0) {
-        setFire(play, true, s);
         return;
     }
     if (!onTarget || level.triggerBlocked) {
