@@ -1,0 +1,291 @@
+// The sample yard's frame at 1280 x 720 as the level draws it: the map model the build makes,
+// its map file's shadowed lamp, the sun and the glow of the scene property file the game loads
+// first, from the rail camera's first place; the queue filled anew each frame, sorted, drawn
+// into a render-target texture and waited for by reading a pixel back. BM_LevelFramePasses is
+// the sum of the frame's passes' plain equivalents: the same draw items filled into the depth
+// and normal targets and drawn once in colour, and three full-screen passes (the sun, the glow,
+// HDR to LDR); the level frame should cost at most 1.6 times as much. Both skip without the run
+// folder's sample data or a render device. The GL work runs on the driver's threads, so both
+// are timed by the clock on the wall.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/files/Blob.h"
+#include "engine/files/FileSystem.h"
+#include "engine/files/LineFiles.h"
+#include "frame/Engine.h"
+#include "game/level/map/EditorNode.h"
+#include "game/level/map/ZqMap.h"
+#include "game/shell/Modul.h"
+#include "platform/gpu/Window.h"
+#include "render/BenchContext.h"
+#include "render/DX9Context.h"
+#include "render/RenderMesh.h"
+#include "render/RenderTexture.h"
+#include "render/RenderView.h"
+#include "render/RenderWindow.h"
+#include "render/Render_DX9.h"
+#include "render/effects/RenderEffect.h"
+#include "render/materials/Material.h"
+#include "render/materials/TextureMap.h"
+#include "render/pipeline/FramePipeline.h"
+#include "render/pipeline/FrameTargets.h"
+#include "render/pipeline/ScreenQuads.h"
+#include "render/programs/FrameValues.h"
+#include "render/programs/MeshPassPrograms.h"
+#include "render/programs/ScreenPrograms.h"
+#include "render/queue/RenderQueue.h"
+#include "render/RenderTarget.h"
+#include "scene/SceneArena.h"
+#include "scene/SceneCamera.h"
+#include "scene/SceneFrame.h"
+#include "scene/object/Object.h"
+
+namespace {
+
+using namespace Tolm_render;
+namespace Gpu = Tolm::Gpu;
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+// The rail camera's first place, as the scene text puts it.
+const Tolm::Vec3 kEye{-18, -22, 6};
+const Tolm::Vec3 kTarget{0, 10, 2};
+
+// The level's ambient light, as the level sets it at the start of a frame.
+class AmbientEffect : public RenderEffect {
+public:
+    AmbientEffect() : RenderEffect("Ambient") {}
+    void beginFrame(RenderQueue& queue, FrameTargets&) override {
+        for (int c = 0; c < 3; ++c) queue.settings().ambient[c] = 0.5f;
+        queue.settings().ambientPass = 1;
+    }
+};
+
+class NoModul final : public Modul {
+    void update() override {}
+    void render() override {}
+    void start() override {}
+    void loadResources() override {}
+    void refreshHints() override {}
+};
+
+struct YardFrame {
+    SDL_Window* window = nullptr;
+    Render_DX9 render;  // not started: the model's loads go to the bench's device context
+    RenderWindow renderWindow;
+    Tolm::Object model;
+    Level::ZqMap map;
+    NoModul level;
+    std::vector<std::unique_ptr<Level::EditorNodeType>> types;
+    Tolm::SceneArena arena;
+    AmbientEffect ambient;
+    RenderQueue* queue = nullptr;
+    RenderTexture* destination = nullptr;
+    Gpu::Surface* readBack = nullptr;
+    Tolm::Matrix34 view;
+    Tolm::Matrix44 projection;
+    Tolm::Matrix34 camera;
+    std::string failure;
+
+    YardFrame() {
+        const fs::path run = TOLM_RUN_DIR;
+        if (!fs::exists(run / "shaders.cache") || !fs::exists(run / "data/assets/level23/level.3DN")) {
+            failure = "no run folder with the sample map (build the targets sample-data and level-samples)";
+            return;
+        }
+        if (chdir(run.c_str()) != 0) {
+            failure = "the run folder cannot be entered";
+            return;
+        }
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        window = Gpu::createWindow({"bench", kWidth, kHeight, false, false});
+        if (window == nullptr) {
+            failure = "no window for the render device";
+            return;
+        }
+        Tolm::RenderParams params;
+        params.windows[0].window = window;
+        params.windows[0].width = kWidth;
+        params.windows[0].height = kHeight;
+        dx9Context = new DX9Context;
+        if (!dx9Context->create(params)) {
+            failure = "no render device";
+            return;
+        }
+        RenderConfig config;
+        chooseRenderConfig(dx9Context->probeFormats(), config);
+        framePipeline = new FramePipeline(config);
+        setRender(&render);
+        renderWindow.desc().width = kWidth;
+        renderWindow.desc().height = kHeight;
+        Tolm::renderViews[0].setWindow(&renderWindow);
+        TextureMap::instance().setRootPath((run / "data").string());
+
+        std::unique_ptr<Tolm::IFile> file(
+            Tolm::FileSystem::instance().open((run / "data/assets/level23/level.3DN").string(), 3));
+        if (!file || !model.load(file.get(), Tolm::Object::kPrepareMaterials, nullptr) || !model.isReady()) {
+            failure = "the sample map model did not load";
+            return;
+        }
+        map.models = {&model};
+        map.settings = Level::MapSettings{};
+        std::vector<std::string> properties;
+        Tolm::readNarrowLines(properties, (run / "data/levels/level23/level23_high.scnprop").string());
+        map.loadSceneProperties(properties);
+        types = Level::makeEditorNodeTypes();
+        std::vector<std::string> mapLines;
+        Tolm::readNarrowLines(mapLines, (run / "data/levels/level23/level23_map.zq3map").string());
+        Blob noArchive("none", {}, nullptr);
+        std::vector<Tolm::WString> enemies;
+        if (!map.loadMapLines(noArchive, level, mapLines, "level23_map.zq3map", {}, types, enemies)) {
+            failure = "the sample map file did not load";
+            return;
+        }
+        view = Tolm::lookAtMatrix34(kEye, kTarget, {0, 0, 1});
+        projection = Tolm::perspectiveDegrees(45.0f, float(kWidth) / kHeight, 0.5f, 1000.0f);
+        camera.setTranslation(kEye);
+
+        destination = dx9Context->createTexture(kTexture2D, 1, kTextureRenderTarget, kWidth, kHeight, "frame");
+        readBack = dx9Context->device()->createOffscreenPlainSurface(kWidth, kHeight, Gpu::Format::A8R8G8B8,
+                                                                     Gpu::Pool::SystemMem);
+        queue = new RenderQueue(4096, false);
+        if (destination == nullptr || readBack == nullptr) failure = "no frame target";
+    }
+
+    // The level's part of a frame: the queue filled from the map.
+    void fill() {
+        queue->reset();
+        queue->lockBuffers();
+        queue->setClearColor(0.3f, 0.45f, 0.7f, 1.0f);
+        queue->setCamera(&view, &projection, nullptr);
+        Tolm::sceneCamera().set(view, projection, {0.5f, 1000.0f});
+        queue->addEffect(&ambient);
+        Tolm::engine.currentQueue = queue;
+        Tolm::beginSceneFrame(&arena, queue);
+        map.render(Tolm::Matrix44(camera), 0.0f, {});
+        Tolm::endSceneFrame();
+        Tolm::engine.currentQueue = nullptr;
+        if (queue->locked()) queue->unlockBuffers();
+    }
+
+    uint32_t readPixel() { return TolmBench::readFirstPixel(destination, readBack); }
+};
+
+YardFrame& yard() {
+    static YardFrame instance;
+    return instance;
+}
+
+void BM_LevelFrame(benchmark::State& state) {
+    YardFrame& y = yard();
+    if (!y.failure.empty()) {
+        state.SkipWithError(y.failure.c_str());
+        return;
+    }
+    const ViewRect whole{0, 0, kWidth, kHeight};
+    for (auto _ : state) {
+        y.fill();
+        framePipeline->setTargetTexture(y.destination, -1);
+        framePipeline->sortQueue(y.queue);
+        framePipeline->renderFrame(whole, whole);
+        framePipeline->endFrame();
+        benchmark::DoNotOptimize(y.readPixel());
+    }
+    state.counters["items"] = static_cast<double>(y.queue->drawItems().size());
+}
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A full-screen pass of the HDR-to-LDR program from one target into another.
+void fullScreenPass(ShaderProgram* program, RenderTarget* from, RenderTarget* into, RenderTarget* config) {
+    dx9Context->setRenderTargets(nullptr, into->surface(), nullptr, nullptr, nullptr, false);
+    dx9Context->setDepthTest(false, Gpu::Cmp::Always);
+    program->apply();
+    program->setTexture(0, from->texture(), false, kFilterLinear, kAddressClamp);
+    program->setTexture(1, config->texture(), false, kFilterPoint, kAddressClamp);
+    const float a[2] = {0.5f / kWidth, 0.5f / kHeight}, b[2] = {1 + a[0], 1 + a[1]};
+    drawFullScreenQuad(0.5f, a, b);
+}
+
+void BM_LevelFramePasses(benchmark::State& state) {
+    YardFrame& y = yard();
+    if (!y.failure.empty()) {
+        state.SkipWithError(y.failure.c_str());
+        return;
+    }
+    ShaderProgram* toLdr = hdrToLdrProgram().get();
+    if (toLdr == nullptr || !toLdr->isReady()) {
+        state.SkipWithError("no HDR-to-LDR program");
+        return;
+    }
+    // The frame's items and the pipeline's targets, made once.
+    y.fill();
+    framePipeline->setTargetTexture(y.destination, -1);
+    FrameTargets* t = framePipeline->targets();
+    framePipeline->endFrame();
+    if (t->hdrConfigTarget == nullptr) {
+        state.SkipWithError("no HDR targets");
+        return;
+    }
+    ZPassProgramSet zPass(*dx9Context->programs().zPass);
+    MaterialFrame frame;
+    setFrameCamera(frame, y.queue->camera());
+    frame.targetWidth = kWidth;
+    frame.targetHeight = kHeight;
+    Gpu::Device* device = dx9Context->device();
+    const auto& items = y.queue->drawItems();
+    for (auto _ : state) {
+        t->finalColor->retarget(y.destination, -1, 0);
+        dx9Context->resetStateCache();
+        dx9Context->setBlend(BlendState{});
+        dx9Context->setCullMode(kCullClockwise);
+        dx9Context->setRenderTargets(t->depth->surface(), t->normal->surface(), t->floatDepth->surface(), nullptr,
+                                     nullptr, false);
+        dx9Context->setViewport({0, 0, kWidth, kHeight}, 0.0f, 1.0f);
+        dx9Context->clear(true, true, true, 0, 1.0f, 0);
+        dx9Context->setDepthTest(true, Gpu::Cmp::LessEqual);
+        dx9Context->setDepthWrite(true);
+        frame.passId = 1;
+        (void)device->beginScene();
+        for (const DrawItem& item : items) {
+            if (item.mesh != nullptr && zPass.apply(frame, item.mesh->streamFlags[0], item.material, item)) {
+                item.mesh->drawPart(item.part);
+            }
+        }
+        dx9Context->setRenderTargets(t->depth->surface(), t->hdrColor->surface(), nullptr, nullptr, nullptr, false);
+        dx9Context->clear(true, false, false, y.queue->settings().clearColor, 1.0f, 0);
+        dx9Context->setDepthWrite(false);
+        frame.passId = 0;
+        frame.lightBuffer = t->light->texture();
+        frame.normalBuffer = t->normal->texture();
+        frame.depthTexture = t->floatDepth->texture();
+        dx9Context->resetStateCache();
+        for (const DrawItem& item : items) {
+            if (item.mesh == nullptr || item.material == nullptr) continue;
+            MaterialDraw draw;
+            draw.worldMatrix = item.world.data();
+            draw.streamBits = item.mesh->streamFlags[0];
+            item.material->apply(frame, draw);
+            item.mesh->drawPart(item.part);
+        }
+        (void)device->endScene();
+        // The sun into the light buffer, the glow back into the colour, HDR to LDR.
+        fullScreenPass(toLdr, t->hdrColor, t->light, t->hdrConfigTarget);
+        fullScreenPass(toLdr, t->light, t->hdrColor, t->hdrConfigTarget);
+        fullScreenPass(toLdr, t->hdrColor, t->finalColor, t->hdrConfigTarget);
+        benchmark::DoNotOptimize(y.readPixel());
+        t->finalColor->retarget(nullptr, -1, 0);
+    }
+    state.counters["items"] = static_cast<double>(items.size());
+}
+BENCHMARK(BM_LevelFramePasses)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
