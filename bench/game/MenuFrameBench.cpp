@@ -4,9 +4,11 @@
 // BM_MenuFrame2DReference: the same 2D queue drawn alone onto the cleared target. A frame
 // with nothing in 3D should cost at most 1.3 times the reference; the ratio is printed as the
 // counter "ratio" of BM_MenuFrame (run both, reference first). BM_MissionsListFrame is the
-// missions list's frame, for before and after timings. Both read back a pixel at the end and
-// skip without the run folder's sample data or without a render device.
+// missions list's frame, for before and after timings. Each frame ends waiting for the GL work
+// (glFinish), as a presented frame waits; all skip without the run folder's sample data or
+// without a render device.
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,7 +35,6 @@
 #include "game/state/GameState.h"
 #include "game/state/Ranks.h"
 #include "platform/gpu/Window.h"
-#include "render/BenchContext.h"
 #include "render/DX9Context.h"
 #include "render/RenderTexture.h"
 #include "render/RenderView.h"
@@ -61,7 +62,6 @@ struct MenuSetup {
     Render_DX9 render;  // not started: images go to the benchmark's device context
     RenderWindow screen;
     RenderTexture* destination = nullptr;
-    Gpu::Surface* readBack = nullptr;
     RenderQueue* mainMenuQueue = nullptr;
     RenderQueue* missionsQueue = nullptr;
     std::unique_ptr<newMainMenuModul> mainMenu;
@@ -91,9 +91,7 @@ struct MenuSetup {
         framePipeline = new FramePipeline(config);
         setRender(&render);
         destination = dx9Context->createTexture(kTexture2D, 1, kTextureRenderTarget, kWidth, kHeight, "screen");
-        readBack = dx9Context->device()->createOffscreenPlainSurface(kWidth, kHeight, Gpu::Format::A8R8G8B8,
-                                                                     Gpu::Pool::SystemMem);
-        if (destination == nullptr || readBack == nullptr) return;
+        if (destination == nullptr) return;
         screen.desc().width = kWidth;
         screen.desc().height = kHeight;
         screen.desc().scale = 1.0f;
@@ -185,7 +183,6 @@ struct MenuSetup {
         }
     }
 
-    uint32_t readPixel() { return TolmBench::readFirstPixel(destination, readBack); }
 };
 
 MenuSetup& setup() {
@@ -205,7 +202,7 @@ void frames(benchmark::State& state, RenderQueue* MenuSetup::*queue) {
         framePipeline->sortQueue(s.*queue);
         framePipeline->renderFrame(whole, whole);
         framePipeline->endFrame();
-        benchmark::DoNotOptimize(s.readPixel());
+        glFinish();
     }
 }
 
@@ -232,7 +229,7 @@ void BM_MenuFrame2DReference(benchmark::State& state) {
         framePipeline->draw2D();
         dx9Context->unbindAll();
         framePipeline->endFrame();
-        benchmark::DoNotOptimize(s.readPixel());
+        glFinish();
         s.referenceSeconds += secondsNow() - start;
     }
     s.referenceSeconds /= static_cast<double>(state.iterations());
