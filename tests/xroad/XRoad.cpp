@@ -376,7 +376,8 @@ constexpr uint64_t kPressLetGoPasses = 3;  // a held press that shot nothing for
 constexpr uint64_t kCoverPasses = 20;      // cover is reached in 7
 constexpr uint64_t kFirstCoverPasses = 40; // into a cover stage without a hurt
 constexpr uint64_t kMoveShowPasses = 3;
-constexpr uint64_t kBurstPasses = 8;  // some six rounds of the rifle
+constexpr uint64_t kBurstPasses = 60;
+constexpr int kBurstRounds = 5;
 constexpr float kOnTarget = 0.018f;
 
 void setFire(MissionPlay& play, bool down, const PassState& s) {
@@ -560,11 +561,17 @@ void playPass(MissionPlay& play, const PassState& s) {
         return;
     }
 
-    // The burst goes on whatever its first enemy does.
-    if (s.passes < play.burstUntil && !level.triggerBlocked && level.clip > 0) {
-        if (target != nullptr) steerTowards(play, s, target->x, target->y);
-        setFire(play, true, s);
-        return;
+    // The burst goes on whatever its first enemy does, until one press has shot kBurstRounds
+    // (a press made while the grenade's throw still lowers the weapon only blocks the
+    // trigger: it is let go and made again).
+    if (s.passes < play.burstUntil) {
+        if (level.clip == 0 || (play.fireDown && s.rounds - play.pressRounds >= kBurstRounds)) {
+            play.burstUntil = 0;
+        } else {
+            if (target != nullptr) steerTowards(play, s, target->x, target->y);
+            setFire(play, !level.triggerBlocked, s);
+            return;
+        }
     }
     if (target == nullptr) {
         play.target.clear();
