@@ -1,7 +1,8 @@
-// The sample yard's frame at 1280 x 720 as the level draws it: the map model the build makes,
-// its map file's shadowed lamp, the sun and the glow of the scene property file the game loads
-// first, from the rail camera's first place; the queue filled anew each frame, sorted, drawn
-// into a render-target texture and waited for by reading a pixel back. BM_LevelFramePasses is
+// The sample yard's frame at 1280 x 720 as the level draws it under the sample settings: the
+// map model the build makes, its map file's shadowed lamp, the sun and the glow of the scene
+// property file the game loads first, from the rail camera's first place; the queue filled
+// anew each frame, sorted, drawn into a render-target texture and waited for by reading a
+// pixel back. BM_LevelFramePasses is
 // the sum of the frame's passes' plain equivalents: the same draw items filled into the depth
 // and normal targets and drawn once in colour, and three full-screen passes (the sun, the glow,
 // HDR to LDR); the level frame should cost at most 1.6 times as much. Both skip without the run
@@ -23,6 +24,7 @@
 #include "game/level/map/EditorNode.h"
 #include "game/level/map/ZqMap.h"
 #include "game/shell/Modul.h"
+#include "game/shell/StartupSettings.h"
 #include "platform/gpu/Window.h"
 #include "render/BenchContext.h"
 #include "render/DX9Context.h"
@@ -137,7 +139,11 @@ struct YardFrame {
             return;
         }
         map.models = {&model};
+        // The sample settings: the shadowed lamp needs the additional shadows they switch on.
+        std::vector<std::string> startup;
+        Tolm::readNarrowLines(startup, (run / "data/resolution.txt").string());
         map.settings = Level::MapSettings{};
+        map.settings.additionalShadows = Tolm::parseStartupSettings(startup).additionalShadows;
         std::vector<std::string> properties;
         Tolm::readNarrowLines(properties, (run / "data/levels/level23/level23_high.scnprop").string());
         map.loadSceneProperties(properties);
