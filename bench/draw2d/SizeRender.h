@@ -7,7 +7,7 @@
 
 #include "draw2d/BitmapFont.h"
 #include "draw2d/Image.h"
-#include "render/IRender.h"
+#include "nullrender/NullRender.h"
 #include "render/IRenderTexture.h"
 
 namespace Tolm::Bench {
@@ -29,27 +29,14 @@ private:
     int height_;
 };
 
-class SizeRender final : public Tolm_render::IRender {
+// Set as the renderer by its user.
+class SizeRender final : public Tolm_render::NullRender {
 public:
-    const RenderParams& getParams() const override { return params_; }
-    void shutdown() override {}
-    void setTargetWindow(Tolm_render::RenderWindow*) override {}
-    void setTargetTexture(Tolm_render::RenderTexture*, int32_t) override {}
-    void renderQueue(Tolm_render::RenderQueue*) override {}
-    void present() override {}
-    Tolm_render::RenderWindow* getWindow(int32_t) override { return nullptr; }
-    Tolm_render::Material* createMaterial(const Tolm_render::MaterialDesc&) override { return nullptr; }
+    SizeRender() : NullRender(NotInstalled{}) {}
     Tolm_render::IRenderTexture* createTextureFromFile(IFile*, int32_t) override { return new SizeTexture(256, 256); }
     Tolm_render::IRenderTexture* createTexture(const Tolm_render::TextureDesc& d) override {
         return new SizeTexture(d.width, d.height);
     }
-    Tolm_render::IRenderMesh* createMesh(const Loader::MeshData&) override { return nullptr; }
-    Tolm_render::RenderQueue* createRenderQueue() override { return nullptr; }
-    const Tolm_render::RenderCaps* getCaps() override { return nullptr; }
-    int32_t bytesPerPixel(int32_t) override { return 4; }
-
-private:
-    RenderParams params_;
 };
 
 // Loads a 95-glyph font on one 256 x 256 page, written into a scratch folder of that name, and

@@ -2,7 +2,7 @@
 // A renderer that does nothing on the device thread, for benchmarks of what the main thread
 // pays per frame.
 #include "frame/Engine.h"
-#include "render/IRender.h"
+#include "nullrender/NullRender.h"
 #include "render/RenderWindow.h"
 #include "render/queue/RenderQueue.h"
 
@@ -16,30 +16,24 @@ public:
     void reset() override {}
 };
 
-class IdleRender final : public Tolm_render::IRender {
+// Handed to the engine by its render factory. The device thread's per-frame calls record
+// nothing, so a long run does not grow the call list or wait on its lock.
+class IdleRender final : public Tolm_render::NullRender {
 public:
-    IdleRender() {
+    IdleRender() : NullRender(NotInstalled{}) {
         window.desc().width = 1280;
         window.desc().height = 720;
     }
-    const Tolm::RenderParams& getParams() const override { return params; }
-    void shutdown() override {}
     void setTargetWindow(Tolm_render::RenderWindow*) override {}
     void setTargetTexture(Tolm_render::RenderTexture*, int32_t) override {}
     void renderQueue(Tolm_render::RenderQueue*) override {}
     void present() override {}
     Tolm_render::RenderWindow* getWindow(int32_t index) override { return index == 0 ? &window : nullptr; }
-    Tolm_render::Material* createMaterial(const Tolm_render::MaterialDesc&) override { return nullptr; }
-    Tolm_render::IRenderTexture* createTextureFromFile(Tolm::IFile*, int32_t) override { return nullptr; }
+    // Makes no textures, so the engine's white quad stays untextured.
     Tolm_render::IRenderTexture* createTexture(const Tolm_render::TextureDesc&) override { return nullptr; }
-    Tolm_render::IRenderMesh* createMesh(const Loader::MeshData&) override { return nullptr; }
     Tolm_render::RenderQueue* createRenderQueue() override { return new IdleQueue; }
-    const Tolm_render::RenderCaps* getCaps() override { return &caps; }
-    int32_t bytesPerPixel(int32_t) override { return 4; }
 
     Tolm_render::RenderWindow window;
-    Tolm::RenderParams params;
-    Tolm_render::RenderCaps caps{};
 };
 
 // Starts the engine on the render (flags 0x102: threaded); false when it does not start.

@@ -1,6 +1,6 @@
 #pragma once
-// The program: its entry, the one window and its message handling, and two environment
-// helpers. Everything here runs on the main thread.
+// The program below the game: its start (runProgram), the one window and its message
+// handling, and two environment helpers. Everything here runs on the main thread.
 #include <cstdint>
 
 #include "engine/core/WideString.h"

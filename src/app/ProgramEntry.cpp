@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/Program.h"
@@ -33,16 +34,34 @@ const char* commandLine() { return commandLineText.c_str(); }
 void setProgramExitStatus(int status) { exitStatus = status; }
 SDL_Window* mainWindow() { return window; }
 
+namespace {
+
+// The window's corner on its display: 50 pixels in from the display's top-left, less where the
+// window would otherwise run past the display's right or bottom edge, so that a window of the
+// display's own size is seen whole (its buttons along the edges included).
+constexpr int kWindowOffset = 50;
+
+int fittedOffset(int displaySize, int windowSize) {
+    return std::clamp(displaySize - windowSize, 0, kWindowOffset);
+}
+
+}  // namespace
+
 SDL_Window* createMainWindow(uint32_t engineFlags, int clientWidth, int clientHeight) {
     char* caption = SDL_iconv_string("UTF-8", "UTF-16LE", reinterpret_cast<const char*>(windowTitle.c_str()),
                                      (windowTitle.size() + 1) * sizeof(WChar));
     Gpu::WindowOptions options;
     options.title = caption != nullptr ? caption : "";
     options.positioned = true;
-    options.x = options.y = 50;
     options.borderless = (engineFlags & kEngineFullScreen) != 0;
     options.resizable = (engineFlags & kEngineResizable) != 0;
     if (options.resizable) renderViews[0].fitSize(clientWidth, clientHeight, 1.0f, 0);
+    // Without a display to ask (video not started), the window keeps the full offset.
+    SDL_Rect display{0, 0, clientWidth + kWindowOffset, clientHeight + kWindowOffset};
+    if (SDL_GetDisplayUsableBounds(0, &display) != 0)
+        display = {0, 0, clientWidth + kWindowOffset, clientHeight + kWindowOffset};
+    options.x = display.x + fittedOffset(display.w, clientWidth);
+    options.y = display.y + fittedOffset(display.h, clientHeight);
     options.width = static_cast<uint32_t>(clientWidth);
     options.height = static_cast<uint32_t>(clientHeight);
     SDL_Window* made = Gpu::createWindow(options);

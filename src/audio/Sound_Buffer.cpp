@@ -35,6 +35,15 @@ SoundLoader* loaderFor(IFile* file) {
     return createSoundLoader(first);
 }
 
+// A sound of more channels than one voice plays would wait for a voice for ever, holding its
+// mixer slot: it is refused (logged) where it loads.
+bool voicePlays(int channels, const SoundLoader& loader) {
+    if (channels <= kMaxVoiceChannels) return true;
+    const char* name = loader.name() != nullptr ? loader.name() : "?";
+    logWarning(engineLog, "Sound %s refused: %d channels, a voice plays at most %d\n", name, channels, kMaxVoiceChannels);
+    return false;
+}
+
 }  // namespace
 
 Sound_Buffer::Sound_Buffer() = default;
@@ -49,6 +58,7 @@ bool Sound_Buffer::load(IFile* file) {
     if (!static_cast<SoundLoader*>(loader.get())->attach(file, false)) return false;
     int64_t frames = -1, bytes = -1;
     loader->format(&type_, &channels_, &rate_, &frames, &bytes);
+    if (!voicePlays(channels_, *static_cast<SoundLoader*>(loader.get()))) return false;
 
     std::vector<uint8_t> memory;
     if (frames == -1) {
@@ -92,9 +102,19 @@ bool Sound_Buffer::openStream(IFile* file) {
     }
     int64_t frames = -1, bytes = -1;
     loader->format(&type_, &channels_, &rate_, &frames, &bytes);
+    if (!voicePlays(channels_, *loader)) {
+        delete loader;
+        return false;
+    }
     frames_ = frames >= 0 && frames <= INT_MAX ? static_cast<int>(frames) : -1;
+    MutexLock lock(handOff_);
     streamLoader_ = loader;
     return true;
+}
+
+bool Sound_Buffer::streams() const {
+    MutexLock lock(handOff_);
+    return streamLoader_ != nullptr;
 }
 
 bool Sound_Buffer::isReady() {
@@ -109,18 +129,30 @@ bool Sound_Buffer::isReady() {
 }
 
 void Sound_Buffer::release() {
-    MutexLock lock(handOff_);
-    // A load on the loader's thread starts here while the main thread may poll isReady, whose
-    // first look at ready_ takes no lock: a sound never handed over leaves ready_ unwritten.
-    if (ready_ != nullptr) {
-        stopVoicesOfBuffer(ready_);
-        delete ready_;
-        ready_ = nullptr;
+    HWBuffer* played = nullptr;
+    HWBuffer* pending;
+    SoundLoader* loader;
+    {
+        MutexLock lock(handOff_);
+        // A load on the loader's thread starts here while the main thread may poll isReady,
+        // whose first look at ready_ takes no lock: a sound never handed over leaves ready_
+        // unwritten.
+        if (ready_ != nullptr) {
+            played = ready_;
+            ready_ = nullptr;
+        }
+        pending = pending_;
+        loader = streamLoader_;
+        pending_ = nullptr;
+        streamLoader_ = nullptr;
     }
-    delete pending_;
-    delete streamLoader_;
-    pending_ = nullptr;
-    streamLoader_ = nullptr;
+    // The voices are stopped outside the sound's mutex, which is taken inside the audio lock.
+    if (played != nullptr) {
+        stopVoicesOfBuffer(played);
+        delete played;
+    }
+    delete pending;
+    delete loader;
 }
 
 HWVoice* Sound_Buffer::play(int priority, VoiceHandle* handle, bool loop) {
@@ -131,9 +163,10 @@ HWVoice* Sound_Buffer::play(int priority, VoiceHandle* handle, bool loop) {
     *handle = chain;
     int index = -1;
     HWVoice* voice = voiceByHandle(chain, &index);
+    const bool streamed = streams();
     for (int i = 0; voice != nullptr; ++i, voice = nextVoice(&index)) {
         setVoiceBuffer(index, ready_);
-        if (streamLoader_ != nullptr) {
+        if (streamed) {
             voice->setStreaming(channels_, rate_);
         } else {
             voice->setBuffer(ready_, i, loop);
@@ -143,9 +176,16 @@ HWVoice* Sound_Buffer::play(int priority, VoiceHandle* handle, bool loop) {
 }
 
 StreamQueue* Sound_Buffer::startStream(VoiceHandle handle, float startSeconds, bool loop) {
-    if (streamLoader_ == nullptr) return nullptr;
+    // Only the sound's owner, the thread that starts its streams, opens or releases the loader:
+    // it stays while the queue clones it.
+    SoundLoader* loader;
+    {
+        MutexLock lock(handOff_);
+        loader = streamLoader_;
+    }
+    if (loader == nullptr) return nullptr;
     auto* queue = new StreamQueue(handle, channels_, rate_);
-    queue->enqueue(streamLoader_, startSeconds, loop);
+    queue->enqueue(loader, frames_, startSeconds, loop);
     return queue;
 }
 

@@ -27,9 +27,10 @@ public:
     // Decodes the whole sound (WAVE or Ogg Vorbis); the file stays the caller's. A source
     // that cannot tell its length is read to its end in steps of 4096 frames. False for no
     // file, an unknown or malformed file, a type no device buffer plays, or a sound too large
-    // for one buffer; the sound is then empty.
+    // for one buffer, or more channels than one voice plays; the sound is then empty.
     bool load(IFile* file);
-    // Prepares streaming on a clone of the file; nothing is decoded.
+    // Prepares streaming on a clone of the file; nothing is decoded. False for no file, an
+    // unknown or malformed file, or more channels than one voice plays.
     bool openStream(IFile* file);
     // True once a decoded buffer has been handed over; never waits for the mutex.
     bool isReady();
@@ -47,7 +48,8 @@ public:
     // The playing position in seconds; an invalid handle is set to -1 and gives 0.
     float position(VoiceHandle* handle);
 
-    bool streams() const { return streamLoader_ != nullptr; }
+    // Whether the sound streams; safe while a load runs on another thread.
+    bool streams() const;
     int sampleType() const { return type_; }
     int channels() const { return channels_; }
     int sampleRate() const { return rate_; }
@@ -60,8 +62,11 @@ private:
     int channels_ = 0;
     int rate_ = 0;
     int frames_ = -1;
+    // Guards the stream loader and the buffer waiting to be handed over: a load on the
+    // loader's thread releases the sound first, while the main thread may ask whether it
+    // streams. Taken inside the audio lock, never around it.
+    mutable Mutex handOff_;
     SoundLoader* streamLoader_ = nullptr;
-    Mutex handOff_;
     HWBuffer* pending_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -31,6 +32,20 @@ constexpr int kStackKb = 64;
 #endif
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The last frame a position may name when a stream cannot tell its length: far past any sound,
+// and low enough that the voice's frame counts added to it stay inside 64 bits.
+constexpr int64_t kLastFrame = std::numeric_limits<int64_t>::max() / 2;
+
+// The frame at a time in a sound of frames frames (-1 when unknown). A time is converted only
+// once it is known to fit: NaN and times before the start give the start, +inf and times past
+// the end the end.
+int64_t frameAt(float seconds, int rate, int64_t frames) {
+    if (!(seconds > 0.0f) || rate <= 0) return 0;
+    const int64_t end = frames >= 0 ? std::min(frames, kLastFrame) : kLastFrame;
+    const double frame = std::trunc(static_cast<double>(rate) * seconds);
+    return frame < static_cast<double>(end) ? static_cast<int64_t>(frame) : end;
+}
 
 // The queues alive, each counted from its construction to the end of its destructor on its own
 // thread. Never destroyed: a thread may still leave while the static objects go.
@@ -81,14 +96,15 @@ StreamQueue::~StreamQueue() {
     live.ended.notify_all();
 }
 
-void StreamQueue::enqueue(SoundLoader* loader, float startSeconds, bool loop) {
+void StreamQueue::enqueue(SoundLoader* loader, int64_t frames, float startSeconds, bool loop) {
     SoundLoader* copy = loader != nullptr ? loader->clone() : nullptr;
     MutexLock lock(queueMutex_);
     if (copy != nullptr) {
         Entry entry;
         entry.loader.reset(copy);
         entry.loop = loop;
-        entry.startFrame = static_cast<int64_t>(std::trunc(static_cast<double>(rate_) * startSeconds));
+        entry.frames = frames;
+        entry.startFrame = frameAt(startSeconds, rate_, frames);
         entry.seekPending = true;
         // Until the first frames are read, the voice is about to play from the start point.
         if (queue_.empty() && segments_.empty()) beginSegment(entry.startFrame);
@@ -101,7 +117,7 @@ void StreamQueue::seek(float seconds) {
     MutexLock lock(queueMutex_);
     if (queue_.empty()) return;
     Entry& front = queue_.front();
-    front.startFrame = static_cast<int64_t>(std::trunc(static_cast<double>(rate_) * std::max(seconds, 0.0f)));
+    front.startFrame = frameAt(seconds, rate_, front.frames);
     front.seekPending = true;
 }
 

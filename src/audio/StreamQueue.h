@@ -25,9 +25,11 @@ public:
     // resolves) and starts the thread, which waits for the first enqueue.
     StreamQueue(VoiceHandle handle, int channels, int rate);
 
-    // Queues a clone of loader, starting at startSeconds; the caller keeps its loader.
-    void enqueue(SoundLoader* loader, float startSeconds, bool loop);
-    // Moves the front loader to a time (negative = 0) before the thread's next read.
+    // Queues a clone of loader, a sound of frames frames (-1 when unknown), starting at
+    // startSeconds; the caller keeps its loader.
+    void enqueue(SoundLoader* loader, int64_t frames, float startSeconds, bool loop);
+    // Moves the front loader to a time before the thread's next read. NaN and times before
+    // the start go to the start, +inf and times past the end to the end.
     void seek(float seconds);
     // Waits until no stream thread runs any more, at most timeoutMs; false when one still does.
     // Their voices stopped, the threads end by themselves (the orderly exit waits here).
@@ -45,6 +47,7 @@ private:
     struct Entry {
         std::unique_ptr<SoundLoader> loader;
         bool loop = false;
+        int64_t frames = -1;  // the loader's length, -1 when unknown
         int64_t startFrame = 0;
         bool seekPending = false;
     };

@@ -40,7 +40,11 @@ void NullEffect::setValue(const char* parameter, float x, float y, float z, floa
 
 NullRender::NullRender() : previous_(getRender()) { setRender(this); }
 
-NullRender::~NullRender() { setRender(previous_); }
+NullRender::NullRender(NotInstalled) : installed_(false) {}
+
+NullRender::~NullRender() {
+    if (installed_) setRender(previous_);
+}
 
 void NullRender::record(const char* call) {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -1,7 +1,8 @@
 #pragma once
 // A renderer without a device: its meshes, materials, textures and effects keep only what they
 // were made from, and it records the name of every call it receives (any thread). It installs
-// itself as the renderer while it lives.
+// itself as the renderer while it lives. Test and benchmark stand-ins derive from it and
+// override only what they record or answer otherwise.
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -84,7 +85,7 @@ public:
     std::map<std::string, std::vector<float>> values;
 };
 
-class NullRender final : public IRender {
+class NullRender : public IRender {
 public:
     NullRender();
     ~NullRender() override;
@@ -116,13 +117,20 @@ public:
 
     Tolm::RenderParams params;
 
+protected:
+    // For a renderer handed over some other way (an engine's render factory, or set by its
+    // user): the installed renderer stays as it is, then and when this one goes.
+    struct NotInstalled {};
+    explicit NullRender(NotInstalled);
+
 private:
     void record(const char* call);
 
     mutable std::mutex mutex_;
     std::vector<std::string> calls_;
     RenderCaps caps_{{1, 0, 1, 1, 1}};
-    IRender* previous_;
+    bool installed_ = true;
+    IRender* previous_ = nullptr;
 };
 
 }  // namespace Tolm_render

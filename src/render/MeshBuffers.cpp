@@ -80,6 +80,10 @@ void IndexBuffer::unlock() {
     if (buffer_) buffer_->unlock();
 }
 
+void IndexBuffer::unlockWritten(uint32_t bytes) {
+    if (buffer_) buffer_->unlock(bytes);
+}
+
 void IndexBuffer::destroy() { Gpu::releaseAndNull(buffer_); }
 
 void DynamicVertexBuffer::onDeviceReset() {

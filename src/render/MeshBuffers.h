@@ -59,6 +59,8 @@ public:
     [[nodiscard]] bool create(int32_t indexCount, int32_t indexSize, bool dynamic);
     void* lock(uint32_t flags);
     void unlock();
+    // Uploads only the first bytes of the locked range.
+    void unlockWritten(uint32_t bytes);
     void destroy();
 
     Tolm::Gpu::IndexBuffer* buffer() const { return buffer_; }

@@ -234,10 +234,8 @@ Sphere instanceSphere(ObjectInstance& instance) {
 
 bool lightReaches(const LightDesc& desc, const Vec3& lightPosition, const ObjectInstance& instance) {
     if (desc.type != LightDesc::Point) return true;
-    const Sphere& sphere = instance.object->mesh->sphere;
-    const Vec3 centre = instance.world.transformPoint(sphere.centre);
-    const float reach = sphere.radius * instance.world.columnLength(0) + desc.range;
-    return (centre - lightPosition).length() <= reach;
+    const Sphere sphere = transformSphere(instance.object->mesh->sphere, instance.world);
+    return (sphere.centre - lightPosition).length() <= sphere.radius + desc.range;
 }
 
 bool rendersShadows() {

@@ -66,7 +66,7 @@ TEST_F(MainWindow, OpensAtItsPlaceWithTheClientSizeAndStyle) {
     const WindowCase cases[] = {
         {"Windowed", 0x102, 320, 200, 320, 200, false, false},
         {"FullScreenIsBorderless", 0x10A, 320, 200, 320, 200, true, false},
-        {"ResizableFitsTheAspectRange", 0x112, 2000, 100, 1000, 100, false, true},
+        {"ResizableFitsTheAspectRange", 0x112, 1600, 80, 800, 80, false, true},
     };
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,6 +85,39 @@ TEST_F(MainWindow, OpensAtItsPlaceWithTheClientSizeAndStyle) {
         EXPECT_EQ((windowFlags & SDL_WINDOW_RESIZABLE) != 0, c.resizable);
         EXPECT_NE(windowFlags & SDL_WINDOW_OPENGL, 0u);
         EXPECT_STREQ(SDL_GetWindowTitle(window_), "") << "the window title is empty";
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+}
+
+// The window stands 50 pixels in from the display's corner where it fits, and no further in
+// than keeps it whole on the display: a window of the display's size is seen whole.
+TEST_F(MainWindow, StandsWhollyOnItsDisplay) {
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &display), 0) << SDL_GetError();
+    ASSERT_GT(display.w, 200);
+    ASSERT_GT(display.h, 200);
+    struct PlaceCase {
+        const char* name;
+        int width, height;
+        int x, y;  // from the display's corner
+    };
+    const PlaceCase cases[] = {
+        {"Fits", display.w - 60, display.h - 50, 50, 50},
+        {"DisplaySize", display.w, display.h, 0, 0},
+        {"TwentyNarrower", display.w - 20, display.h, 20, 0},
+        {"ThirtyShorter", display.w, display.h - 30, 0, 30},
+        {"LargerThanTheDisplay", display.w + 100, display.h + 100, 0, 0},
+    };
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_ = Tolm::createMainWindow(0x102, c.width, c.height);
+        ASSERT_NE(window_, nullptr);
+        settle();
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        EXPECT_EQ(x - display.x, c.x);
+        EXPECT_EQ(y - display.y, c.y);
         SDL_DestroyWindow(window_);
         window_ = nullptr;
     }

@@ -13,8 +13,4 @@ bool FakeRenderTexture::reload(Tolm::IFile* file) {
     return true;
 }
 
-FakeRender::FakeRender() { Tolm_render::setRender(this); }
-
-FakeRender::~FakeRender() { Tolm_render::setRender(nullptr); }
-
 }  // namespace TolmTest

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "render/IRender.h"
+#include "nullrender/NullRender.h"
 #include "render/IRenderTexture.h"
 
 namespace TolmTest {
@@ -33,34 +33,13 @@ private:
 };
 
 // Installed as the renderer while it lives.
-class FakeRender : public Tolm_render::IRender {
+class FakeRender : public Tolm_render::NullRender {
 public:
-    FakeRender();
-    ~FakeRender() override;
-
     Tolm_render::IRenderTexture* createTexture(const Tolm_render::TextureDesc& desc) override {
         return new FakeRenderTexture(desc, destroyed);
     }
 
-    const Tolm::RenderParams& getParams() const override { return params_; }
-    void shutdown() override {}
-    void setTargetWindow(Tolm_render::RenderWindow*) override {}
-    void setTargetTexture(Tolm_render::RenderTexture*, int32_t) override {}
-    void renderQueue(Tolm_render::RenderQueue*) override {}
-    void present() override {}
-    Tolm_render::RenderWindow* getWindow(int32_t) override { return nullptr; }
-    Tolm_render::Material* createMaterial(const Tolm_render::MaterialDesc&) override { return nullptr; }
-    Tolm_render::IRenderTexture* createTextureFromFile(Tolm::IFile*, int32_t) override { return nullptr; }
-    Tolm_render::IRenderMesh* createMesh(const Loader::MeshData&) override { return nullptr; }
-    Tolm_render::RenderQueue* createRenderQueue() override { return nullptr; }
-    const Tolm_render::RenderCaps* getCaps() override { return &caps_; }
-    int32_t bytesPerPixel(int32_t) override { return 4; }
-
     std::atomic<int> destroyed{0};
-
-private:
-    Tolm::RenderParams params_;
-    Tolm_render::RenderCaps caps_{};
 };
 
 }  // namespace TolmTest

@@ -97,6 +97,30 @@ TEST_F(SoundLoadTest, BackgroundSoundPlaysOnlyOnceLoadedAndGoesBackThroughTheLoa
     EXPECT_EQ(manager.instance(handle), nullptr);  // silenced before it went
 }
 
+// The game asks to play a background sound every frame until its decode has run; the loader's
+// thread starts that decode meanwhile. Under ThreadSanitizer this shows any field of the
+// sound the two threads share unguarded.
+TEST_F(SoundLoadTest, PlayingABackgroundSoundWhileItDecodesSharesNothingUnguarded) {
+    writeFile("data/sounds/long.wav", sineWav(440.0f, 0.5f, 1.0f, 2));
+    SoundManager manager;
+    loader.setPaused(false);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        Tolm::Sound_Buffer* buffer = manager.getSound({"long.wav", kSoundEffect, SoundRequest::kBackground, false});
+        ASSERT_NE(buffer, nullptr);
+        SoundHandle handle = 0;
+        ASSERT_TRUE(eventually([&] {
+            handle = manager.play(buffer, kSoundEffect, 1.0f, false, 1.0f);
+            return handle != 0;
+        }));
+        EXPECT_TRUE(buffer->isReady());
+        EXPECT_FALSE(buffer->streams());
+        manager.releaseSound(buffer, kSoundEffect);
+        EXPECT_EQ(manager.instance(handle), nullptr);
+        EXPECT_EQ(loader.resourceCount(), 0u);
+    }
+}
+
 TEST_F(SoundLoadTest, MissingBackgroundSoundNeverPlaysAndCategoriesGiveItBack) {
     writeFile("data/sounds/wind.wav", sineWav(220.0f, 0.5f, 0.25f));
     SoundManager manager;

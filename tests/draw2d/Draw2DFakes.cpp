@@ -63,10 +63,6 @@ void PublishGate::pass() {
     waiting = false;
 }
 
-FakeRender::FakeRender() { Tolm_render::setRender(this); }
-
-FakeRender::~FakeRender() { Tolm_render::setRender(nullptr); }
-
 Tolm_render::IRenderTexture* FakeRender::createTextureFromFile(Tolm::IFile* file, int32_t flags) {
     lastFlags = flags;
     if (!file) return nullptr;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "render/IRender.h"
+#include "nullrender/NullRender.h"
 #include "render/IRenderTexture.h"
 #include "render/RenderWindow.h"
 #include "render/queue/IRenderQueue.h"
@@ -57,33 +57,16 @@ struct PublishGate {
 };
 PublishGate& publishGate();
 
-class FakeRender final : public Tolm_render::IRender {
+// Installed as the renderer while it lives.
+class FakeRender final : public Tolm_render::NullRender {
 public:
-    FakeRender();
-    ~FakeRender() override;
-
-    const Tolm::RenderParams& getParams() const override { return params_; }
-    void shutdown() override {}
-    void setTargetWindow(Tolm_render::RenderWindow*) override {}
-    void setTargetTexture(Tolm_render::RenderTexture*, int32_t) override {}
-    void renderQueue(Tolm_render::RenderQueue*) override {}
-    void present() override {}
-    Tolm_render::RenderWindow* getWindow(int32_t) override { return nullptr; }
-    Tolm_render::Material* createMaterial(const Tolm_render::MaterialDesc&) override { return nullptr; }
     // Decodes PNG or DDS; a texture of textureSize (when set) holds a picture of the file's size.
     Tolm_render::IRenderTexture* createTextureFromFile(Tolm::IFile* file, int32_t flags) override;
     Tolm_render::IRenderTexture* createTexture(const Tolm_render::TextureDesc& desc) override;
-    Tolm_render::IRenderMesh* createMesh(const Loader::MeshData&) override { return nullptr; }
-    Tolm_render::RenderQueue* createRenderQueue() override { return nullptr; }
-    const Tolm_render::RenderCaps* getCaps() override { return nullptr; }
-    int32_t bytesPerPixel(int32_t) override { return 4; }
 
     std::atomic<int> lastFlags{-1};
     int textureWidth = 0;
     int textureHeight = 0;
-
-private:
-    Tolm::RenderParams params_;
 };
 
 struct Quad2DRecord {

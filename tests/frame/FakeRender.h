@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "render/IRender.h"
+#include "nullrender/NullRender.h"
 #include "render/IRenderTexture.h"
 #include "render/RenderWindow.h"
 #include "render/queue/RenderQueue.h"
@@ -94,30 +94,19 @@ private:
     Journal& journal_;
 };
 
-// A renderer with one 1280 x 720 window that makes nothing and draws nothing.
-class StubRender : public Tolm_render::IRender {
+// A renderer with one 1280 x 720 window that draws nothing, handed to the engine by its render
+// factory.
+class StubRender : public Tolm_render::NullRender {
 public:
-    StubRender() {
+    StubRender() : NullRender(NotInstalled{}) {
         window.desc().width = 1280;
         window.desc().height = 720;
     }
-    const RenderParams& getParams() const override { return params; }
-    void shutdown() override {}
-    void setTargetWindow(Tolm_render::RenderWindow*) override {}
-    void setTargetTexture(Tolm_render::RenderTexture*, int32_t) override {}
-    void renderQueue(Tolm_render::RenderQueue*) override {}
-    void present() override {}
     Tolm_render::RenderWindow* getWindow(int32_t index) override { return index == 0 ? &window : nullptr; }
-    Tolm_render::Material* createMaterial(const Tolm_render::MaterialDesc&) override { return nullptr; }
-    Tolm_render::IRenderTexture* createTextureFromFile(IFile*, int32_t) override { return nullptr; }
+    // Makes no textures, so the engine's white quad stays untextured.
     Tolm_render::IRenderTexture* createTexture(const Tolm_render::TextureDesc&) override { return nullptr; }
-    Tolm_render::IRenderMesh* createMesh(const Loader::MeshData&) override { return nullptr; }
-    const Tolm_render::RenderCaps* getCaps() override { return &caps; }
-    int32_t bytesPerPixel(int32_t) override { return 4; }
 
     Tolm_render::RenderWindow window;
-    RenderParams params;
-    Tolm_render::RenderCaps caps{};
 };
 
 class RecordingRender final : public StubRender {

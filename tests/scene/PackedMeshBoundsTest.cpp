@@ -143,4 +143,46 @@ TEST_F(PackedMeshBounds, AnOmniLightThatReachesTheBoxGetsItAsShadowCaster) {
     }
 }
 
+// The box stretched 3x along y reaches y = 15 from its centre. Seen with only its stretched
+// end in view, or lit by an omni light beside that end only, it is drawn and casts its shadow.
+TEST_F(PackedMeshBounds, AStretchedBoxIsKeptByItsStretchedEnd) {
+    const auto stretched = [](float x, float y, float z) {
+        Matrix34 m = at(x, y, z);
+        m.m[1][1] = 3.0f;
+        return m;
+    };
+    // The top edge of the view is y = -z: at y = 24 only the corners at y = 9 are in view.
+    const struct {
+        float y;
+        bool drawn;
+    } views[] = {{24.0f, true}, {60.0f, false}};
+    for (const auto& c : views) {
+        SCOPED_TRACE(c.y);
+        lookFrom(Vec3{0, 0, 0}, Vec3{0, 0, -1});
+        queue_.draws.clear();
+        SimpleFrame::begin(&arena_, &queue_);
+        draw(stretched(0, c.y, -10));
+        SimpleFrame::end();
+        EXPECT_EQ(queue_.draws.size(), c.drawn ? 1u : 0u);
+    }
+    // A light of range 6 at y = 18 lights the end face at y = 15; at y = 40 it reaches nothing.
+    const struct {
+        float lightY;
+        std::size_t casters;
+    } lights[] = {{18.0f, 1u}, {40.0f, 0u}};
+    for (const auto& c : lights) {
+        SCOPED_TRACE(c.lightY);
+        queue_.shadowViews = {lookFrom(Vec3{0, c.lightY, 0}, Vec3{0, 0, 0}, Vec3{0, 0, 1})};
+        lookFrom(Vec3{80, 20, 0}, Vec3{0, 20, 0});
+        queue_.casters.clear();
+        queue_.lights.clear();
+        SimpleFrame::begin(&arena_, &queue_);
+        draw(stretched(0, 0, 0));
+        Tolm::addOmniLight(Vec3{0, c.lightY, 0}, kWhite, true, 6.0f);
+        SimpleFrame::end();
+        ASSERT_EQ(queue_.lights.size(), 1u);
+        EXPECT_EQ(queue_.casters.size(), c.casters);
+    }
+}
+
 }  // namespace

@@ -61,9 +61,11 @@ void GameProcess::readLines(int fd) {
     FILE* log = std::fopen(logPath_.c_str(), "w");
     char line[4096];
     while (in != nullptr && std::fgets(line, sizeof line, in) != nullptr) {
-        char screen[256];
+        char screen[256], weapon[128], cover[8];
         float x = 0.0f, y = 0.0f;
         int rounds = 0, prompting = 0;
+        LevelState level;
+        int blocked = 0;
         if (std::sscanf(line, "pass %255s %f %f %d %d", screen, &x, &y, &rounds, &prompting) == 5) {
             std::lock_guard<std::mutex> lock(mutex_);
             if (state_.screen != screen) {
@@ -76,11 +78,40 @@ void GameProcess::readLines(int fd) {
             state_.y = y;
             state_.rounds = rounds;
             state_.prompting = prompting != 0;
+            state_.level = pendingLevel_;
+            state_.targets = pendingTargets_;
+            pendingLevel_ = LevelState();
+            pendingTargets_.clear();
             ++state_.passes;
             changed_.notify_all();
-        } else if (log != nullptr) {
-            std::fputs(line, log);
-            std::fflush(log);
+        } else if (std::sscanf(line, "level %f %d %d %d %d %127s %d %d %7s %d %d %d %d %d", &level.time, &level.state,
+                               &level.stage, &level.damage, &level.maxHealth, weapon, &level.clip, &blocked, cover,
+                               &level.coverSide, &level.promptState, &level.promptGesture, &level.grenades,
+                               &level.kills) == 14) {
+            level.running = true;
+            level.weapon = weapon;
+            level.triggerBlocked = blocked != 0;
+            level.coverSides = cover;
+            std::lock_guard<std::mutex> lock(mutex_);
+            pendingLevel_ = level;
+        } else if (std::sscanf(line, "target %255s %f %f", screen, &x, &y) == 3) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            pendingTargets_.push_back({screen, x, y});
+        } else {
+            if (log != nullptr) {
+                std::fputs(line, log);
+                std::fflush(log);
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (std::strncmp(line, "level end ", 10) == 0) {
+                const char* colon = std::strchr(line, ':');
+                state_.levelResult = std::string(line + 10, colon != nullptr ? static_cast<size_t>(colon - line - 10) : 0);
+            } else if (std::strncmp(line, "notice ", 7) == 0) {
+                std::string text = line + 7;
+                while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+                state_.notices.push_back(text);
+            }
+            changed_.notify_all();
         }
     }
     if (log != nullptr) std::fclose(log);

@@ -13,6 +13,32 @@
 
 namespace XRoad {
 
+// The main player's state in a running level, from the "level" line before a pass line.
+struct LevelState {
+    bool running = false;
+    float time = 0.0f;
+    int state = 1;  // 0 in a stage
+    int stage = -1;
+    int damage = 0;
+    int maxHealth = 0;
+    std::string weapon;
+    int clip = 0;
+    bool triggerBlocked = false;
+    std::string coverSides;  // a digit per side the stage offers, "-" for none
+    int coverSide = -1;
+    int promptState = 0;  // the gesture prompt: 2 shown
+    int promptGesture = 0;
+    int grenades = 0;
+    int kills = 0;
+};
+
+// A living enemy in front of the camera, where its hit node shows on the screen.
+struct Target {
+    std::string name;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
 // What the last pass line said, and how many have come.
 struct PassState {
     std::string screen = "none";
@@ -27,6 +53,11 @@ struct PassState {
     uint64_t screenPasses = 0;
     // Every screen the pass lines named, in order, a screen once for each time it began.
     std::vector<std::string> history;
+    LevelState level;
+    std::vector<Target> targets;
+    // The last level's result ("VICTORY"), the rank-up notices shown, in order.
+    std::string levelResult;
+    std::vector<std::string> notices;
 };
 
 class GameProcess {
@@ -64,6 +95,9 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     PassState state_;
+    // The level and target lines of the pass whose line has not come yet.
+    LevelState pendingLevel_;
+    std::vector<Target> pendingTargets_;
     bool outputClosed_ = false;
     std::thread reader_;
     std::string logPath_;

@@ -108,19 +108,71 @@ void XInputSender::setKey(const std::string& keyName, bool down) {
     XFlush(display_);
 }
 
-void XInputSender::typeText(const std::string& text) {
-    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
-    for (const char c : text) {
-        const bool capital = std::isupper(static_cast<unsigned char>(c)) != 0;
-        const std::string name(1, static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-        if (capital) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
-        setKey(name == " " ? "space" : name, true);
-        pauseMs(40);
-        setKey(name == " " ? "space" : name, false);
-        if (capital) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
-        XFlush(display_);
-        pauseMs(40);
+void XInputSender::tapSymbol(unsigned long symbol, bool shifted) {
+    KeyCode code = XKeysymToKeycode(display_, symbol);
+    if (code == 0) {
+        // A key with no symbols of its own takes this one, on both levels.
+        int first = 0, last = 0, perCode = 0;
+        XDisplayKeycodes(display_, &first, &last);
+        KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(first), last - first + 1, &perCode);
+        for (int c = last; c >= first && code == 0; --c) {
+            bool empty = true;
+            for (int i = 0; i < perCode; ++i) empty = empty && map[(c - first) * perCode + i] == NoSymbol;
+            if (empty) code = static_cast<KeyCode>(c);
+        }
+        XFree(map);
+        if (code == 0) {
+            std::fprintf(stderr, "x-road: no spare key for the symbol 0x%lx\n", symbol);
+            std::exit(2);
+        }
+        KeySym both[2] = {symbol, symbol};
+        XChangeKeyboardMapping(display_, code, 2, both, 1);
+        XSync(display_, False);
+        // The client reads the new mapping from its MappingNotify event.
+        pauseMs(100);
+        shifted = false;
     }
+    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+    if (shifted) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XFlush(display_);
+    pauseMs(40);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    if (shifted) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+    XFlush(display_);
+    pauseMs(40);
+}
+
+void XInputSender::typeText(const std::string& text) {
+    for (size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        unsigned codePoint = lead;
+        if ((lead & 0xE0) == 0xC0 && at + 1 < text.size()) {
+            codePoint = (lead & 0x1Fu) << 6 | (static_cast<unsigned char>(text[at + 1]) & 0x3Fu);
+            at += 2;
+        } else {
+            ++at;
+        }
+        if (codePoint < 0x20 || codePoint > 0xFF) {
+            std::fprintf(stderr, "x-road: cannot type U+%04X\n", codePoint);
+            std::exit(2);
+        }
+        // Latin-1 key symbols are the letters' code points; an ASCII capital is its small
+        // letter's key with Shift.
+        const bool capital = codePoint < 0x80 && std::isupper(static_cast<int>(codePoint)) != 0;
+        tapSymbol(capital ? static_cast<unsigned long>(std::tolower(static_cast<int>(codePoint))) : codePoint, capital);
+    }
+}
+
+bool XInputSender::windowPlace(int width, int height, int& x, int& y, int& screenWidth, int& screenHeight) {
+    const Window root = DefaultRootWindow(display_);
+    const Window window = findSizedWindow(display_, root, width, height, 1);
+    if (window == 0) return false;
+    Window child = 0;
+    if (!XTranslateCoordinates(display_, window, root, 0, 0, &x, &y, &child)) return false;
+    screenWidth = DisplayWidth(display_, DefaultScreen(display_));
+    screenHeight = DisplayHeight(display_, DefaultScreen(display_));
+    return true;
 }
 
 bool XInputSender::saveWindowPicture(int width, int height, const std::string& path) {

@@ -21,9 +21,14 @@ public:
     void setButton(int button, bool down);
     // Presses or releases the key of an X key name ("Return", "Escape", "a").
     void setKey(const std::string& keyName, bool down);
-    // Types printable ASCII text, with Shift for capitals. Typed characters queue up in the
-    // game, so they need not last a pass each.
+    // Types UTF-8 text of Latin-1 letters: ASCII through the keyboard's own keys, with Shift
+    // for capitals, any other letter through a spare key given that letter's key symbol, as a
+    // keyboard layout with the letter would give it. Typed characters queue up in the game,
+    // so they need not last a pass each.
     void typeText(const std::string& text);
+    // Where the game window (the viewable one of that size) lies on the root window, and the
+    // root's size; false when there is no such window.
+    bool windowPlace(int width, int height, int& x, int& y, int& screenWidth, int& screenHeight);
     // Writes the mapped top-level window of that size as a PNG; false when there is none or
     // the file cannot be written.
     bool saveWindowPicture(int width, int height, const std::string& path);
@@ -32,6 +37,9 @@ public:
     uint64_t windowChecksum(int width, int height);
 
 private:
+    // Taps the key of the key symbol, with Shift when asked.
+    void tapSymbol(unsigned long symbol, bool shifted);
+
     _XDisplay* display_ = nullptr;
 };
 

@@ -18,9 +18,15 @@
 //   fire                               click the left button until the game counts a round more
 //   key NAME [until SCREEN]            tap a key by its X name (Return, Escape, space)
 //   type TEXT                          type the text on the keyboard
-//   picture NAME                       the game window's picture, OUTPUT/NAME.png
+//   picture NAME                       the game window's picture, OUTPUT/NAME.png; fails unless
+//                                      the window lies wholly on the screen and the pointer's
+//                                      (the crosshair's) tip is inside it
 //   probe                              prints how far the pointer goes for 30 pixels of X
 //                                      motion sent as ten small moves and as one large one
+//   win                                plays the running level to its end by what the level lines
+//                                      show (see MissionPlay); fails unless it was won with
+//                                      held fire, a reload, cover and a grenade on the way
+//   notice [SECONDS]                   until the summary shows a rank-up notice
 //   exit STATUS                        the game ends by itself with that status
 //
 // Nothing waits a fixed time: every step waits on the game's pass lines or on its window. An
@@ -30,7 +36,8 @@
 // step is printed; a step that cannot be done fails the run with status 1.
 //
 // Usage: tolm-xroad GAME RUN_FOLDER SCRIPT OUTPUT WIDTHxHEIGHT [SETTING...]
-// (each SETTING is one more line of the start-up settings, "SOUND_COMPRESSOR_INFO" for one)
+// (each SETTING is one more line of the start-up settings, "SOUND_COMPRESSOR_INFO" for one, or
+// "-" and a line to leave out, "-ADITIONAL_SHADOWS_ON" for one)
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +47,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,7 +64,7 @@ using XRoad::PassState;
 constexpr int kScreenWaitMs = 60000;
 // The longest the game may go without a pass: a level's start builds its scene in one.
 constexpr int kPassWaitMs = 60000;
-constexpr int kStillWaitMs = 10000;
+constexpr int kStillWaitMs = 30000;
 constexpr int kRetries = 5;
 // The window holds still once its picture has stayed the same this many passes and this long.
 constexpr int kStillPasses = 3;
@@ -181,7 +189,9 @@ bool steer(float targetX, float targetY, float toleranceX, float toleranceY) {
 
 // Watches the window's picture pass by pass; still() answers whether it has not changed for
 // kStillPasses passes and the hold time. Both, because an eased slide starts with moves of less
-// than a pixel: the statistics panel's first 40 ms leave the picture as it was.
+// than a pixel: the statistics panel's first 40 ms leave the picture as it was. A picture that
+// only goes back and forth between two looks (a caret's blink, which a slow machine's few
+// frames a second catch at every pass) holds still too, once each look has come twice.
 class StillWatch {
 public:
     explicit StillWatch(int holdMs = kStillMs) : holdMs_(holdMs) {}
@@ -197,7 +207,14 @@ public:
             ++passes_;
         }
         last_ = sum;
-        return passes_ >= kStillPasses && now - since_ >= std::chrono::milliseconds(holdMs_);
+        recent_.push_back(sum);
+        if (recent_.size() > 4) recent_.erase(recent_.begin());
+        const bool blinking = recent_.size() == 4 && sum != 0 && recent_[0] == recent_[2] &&
+                              recent_[1] == recent_[3] && recent_[0] != recent_[1];
+        if (blinking && blinkSince_ == std::chrono::steady_clock::time_point()) blinkSince_ = now;
+        if (!blinking) blinkSince_ = {};
+        const auto hold = std::chrono::milliseconds(holdMs_);
+        return (passes_ >= kStillPasses && now - since_ >= hold) || (blinking && now - blinkSince_ >= hold);
     }
 
 private:
@@ -205,6 +222,8 @@ private:
     uint64_t last_ = 0;
     int passes_ = 0;
     std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
+    std::vector<uint64_t> recent_;
+    std::chrono::steady_clock::time_point blinkSince_;
 };
 
 void waitStill(int holdMs) {
@@ -295,6 +314,351 @@ std::string untilScreen(std::istringstream& words) {
     return screen;
 }
 
+// The level played to its end as a player plays it, re-aimed on every look: the nearest living
+// enemy the level lines show is steered to with relative moves, each move sent once the last
+// one has shown; on it the left button is held (let go and pressed again when a held press
+// stops shooting, for a weapon that fires once a press or has run hot; the first press of the
+// rifle is held through a burst whatever it hits); an empty clip is
+// refilled with the right button held; the gesture prompt is answered with its key; where the
+// stage offers cover it is taken with its key when the player is hurt (once in any case); the
+// first grenade is thrown with G at an enemy in the first stage. Each of these is told as it
+// is seen in the level lines, and the play fails unless all of them were seen and it ended in
+// VICTORY.
+struct MissionPlay {
+    // Fire, reload and cover keys as they are held now.
+    bool fireDown = false;
+    bool reloadDown = false;
+    std::string coverKey;
+    std::string gestureKey;
+    std::string grenadeKey;
+
+    // The press of the left button: when it began, with how many rounds, and the last round.
+    uint64_t pressPass = 0;
+    int pressRounds = 0;
+    uint64_t lastRoundPass = 0;
+    int mostInOnePress = 0;
+    int lastRounds = 0;
+    // The first press on an enemy with an automatic weapon is held on through its kill.
+    uint64_t burstUntil = 0;
+    bool burstDone = false;
+
+    // The reload: since when, from which clip, the last pass the clip rose.
+    uint64_t reloadPass = 0;
+    int reloadFrom = 0;
+    uint64_t reloadRisePass = 0;
+    int reloadLastClip = 0;
+    int reloadedFrom = -1, reloadedTo = -1;
+    std::map<std::string, int> fullClip;
+
+    // Cover: until which pass it is held, the damage last seen, the side seen taken.
+    uint64_t coverUntil = 0;
+    int lastDamage = 0;
+    int coverSeen = -1;
+    int coverDamage = 0;
+    uint64_t stageStart = 0;
+    int stageSeen = -1;
+
+    uint64_t gesturePass = 0;
+    bool gestureAnswered = false;
+    uint64_t grenadePass = 0;
+    int grenadeTries = 0;
+
+    // The pointer move in flight: sent at that pass from that pointer position.
+    bool moving = false;
+    uint64_t movePass = 0;
+    int moveX = 0, moveY = 0;
+    float fromX = 0.0f, fromY = 0.0f;
+    std::string target;
+};
+
+constexpr uint64_t kMissionPasses = 6000;  // 240 s of the level's time
+constexpr uint64_t kPressLetGoPasses = 3;  // a held press that shot nothing for this long
+constexpr uint64_t kCoverPasses = 20;      // cover is reached in 7
+constexpr uint64_t kFirstCoverPasses = 40; // into a cover stage without a hurt
+constexpr uint64_t kMoveShowPasses = 3;
+constexpr uint64_t kBurstPasses = 8;  // some six rounds of the rifle
+constexpr float kOnTarget = 0.018f;
+
+void setFire(MissionPlay& play, bool down, const PassState& s) {
+    if (down == play.fireDown) return;
+    road.x->setButton(1, down);
+    play.fireDown = down;
+    if (down) {
+        play.pressPass = s.passes;
+        play.pressRounds = s.rounds;
+        play.lastRoundPass = s.passes;
+    } else {
+        play.mostInOnePress = std::max(play.mostInOnePress, s.rounds - play.pressRounds);
+    }
+}
+
+void setReload(MissionPlay& play, bool down, const PassState& s) {
+    if (down == play.reloadDown) return;
+    road.x->setButton(3, down);
+    play.reloadDown = down;
+    if (down) {
+        play.reloadPass = play.reloadRisePass = s.passes;
+        play.reloadFrom = play.reloadLastClip = s.level.clip;
+    }
+}
+
+// Holds the key (empty: none), letting go of the one held before.
+void holdKey(std::string& held, const std::string& key) {
+    if (held == key) return;
+    if (!held.empty()) road.x->setKey(held, false);
+    if (!key.empty()) road.x->setKey(key, true);
+    held = key;
+}
+
+void letGoOfAll(MissionPlay& play, const PassState& s) {
+    setFire(play, false, s);
+    setReload(play, false, s);
+    holdKey(play.coverKey, "");
+    holdKey(play.gestureKey, "");
+    holdKey(play.grenadeKey, "");
+}
+
+const XRoad::Target* chooseTarget(MissionPlay& play, const PassState& s) {
+    const float aspect = static_cast<float>(road.width) / static_cast<float>(road.height);
+    const XRoad::Target* best = nullptr;
+    float bestDistance = 1e9f;
+    for (const XRoad::Target& t : s.targets) {
+        if (std::fabs(t.x) > aspect * 0.97f || std::fabs(t.y) > 0.97f) continue;
+        if (t.name == play.target) return &t;
+        const float distance = std::hypot(t.x - s.x, t.y - s.y);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = &t;
+        }
+    }
+    if (best != nullptr) play.target = best->name;
+    return best;
+}
+
+// One move towards the point, once the last move has shown (or was lost).
+void steerTowards(MissionPlay& play, const PassState& s, float x, float y) {
+    if (play.moving) {
+        const bool shown = s.x != play.fromX || s.y != play.fromY;
+        if (!shown && s.passes < play.movePass + kMoveShowPasses) return;
+        auto learn = [](float& gain, int moved, float change) {
+            if (std::abs(moved) < 4 || std::fabs(change) < 1e-3f || (moved > 0) != (change > 0.0f)) return;
+            gain = std::clamp(0.5f * gain + 0.5f * static_cast<float>(moved) / change, 20.0f, 5000.0f);
+        };
+        learn(road.gainX, play.moveX, s.x - play.fromX);
+        learn(road.gainY, play.moveY, s.y - play.fromY);
+        play.moving = false;
+    }
+    const float errorX = x - s.x, errorY = y - s.y;
+    if (std::fabs(errorX) <= kOnTarget * 0.5f && std::fabs(errorY) <= kOnTarget * 0.5f) return;
+    auto pixels = [](float error, float gain) {
+        const int wanted = static_cast<int>(std::lround(error * gain));
+        if (wanted == 0 && std::fabs(error) > kOnTarget * 0.5f) return error > 0.0f ? 1 : -1;
+        return std::clamp(wanted, -400, 400);
+    };
+    play.moveX = pixels(errorX, road.gainX);
+    play.moveY = pixels(errorY, road.gainY);
+    if (play.moveX == 0 && play.moveY == 0) return;
+    road.x->moveBy(play.moveX, play.moveY);
+    ++road.moves;
+    play.moving = true;
+    play.movePass = s.passes;
+    play.fromX = s.x;
+    play.fromY = s.y;
+}
+
+std::string gestureKeyName(int gesture) {
+    static const char* const kKeys[] = {"a", "d", "s", "w"};
+    return gesture >= 0 && gesture < 4 ? kKeys[gesture] : "";
+}
+
+std::string coverKeyName(const std::string& sides) {
+    static const char* const kKeys[] = {"a", "s", "d"};
+    return sides.empty() || sides[0] < '0' || sides[0] > '2' ? "" : kKeys[sides[0] - '0'];
+}
+
+void playPass(MissionPlay& play, const PassState& s) {
+    const XRoad::LevelState& level = s.level;
+    if (s.rounds > play.lastRounds) play.lastRoundPass = s.passes;
+    play.lastRounds = s.rounds;
+    if (play.fireDown) play.mostInOnePress = std::max(play.mostInOnePress, s.rounds - play.pressRounds);
+    play.fullClip[level.weapon] = std::max(play.fullClip[level.weapon], level.clip);
+    if (level.state == 0 && level.stage != play.stageSeen) {
+        play.stageSeen = level.stage;
+        play.stageStart = s.passes;
+    }
+    if (level.state != 0) play.stageSeen = -1;
+    if (level.coverSide >= 0 && play.coverSeen < 0) {
+        play.coverSeen = level.coverSide;
+        play.coverDamage = level.damage;
+        std::printf("         took cover: side %d, at %.2f s with damage %d of %d\n", level.coverSide, level.time,
+                    level.damage, level.maxHealth);
+    }
+    const bool hurt = level.damage > play.lastDamage;
+    play.lastDamage = level.damage;
+
+    // The gesture prompt first: its time is short.
+    if (level.promptState == 2 && !play.gestureAnswered) {
+        if (play.gestureKey.empty()) {
+            letGoOfAll(play, s);
+            holdKey(play.gestureKey, gestureKeyName(level.promptGesture));
+            play.gesturePass = s.passes;
+        } else if (s.passes >= play.gesturePass + kHoldPasses + 1) {
+            holdKey(play.gestureKey, "");
+            play.gestureAnswered = true;
+            std::printf("         answered the gesture prompt at %.2f s\n", level.time);
+        }
+        return;
+    }
+    if (level.promptState == 0) play.gestureAnswered = false;
+    holdKey(play.gestureKey, "");
+
+    // Cover: held for a while when hurt, and once in any stage that offers it.
+    const std::string coverKey = level.state == 0 ? coverKeyName(level.coverSides) : "";
+    if (!coverKey.empty() && play.coverKey.empty() && s.passes >= play.burstUntil &&
+        (hurt || (play.coverSeen < 0 && s.passes >= play.stageStart + kFirstCoverPasses)))
+        play.coverUntil = s.passes + kCoverPasses;
+    if (!coverKey.empty() && s.passes < play.coverUntil) {
+        setFire(play, false, s);
+        setReload(play, false, s);
+        holdKey(play.grenadeKey, "");
+        holdKey(play.coverKey, coverKey);
+        return;
+    }
+    holdKey(play.coverKey, "");
+
+    // The grenade's key, let go once the throw was seen or a few passes went by.
+    if (!play.grenadeKey.empty()) {
+        if (level.grenades > 0 || s.passes >= play.grenadePass + kHoldPasses + 1) holdKey(play.grenadeKey, "");
+        return;
+    }
+
+    const XRoad::Target* target = chooseTarget(play, s);
+    // A refill: the right button held from an empty clip (or a low one with nobody to shoot)
+    // until the clip has stopped rising.
+    const int full = play.fullClip[level.weapon];
+    if (!play.reloadDown && full > 1 &&
+        (level.clip == 0 || (target == nullptr && level.clip < full / 2)) && !level.triggerBlocked) {
+        setFire(play, false, s);
+        setReload(play, true, s);
+    }
+    if (play.reloadDown) {
+        if (level.clip > play.reloadLastClip) play.reloadRisePass = s.passes;
+        play.reloadLastClip = level.clip;
+        const bool done = level.clip > play.reloadFrom && s.passes >= play.reloadRisePass + 15;
+        if (done || level.clip >= full) {
+            if (level.clip > play.reloadFrom && play.reloadedTo < 0) {
+                play.reloadedFrom = play.reloadFrom;
+                play.reloadedTo = level.clip;
+                std::printf("         reloaded: the clip from %d to %d at %.2f s\n", play.reloadFrom, level.clip,
+                            level.time);
+            }
+            setReload(play, false, s);
+        } else if (s.passes >= play.reloadPass + 150) {
+            setReload(play, false, s);
+        }
+        if (target != nullptr) steerTowards(play, s, target->x, target->y);
+        return;
+    }
+
+    // The burst goes on whatever its first enemy does.
+    if (s.passes < play.burstUntil && !level.triggerBlocked && level.clip > 0) {
+        if (target != nullptr) steerTowards(play, s, target->x, target->y);
+        setFire(play, true, s);
+        return;
+    }
+    if (target == nullptr) {
+        play.target.clear();
+        setFire(play, false, s);
+        return;
+    }
+    steerTowards(play, s, target->x, target->y);
+    const bool onTarget = std::fabs(target->x - s.x) <= kOnTarget && std::fabs(target->y - s.y) <= kOnTarget;
+    if (onTarget && !play.burstDone && play.grenadeTries > 0 && level.weapon.rfind("_std", 0) == 0) {
+        play.burstDone = true;
+        play.burstUntil = s.passes + kBurstPasses;
+    }
+    if (onTarget && level.grenades == 0 && play.grenadeTries < 3 && level.state == 0 &&
+        level.weapon.rfind("_std", 0) == 0) {
+        setFire(play, false, s);
+        ++play.grenadeTries;
+        play.grenadePass = s.passes;
+        holdKey(play.grenadeKey, "g");
+        return;
+    }
+    if (!onTarget || level.triggerBlocked) {
+        setFire(play, false, s);
+        return;
+    }
+    // A held press that stopped shooting is let go for a pass: a weapon that fires once a press.
+    if (play.fireDown && s.passes >= play.lastRoundPass + kPressLetGoPasses) {
+        setFire(play, false, s);
+        return;
+    }
+    setFire(play, true, s);
+}
+
+void playMission() {
+    MissionPlay play;
+    PassState s = road.game->state();
+    const std::string resultBefore = s.levelResult;
+    const uint64_t start = s.passes;
+    int grenadesTold = 0;
+    uint64_t nextTrace = 0;
+    // The level's end line comes as its last pass ends.
+    while (s.levelResult == resultBefore) {
+        if (!road.game->waitPasses(s.passes, 1, kPassWaitMs)) failStep("the game stopped running passes");
+        s = road.game->state();
+        if (s.passes > start + kMissionPasses) {
+            letGoOfAll(play, s);
+            failStep("the level did not end");
+        }
+        // A fade over the level takes no input.
+        if (!s.level.running) {
+            letGoOfAll(play, s);
+            continue;
+        }
+        // A line a second of the level's time: what the play saw.
+        if (s.passes >= nextTrace) {
+            nextTrace = s.passes + 25;
+            std::string seen;
+            for (const XRoad::Target& t : s.targets) seen += " " + t.name + "@" + std::to_string(t.x).substr(0, 5) + "," + std::to_string(t.y).substr(0, 5);
+            std::printf("         %6.2f s state %d stage %d damage %d %s clip %d%s pointer %.3f %.3f targets:%s\n",
+                        s.level.time, s.level.state, s.level.stage, s.level.damage, s.level.weapon.c_str(), s.level.clip,
+                        s.level.triggerBlocked ? " blocked" : "", s.x, s.y, seen.empty() ? " none" : seen.c_str());
+        }
+        if (s.level.grenades > grenadesTold) {
+            grenadesTold = s.level.grenades;
+            std::printf("         threw a grenade at %.2f s\n", s.level.time);
+        }
+        playPass(play, s);
+    }
+    letGoOfAll(play, s);
+    std::printf("         level ended: %s at %llu passes; at most %d rounds in one held press\n",
+                s.levelResult.c_str(), static_cast<unsigned long long>(s.passes - start), play.mostInOnePress);
+    std::string missing;
+    if (s.levelResult != "VICTORY") missing += " victory";
+    if (play.mostInOnePress < 3) missing += " held-fire";
+    if (play.reloadedTo < 0) missing += " reload";
+    if (play.coverSeen < 0) missing += " cover";
+    if (grenadesTold < 1) missing += " grenade";
+    if (!missing.empty()) failStep("not seen in the level:" + missing);
+}
+
+// What a picture must show of the window: all of it on the screen, and the pointer's tip (the
+// crosshair's in a level) inside it.
+void checkPicture(const std::string& name) {
+    int x = 0, y = 0, screenWidth = 0, screenHeight = 0;
+    if (!road.x->windowPlace(road.width, road.height, x, y, screenWidth, screenHeight))
+        failStep("no game window to place");
+    if (x < 0 || y < 0 || x + road.width > screenWidth || y + road.height > screenHeight)
+        failStep(name + ": the window at " + std::to_string(x) + ", " + std::to_string(y) + " runs off the " +
+                 std::to_string(screenWidth) + " x " + std::to_string(screenHeight) + " screen");
+    const PassState state = road.game->state();
+    const float aspect = static_cast<float>(road.width) / static_cast<float>(road.height);
+    if (std::fabs(state.x) > aspect || std::fabs(state.y) > 1.0f)
+        failStep(name + ": the pointer's tip is off the window");
+}
+
 void playStep(std::istringstream& words, const std::string& action) {
     if (action == "wait") {
         std::string screen;
@@ -354,6 +718,7 @@ void playStep(std::istringstream& words, const std::string& action) {
         settledState();
         const std::string path = road.output + "/" + name + ".png";
         if (!road.x->saveWindowPicture(road.width, road.height, path)) failStep("no picture of the game window");
+        checkPicture(name);
     } else if (action == "probe") {
         // Away from the bounds first, so that neither movement is cut short.
         if (!steer(0.0f, 0.0f, 0.05f, 0.05f)) failStep("the pointer did not reach the centre");
@@ -366,6 +731,14 @@ void playStep(std::istringstream& words, const std::string& action) {
         road.x->moveBy(-30, 0);
         const float large = settledState().x;
         std::printf("probe: 10 moves of 3 px: %.4f units; 1 move of 30 px: %.4f units\n", small - start, small - large);
+    } else if (action == "win") {
+        playMission();
+    } else if (action == "notice") {
+        int seconds = kScreenWaitMs / 1000;
+        words >> seconds;
+        const auto told = [](const PassState& state) { return !state.notices.empty(); };
+        if (!road.game->waitState(told, seconds * 1000)) failStep("no rank-up notice was shown");
+        std::printf("         notice: %s\n", road.game->state().notices.back().c_str());
     } else if (action == "exit") {
         int expected = 0;
         words >> expected;
@@ -377,19 +750,24 @@ void playStep(std::istringstream& words, const std::string& action) {
 }
 
 // The start-up settings of the run folder with the window size replaced, in the saved-games
-// folder where the game looks first.
-void writeResolution(const std::string& dataHome, const std::vector<std::string>& extraLines) {
+// folder where the game looks first, as the README tells a player to set the window size. A
+// setting "-NAME" leaves the line NAME out; any other is one more line.
+void writeResolution(const std::string& dataHome, const std::vector<std::string>& settings) {
     const std::filesystem::path saved = std::filesystem::path(dataHome) / "Brackwell" / "Korvane Vintaro";
     std::filesystem::create_directories(saved);
     std::ifstream in(road.runFolder + "/data/resolution.txt");
     std::ofstream out(saved / "resolution.txt");
+    const auto leftOut = [&settings](const std::string& line) {
+        return std::find(settings.begin(), settings.end(), "-" + line) != settings.end();
+    };
     std::string line;
     for (int index = 0; std::getline(in, line); ++index) {
         if (index == 0) line = std::to_string(road.width);
         if (index == 1) line = std::to_string(road.height);
-        out << line << "\n";
+        if (!leftOut(line)) out << line << "\n";
     }
-    for (const std::string& extra : extraLines) out << extra << "\n";
+    for (const std::string& setting : settings)
+        if (setting.rfind('-', 0) != 0) out << setting << "\n";
 }
 
 }  // namespace

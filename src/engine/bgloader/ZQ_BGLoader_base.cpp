@@ -86,8 +86,9 @@ ZQ_BGLoader_base::Resource* ZQ_BGLoader_base::request(const std::string& path, i
 }
 
 void ZQ_BGLoader_base::loadNow(Resource* resource) {
-    // A task queued while paused would wait for a worker nothing wakes: run it here instead.
-    if (cancel(resource)) {
+    // A task queued while paused would wait for a worker nothing wakes, and one the stop put
+    // back to idle has no worker left at all: run either here instead.
+    if (cancel(resource) || resource->state() == kIdle) {
         enqueue(resource, kLoadNow);
         return;
     }

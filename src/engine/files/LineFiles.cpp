@@ -1,16 +1,22 @@
 #include "engine/files/LineFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/Mutex.h"
 #include "engine/files/Blob.h"
 #include "engine/files/PathLookup.h"
 #include "engine/files/TextReader.h"
@@ -71,6 +77,37 @@ bool writeAll(int handle, const std::string& bytes) {
 
 void (*beforeReplace)(const std::string&) = nullptr;
 
+// The temporary files this process is writing right now. The mutex is held while a temporary
+// file is made and named here, and while leftovers are looked for, so a save in progress is
+// never taken for one that was killed. Never destroyed: a save may run during the exit.
+struct LiveTemporaries {
+    Mutex mutex;
+    std::set<std::string> paths;
+};
+LiveTemporaries& live() {
+    static auto* const temporaries = new LiveTemporaries();
+    return *temporaries;
+}
+
+// mkstemp's six characters, letters and digits.
+constexpr size_t kTemporarySuffix = 6;
+
+// The folder (ending in "/") and the name of the file as it is on disk.
+std::pair<std::string, std::string> folderAndName(const std::string& path) {
+    const std::string real = resolvePath(path);
+    const size_t slash = real.rfind('/');
+    if (slash == std::string::npos) return {"./", real};
+    return {real.substr(0, slash + 1), real.substr(slash + 1)};
+}
+
+// "." + name + "." + six letters or digits: what replaceFileContent names its temporary file.
+bool isTemporaryOf(const std::string& entry, const std::string& name) {
+    const std::string head = "." + name + ".";
+    if (entry.size() != head.size() + kTemporarySuffix || entry.compare(0, head.size(), head) != 0) return false;
+    return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(head.size()), entry.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
 }  // namespace
 
 void setBeforeReplaceHook(void (*hook)(const std::string& temporary)) { beforeReplace = hook; }
@@ -114,25 +151,48 @@ void readBlobLinesTraced(std::vector<std::string>& lines, const std::string& nam
     std::fflush(stdout);
 }
 
+void removeLeftoverTemporaries(const std::string& path) {
+    const auto [folder, name] = folderAndName(path);
+    MutexLock lock(live().mutex);
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return;
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(listing))
+        if (isTemporaryOf(entry->d_name, name) && live().paths.count(folder + entry->d_name) == 0)
+            leftovers.push_back(folder + entry->d_name);
+    ::closedir(listing);
+    for (const std::string& leftover : leftovers) {
+        struct stat info;
+        if (::lstat(leftover.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::unlink(leftover.c_str()) == 0)
+            logWarning(engineLog, "Removed %s, left by a save that did not finish\n", leftover.c_str());
+        else
+            logError(engineLog, "Could not remove %s\n", leftover.c_str());
+    }
+}
+
 bool replaceFileContent(const std::string& path, const std::string& bytes, bool* opened) {
-    const std::string real = resolvePath(path);
-    const size_t slash = real.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : real.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? real : real.substr(slash + 1);
-    std::string temporary = folder + (folder.back() == '/' ? "" : "/") + "." + base + ".XXXXXX";
+    const auto [folder, name] = folderAndName(path);
+    const std::string real = folder + name;
+    std::string temporary = folder + "." + name + ".XXXXXX";
+    MutexLock made(live().mutex);
     const int handle = ::mkstemp(temporary.data());
     if (opened != nullptr) *opened = handle >= 0;
     if (handle < 0) return false;
+    live().paths.insert(temporary);
+    made.unlock();
     struct stat old;
     ::fchmod(handle, ::stat(real.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
     bool ok = writeAll(handle, bytes) && ::fsync(handle) == 0;
     ok = ::close(handle) == 0 && ok;
     if (ok && beforeReplace != nullptr) beforeReplace(temporary);
     ok = ok && ::rename(temporary.c_str(), real.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        logError(engineLog, "Could not save %s\n", path.c_str());
+    if (!ok) ::unlink(temporary.c_str());
+    {
+        MutexLock done(live().mutex);
+        live().paths.erase(temporary);
     }
+    if (!ok) logError(engineLog, "Could not save %s\n", path.c_str());
     return ok;
 }
 

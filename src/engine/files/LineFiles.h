@@ -35,6 +35,12 @@ void readBlobLinesTraced(std::vector<std::string>& lines, const std::string& nam
 // on failure; *opened tells whether the temporary file could be created at all.
 [[nodiscard]] bool replaceFileContent(const std::string& path, const std::string& bytes, bool* opened = nullptr);
 
+// Removes the temporary files a killed replaceFileContent of this path left beside it
+// (".<name>." and six letters or digits, regular files only), except those a save in this
+// process is still writing. Each removal is logged. Readers of files written through
+// replaceFileContent call it before reading, so leftovers go the next time the file is used.
+void removeLeftoverTemporaries(const std::string& path);
+
 // Test hook: called with the temporary file's path once its content is synced, just before
 // the rename, so a test can stop the process at the worst moment. Null (the default) for none.
 void setBeforeReplaceHook(void (*hook)(const std::string& temporary));

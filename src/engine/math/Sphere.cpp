@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/math/LongestColumn.h"
+
 namespace Tolm {
 
 Sphere Sphere::fromPoints(const Vec3* points, int count) {
@@ -25,7 +27,9 @@ Sphere Sphere::fromPointsChecked(const Vec3* points, int count) {
 }
 
 Sphere transformSphere(const Sphere& sphere, const Matrix34& m) {
-    return {m.transformPoint(sphere.centre), sphere.radius * m.columnLength(0)};
+    // The longest column bounds the stretch along any axis, so the sphere still covers its
+    // points under unequal scales.
+    return {m.transformPoint(sphere.centre), sphere.radius * longestColumnLength(m)};
 }
 
 }  // namespace Tolm

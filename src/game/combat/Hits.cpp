@@ -170,9 +170,12 @@ bool SpawnPoint::hit(const Tolm::Matrix44& shot, int player, const std::vector<Z
             ++p->mission.sniperBonuses;
         }
         // The type's points come from its file: doubled and added they may pass the score's range.
+        // The sum is taken in double, which holds every score exactly: a float would round a
+        // score past 2^24 and lose points.
         const float points = static_cast<float>(t->points) * (headShot ? 2.0f : 1.0f);
         const float scale = activePlayers() == 1 ? 1.0f : Tolm::tuningFloat(kMultiPlayerScoreId);
-        p->mission.score = Tolm::saturatingInt(static_cast<float>(p->mission.score) + points * scale);
+        const double added = static_cast<double>(points * scale);
+        p->mission.score = Tolm::saturatingInt(static_cast<double>(p->mission.score) + added);
     }
 
     ++deaths;

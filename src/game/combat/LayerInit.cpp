@@ -103,8 +103,10 @@ void Mechanic::resetForLevel(Level::Level& lvl) {
     enemyHoldMs = 0;
     decals.clear();
     clearProjectiles();
-    // Rays of a run the player lost must not land in the new one.
+    // Rays of a run the player lost must not land in the new one, nor spawns its last tick
+    // asked for (their nodes belong to the map before).
     clearShotQueues();
+    spawnQueue.clear();
     keepAlive();
     spawnPoints.clear();
     collisionWorld().clear();

@@ -67,7 +67,7 @@ struct MechanicState {
     int32_t lastStageKey = kNoStage;
 };
 
-class Mechanic : public Level::LevelCombat, public MechanicState, public WeaponHost {
+class Mechanic : public Level::LevelCombat, public MechanicState, public WeaponHost, public ShotResolver {
 public:
     Mechanic();
     ~Mechanic() override;
@@ -208,6 +208,8 @@ public:
     Tolm::Vec3 traceShot(const Tolm::Vec3& start, const Tolm::Vec3& direction, float& distance, int& row,
                          Level::Level* level, int player, bool effects, const Tolm::Matrix44& camera, float damage,
                          Tolm::Vec3& a, Tolm::Vec3& b, Tolm::Vec3& c, bool extraPellet);
+    // A delayed shot whose time is up, resolved as traceShot resolves it.
+    void resolveDelayedShot(int player, DelayedShot& shot) override;
     // Every player's waiting rays are forgotten (a level start).
     void clearShotQueues();
     // Splash damage, sound and particles where the projectile is; its trail stops.

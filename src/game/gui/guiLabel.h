@@ -34,6 +34,7 @@ public:
     // "!_setText" until a text is set.
     const Tolm::WString& text() const { return textSet_ ? text_ : unsetText(); }
     const Tolm::Rect& rect() const { return rect_; }
+    int horizontalAlignment() const { return hAlign_; }
     // The font by name, or the record it was built with.
     const Tolm::WString& fontName() const { return *fontName_; }
     const Tolm::FontRecord* fontRecord() const { return hasFontRecord_ ? &font_ : nullptr; }

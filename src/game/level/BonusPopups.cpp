@@ -86,8 +86,7 @@ void Level::updateBonusPopups() {
                 if (entry.timeMs < 0) {
                     // Entries finish in award order: the first is the one that landed.
                     int32_t& score = game.players[p].mission.score;
-                    score += entries.front().points;
-                    if (score < 0) score = 0;
+                    score = scoreWithBonus(score, entries.front().points);
                     entries.erase(entries.begin());
                     continue;
                 }

@@ -141,6 +141,8 @@ void Level::resetPlayerForRun(int player) {
 void Level::start() {
     GameState& game = *GameState::instance();
     bindPointerFreeze(&pointerFrozen);
+    // The crosshair starts at the screen's centre, not where the menus left the pointer.
+    PlayerControls::instance()->clearPointer(-1);
 
     demolitionDamage = fadeStep = fadeValue = demolitionPenalty = challengeResultTime = 0.0f;
     hitCamTime = killCamStart = killCamEnd = 0.0f;

@@ -10,6 +10,7 @@
 #include "audio/manager/SoundCategory.h"
 #include "engine/math/Random.h"
 #include "engine/math/Screen.h"
+#include "game/level/Bonus.h"
 #include "game/level/Level.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/GameState.h"
@@ -194,8 +195,7 @@ void Level::endLevel(bool victory, bool cannotKill) {
     for (int p = 0; p < kPlayers; ++p) {
         for (const BonusEntry& entry : bonusEntries[p]) {
             int32_t& score = game.players[p].mission.score;
-            score += entry.points;
-            if (score < 0) score = 0;
+            score = scoreWithBonus(score, entry.points);
         }
     }
     finishWith(victory ? u"VICTORY" : (cannotKill ? u"CANNOT_KILL_DEFEAT" : u"DEFEAT"));

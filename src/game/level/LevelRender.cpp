@@ -11,6 +11,7 @@
 #include "engine/strings/WideNarrow.h"
 #include "game/level/Level.h"
 #include "game/level/LevelHudLists.h"
+#include "game/level/ScreenOverlay.h"
 #include "game/particles/ParticleImageSink.h"
 #include "game/shell/Fonts.h"
 #include "game/shell/Localisation.h"
@@ -145,12 +146,13 @@ void Level::drawFlares(const Tolm::Vec3& eye) {
 
 // The letterbox and vignette, the viewer's clock, the damage directions and the blood.
 void Level::drawLevelItems() {
-    painter->image(blackImage, Tolm::canvasToScreen({0.0f, -0.3f, 1.0f, 0.3f}, Tolm::kUiScale), kWholePart, kWhite,
-                   kHudBlend);
-    painter->image(blackImage, Tolm::canvasToScreen({0.0f, 1.0f, 1.0f, 0.3f}, Tolm::kUiScale), kWholePart, kWhite,
-                   kHudBlend);
-    painter->image(vignette, Tolm::canvasToScreen({0.0f, 0.0f, 1.0f, 1.0f}, Tolm::kUiScale), kWholePart, kWhite,
-                   kHudBlend);
+    // The letterbox bands lie wholly off a screen as wide as the canvas or wider.
+    for (float top : {-0.3f, 1.0f}) {
+        const Tolm::Rect band = Tolm::canvasToScreen({0.0f, top, 1.0f, 0.3f}, Tolm::kUiScale);
+        if (!offScreen(band, Tolm::screenAspect)) painter->image(blackImage, band, kWholePart, kWhite, kHudBlend);
+    }
+    vignetteRing.draw(*painter, vignette, Tolm::canvasToScreen({0.0f, 0.0f, 1.0f, 1.0f}, Tolm::kUiScale), kWhite,
+                      kHudBlend);
     if (editMode && !screenMode)
         painter->text(clockText(levelClock), u"WhiteStd", {-1.0f, -0.9f, 0.1f, 1.0f}, 1, false, kWhite);
     if (Tolm::keyDown(kClockKey))

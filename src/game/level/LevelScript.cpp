@@ -45,15 +45,67 @@ private:
 };
 
 // The types the fast-forward runs: those that leave lasting state behind.
-bool replayed(int32_t type) {
+bool replayed(ScriptEventType type) {
     switch (type) {
-    case 0: case 2: case 4: case 8: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 19:
-    case 20: case 21: case 23: case 28: case 29: case 30: case 31: case 32: case 33: case 35: case 36: case 37:
-    case 38: case 39: case 40: case 41: case 52: case 54: case 55:
+    case kEventMusic:
+    case kEventWeaponDown:
+    case kEventHideAvatar:
+    case kEventCamera:
+    case kEventSpawn:
+    case kEventLayers:
+    case kEventSlowMotion:
+    case kEventBlurParams:
+    case kEventGlowSelf:
+    case kEventGlowParams:
+    case kEventContrastParams:
+    case kEventHud:
+    case kEventWeapon:
+    case kEventCheckPoint:
+    case kEventSceneParams:
+    case kEventLight:
+    case kEventFog:
+    case kEventGodMode:
+    case kEventSniperBonus:
+    case kEventShooting:
+    case kEventAiDistance:
+    case kEventLodDistance:
+    case kEventLodFarPlane:
+    case kEventLightFarPlane:
+    case kEventParticleIntensity:
+    case kEventDestructibleFarPlane:
+    case kEventDestructibleDistance:
+    case kEventHarm:
+    case kEventFootsteps:
+    case kEventHarmSound:
         return true;
-    default:
+    case kEventWeaponCover:
+    case kEventFilmText:
+    case kEventSound3D:
+    case kEventGoToFrame:
+    case kEventSound:
+    case kEventParticles:
+    case kEventStage:
+    case kEventEndLevel:
+    case kEventClearLastStage:
+    case kEventOnCamera:
+    case kEventInstruction:
+    case kEventGesture:
+    case kEventSplashDamage:
+    case kEventCutscene:
+    case kEventFade:
+    case kEventDemolition:
+    case kEventTimeline:
+    case kEventAlert:
+    case kEventKillHero:
+    case kEventChoosePath:
+    case kEventPostProcess:
+    case kEventManualWarning:
+    case kEventWeaponBob:
+    case kEventDebugVoices:
         return false;
     }
+    // A number no type has (the file cannot produce one) is passed over.
+    return false;
 }
 
 }  // namespace
@@ -257,7 +309,7 @@ void Level::runCheckPointEvent() {
 int Level::runScriptEvent(const LevelScriptEvent& e) {
     if (e.block != 0 && e.block != static_cast<int8_t>(timeline)) return 0;
     const bool flag = e.flag.flag != 0;
-    switch (e.type) {
+    switch (static_cast<ScriptEventType>(e.type)) {
     case kEventMusic: {
         const MusicPayload& m = e.music;
         if (m.fadeMs < 0) break;
@@ -411,6 +463,16 @@ int Level::runScriptEvent(const LevelScriptEvent& e) {
     case kEventWeaponBob: if (combat) combat->setWeaponBob(flag); break;
     case kEventHarm: invulnerable = flag; break;
     case kEventDebugVoices: debugVoices = true; break;
+    // Inert on purpose: the script accepts these lines and keeps them (so a script reads and
+    // writes back whole), but the look they would set (blur, glow, contrast, fog) comes from the
+    // scene property files of kEventSceneParams, and a path is chosen by the gesture events.
+    case kEventBlurParams:
+    case kEventGlowSelf:
+    case kEventGlowParams:
+    case kEventContrastParams:
+    case kEventFog:
+    case kEventChoosePath:
+        break;
     case kEventFootsteps:
         footstepVolume = e.ground.volume;
         if (std::string(e.ground.name) == "null" || footstepSets().count(e.ground.name) != 0) ground = e.ground.name;
@@ -421,7 +483,6 @@ int Level::runScriptEvent(const LevelScriptEvent& e) {
             harmVolume = e.ground.volume;
         }
         break;
-    default: break;
     }
     return 0;
 }
@@ -431,7 +492,7 @@ void Level::replayScriptEvents(float target) {
     const std::vector<LevelScriptEvent>& events = scriptEvents();
     while (nextEvent < events.size() && events[nextEvent].time < target) {
         const LevelScriptEvent event = events[nextEvent];
-        if (replayed(event.type)) {
+        if (replayed(static_cast<ScriptEventType>(event.type))) {
             // A checkpoint saved here keeps the time of its own event, so that a retry starts
             // after the cutscene rather than replaying its rail.
             levelClock = event.time;

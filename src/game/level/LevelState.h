@@ -16,6 +16,7 @@
 #include "game/level/LevelRayTest.h"
 #include "game/level/LevelRecords.h"
 #include "game/level/OnCameraAsset.h"
+#include "game/level/ScreenOverlay.h"
 #include "game/level/map/Flare.h"
 #include "game/level/map/MapSettings.h"
 #include "game/level/map/ZqMap.h"
@@ -157,6 +158,7 @@ struct LevelState {
     bool skipOffered = false;
     Tolm::Image* vignette = nullptr;
     std::vector<NamedImage> vignettes;
+    VignetteRing vignetteRing;
     int32_t cameraModel = -1;
     std::string cameraNode = "Camera001";
     float levelClock = 0.0f;

@@ -1,6 +1,7 @@
 // The game flow: the menu manager's one long update, a loop over the flow's state that runs
 // one screen at a time and maps its answer to the next state.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "app/Program.h"
@@ -431,7 +432,8 @@ void menuManagerModul::runMissionSummary() {
     };
     for (PlayerInfo& player : game.players) {
         if (player.active == 0) continue;
-        int owned = player.profile.armoryPoints;
+        // The points come from the profile file, up to the int's limit.
+        int64_t owned = player.profile.armoryPoints;
         for (const Upgrade& upgrade : player.profile.upgrades)
             if (!(upgrade.type == -1 && upgrade.level == -1)) ++owned;
         if (owned > kMostArmory) continue;

@@ -151,12 +151,15 @@ void HallOfFameModul::update() {
         return EntrySticks{now[static_cast<size_t>(player)], lastSticks[static_cast<size_t>(player)]};
     });
     lastSticks = now;
-    // A placed player's select press closes that player's name; the last one closed saves the
-    // table and lets the screen be left.
+    // A placed player's select press closes that player's name; so does the player leaving (an
+    // unplugged pad signs its player out), as nobody could close it then. The last one closed
+    // saves the table and lets the screen be left.
     const PlayerControls& controls = *PlayerControls::instance();
+    const GameState& game = *GameState::instance();
     for (int player = 0; player < GameState::kPlayers && !entries.isEmpty(); ++player) {
-        if (!controls.isDown(player, kButtonSelect) || controls.wasDown(player, kButtonSelect)) continue;
-        if (!entries.close(player, table)) continue;
+        const bool left = game.players[player].active == 0;
+        const bool selected = controls.isDown(player, kButtonSelect) && !controls.wasDown(player, kButtonSelect);
+        if ((!left && !selected) || !entries.close(player, table)) continue;
         if (guiButton* back = button(layout, u"BTN_BACK")) {
             back->show(350);
             back->setFocused(true);

@@ -1,7 +1,8 @@
 #pragma once
 // The demo's hall of fame: the top-ten table of "hs_save". On entry every active player is
 // placed with the score of the level just played (taken once); placed players spell a name
-// with their pad's sticks and close it with select, and their score codes are shown first.
+// with their pad's sticks and close it with select, and their score codes are shown first. A
+// placed player who leaves (a pad unplugged) has the name closed as it is.
 // Ctrl+D puts the default table back and saves it.
 //
 // Main thread only.

@@ -83,15 +83,18 @@ const LabelText kControlLabels[] = {
     {u"LABEL_LightgunCalibrate", u"CtrlCalibrate", 1},
     {u"LABEL_LightgunGranade", u"CtrlGrenade", 1},
     {u"LABEL_LightgunFire", u"CtrlFire", 1},
-    {u"LABEL_MyszkaCoverL", u"CtrlCoverL", -1},
-    {u"LABEL_MyszkaCoverC", u"CtrlCoverC", -1},
-    {u"LABEL_MyszkaCoverR", u"CtrlCoverR", -1},
-    {u"LABEL_MyszkaMenu", u"CtrlMenu", -1},
+    // The mouse legend's labels all stand right of their row's key and button, left-aligned
+    // alike, one row to an action: G throws the same grenade as the wheel button, so its label
+    // (no text key) stays blank and the grenade's row names the action once.
+    {u"LABEL_MyszkaCoverL", u"CtrlCoverL", 1},
+    {u"LABEL_MyszkaCoverC", u"CtrlCoverC", 1},
+    {u"LABEL_MyszkaCoverR", u"CtrlCoverR", 1},
+    {u"LABEL_MyszkaMenu", u"CtrlMenu", 1},
     {u"LABEL_MyszkaGrenade", u"CtrlGrenade", 1},
     {u"LABEL_MyszkaReload", u"CtrlReload", 1},
-    {u"LABEL_MyszkaFire", u"CtrlFire", -1},
+    {u"LABEL_MyszkaFire", u"CtrlFire", 1},
     {u"LABEL_MyszkaAiming", u"CtrlAim", 1},
-    {u"LABEL_MyszkaAlternativeFire", u"CtrlAltGrenade", -1},
+    {u"LABEL_MyszkaAlternativeFire", nullptr, 1},
 };
 
 const std::vector<Tolm::WString> kMousePage = {
@@ -211,7 +214,8 @@ void LoadingModul::setUpInGame() {
         hint->setText(hints.empty() ? Tolm::WString() : hints[hintIndex], 1, 0, true);
         hint->setAlphaAndOffset(0.0f, ElementGUI::kKeepOffset, 0.0f);
     }
-    for (const LabelText& entry : kControlLabels) setLabel(entry.label, text(entry.key), entry.hAlign, 1);
+    for (const LabelText& entry : kControlLabels)
+        setLabel(entry.label, entry.key != nullptr ? text(entry.key) : Tolm::WString(), entry.hAlign, 1);
     const GameState& game = *GameState::instance();
     const PlayerControls& controls = *PlayerControls::instance();
     for (int p = 0; p < GameState::kPlayers; ++p) {

@@ -2,8 +2,8 @@
 // Typing names into placed rows of the score table with a pad's sticks: up and down cycle
 // through the letter list, left and right write the letter at the cursor and move the
 // cursor over the five places; the character at the cursor blinks 500 ms on, 500 ms off.
-// An entry closes when its player presses select; when the last one closes the table is
-// saved.
+// An entry closes when its player presses select or leaves; when the last one closes the
+// table is saved.
 #include <string>
 #include <vector>
 
@@ -46,8 +46,8 @@ public:
     void tick(ScoreTable& table, SticksOf sticksOf) {
         for (NameEntry& entry : entries_) tickNameEntry(entry, table.row(entry.row), letters_, sticksOf(entry.player));
     }
-    // The player pressed select: the letter at the cursor is written for good and the
-    // player's entries close. When that closed the last one the table is saved and true
+    // The player pressed select or left: the letter at the cursor is written for good (never
+    // the blinking cursor) and the player's entries close. When that closed the last one the table is saved and true
     // is returned.
     bool close(int player, ScoreTable& table);
 

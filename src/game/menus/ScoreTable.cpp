@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/files/LineFiles.h"
+#include "engine/files/PathLookup.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/menus/ScoreCode.h"
+#include "game/profiles/ProfileFiles.h"
 
 namespace {
 
@@ -47,13 +50,22 @@ ScoreTable::ScoreTable(std::string savedPath, std::string shippedPath, TextLooku
     : savedPath_(std::move(savedPath)), shippedPath_(std::move(shippedPath)), texts_(std::move(texts)) {}
 
 std::string ScoreTable::readPath() const {
+    // A copy that cannot even be looked at may still be there: it is read, and fails as unreadable.
     std::error_code error;
-    return !savedPath_.empty() && std::filesystem::exists(savedPath_, error) ? savedPath_ : shippedPath_;
+    const bool there = std::filesystem::exists(savedPath_, error) || error;
+    return !savedPath_.empty() && there ? savedPath_ : shippedPath_;
 }
 
 void ScoreTable::loadScores() {
+    // Saves go to the player's copy even while the shipped file is read.
+    Tolm::removeLeftoverTemporaries(writePath());
+    const std::string path = readPath();
     std::vector<Tolm::WString> lines;
-    Tolm::readLines(lines, readPath());
+    // The shipped file is looked up without regard to case, as every data file is.
+    const bool unreadable = readTextFile(Tolm::resolvePath(path), lines) == FileRead::Unreadable;
+    if (unreadable) Tolm::logError(Tolm::engineLog, "Could not read the score table %s\n", path.c_str());
+    // Saving the defaults over a table that is there but could not be read would lose it.
+    keepFile_ = unreadable && path == writePath();
     if (lines.size() < kFileLines) {
         resetScores();
         return;
@@ -67,6 +79,11 @@ void ScoreTable::loadScores() {
 }
 
 bool ScoreTable::saveScores() const {
+    if (keepFile_) {
+        Tolm::logError(Tolm::engineLog, "The score table %s could not be read and is not written over\n",
+                       writePath().c_str());
+        return false;
+    }
     std::vector<Tolm::WString> lines;
     for (const Row& row : rows_) {
         lines.push_back(scoreNameText(row.name.data()));

@@ -10,7 +10,7 @@
 // and codes are not stored. The player's copy (in the saved-games folder) wins over the
 // shipped one when it exists, and every write goes to the player's copy, through a temporary
 // file renamed over the old one. Without a saved-games folder the shipped file is used for
-// both.
+// both. A file that is there but cannot be read is never written over.
 #include <array>
 #include <functional>
 #include <string>
@@ -37,11 +37,14 @@ public:
     ScoreTable(std::string savedPath, std::string shippedPath, TextLookup texts);
 
     // Reads the file. A missing, empty or short file (under 20 lines) gives the default
-    // table; lines after the 20th are ignored. Names are cut to 5 characters, a score line
+    // table; lines after the 20th are ignored. So does a file that is there but cannot be read,
+    // which is logged, and then no save writes over it until a later load reads it. Names are cut to 5 characters, a score line
     // that is not a number reads as 0; medal numbers become 0, codes are left as they were.
+    // Temporary files that killed saves left beside the written file are removed first.
     void loadScores();
     // Writes the table. False when the file could not be written ("Could not open <path>"
-    // is printed); the table stays in memory either way.
+    // is printed) or is kept because it could not be read (logged); the table stays in memory
+    // either way.
     [[nodiscard]] bool saveScores() const;
     // The default table, in memory only: names from the texts "HS Default Name 1" to "10",
     // cut or padded with blanks to 5 characters; scores and medal numbers 0, codes cleared.
@@ -66,4 +69,6 @@ private:
     std::string shippedPath_;
     TextLookup texts_;
     std::array<Row, kRows> rows_{};
+    // The last load found the file that saves write there but could not read it.
+    bool keepFile_ = false;
 };

@@ -146,6 +146,8 @@ bool parseCompiledParticleSystem(const std::vector<Tolm::WString>& lines, Partic
 
 bool loadCompiledParticleSystem(ParticleSystemDef& system, const std::string& prefix,
                                 std::vector<std::string>& textureNames) {
+    // Published systems are written by the particle rebuild through a temporary file.
+    Tolm::removeLeftoverTemporaries(prefix + "_particle");
     std::vector<Tolm::WString> lines;
     Tolm::readLines(lines, prefix + "_particle");
     return parseCompiledParticleSystem(lines, system, textureNames);

@@ -32,6 +32,7 @@ bool profileFolder(std::string& out) {
 }
 
 FileRead readTextFile(const std::string& path, std::vector<Tolm::WString>& lines) {
+    Tolm::removeLeftoverTemporaries(path);
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Unreadable;
     if (!S_ISREG(info.st_mode) || (faults.unreadable && faults.unreadable(path))) return FileRead::Unreadable;

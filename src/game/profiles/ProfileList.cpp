@@ -1,16 +1,11 @@
 #include "game/profiles/ProfileList.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cctype>
-#include <cstddef>
 #include <cstdio>
 #include <memory>
 
 #include "engine/core/Log.h"
+#include "engine/files/LineFiles.h"
 #include "engine/files/MatchPattern.h"
 #include "game/profiles/AchievementTable.h"
 #include "game/profiles/ProfileFiles.h"
@@ -60,38 +55,6 @@ bool keepAbandonedFiles(int slot) {
     return kept;
 }
 
-// A save that was killed leaves its temporary file behind: "." + "NN.prof" or "NN.ach" +
-// "." + the six characters the temporary name was made with. Nothing else is ever ours.
-bool isLeftoverSaveFile(const std::string& name) {
-    constexpr size_t kTemporarySuffix = 6;
-    for (int slot = 0; slot < ProfileList::kSlots; ++slot) {
-        for (const std::string& file : {profileFileName(slot), achievementFileName(slot)}) {
-            const std::string head = "." + file + ".";
-            if (name.size() != head.size() + kTemporarySuffix || name.compare(0, head.size(), head) != 0) continue;
-            return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(head.size()), name.end(),
-                               [](unsigned char c) { return std::isalnum(c) != 0; });
-        }
-    }
-    return false;
-}
-
-void removeLeftoverSaveFiles(const std::string& folder) {
-    DIR* listing = ::opendir(folder.c_str());
-    if (listing == nullptr) return;
-    std::vector<std::string> leftovers;
-    while (const dirent* entry = ::readdir(listing))
-        if (isLeftoverSaveFile(entry->d_name)) leftovers.push_back(folder + "/" + entry->d_name);
-    ::closedir(listing);
-    for (const std::string& path : leftovers) {
-        struct stat info;
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        if (::unlink(path.c_str()) == 0)
-            Tolm::logWarning(Tolm::engineLog, "Removed %s, left by a save that did not finish\n", path.c_str());
-        else
-            Tolm::logError(Tolm::engineLog, "Could not remove %s\n", path.c_str());
-    }
-}
-
 }  // namespace
 
 std::string profileFileName(int slot) {
@@ -108,10 +71,10 @@ std::string achievementFileName(int slot) {
 
 ProfileList ProfileList::scan() {
     ProfileList list;
-    std::string folder;
-    if (profileFolder(folder)) removeLeftoverSaveFiles(folder);
     for (int slot = 0; slot < kSlots; ++slot) {
         std::string path;
+        // Reading a file removes what its killed saves left; the achievements are read later.
+        if (slotPath(slot, achievementFileName(slot), path)) Tolm::removeLeftoverTemporaries(path);
         std::vector<Tolm::WString> lines;
         if (slotPath(slot, profileFileName(slot), path)) readTextFile(path, lines);
         std::vector<Tolm::WString> name;

@@ -59,8 +59,10 @@ bool shiftLineTime(ScriptLines& script, size_t line, const int shift[3]) {
     return true;
 }
 
-// The whole file, or false when it is not there or is no file that can be read.
+// The whole file, or false when it is not there or is no file that can be read. What a
+// killed shift left beside it goes first.
 bool readScriptFile(const std::string& path, std::string& bytes) {
+    Tolm::removeLeftoverTemporaries(path);
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return false;
     std::ifstream in(path, std::ios::binary);

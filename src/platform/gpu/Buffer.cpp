@@ -1,5 +1,7 @@
 #include "platform/gpu/Buffer.h"
 
+#include <algorithm>
+
 #include "platform/gpu/DeviceImpl.h"
 
 namespace Tolm::Gpu {
@@ -13,24 +15,70 @@ VertexBuffer::VertexBuffer(Device* device, uint32_t size, uint32_t usage, Pool p
 IndexBuffer::IndexBuffer(Device* device, uint32_t size, uint32_t usage, Format format, Pool pool)
     : Buffer(device, size, usage, pool, GL_ELEMENT_ARRAY_BUFFER), format_(format) {}
 
+namespace {
+
+// Ring turns start on this boundary, which keeps every vertex and index offset aligned.
+constexpr uint32_t kRingAlignment = 256;
+
+}  // namespace
+
 void Buffer::createGl(DeviceImpl& device) {
     device.assertDeviceThread();
     GLuint name = 0;
     glGenBuffers(1, &name);
     glName_ = name;
+    ringBase_ = ringUsed_ = 0;
     // Uploads go through the copy target, which no draw state uses: binding an index buffer
     // to the element target would change the vertex array's index binding.
     glBindBuffer(GL_COPY_WRITE_BUFFER, name);
     glBufferData(GL_COPY_WRITE_BUFFER, size_, nullptr, isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
 }
 
-void Buffer::uploadGl(DeviceImpl& device, uint32_t offset, uint32_t size, const uint8_t* data, bool orphan) {
+void Buffer::restartRing(DeviceImpl& device, bool keep) {
+    if (keep && ringUsed_ > 0) {
+        // Draws issued before may still read the old storage, so the contents move to new.
+        GLuint fresh = 0;
+        glGenBuffers(1, &fresh);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, fresh);
+        glBufferData(GL_COPY_WRITE_BUFFER, size_, nullptr, GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_COPY_READ_BUFFER, glName_);
+        glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, ringBase_, 0, ringUsed_);
+        device.gl.forgetBuffer(glName_);
+        GLuint old = glName_;
+        glDeleteBuffers(1, &old);
+        glName_ = fresh;
+    } else {
+        glBindBuffer(GL_COPY_WRITE_BUFFER, glName_);
+        glBufferData(GL_COPY_WRITE_BUFFER, size_, nullptr, GL_DYNAMIC_DRAW);
+        ringUsed_ = 0;
+    }
+    ringBase_ = 0;
+    ++device.counters.bufferOrphans;
+    device.dirty |= Dirty::VertexInput | Dirty::Indices;
+}
+
+void Buffer::uploadGl(DeviceImpl& device, uint32_t offset, uint32_t size, const uint8_t* data, bool discard) {
     device.assertDeviceThread();
     if (glName_ == 0) return;
-    glBindBuffer(GL_COPY_WRITE_BUFFER, glName_);
-    if (orphan) glBufferData(GL_COPY_WRITE_BUFFER, size_, nullptr, GL_DYNAMIC_DRAW);
+    if (discard) {
+        // The new contents go past everything the previous turns wrote.
+        const uint64_t next = ringUsed_ == 0 ? ringBase_
+                                             : (uint64_t(ringBase_) + ringUsed_ + kRingAlignment - 1) / kRingAlignment *
+                                                   kRingAlignment;
+        if (next + offset + size <= size_) {
+            if (next != ringBase_) device.dirty |= Dirty::VertexInput;
+            ringBase_ = uint32_t(next);
+            ringUsed_ = 0;
+        } else {
+            restartRing(device, false);
+        }
+    } else if (uint64_t(ringBase_) + offset + size > size_) {
+        restartRing(device, true);
+    }
     if (size == 0) return;
-    glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, data);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, glName_);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(ringBase_) + offset, size, data);
+    ringUsed_ = std::max(ringUsed_, offset + size);
     device.counters.uploadedBytes += size;
 }
 
@@ -67,20 +115,20 @@ void Buffer::unlock(uint32_t writtenBytes) {
 
 void Buffer::upload(uint32_t writtenBytes) {
     if (lockFlags_ & Lock::ReadOnly) return;
-    bool orphan = (lockFlags_ & Lock::Discard) != 0;
+    bool discard = (lockFlags_ & Lock::Discard) != 0;
     uint32_t offset = lockOffset_, size = writtenBytes < lockSize_ ? writtenBytes : lockSize_;
-    // A discarded buffer is orphaned even when nothing was written, so draws never read
+    // A discard starts the contents afresh even when nothing was written, so draws never read
     // another frame's data as this one's.
-    if (size == 0 && !orphan) return;
+    if (size == 0 && !discard) return;
     if (!device()) return;  // no GL storage left to update
     DeviceImpl& impl = *device()->impl_;
     if (impl.onDeviceThread()) {
         impl.runQueue();
-        uploadGl(impl, offset, size, shadow_.data() + offset, orphan);
+        uploadGl(impl, offset, size, shadow_.data() + offset, discard);
         return;
     }
     auto copy = std::make_shared<std::vector<uint8_t>>(shadow_.begin() + offset, shadow_.begin() + offset + size);
-    impl.runOnDevice([this, &impl, offset, size, copy, orphan] { uploadGl(impl, offset, size, copy->data(), orphan); });
+    impl.runOnDevice([this, &impl, offset, size, copy, discard] { uploadGl(impl, offset, size, copy->data(), discard); });
 }
 
 }  // namespace Tolm::Gpu

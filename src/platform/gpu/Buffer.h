@@ -2,7 +2,10 @@
 // Vertex and index buffers. Every buffer keeps a system-memory copy, so a lock returns memory
 // at once on any thread; unlock uploads the locked range (on the device thread, queued when
 // called elsewhere). Lock::Discard and Lock::NoOverwrite count only for Usage::Dynamic
-// buffers: a Discard lock orphans the GL storage, so draws already issued keep their data.
+// buffers. A dynamic buffer's GL storage is used as a ring: a Discard lock starts the buffer's
+// contents afresh past the bytes that draws already issued may still read, so the storage is
+// orphaned (reallocated by the driver) only when the ring wraps. Draws add the buffer's ring
+// base to the offsets they are given.
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -36,9 +39,12 @@ protected:
 private:
     friend class Device;
     friend struct DeviceImpl;
-    // Device thread: make the GL buffer; upload a range (orphaning the storage first).
+    // Device thread: make the GL buffer; upload a range (a discard starts a new ring turn).
     void createGl(DeviceImpl& device);
-    void uploadGl(DeviceImpl& device, uint32_t offset, uint32_t size, const uint8_t* data, bool orphan);
+    void uploadGl(DeviceImpl& device, uint32_t offset, uint32_t size, const uint8_t* data, bool discard);
+    // Device thread: the contents start again at the storage's start, on fresh storage; keep
+    // copies the current contents there first.
+    void restartRing(DeviceImpl& device, bool keep);
     // The upload of an unlock: the written part of the locked range, unless the lock was
     // read-only.
     void upload(uint32_t writtenBytes);
@@ -49,8 +55,10 @@ private:
     // Taken by lock and cleared by unlock once the locked bytes are copied, from any thread.
     std::atomic<bool> locked_{false};
     uint32_t lockOffset_ = 0, lockSize_ = 0, lockFlags_ = 0;
-    // Device thread only.
+    // Device thread only. The caller's byte 0 lies at ringBase_ in the GL storage; ringUsed_
+    // is the end of the bytes written since then.
     uint32_t glName_ = 0;
+    uint32_t ringBase_ = 0, ringUsed_ = 0;
 };
 
 class VertexBuffer : public Buffer {

@@ -156,8 +156,8 @@ Device* Device::create(const PresentParameters& params) {
     glGenFramebuffers(1, &impl->drawFbo);
     glGenFramebuffers(1, &impl->readFbo);
     glGenFramebuffers(1, &impl->blitFbo);
-    glGenBuffers(1, &impl->userVertexBuffer);
-    glGenBuffers(1, &impl->userIndexBuffer);
+    glGenBuffers(1, &impl->userVertices.name);
+    glGenBuffers(1, &impl->userIndices.name);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Flat shading takes the first vertex of a primitive.
@@ -191,7 +191,7 @@ Device::~Device() {
     for (auto& [key, sampler] : d.samplers) glDeleteSamplers(1, &sampler);
     GLuint fbos[3] = {d.drawFbo, d.readFbo, d.blitFbo};
     glDeleteFramebuffers(3, fbos);
-    GLuint buffers[2] = {d.userVertexBuffer, d.userIndexBuffer};
+    GLuint buffers[2] = {d.userVertices.name, d.userIndices.name};
     glDeleteBuffers(2, buffers);
     glDeleteVertexArrays(1, &d.vao);
     SDL_GL_MakeCurrent(d.window, nullptr);

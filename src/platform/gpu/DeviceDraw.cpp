@@ -422,7 +422,7 @@ void DeviceImpl::applyTextures() {
     dirtyUnits = 0;
 }
 
-void DeviceImpl::applyVertexInput(GLuint userVertexBuffer, uint32_t userStride) {
+void DeviceImpl::applyVertexInput(GLuint userVertexBuffer, uint32_t userStride, uint32_t userOffset) {
     uint32_t used = 0;
     if (declaration) {
         const auto& elements = declaration->elements_;
@@ -433,10 +433,11 @@ void DeviceImpl::applyVertexInput(GLuint userVertexBuffer, uint32_t userStride) 
             uint32_t offset = 0, stride = 0;
             if (userVertexBuffer && e.stream == 0) {
                 buffer = userVertexBuffer;
+                offset = userOffset;
                 stride = userStride;
             } else if (s.buffer && s.buffer->glName_) {
                 buffer = s.buffer->glName_;
-                offset = s.offset;
+                offset = s.buffer->ringBase_ + s.offset;
                 stride = s.stride;
             }
             if (!buffer) continue;
@@ -459,7 +460,7 @@ void DeviceImpl::applyVertexInput(GLuint userVertexBuffer, uint32_t userStride) 
     attributesKnown = true;
 }
 
-bool DeviceImpl::prepareDraw(GLuint userVertexBuffer, uint32_t userStride) {
+bool DeviceImpl::prepareDraw(GLuint userVertexBuffer, uint32_t userStride, uint32_t userOffset) {
     assertDeviceThread();
     runQueue();
     if (forceAll) {
@@ -489,7 +490,7 @@ bool DeviceImpl::prepareDraw(GLuint userVertexBuffer, uint32_t userStride) {
     if (dirty & Dirty::Srgb) gl.enable(GL_FRAMEBUFFER_SRGB, renderStates[uint32_t(RenderState::SrgbWriteEnable)] != 0);
     if (dirty & (Dirty::Program | Dirty::ViewportScissor | Dirty::AlphaTest)) applyPreludeUniforms();
     if (dirtyUnits) applyTextures();
-    if ((dirty & Dirty::VertexInput) || userVertexBuffer) applyVertexInput(userVertexBuffer, userStride);
+    if ((dirty & Dirty::VertexInput) || userVertexBuffer) applyVertexInput(userVertexBuffer, userStride, userOffset);
     if (dirty & Dirty::Indices) gl.elementBuffer(indices && indices->glName_ ? indices->glName_ : 0);
     dirty = 0;
     return true;
@@ -511,8 +512,31 @@ void Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32
     uint32_t size = d.indices->indexSize();
     glDrawElementsBaseVertex(glPrimitive(type), GLsizei(vertexCountOf(type, primitiveCount)),
                              size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(uintptr_t(startIndex) * size), baseVertex);
+                             reinterpret_cast<const void*>(d.indices->ringBase_ + uintptr_t(startIndex) * size),
+                             baseVertex);
     ++d.counters.drawCalls;
+}
+
+uint32_t StreamRing::put(DeviceImpl& device, const void* data, uint32_t bytes) {
+    // Rings start at 1 MB and grow to hold the largest draw; a turn starts aligned for any
+    // vertex or index type.
+    constexpr uint32_t kAlignment = 16, kFirstCapacity = 1u << 20;
+    uint32_t at = (cursor + kAlignment - 1) / kAlignment * kAlignment;
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+    if (bytes > capacity) {
+        capacity = std::max(capacity, kFirstCapacity);
+        while (capacity < bytes) capacity *= 2;
+        glBufferData(GL_COPY_WRITE_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
+        at = 0;
+    } else if (uint64_t(at) + bytes > capacity) {
+        glBufferData(GL_COPY_WRITE_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
+        ++device.counters.bufferOrphans;
+        at = 0;
+    }
+    glBufferSubData(GL_COPY_WRITE_BUFFER, at, bytes, data);
+    device.counters.uploadedBytes += bytes;
+    cursor = at + bytes;
+    return at;
 }
 
 void Device::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
@@ -520,9 +544,8 @@ void Device::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const 
     if (!d.requireDeviceThread("drawPrimitiveUP") || primitiveCount == 0 || !vertices || stride == 0) return;
     d.runQueue();
     uint32_t count = vertexCountOf(type, primitiveCount);
-    d.gl.arrayBuffer(d.userVertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * stride, vertices, GL_STREAM_DRAW);
-    if (d.prepareDraw(d.userVertexBuffer, stride)) {
+    const uint32_t offset = d.userVertices.put(d, vertices, count * stride);
+    if (d.prepareDraw(d.userVertices.name, stride, offset)) {
         glDrawArrays(glPrimitive(type), 0, GLsizei(count));
         ++d.counters.drawCalls;
     }
@@ -537,13 +560,13 @@ void Device::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint3
     d.runQueue();
     uint32_t count = vertexCountOf(type, primitiveCount);
     uint32_t size = indexFormat == Format::Index32 ? 4 : 2;
-    d.gl.arrayBuffer(d.userVertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(minIndex + vertexCount) * stride, vertices, GL_STREAM_DRAW);
+    const uint32_t vertexOffset = d.userVertices.put(d, vertices, (minIndex + vertexCount) * stride);
+    const uint32_t indexOffset = d.userIndices.put(d, indices, count * size);
     setIndices(nullptr);
-    if (d.prepareDraw(d.userVertexBuffer, stride)) {
-        d.gl.elementBuffer(d.userIndexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(count) * size, indices, GL_STREAM_DRAW);
-        glDrawElements(glPrimitive(type), GLsizei(count), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+    if (d.prepareDraw(d.userVertices.name, stride, vertexOffset)) {
+        d.gl.elementBuffer(d.userIndices.name);
+        glDrawElements(glPrimitive(type), GLsizei(count), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(uintptr_t(indexOffset)));
         ++d.counters.drawCalls;
     }
     setStreamSource(0, nullptr, 0, 0);

@@ -69,6 +69,15 @@ struct StreamBinding {
     uint32_t stride = 0;
 };
 
+// The storage that draws from user memory copy their data into: written as a ring, orphaned
+// only when a draw's data no longer fits before its end.
+struct StreamRing {
+    uint32_t name = 0;
+    uint32_t capacity = 0, cursor = 0;
+    // Copies bytes in past what earlier draws may still read; answers their offset.
+    uint32_t put(struct DeviceImpl& device, const void* data, uint32_t bytes);
+};
+
 struct DeviceImpl {
     Device* self = nullptr;
     DeviceCounters counters;
@@ -118,7 +127,8 @@ struct DeviceImpl {
 
     // GL objects and the GL state last sent.
     GlState gl{&counters.glStateCalls};
-    uint32_t vao = 0, drawFbo = 0, readFbo = 0, userVertexBuffer = 0, userIndexBuffer = 0;
+    uint32_t vao = 0, drawFbo = 0, readFbo = 0;
+    StreamRing userVertices, userIndices;
     std::unordered_map<uint64_t, LinkedProgram> programs;
     LinkedProgram* currentProgram = nullptr;
     std::map<SamplerKey, uint32_t> samplers;
@@ -157,7 +167,7 @@ struct DeviceImpl {
     void adopt(Resource* resource, bool defaultPool);
 
     // Drawing helpers (DeviceDraw.cpp).
-    bool prepareDraw(GLuint userVertexBuffer, uint32_t userStride);
+    bool prepareDraw(GLuint userVertexBuffer, uint32_t userStride, uint32_t userOffset = 0);
     void applyFramebuffer();
     void applyViewportScissor();
     void applyDepth();
@@ -169,7 +179,7 @@ struct DeviceImpl {
     void applyConstants(bool programChanged);
     void applyPreludeUniforms();
     void applyTextures();
-    void applyVertexInput(GLuint userVertexBuffer, uint32_t userStride);
+    void applyVertexInput(GLuint userVertexBuffer, uint32_t userStride, uint32_t userOffset);
     GLuint samplerObject(const uint32_t* states, bool depthCompare);
     LinkedProgram* linkProgram(Shader* vs, Shader* ps);
     void forgetTexture(GLuint name);

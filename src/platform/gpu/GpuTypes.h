@@ -263,6 +263,7 @@ struct DeviceCounters {
     uint64_t drawCalls = 0;
     uint64_t constantUploads = 0;
     uint64_t uploadedBytes = 0;  // buffer bytes sent to GL
+    uint64_t bufferOrphans = 0;  // dynamic buffer storage reallocated (a ring wrapped)
 };
 
 }  // namespace Tolm::Gpu

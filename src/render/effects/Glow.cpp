@@ -140,6 +140,10 @@ void FXGlow::makeTargets(int32_t w, int32_t h) {
     targets_[kShaftB] = make(w >> 2, h >> 2, half, "Down4");
 }
 
+void FXGlow::beginFrame(RenderQueue&, FrameTargets& targets) {
+    if (multiplier > 0) targets.downsampledDepthRead = true;
+}
+
 void FXGlow::renderObjects(RenderQueue& queue, FrameTargets& targets) {
     drewShafts_ = false;
     if (!(multiplier > 0) || framePipeline == nullptr || dx9Context == nullptr) return;

@@ -44,6 +44,8 @@ class FXGlow : public RenderEffect {
 public:
     FXGlow();
     ~FXGlow() override;
+    // The glow and light-shaft objects are tested against "Downsampled Z".
+    void beginFrame(RenderQueue& queue, FrameTargets& targets) override;
     void beforeColorPass(RenderQueue& queue, FrameTargets& targets) override { renderObjects(queue, targets); }
     void postProcess(RenderQueue& queue, FrameTargets& targets) override;
     void renderObjects(RenderQueue& queue, FrameTargets& targets);

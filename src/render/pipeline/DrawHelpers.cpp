@@ -55,7 +55,7 @@ void drawQuadBucket(const std::vector<const QuadSortRecord*>& bucket, const Rend
             written += 6;
             batch.push_back(record);
         }
-        indices->unlock();
+        indices->unlockWritten(static_cast<uint32_t>(written) * 4u);
         dx9Context->setIndices(indices->buffer());
 
         std::size_t runStart = 0;

@@ -356,6 +356,7 @@ void FramePipeline::startFrame(const ViewRect& scene, const ViewRect& overlay) {
     FrameTargets& t = *targets_;
     downsampledDrawn_ = false;
     t.downsampled = nullptr;
+    t.downsampledDepthRead = false;
     t.fog = nullptr;
     t.hdrConfig = nullptr;
     if (!buckets_[kBucketAmbientBox].empty()) queue_->settings().ambientPass = 1;
@@ -421,6 +422,10 @@ void FramePipeline::renderFrame(const ViewRect& scene, const ViewRect& overlay) 
     passId_ = kPassDepth;
     dx9Context->setBlend(BlendState{});
     updateFrameValues();
+    if (overlayOnly(scene)) {
+        drawOverlayOnly(overlay);
+        return;
+    }
 
     // 7: G-buffer clear, far distance into "FloatDepth".
     bind(depth, t.normal, t.floatDepth);
@@ -482,8 +487,11 @@ void FramePipeline::renderFrame(const ViewRect& scene, const ViewRect& overlay) 
     runHook(&RenderEffect::afterDepthPass);
     LightPass::drawLights(lightPass_.get(), t, scene, queue_->lightList());
 
-    // 13: half-size depth and normal.
-    if (!downsampledDrawn_) {
+    // 13: half-size depth and normal, for the frame's readers only: an effect that published
+    // its half-size target or reads "Downsampled Z", and the ambient boxes' depth test.
+    const bool downsampledRead =
+        t.downsampled != nullptr || t.downsampledDepthRead || !buckets_[kBucketAmbientBox].empty();
+    if (!downsampledDrawn_ && downsampledRead) {
         downsampledDrawn_ = true;
         bind(surfaceOf(t.downsampledDepth), t.downsampled);
         setViewport(halfViewport_);
@@ -541,6 +549,40 @@ void FramePipeline::renderFrame(const ViewRect& scene, const ViewRect& overlay) 
 
     // 25-26.
     runHook(&RenderEffect::endFrame);
+    dx9Context->unbindAll();
+}
+
+bool FramePipeline::overlayOnly(const ViewRect& scene) const {
+    const RenderQueue& q = *queue_;
+    if (!q.drawItems().empty() || !q.quadRecords().empty() || !q.lines().empty() || !q.effects().empty() ||
+        q.lightCount() != 0)
+        return false;
+    if ((q.flags() >> 8) != 0) return false;  // the last picture is kept under this one
+    // Outside the scene's viewport the HDR to LDR pass would bring back what the HDR target
+    // held from before.
+    if (scene.x0 != 0 || scene.y0 != 0 || scene.x1 != static_cast<int32_t>(width_) ||
+        scene.y1 != static_cast<int32_t>(height_))
+        return false;
+    // Through the HDR to LDR curve x e / (1 + x e) only black stays exactly what it was.
+    const uint32_t clear = q.settings().clearColor;
+    return !hdrResolve_ || (clear & 0xFFFFFFu) == 0;
+}
+
+void FramePipeline::drawOverlayOnly(const ViewRect& overlay) {
+    // What the 3D passes leave for the overlay: the back buffer the colour of the cleared scene,
+    // the depth and stencil cleared, and the states the overlay relies on.
+    FrameTargets& t = *targets_;
+    bind(surfaceOf(t.depth), t.finalColor);
+    setViewport(*sceneViewport_);
+    dx9Context->setColorWriteMask(15);
+    dx9Context->clear(true, true, true, queue_->settings().clearColor, 1.0f, 0);
+    dx9Context->setBlend(BlendState{});
+    dx9Context->setAlphaTest(AlphaTestState{});
+    dx9Context->setCullMode(kCullClockwise);
+    setViewport(overlay);
+    passId_ = kPassColor;
+    updateFrameValues();
+    draw2D();
     dx9Context->unbindAll();
 }
 

@@ -128,6 +128,11 @@ private:
     // Frame values for the pass: camera, targets, settings; the state cache is reset so that
     // the next program apply uploads them.
     void updateFrameValues();
+    // A frame with nothing in 3D (no item, quad, line or light) and no effect: its scene is the
+    // clear colour alone, so it clears the back buffer and draws its 2D (false when the 3D
+    // passes would leave anything else on the screen).
+    [[nodiscard]] bool overlayOnly(const ViewRect& scene) const;
+    void drawOverlayOnly(const ViewRect& overlay);
     void drawAmbient();
     void colorPass();
     void drawHdrToLdr();

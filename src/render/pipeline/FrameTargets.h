@@ -32,6 +32,9 @@ struct FrameTargets {
     RenderTarget* downsampled = nullptr;  // published by an effect; null at frame start
     RenderTarget* fog = nullptr;          // published by an effect; null at frame start
     DepthStencilSurface* downsampledDepth = nullptr;  // "Downsampled Z", half size
+    // Set by an effect at its frame start when it reads "Downsampled Z" later in the frame; false
+    // at frame start. The half-size pass runs only for a reader.
+    bool downsampledDepthRead = false;
     RenderTarget* hdrConfigTarget = nullptr;  // "HDRCfg", 1 x 1, HDR modes only
     // The exposure the passes read: an effect's, else "HDRCfg" cleared to white.
     RenderTarget* hdrConfig = nullptr;

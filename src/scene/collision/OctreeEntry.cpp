@@ -1,5 +1,6 @@
 #include "scene/collision/OctreeEntry.h"
 
+#include "engine/math/LongestColumn.h"
 #include "scene/collision/OctreeNode.h"
 
 namespace Tolm {
@@ -10,12 +11,13 @@ OctreeEntry::OctreeEntry(OctreeNode* octreeRoot, Collider::Geometry* collider) :
 
 Aabb OctreeEntry::worldBox() const {
     const Vec3 centre = transform.transformPoint(geometry->boundingSphere.centre);
-    const float h = geometry->boundingSphere.radius * scale;
+    const float h = geometry->boundingSphere.radius * reach;
     return {centre - Vec3{h, h, h}, centre + Vec3{h, h, h}};
 }
 
 void OctreeEntry::update() {
     scale = transform.columnLength(0);
+    reach = longestColumnLength(transform);
     if (state == NeverFiled)
         root->insert(this, worldBox());
     else if (node != nullptr)

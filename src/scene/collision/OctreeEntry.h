@@ -34,8 +34,12 @@ public:
     Collider::Geometry* geometry = nullptr;
     Matrix34 transform{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     Matrix34 inverse;
-    // Length of the transform's first column: colliders are placed with uniform scale.
+    // Length of the transform's first column: a ray query's step between world and local
+    // distances (any length would do, the geometry's ray tests being linear in it).
     float scale = 0.0f;
+    // Length of the transform's longest column: how far the placed bounding sphere reaches,
+    // under unequal scales too.
+    float reach = 0.0f;
     // The owner's record for the collider, handed back with every hit.
     void* userData = nullptr;
     // False when the inverse could not be computed (a zero scale among others); such an entry

@@ -420,3 +420,26 @@ TEST(SoundBufferLoad, OpenStreamKeepsItsOwnCloneOfTheFile) {
     EXPECT_EQ(sound.frames(), 22050);
     EXPECT_EQ(sound.sampleRate(), 44100);
 }
+
+// One voice plays at most eight channels, and a sound no voice can take would hold its mixer
+// slot for ever: it is refused where it loads, decoded or streamed.
+TEST(SoundBufferLoad, MoreChannelsThanOneVoiceTakesAreRefusedWithALogLine) {
+    for (const int channels : {1, 8, 9, 64}) {
+        std::vector<uint8_t> wav = wav16(std::vector<int16_t>(static_cast<size_t>(channels) * 100, 1000), channels, 22050);
+        for (const bool streamed : {false, true}) {
+            const std::string what = std::to_string(channels) + (streamed ? " channels streamed" : " channels decoded");
+            auto file = memoryFile(wav, true, "wide.wav");
+            Sound_Buffer sound;
+            testing::internal::CaptureStdout();
+            const bool opened = streamed ? sound.openStream(file.get()) : sound.load(file.get());
+            const std::string log = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(opened, channels <= 8) << what;
+            EXPECT_EQ(log.find("wide.wav refused: " + std::to_string(channels) + " channels") != std::string::npos,
+                      channels > 8)
+                << what << ": " << log;
+            if (!opened) {
+                EXPECT_FALSE(sound.streams()) << what;
+            }
+        }
+    }
+}

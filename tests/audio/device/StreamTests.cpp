@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <limits>
 #include <thread>
 
 #include "FakeBackend.h"
@@ -45,7 +46,7 @@ std::vector<int16_t> ramp(int frames) {
 
 std::vector<int16_t> asSamples(const std::vector<uint8_t>& bytes) {
     std::vector<int16_t> out(bytes.size() / 2);
-    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * 2);
     return out;
 }
 
@@ -158,6 +159,81 @@ TEST_F(StreamTest, SeekMovesTheStreamBeforeItsNextRead) {
     EXPECT_EQ(got[0x10000 / 2], (3 * 44100) % kRamp);
     // The two blocks before the seek have played; the position now counts from 3 s.
     EXPECT_NEAR(sound.position(&handle), 3.0f, 1e-4f);
+}
+
+// Times no frame can stand for: NaN and times before the start play from the start, +inf and
+// times past the end from the end, so nothing plays. A time of more than about 2e14 s no
+// longer fits a frame count, whatever the length.
+TEST_F(StreamTest, StartTimesThatAreNotFiniteOrOutOfRangeStartAtTheStartOrTheEnd) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float seconds;
+        bool fromStart;
+    } cases[] = {{std::nanf(""), true}, {-inf, true}, {-1e30f, true}, {inf, false},
+                 {1e30f, false},        {3e14f, false}, {6.0f, false}};
+    const std::vector<int16_t> samples = ramp(5 * 44100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        start(samples, 44100, c.seconds, false);
+        // The chain ends by itself once its stream has ended and every block has played.
+        ASSERT_TRUE(waitFor([&] {
+            fake->consume(source);
+            int index = -1;
+            return voiceByHandle(handle, &index) == nullptr;
+        }));
+        EXPECT_EQ(streamed(), c.fromStart ? samples : std::vector<int16_t>{});
+        TearDown();
+    }
+}
+
+TEST_F(StreamTest, SeeksToTimesThatAreNotFiniteOrOutOfRangeGoToTheStartOrTheEnd) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float seconds;
+        bool toStart;
+    } cases[] = {{std::nanf(""), true}, {-inf, true}, {inf, false}, {1e30f, false}, {3e14f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        start(ramp(5 * 44100), 44100, 1.0f, false);
+        ASSERT_TRUE(waitFor([&] { return streamedBytes() >= 0x10000; }));  // both blocks queued
+        sound.seekStream(&handle, c.seconds);
+        fake->consume(source);
+        if (c.toStart) {
+            ASSERT_TRUE(waitFor([&] { return streamedBytes() >= 0x18000; }));
+            EXPECT_EQ(streamed()[0x10000 / 2], 0);
+            EXPECT_EQ(sound.position(&handle), 0.0f);
+        } else {
+            // Nothing follows the blocks read before the seek.
+            ASSERT_TRUE(waitFor([&] {
+                fake->consume(source);
+                int index = -1;
+                return voiceByHandle(handle, &index) == nullptr;
+            }));
+            EXPECT_EQ(streamedBytes(), 0x10000u);
+        }
+        TearDown();
+    }
+}
+
+// A stream that cannot tell its length (an Ogg stream that cannot seek) takes any time, and
+// plays on from wherever its loader can go.
+TEST_F(StreamTest, AStreamOfUnknownLengthTakesAnyStartOrSeekTime) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float seconds : {std::nanf(""), inf, 1e30f, 3e14f}) {
+        SCOPED_TRACE(seconds);
+        startImage(readBytes(soundPath("tones.ogg")), false, seconds, false);
+        ASSERT_EQ(sound.frames(), -1);
+        ASSERT_TRUE(waitFor([&] { return streamedBytes() >= 0x8000; }));
+        sound.seekStream(&handle, seconds);
+        fake->consume(source);
+        ASSERT_TRUE(waitFor([&] {
+            fake->consume(source);
+            std::lock_guard<std::mutex> lock(fake->mutex);
+            return source->discontinuity;
+        }));
+        EXPECT_GT(streamedBytes(), 0x8000u);
+        TearDown();
+    }
 }
 
 TEST_F(StreamTest, ALoopingStreamWrapsWithoutAGap) {

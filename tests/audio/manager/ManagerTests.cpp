@@ -195,6 +195,39 @@ TEST_F(ManagerTest, AnEffectAtItsLimitDoesNotPlayUntilATickFreesItsCells) {
     EXPECT_NE(m.play(shot, kSoundGui, 1.0f, false, 1.0f), 0);
 }
 
+// A counted effect that no voice could take would keep its cells for ever and never play
+// again; one of more than eight channels is refused at its request instead, and an effect of
+// eight keeps getting voices round after round.
+TEST_F(ManagerTest, ACountedEffectOfMoreChannelsThanAVoiceTakesIsRefusedAndAnEightChannelOneKeepsPlaying) {
+    writeText("data/limits.txt", "name limit\nwide.wav 2\neight.wav 2\n");
+    writeFile("data/sounds/wide.wav", sineWav(440.0f, 0.5f, 0.1f, 9));
+    writeFile("data/sounds/eight.wav", sineWav(440.0f, 0.5f, 0.1f, 8));
+    SoundManager m;
+    for (const int category : {kSoundEffect, kSoundMusic}) {
+        const int32_t flags = category == kSoundMusic ? SoundRequest::kStreamed : 0;
+        testing::internal::CaptureStdout();
+        Sound_Buffer* wide = m.getSound({"wide.wav", category, flags, false});
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(wide, nullptr) << "load flags " << flags;
+        EXPECT_NE(log.find("wide.wav refused: 9 channels"), std::string::npos) << log;
+        EXPECT_EQ(m.play(wide, category, 1.0f, false, 1.0f), 0);
+    }
+
+    Sound_Buffer* eight = get(m, "eight.wav", kSoundEffect);
+    ASSERT_NE(eight, nullptr);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const SoundHandle h = m.play(eight, kSoundEffect, 1.0f, false, 1.0f);
+        ASSERT_NE(h, 0);
+        m.update();
+        ASSERT_NE(m.instance(h), nullptr);
+        EXPECT_NE(m.instance(h)->voice, nullptr);
+        m.instance(h)->stop();
+        m.tick();
+        EXPECT_EQ(m.limitFor(eight)->playing, 0);
+    }
+}
+
 TEST_F(ManagerTest, ALimitGoesWithItsBuffer) {
     writeText("data/limits.txt", "\nshot.wav 1\n");
     SoundManager m;

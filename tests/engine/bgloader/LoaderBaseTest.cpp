@@ -333,6 +333,30 @@ TEST(LoaderStop, DestroyingTheLoaderFinishesTheRunningLoadAndDropsTheQueue) {
     EXPECT_TRUE(journal.seen("drop running"));
 }
 
+// A task the stop dropped is idle again and no worker will take it: a load-now request must
+// still return it finished, run on the caller's thread, and so must a request queued later.
+TEST(LoaderStop, LoadNowAfterTheStopRunsADroppedOrLaterTaskOnTheCallingThread) {
+    Journal journal;
+    ZQ_BGLoader_base loader;
+    ASSERT_TRUE(eventually([&] { return loader.sleeping(); }));
+    ZQ_BGLoader_base::Resource* dropped = loader.request("dropped", ZQ_BGLauncher::makeKey(8, 0), FakeFactory(journal));
+    loader.stop();
+    ASSERT_EQ(dropped->state(), ZQ_BGLauncher::kIdle);
+    ZQ_BGLoader_base::Resource* later = loader.request("later", ZQ_BGLauncher::makeKey(8, 0), FakeFactory(journal));
+
+    for (ZQ_BGLoader_base::Resource* resource : {dropped, later}) {
+        SCOPED_TRACE(resource->name());
+        ZQ_BGLoader_base::Resource* now = loader.request(resource->name(), ZQ_BGLauncher::kLoadNow, FakeFactory(journal));
+        ASSERT_EQ(now, resource);
+        EXPECT_TRUE(now->finished());
+        EXPECT_FALSE(now->failed());
+        EXPECT_EQ(static_cast<FakeResource*>(now)->thread, std::this_thread::get_id());
+        loader.release(now);
+        loader.release(resource);
+    }
+    EXPECT_EQ(loader.resourceCount(), 0u);
+}
+
 TEST(LoaderKey, PriorityKeyPutsTheClassInTheHighHalf) {
     EXPECT_EQ(ZQ_BGLoader_base::priorityKey("no/such/file.dds", 8), int64_t{8} << 32);
     EXPECT_EQ(ZQ_BGLoader_base::priorityKey(nullptr, 7), int64_t{7} << 32);

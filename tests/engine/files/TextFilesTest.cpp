@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/files/Blob.h"
 #include "engine/files/BlobWriter.h"
+#include "engine/files/KilledSave.h"
 #include "engine/files/LineFiles.h"
 #include "engine/files/MatchPattern.h"
 #include "engine/files/MemFile.h"
@@ -176,6 +178,66 @@ TEST(LineFiles, AFailedWriteKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(dir.read("busy/inside.txt"), "keep");
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename().string().rfind(".busy", 0), std::string::npos) << "temporary left behind";
+}
+
+namespace {
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The file a save in progress writes, looked for leftovers of itself while its temporary file
+// is complete and not yet renamed.
+std::string savingPath;
+void lookForLeftoversWhileSaving(const std::string&) { removeLeftoverTemporaries(savingPath); }
+
+}  // namespace
+
+TEST(LineFiles, LeftoversOfKilledSavesGoAndNothingElse) {
+    TempFolder dir;
+    const std::string path = dir.write("table.txt", "old");
+    for (int kill = 0; kill < 3; ++kill)
+        ASSERT_TRUE(KilledSave::killDuring([&] { (void)writeLines(path, {u"new"}, false); })) << kill;
+    ASSERT_TRUE(KilledSave::killDuring([&] { (void)writeLines(dir.file("other.txt"), {u"x"}, false); }));
+    std::set<std::string> left = namesIn(dir.path());
+    ASSERT_EQ(left.size(), 5u) << "three of the table's temporary files and one of the other file";
+    EXPECT_EQ(dir.read("table.txt"), "old");
+
+    // Names that are not a temporary file of table.txt, and a folder of such a name.
+    std::set<std::string> kept;
+    for (const char* name : {"table.txt.Ab12Cd", ".table.txt.Ab12C", ".table.txt.Ab12Cde", ".table.txt.Ab-2Cd",
+                             ".table.txt.bak", ".Table.txt.Ab12Cd", ".table.txt.Ab12Cd.x"}) {
+        dir.write(name, "x");
+        kept.insert(name);
+    }
+    std::filesystem::create_directory(dir.file(".table.txt.Folder"));
+    kept.insert(".table.txt.Folder");
+    for (const std::string& name : left)
+        if (name.rfind(".table.txt.", 0) != 0) kept.insert(name);
+    kept.insert("table.txt");
+
+    testing::internal::CaptureStdout();
+    removeLeftoverTemporaries(path);
+    const std::string logged = testing::internal::GetCapturedStdout();
+    size_t removals = 0;
+    for (size_t at = logged.find("left by a save"); at != std::string::npos; at = logged.find("left by a save", at + 1))
+        ++removals;
+    EXPECT_EQ(removals, 3u) << logged;
+    EXPECT_EQ(namesIn(dir.path()), kept);
+    EXPECT_EQ(dir.read("table.txt"), "old");
+}
+
+TEST(LineFiles, ASaveInProgressIsNoLeftover) {
+    TempFolder dir;
+    savingPath = dir.file("table.txt");
+    setBeforeReplaceHook(lookForLeftoversWhileSaving);
+    const bool saved = writeLines(savingPath, {u"new"}, false);
+    setBeforeReplaceHook(nullptr);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(dir.read("table.txt"), "\xEF\xBB\xBF" "new");
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"table.txt"});
 }
 
 TEST(MatchPattern, MatchesAndCapturesKeyedLines) {

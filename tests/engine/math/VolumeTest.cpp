@@ -59,11 +59,22 @@ TEST(Volumes, SphereFromPoints) {
     EXPECT_FALSE(s.contains({0, 3, 0}));  // on the surface is not strictly inside
 }
 
-TEST(Volumes, TransformSphereScalesByTheFirstColumn) {
-    Tolm::Matrix34 m = Tolm::Matrix34().scaled(3.0f);
-    m.setTranslation({1, 2, 3});
-    const Tolm::Sphere s = Tolm::transformSphere({{1, 0, 0}, 2.0f}, m);
-    EXPECT_EQ(s, (Tolm::Sphere{{4, 2, 3}, 6.0f}));
+// The placed sphere covers the placed points under any scales: its radius grows by the
+// longest column, whichever axis that is.
+TEST(Volumes, TransformSphereScalesByTheLongestColumn) {
+    const struct {
+        float sx, sy, sz;
+        float radius;
+    } cases[] = {{3, 3, 3, 6}, {1, 3, 1, 6}, {1, 1, 3, 6}, {3, 1, 0.5f, 6}, {0.5f, 0.25f, 0.5f, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sx << " " << c.sy << " " << c.sz);
+        Tolm::Matrix34 m(c.sx, 0, 0, 1, 0, c.sy, 0, 2, 0, 0, c.sz, 3);
+        const Tolm::Sphere s = Tolm::transformSphere({{1, 0, 0}, 2.0f}, m);
+        EXPECT_EQ(s, (Tolm::Sphere{{1 + c.sx, 2, 3}, c.radius}));
+    }
+    // A turned column counts by its length.
+    const Tolm::Matrix34 turned(1, 0, 0, 0, 0, 0, -4, 0, 0, 4, 0, 0);
+    EXPECT_FLOAT_EQ(Tolm::transformSphere({{0, 0, 0}, 1.0f}, turned).radius, 4.0f);
 }
 
 TEST(Volumes, PlaneNormalize) {

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -24,7 +26,10 @@
 #include "game/menus/HallOfFameModul.h"
 #include "game/menus/MenuScreens.h"
 #include "game/menus/SecretCodeModul.h"
+#include "game/profiles/ProfileFiles.h"
 #include "game/shell/Campaigns.h"
+#include "game/shell/PushedInput.h"
+#include "game/state/NoWiiMoteModul.h"
 
 namespace {
 
@@ -278,6 +283,42 @@ TEST_F(DemoFlow, CtrlDWritesTheDefaultTableWhileANameIsOpen) {
     EXPECT_EQ(lines, "20 'ALDER' 0 'YEW  '\n");
 }
 
+TEST_F(DemoFlow, ATableThatCannotBeReadOutlivesCtrlDAndAClosedName) {
+    const std::string table = "\xEF\xBB\xBF" "KEEP\n9999\nROW2\n8888";  // short, but the player's
+    std::filesystem::create_directories(std::filesystem::path(savedTable()).parent_path());
+    std::ofstream(savedTable(), std::ios::binary) << table;
+    struct Unreadable {
+        explicit Unreadable(const std::string& path) {
+            setProfileFileFaults({[path](const std::string& p) { return p == path; }, {}});
+        }
+        ~Unreadable() { setProfileFileFaults({}); }
+    } unreadable(savedTable());
+    HallOfFameModul* screen = HallOfFameModul::instance();
+    ASSERT_TRUE(DemoTest::loadScreens({screen, SecretCodeModul::instance()}));
+    testing::internal::CaptureStdout();
+    screen->loadScores();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Could not read the score table"), std::string::npos);
+    EXPECT_EQ(screen->table.row(0).score, 0) << "the defaults, in memory";
+    GameState::instance()->players[0].mission.score = 9000;
+    script.click(SecretCodeModul::instance()->layout, u"BTN_CENTER")
+        .then([&] { return Modul::current() == screen; },
+              [] {
+                  InputTest::queueKey(17, true);
+                  InputTest::queueKey(68, true);
+              })
+        .then([] {
+            InputTest::queueKey(17, false);
+            InputTest::queueKey(68, false);
+            MenusTest::pressSelect(true);
+        })
+        .then([] { MenusTest::pressSelect(false); })
+        .click(hallOfFame(), u"BTN_BACK");
+    EXPECT_EQ(screen->run(nullptr, true, false), u"EXIT");
+    EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
+    std::ifstream in(savedTable(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), table) << "neither save wrote over it";
+}
+
 TEST_F(DemoFlow, ThePauseMenuResumesOrEndsAfterTheQuestionAndFadesItsLogo) {
     InGameModul* menu = InGameModul::instance();
     ASSERT_TRUE(DemoTest::loadScreens({menu, PopupModulInstance::instance()}));
@@ -314,7 +355,11 @@ TEST_F(DemoFlow, ThePauseMenuResumesOrEndsAfterTheQuestionAndFadesItsLogo) {
 
 TEST_F(DemoFlow, PlayersPlacedInOneEntryEachKeepTheirOwnRow) {
     // Player 0 is placed first (row 1, below ALDER's 5000); player 1's higher score then goes
-    // to row 0 and moves player 0's row, and ALDER's, one down.
+    // to row 0 and moves player 0's row, and ALDER's, one down. Player 1 plays on a pad: a
+    // player without a controller is signed out, and the name closes.
+    InputTest::queueConnect(0, Tolm::kDevicePad);
+    InputTest::drain();
+    PlayerControls::instance()->poll();
     GameState& game = *GameState::instance();
     game.players[0].active = 1;
     game.players[0].mission.score = 4800;
@@ -386,6 +431,120 @@ TEST_F(DemoFlow, APadPlayerSpellsItsNameWithTheSticks) {
         });
     EXPECT_EQ(screen->run(nullptr, true, false), u"checked");
     EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
+}
+
+// The hall of fame with players on SDL's virtual pads, which the game finds and reads through its
+// own device code on every pass of the run loop.
+class HallOfFamePads : public DemoFlow, public ControlsTest::PushedInput {
+protected:
+    static void SetUpTestSuite() { open(); }
+    static void TearDownTestSuite() { close(); }
+    void SetUp() override {
+        DemoFlow::SetUp();
+        begin();
+        screen = HallOfFameModul::instance();
+        ASSERT_TRUE(DemoTest::loadScreens({screen, SecretCodeModul::instance(), NoWiiMoteModul::instance()}));
+        screen->loadScores();
+    }
+    void TearDown() override {
+        end();
+        DemoFlow::TearDown();
+    }
+
+    // A pad plugged in before the screen runs; the game looks for pads again once its clock has
+    // moved on. Pads are numbered in plugging order.
+    void plug() {
+        attachPad();
+        pump();
+        pump();
+        PlayerControls::instance()->poll();
+    }
+    void plugDuringTheRun() {
+        attachPad();
+        InputTest::now += 1500000;
+    }
+    // The select (A) button of the pad, pressed or let go.
+    void select(size_t pad, bool down) { padButton(pads_[pad], SDL_CONTROLLER_BUTTON_A, down); }
+    // The pad's select pressed once the focused button of the layout has come fully into view.
+    void padClick(size_t pad, const LayoutGUI& layout, const char16_t* name) {
+        script.then([&layout, name] {
+                        auto* button = dynamic_cast<guiButton*>(layout.element(name));
+                        return button != nullptr && button->isShown() && button->isFocused() &&
+                               Modul::current() != Fade::instance();
+                    },
+                    [this, pad] { select(pad, true); }, 4, 3);
+        script.then([this, pad] { select(pad, false); });
+    }
+    void padSelect(size_t pad, ScreenScript::Ready ready) {
+        script.then(std::move(ready), [this, pad] { select(pad, true); });
+        script.then([this, pad] { select(pad, false); });
+    }
+    size_t openEntries() const { return screen->entries.entries().size(); }
+    // The table as the next run reads it.
+    ScoreTable savedCopy() {
+        ScoreTable saved(savedTable(), "/nonexistent", [](const Tolm::WString&) { return Tolm::WString(u"none"); });
+        saved.loadScores();
+        return saved;
+    }
+
+    HallOfFameModul* screen = nullptr;
+};
+
+TEST_F(HallOfFamePads, APlacedPlayerWhosePadIsUnpluggedLeavesWithTheNameItHas) {
+    // Player 0 on the mouse (the main player) and player 1 on a pad are both placed; player 0
+    // closes the name, then player 1's pad is pulled out.
+    plug();
+    ASSERT_EQ(PlayerControls::instance()->deviceType(1), kControlsPad);
+    GameState& game = *GameState::instance();
+    game.players[0].mission.score = 4800;
+    game.players[1].active = 1;
+    game.players[1].mission.score = 9000;
+    script.click(SecretCodeModul::instance()->layout, u"BTN_CENTER")
+        .then([&] { return Modul::current() == screen && openEntries() == 2; }, [] { MenusTest::pressSelect(true); })
+        .then([] { MenusTest::pressSelect(false); })
+        .then([&] { return openEntries() == 1; }, [this] { detach(pads_[0]); })
+        .then([&] { return game.players[1].active == 0; }, [] {})
+        .click(hallOfFame(), u"BTN_BACK");
+    EXPECT_EQ(screen->run(nullptr, true, false), u"EXIT");
+    EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
+    EXPECT_TRUE(screen->entries.isEmpty());
+    ASSERT_TRUE(std::filesystem::exists(savedTable())) << "the last entry closed and saved the table";
+    const ScoreTable saved = savedCopy();
+    EXPECT_EQ(saved.row(0).score, 9000);
+    EXPECT_STREQ(saved.row(0).name.data(), "A    ") << "player 1's row keeps the letter it showed, and no cursor";
+    EXPECT_EQ(saved.row(2).score, 4800);
+    EXPECT_STREQ(saved.row(2).name.data(), "A    ");
+}
+
+TEST_F(HallOfFamePads, TheMainPlayersPadLeavingWaitsForAPadAndTheScreenStillEnds) {
+    // Players 1 (the main player) and 2 on pads, both placed. The main player's pad is pulled
+    // out: the box asks for a controller until another pad is plugged in, and that pad's
+    // player closes the name and leaves by Back.
+    plug();  // pad 0, player 1
+    plug();  // pad 1, player 2
+    ASSERT_EQ(PlayerControls::instance()->deviceType(2), kControlsPad);
+    GameState& game = *GameState::instance();
+    game.players[0].mission.score = 0;
+    for (int player : {1, 2}) game.players[player].active = 1;
+    game.players[1].mission.score = 9000;
+    game.players[2].mission.score = 4800;
+    game.setMainPlayer(1);
+    PlayerControls::instance()->poll();
+    ASSERT_EQ(guiFocusMode(-1), kGuiFocusMode);
+    padClick(0, SecretCodeModul::instance()->layout, u"BTN_CENTER");
+    script.then([&] { return Modul::current() == screen && openEntries() == 2; }, [this] { detach(pads_[0]); })
+        .then([] { return Modul::current() == NoWiiMoteModul::instance(); }, [this] { plugDuringTheRun(); })
+        .then([&] { return Modul::current() == screen; }, [] {});
+    // Pad 2 took the slot pad 0 left: it is player 1's now.
+    padSelect(1, [&] { return openEntries() == 2; });
+    padSelect(2, [&] { return openEntries() == 1; });
+    padClick(2, hallOfFame(), u"BTN_BACK");
+    EXPECT_EQ(screen->run(nullptr, true, false), u"EXIT");
+    EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
+    EXPECT_EQ(game.mainPlayerIndex, 1);
+    const ScoreTable saved = savedCopy();
+    EXPECT_EQ(saved.row(0).score, 9000);
+    EXPECT_EQ(saved.row(2).score, 4800);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -535,7 +537,7 @@ TEST_F(GameFlow, ArmoryPointsUpToFourteenOwned) {
     const struct {
         int points, upgrades;  // bought upgrades besides the two a profile starts with
         int earned;
-    } rows[] = {{11, 1, 1}, {12, 1, 0}, {0, 0, 1}};
+    } rows[] = {{11, 1, 1}, {12, 1, 0}, {0, 0, 1}, {std::numeric_limits<int32_t>::max(), 1, 0}};
     for (const auto& row : rows) {
         GameState& game = *GameState::instance();
         game.players[0] = PlayerInfo();

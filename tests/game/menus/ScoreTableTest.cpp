@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "PythonScript.h"
+#include "engine/files/KilledSave.h"
 #include "engine/files/TempFolder.h"
 #include "engine/strings/WideNarrow.h"
+#include "game/menus/NameEntries.h"
 #include "game/menus/ScoreTable.h"
 
 namespace {
@@ -33,6 +41,12 @@ std::vector<std::string> fullFile() {
     }
     return list;
 }
+
+// Exit codes of the child that reads a table it may not read.
+constexpr int kNotTheDefaults = 1;
+constexpr int kNameStaysOpen = 2;
+constexpr int kSaved = 3;
+constexpr int kCannotDropRoot = 4;
 
 class ScoreTableFile : public testing::Test {
 protected:
@@ -132,6 +146,55 @@ TEST_F(ScoreTableFile, AFileThatCannotBeWrittenKeepsTheTableInMemory) {
     EXPECT_EQ(table.row(0).score, 7);
 }
 
+// A table the player cannot read: as an unprivileged user, since permissions do not stop root.
+// The child loads it, places and closes a name, and puts the defaults back and saves, as the
+// screen would; what it logged comes back through a pipe.
+TEST_F(ScoreTableFile, ATableThatCannotBeReadIsNeverWrittenOver) {
+    const std::string original = lines(fullFile());
+    const std::string path = dir.write("saved/hs_save", original);
+    dir.write("data/hs_save", original);
+    // The folders open to the unprivileged user, so that a save could replace the file.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(dir.file("saved").c_str(), 0777), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        close(output[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(kCannotDropRoot);
+        if (std::FILE* readable = std::fopen(path.c_str(), "rb")) {
+            std::fclose(readable);
+            _exit(kCannotDropRoot);
+        }
+        ScoreTable table = withSavedCopy();
+        table.loadScores();
+        if (name(table, 0) != "Ace  " || table.row(0).score != 0) _exit(kNotTheDefaults);
+        NameEntries entries("ABC");
+        entries.open(table.placeScore(50), 0);
+        if (!entries.close(0, table)) _exit(kNameStaysOpen);
+        table.resetScores();
+        if (table.saveScores()) _exit(kSaved);
+        std::fflush(stdout);
+        _exit(0);
+    }
+    close(output[1]);
+    std::string logged;
+    char buffer[256];
+    for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) > 0;) logged.append(buffer, static_cast<size_t>(got));
+    close(output[0]);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod(path.c_str(), 0644);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kCannotDropRoot) GTEST_SKIP() << "no user here for whom the file's mode stops a read";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 not the defaults, 2 the name stayed open, 3 a save said it wrote";
+    EXPECT_EQ(dir.read("saved/hs_save"), original) << "the player's table is left as it was";
+    EXPECT_NE(logged.find("Could not read the score table " + path), std::string::npos) << logged;
+}
+
 TEST_F(ScoreTableFile, LineBreaksInANameCannotSplitItsLine) {
     // U+010A narrows to a line feed; written back it would shift every later line.
     std::vector<std::string> list = fullFile();
@@ -144,6 +207,31 @@ TEST_F(ScoreTableFile, LineBreaksInANameCannotSplitItsLine) {
     ScoreTable again = shippedOnly();
     again.loadScores();
     EXPECT_EQ(again.row(9).score, 10);
+}
+
+TEST_F(ScoreTableFile, LeftoversOfKilledSavesGoWhenTheTableIsNextRead) {
+    dir.write("data/hs_save", lines(fullFile()));
+    dir.write("saved/.keep", "");
+    ScoreTable table = withSavedCopy();
+    table.loadScores();
+    // The first save never finished: the player's copy does not exist yet and the shipped file is read.
+    for (int kill = 0; kill < 3; ++kill)
+        ASSERT_TRUE(KilledSave::killDuring([&] { (void)table.saveScores(); })) << kill;
+    const std::set<std::string> notOurs{".keep", ".hs_save.bak", "hs_save.Ab12Cd", ".hs_save.Ab12C"};
+    for (const std::string& name : notOurs) dir.write("saved/" + name, "x");
+    const auto savedNames = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.file("saved")))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    ASSERT_EQ(savedNames().size(), notOurs.size() + 3);
+    testing::internal::CaptureStdout();
+    ScoreTable again = withSavedCopy();
+    again.loadScores();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(savedNames(), notOurs);
+    EXPECT_EQ(name(again, 0), "P1") << "still the shipped table";
 }
 
 struct PlaceCase {

@@ -47,6 +47,31 @@ constexpr int kKeyHoldTicks = 5;
 constexpr int kSettlePasses = 10;
 constexpr int kEndLimitTicks = 3000;
 
+// The bytes of the UTF-8 character that starts with this byte (a stray byte alone).
+size_t utf8Length(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; }
+
+// A name or label as the script writes it: UTF-8.
+std::string utf8Of(const Tolm::WString& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t code = text[i];
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00u);
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += {static_cast<char>(0xC0 | code >> 6), static_cast<char>(0x80 | (code & 0x3F))};
+        } else if (code < 0x10000) {
+            out += {static_cast<char>(0xE0 | code >> 12), static_cast<char>(0x80 | (code >> 6 & 0x3F)),
+                    static_cast<char>(0x80 | (code & 0x3F))};
+        } else {
+            out += {static_cast<char>(0xF0 | code >> 18), static_cast<char>(0x80 | (code >> 12 & 0x3F)),
+                    static_cast<char>(0x80 | (code >> 6 & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
+        }
+    }
+    return out;
+}
+
 // The demo has no menu manager; asking for one would make it.
 bool usesMenuManager = true;
 
@@ -122,7 +147,7 @@ std::string savedFileBytes(const std::string& name, bool& found) {
 // The profile's value of a field the script reader accepted.
 std::string profileValue(const std::string& what) {
     PlayerProfile& profile = mainPlayer().profile;
-    if (what == "name") return Tolm::narrow(profile.name);
+    if (what == "name") return utf8Of(profile.name);
     if (what == "slot") return std::to_string(profile.slot);
     if (what == "points") return std::to_string(profile.armoryPoints);
     const size_t dot = what.find('.');
@@ -185,10 +210,13 @@ bool FlowPlayer::step(const FlowStep& step) {
     switch (step.action) {
     case FlowAction::Click:
         return click(step);
-    case FlowAction::Type:
+    case FlowAction::Type: {
         if (typed_ >= step.value.size()) return true;
-        pushText(step.value[typed_++]);
+        const size_t length = utf8Length(static_cast<unsigned char>(step.value[typed_]));
+        pushText(step.value.substr(typed_, length));
+        typed_ += length;
         return false;
+    }
     case FlowAction::Key:
         if (phase_ == 0) {
             pushKey(step.name, true);
@@ -256,7 +284,7 @@ bool FlowPlayer::step(const FlowStep& step) {
     case FlowAction::ExpectLabel: {
         LayoutGUI* layout = layoutOf(Modul::current());
         auto* label = layout != nullptr ? dynamic_cast<guiLabel*>(layout->element(Tolm::widen(step.name))) : nullptr;
-        const std::string shown = label != nullptr ? Tolm::narrow(label->text()) : "no such label";
+        const std::string shown = label != nullptr ? utf8Of(label->text()) : "no such label";
         check(step, shown == step.value, shown);
         return true;
     }

@@ -116,10 +116,13 @@ struct Reader {
             } else if (words.size() == 2 && words[0] == "state") {
                 step.action = FlowAction::ExpectState;
                 step.name = words[1];
-            } else if (words.size() == 3 && words[0] == "profile" && knownProfileField(words[1])) {
+            } else if (words.size() >= 3 && words[0] == "profile" && knownProfileField(words[1]) &&
+                       (words.size() == 3 || words[1] == "name")) {
+                // A name runs to the end of the line: it may hold spaces.
                 step.action = FlowAction::ExpectProfile;
                 step.name = words[1];
-                step.value = words[2];
+                const size_t fieldAt = text.find(words[1], text.find("profile") + 7);
+                step.value = text.substr(text.find_first_not_of(' ', fieldAt + words[1].size()));
             } else if (words.size() == 2 && words[0] == "placed" && parseCount(words[1])) {
                 step.action = FlowAction::ExpectPlaced;
                 step.value = words[1];

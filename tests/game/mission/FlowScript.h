@@ -6,7 +6,7 @@
 //   click NAME                    the running screen's button of that element name or caption,
 //                                 once it takes input (within 2,000 ticks): the pointer to its
 //                                 centre, a left press and release
-//   type TEXT                     the rest of the line typed, one character a pass
+//   type TEXT                     the rest of the line (UTF-8) typed, one character a pass
 //   key NAME                      a key by its SDL name ("Return", "Escape") pressed and released
 //   continue                      the left button held until another screen than this one and
 //                                 its fades runs
@@ -14,9 +14,9 @@
 //                                 is NAME (limit 3,000 ticks)
 //   wait shown NAME [TICKS]       until the running screen's element NAME is fully shown
 //   expect screen|state NAME      a check of the running screen or the flow's state
-//   expect profile WHAT VALUE     a check of the main player's profile: name, slot, points
-//                                 (armory), or unlocked.N, completed.N, score.N, kills.N of
-//                                 mission record N
+//   expect profile WHAT VALUE     a check of the main player's profile: name (the rest of the
+//                                 line), slot, points (armory), or unlocked.N, completed.N,
+//                                 score.N, kills.N of mission record N
 //   expect placed COUNT           a check of the rows the demo's hall of fame placed
 //   expect hall place|score VALUE a check of the running hall of fame, once it has read the
 //                                 leaderboard (within 3,000 ticks): the main player's place

@@ -41,7 +41,8 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
                                    "expect screen newMainMenuModul\nexpect profile completed.22 1\n"
                                    "expect placed 1\npicture hall\nexpect hall place 1\nexpect hall score 2600\n"
                                    "expect mission 1\nmission sub/play.txt through 7\nexpect label LABEL_TimeP1  0:59 s\n"
-                                   "keep profiles/02.prof\nexpect unchanged profiles/02.prof\n");
+                                   "keep profiles/02.prof\nexpect unchanged profiles/02.prof\n"
+                                   "expect profile name Zoë Åström\n");
     FlowScript script;
     std::string error;
     ASSERT_TRUE(readFlowScript(path, script, error)) << error;
@@ -68,6 +69,7 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
         "expect label LABEL_TimeP1  0:59 s|LABEL_TimeP1|0:59 s|0",
         "keep profiles/02.prof|profiles/02.prof||0",
         "expect unchanged profiles/02.prof|profiles/02.prof||0",
+        "expect profile name Zoë Åström|name|Zoë Åström|0",
     };
     EXPECT_EQ(seen, expected);
     ASSERT_EQ(script.steps[8].mission.lines.size(), 2u);
@@ -94,6 +96,7 @@ TEST_F(FlowScriptFiles, RefusesBadLinesNamingFileAndLine) {
         {"wait state Play -5", "the limit is not a number of ticks"},
         {"expect profile completed.24 1", kBadExpect},
         {"expect profile rank 1", kBadExpect},
+        {"expect profile slot 0 1", kBadExpect},
         {"expect hall rank 1", kBadExpect},
         {"expect hall place", kBadExpect},
         {"expect mission 0", kBadExpect},

@@ -463,11 +463,11 @@ void pushButton(bool right, bool down) {
     SDL_PushEvent(&event);
 }
 
-void pushText(char character) {
+void pushText(const std::string& character) {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
     event.text.windowID = windowId();
-    event.text.text[0] = character;
+    character.copy(event.text.text, sizeof event.text.text - 1);
     SDL_PushEvent(&event);
 }
 

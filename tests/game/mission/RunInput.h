@@ -9,8 +9,8 @@ namespace MissionRun {
 void pushKey(const std::string& name, bool down);
 // The left or right mouse button at the pointer.
 void pushButton(bool right, bool down);
-// One typed character, as the window's text input gives it.
-void pushText(char character);
+// One typed character (its UTF-8 bytes), as the window's text input gives it.
+void pushText(const std::string& character);
 // One line of the report.
 void report(const std::string& line);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/files/LineFiles.h"
+#include "engine/files/KilledSave.h"
 #include "engine/files/TempFolder.h"
 #include "engine/strings/CommaLocale.h"
 #include "engine/strings/WideNarrow.h"
@@ -90,6 +91,20 @@ TEST(ParticleFile, WriteThenReadKeepsEveryFieldToSixDecimals) {
     expected.zones[0] = {0.0f, 6.283185f, 1.396263f, 1.570796f};
     EXPECT_TRUE(a.sameDefinition(expected));
     EXPECT_TRUE(read.emitters[1].sameDefinition(written.emitters[1]));
+}
+
+TEST(ParticleFile, ALeftoverOfAKilledWriteGoesWhenTheSystemIsRead) {
+    TempFolder dir;
+    ASSERT_TRUE(writeCompiledParticleSystem(sampleSystem(), {"a.png", "b.png"}, dir.file("_particle")));
+    ASSERT_TRUE(KilledSave::killDuring([&] { (void)writeCompiledParticleSystem(sampleSystem(), {}, dir.file("_particle")); }));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "the temporary file";
+    ParticleSystemDef read;
+    std::vector<std::string> textures;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(loadCompiledParticleSystem(read, dir.path() + "/", textures));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(textures, (std::vector<std::string>{"a.png", "b.png"})) << "the old file, whole";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(ParticleFile, SameBytesUnderADecimalCommaLocale) {

@@ -1,7 +1,10 @@
 // The local leaderboard file: entries by name, rows by score.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ProfileFixture.h"
+#include "engine/files/KilledSave.h"
 #include "engine/strings/NumberText.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/state/GameState.h"
@@ -133,6 +136,26 @@ TEST_F(Leaderboard, AFileThatCannotBeReadIsNeverRewritten) {
     setProfileFileFaults({});
     EXPECT_TRUE(updateLocalLeaderboard(100));
     EXPECT_EQ(bytesOf(path), "\xEF\xBB\xBF" "Alpha,300,1\nBeta,200,0\nGamma,100,0\nZed,100,0");
+}
+
+TEST_F(Leaderboard, LeftoversOfKilledSavesGoWhenTheFileIsNextRead) {
+    openAs(u"Alpha", 300);
+    for (int kill = 0; kill < 2; ++kill)
+        ASSERT_TRUE(KilledSave::killDuring([] { (void)updateLocalLeaderboard(500); })) << kill;
+    std::string folder;
+    ASSERT_TRUE(savedFolder(folder));
+    const auto leftovers = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            count += entry.path().filename().string().rfind(".leaderboards.bin.", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    ASSERT_EQ(leftovers(), 1) << "the second visit's read removed what the first left";
+    std::vector<LeaderboardEntry> rows;
+    int position = 0;
+    EXPECT_EQ(readLeaderboard(rows, position), 1);
+    EXPECT_EQ(leftovers(), 0);
+    EXPECT_EQ(rows[0].score, 300) << "the killed saves changed nothing";
 }
 
 }  // namespace

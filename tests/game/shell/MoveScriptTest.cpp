@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ShellFiles.h"
+#include "engine/files/KilledSave.h"
 #include "game/shell/MoveScript.h"
 
 namespace {
@@ -69,6 +70,18 @@ TEST(MoveScript, ShiftsTheTimeCodesOfTheChosenLines) {
                                      path, c.first, c.last));
         EXPECT_EQ(shell.folder.read("level.ls"), c.expected);
     }
+}
+
+TEST(MoveScript, AKilledShiftLeavesTheScriptAndItsLeftoverGoesOnTheNextShift) {
+    ShellFolder shell;
+    const std::string path = shell.folder.write("level.ls", "00.00.10");
+    ASSERT_TRUE(KilledSave::killDuring([&] { (void)shiftScriptTimes(u"00.01.00", path, 0, -1); }));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shell.folder.path()), {}), 2) << "the temporary file";
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(shiftScriptTimes(u"00.01.00", path, 0, -1));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(shell.folder.read("level.ls"), "00.01.10");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shell.folder.path()), {}), 1);
 }
 
 TEST(MoveScript, AScriptThatIsNotThereIsAnErrorAndIsNotMade) {

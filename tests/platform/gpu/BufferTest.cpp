@@ -6,7 +6,17 @@
 
 namespace Tolm::Gpu::Test {
 
-using BufferTest = GpuTest;
+class BufferTest : public GpuTest {
+protected:
+    // A quad of two triangles (six vertices) of one colour at x0..x0 + 8, y 0..8.
+    static void quadAt(ScreenVertex* out, float x0, uint32_t color) {
+        const float x1 = x0 + 8;
+        const ScreenVertex quad[6] = {{x0, 0, 0.5f, color, 0, 0}, {x1, 0, 0.5f, color, 0, 0},
+                                      {x1, 8, 0.5f, color, 0, 0}, {x0, 0, 0.5f, color, 0, 0},
+                                      {x1, 8, 0.5f, color, 0, 0}, {x0, 8, 0.5f, color, 0, 0}};
+        std::memcpy(out, quad, sizeof quad);
+    }
+};
 
 TEST_F(BufferTest, ElementTypesReachTheShaderAsTheTargetReadsThem) {
     VertexShader* vs = vertexShader(
@@ -219,6 +229,87 @@ TEST_F(BufferTest, DiscardLockKeepsWhatEarlierDrawsRead) {
     keepIfFailed(p, "discard");
     device_->setStreamSource(0, nullptr, 0, 0);
     vb->release();
+}
+
+// Frames as the render queue makes them: a Discard lock whose first quad is drawn, then a
+// second quad appended (NoOverwrite) past it and drawn. Each frame's quads land in their own
+// place, and the storage is orphaned only when a frame no longer fits before its end; a
+// NoOverwrite write that does not fit moves the frame's earlier contents with it.
+TEST_F(BufferTest, DynamicBuffersWriteAsARingAndOrphanOnlyWhenItWraps) {
+    useScreenProgram(false);
+    device_->setRenderState(RenderState::CullMode, Cull::None);
+    const float toClip[4] = {2.0f / kSize, -2.0f / kSize, -1.0f, 1.0f};
+    device_->setVertexShaderConstantF(0, toClip, 1);
+    constexpr uint32_t kQuad = 6 * sizeof(ScreenVertex);
+    constexpr uint32_t kBytes = 4096;
+    VertexBuffer* vb = device_->createVertexBuffer(kBytes, Usage::Dynamic | Usage::WriteOnly, Pool::Default);
+    ASSERT_NE(vb, nullptr);
+    device_->setStreamSource(0, vb, 0, sizeof(ScreenVertex));
+    const uint64_t orphans = device_->counters().bufferOrphans;
+    constexpr int kFrames = 20;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        SCOPED_TRACE(frame);
+        device_->clear(ClearFlags::Target, 0xFF000000u, 1.0f, 0);
+        const uint32_t first = 0xFF000000u | uint32_t(frame * 12 + 10) << 16, second = 0xFF000000u | uint32_t(frame * 12 + 10);
+        auto* v = static_cast<ScreenVertex*>(vb->lock(0, 0, Lock::Discard));
+        ASSERT_NE(v, nullptr);
+        quadAt(v, float(frame), first);
+        vb->unlock(kQuad);
+        device_->drawPrimitive(PrimitiveType::TriangleList, 0, 2);
+        // The last frame appends far into the buffer, beyond what fits past its ring place.
+        const uint32_t at = frame == kFrames - 1 ? (kBytes / kQuad - 1) * kQuad : kQuad;
+        v = static_cast<ScreenVertex*>(vb->lock(at, kQuad, Lock::NoOverwrite));
+        ASSERT_NE(v, nullptr);
+        quadAt(v, float(frame + 32), second);
+        vb->unlock();
+        device_->drawPrimitive(PrimitiveType::TriangleList, at / sizeof(ScreenVertex), 2);
+        // The first quad again, drawn after the append.
+        device_->drawPrimitive(PrimitiveType::TriangleList, 0, 2);
+        const Picture p = readBack();
+        EXPECT_EQ(p.at(frame + 4, 4), first);
+        EXPECT_EQ(p.at(frame + 36, 4), second);
+        if (HasFailure()) {
+            keepIfFailed(p, "ring");
+            break;
+        }
+    }
+    // Two quads a frame take 512 of the 4,096 bytes: the ring wraps after every eighth frame,
+    // and the last frame's far append moves its contents once more.
+    EXPECT_EQ(device_->counters().bufferOrphans - orphans, 3u);
+    device_->setStreamSource(0, nullptr, 0, 0);
+    vb->release();
+}
+
+// Draws from user memory share one ring: thousands of draws a frame orphan it rarely, a draw
+// larger than the ring grows it, and every draw shows its own data.
+TEST_F(BufferTest, UserMemoryDrawsShareARingThatGrowsForLargeDraws) {
+    useScreenProgram(false);
+    device_->setRenderState(RenderState::CullMode, Cull::None);
+    const float toClip[4] = {2.0f / kSize, -2.0f / kSize, -1.0f, 1.0f};
+    device_->setVertexShaderConstantF(0, toClip, 1);
+    const uint64_t orphans = device_->counters().bufferOrphans;
+    constexpr int kDraws = 10000;
+    ScreenVertex quad[6];
+    for (int i = 0; i < kDraws; ++i) {
+        quadAt(quad, float(i % 8 * 8), 0xFF000000u | uint32_t(i % 8 * 30 + 10) << 8);
+        device_->drawPrimitiveUP(PrimitiveType::TriangleList, 2, quad, sizeof(ScreenVertex));
+    }
+    const uint64_t ringOrphans = device_->counters().bufferOrphans - orphans;
+    EXPECT_GE(ringOrphans, 1u) << "10,000 quads of 144 bytes overflow a 1 MB ring";
+    EXPECT_LE(ringOrphans, 2u);
+    // 2 MB of vertices in one draw, the last six a quad on the right.
+    std::vector<ScreenVertex> large(6 * 15000);
+    for (size_t q = 0; q < large.size() / 6; ++q) quadAt(&large[q * 6], 48, 0xFF0000FFu);
+    for (ScreenVertex& v : large) v.x -= 4096;  // off the target
+    quadAt(&large[large.size() - 6], 48, 0xFFFFFF00u);
+    device_->drawPrimitiveUP(PrimitiveType::TriangleList, uint32_t(large.size() / 3), large.data(), sizeof(ScreenVertex));
+    quadAt(quad, 56, 0xFFFF00FFu);
+    device_->drawPrimitiveUP(PrimitiveType::TriangleList, 2, quad, sizeof(ScreenVertex));
+    const Picture p = readBack();
+    keepIfFailed(p, "userring");
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(p.at(i * 8 + 4, 4), 0xFF000000u | uint32_t(i * 30 + 10) << 8) << i;
+    EXPECT_EQ(p.at(52, 4), 0xFFFFFF00u);
+    EXPECT_EQ(p.at(60, 4), 0xFFFF00FFu);
 }
 
 }  // namespace Tolm::Gpu::Test

@@ -90,6 +90,9 @@ TEST_F(FramePassesTest, HooksRunInTurnLastAddedFirst) {
 
 TEST_F(FramePassesTest, AmbientAndAlphaAccumulationBuffersAreOnlyDrawnWhenAskedFor) {
     perspectiveCamera();
+    // Something in 3D, away from the corner the checks read: a frame with nothing in 3D skips
+    // the 3D passes whole.
+    addCube(0.0f, 0.0f, -6.0f, makeMaterial(solidTexture(0xFF808080u)));
     (void)drawFrame();
     FrameTargets* targets = framePipeline->targets();
     ASSERT_NE(targets, nullptr);
@@ -371,6 +374,8 @@ TEST_F(FramePassesTest, FrameBeforeAnyTargetIsSkipped) {
     });
     ASSERT_EQ(other.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     // Once a target was chosen, a frame without a new one draws into it again.
+    perspectiveCamera();
+    addCube(0.0f, 0.0f, -6.0f, makeMaterial(solidTexture(0xFF808080u)));
     render.setTargetTexture(destination_, -1);
     render.renderQueue(queue_);
     render.setTargetTexture(nullptr, -1);

@@ -223,6 +223,19 @@ TEST(Octree, ScaledColliderReportsWorldDistancePointAndUnitNormal) {
     EXPECT_FALSE(root.raycast({10.5f, 10, 0.3f}, {0, -1, 0}, 9.99f, &hit));
 }
 
+// A square stretched 4x along y reaches y = 2: rays near that end find it, at world distances.
+TEST(Octree, StretchedColliderIsHitAtItsStretchedEnd) {
+    OctreeNode root(kRootLo, kRootHi);
+    Placer placer(&root);
+    OctreeEntry* entry = placer.place(Matrix34(1, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1, 0));
+    Collider::Hit hit;
+    ASSERT_TRUE(root.raycast({0.1f, 1.8f, 10}, {0, 0, -1}, 1000000, &hit));
+    EXPECT_EQ(hit.entry, entry);
+    EXPECT_FLOAT_EQ(hit.distance, 10);
+    EXPECT_NEAR(hit.point.y, 1.8f, 1e-5f);
+    EXPECT_FALSE(root.raycast({0.1f, 2.2f, 10}, {0, 0, -1}, 1000000, &hit));
+}
+
 TEST(Octree, EntriesThatCannotBeInvertedAreNeverHit) {
     OctreeNode root(kRootLo, kRootHi);
     Placer placer(&root);

@@ -1,10 +1,9 @@
 #include "game/combat/weapons/ShotQueue.h"
 
 #include "engine/core/Log.h"
-#include "game/combat/Mechanic.h"
 
-ShotQueue::ShotQueue(int owner, Mechanic* manager, uint32_t delayMs)
-    : capacity((delayMs + 9) / 10), delay(delayMs), player(owner), mechanic(manager) {
+ShotQueue::ShotQueue(int owner, ShotResolver* shotResolver, uint32_t delayMs)
+    : capacity((delayMs + 9) / 10), delay(delayMs), player(owner), resolver(shotResolver) {
     entries.resize(capacity + 1);
 }
 
@@ -28,10 +27,7 @@ void ShotQueue::update() {
     DelayedShot& shot = entries[head];
     if (shot.remaining > 0) return;
     head = (head + 1) % slots();
-    if (mechanic == nullptr) return;
-    Tolm::Vec3 a, b, c;
-    mechanic->traceShot(shot.start, shot.direction, shot.distance, shot.row, shot.level, player, shot.effects,
-                        shot.camera, shot.damage, a, b, c, false);
+    if (resolver != nullptr) resolver->resolveDelayedShot(player, shot);
 }
 
 void ShotQueue::clear() { head = tail = 0; }

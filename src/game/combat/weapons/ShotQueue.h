@@ -8,8 +8,6 @@
 #include "engine/math/Matrix44.h"
 #include "engine/math/Vector.h"
 
-class Mechanic;
-
 namespace Level {
 class Level;
 }
@@ -26,10 +24,19 @@ struct DelayedShot {
     int32_t remaining = 0;  // ms
 };
 
+// Resolves a delayed shot against the world when its time is up: the combat manager.
+class ShotResolver {
+public:
+    virtual void resolveDelayedShot(int player, DelayedShot& shot) = 0;
+
+protected:
+    ~ShotResolver() = default;
+};
+
 class ShotQueue {
 public:
     // Room for delayMs / 10 shots, rounded up.
-    ShotQueue(int player, Mechanic* mechanic, uint32_t delayMs);
+    ShotQueue(int player, ShotResolver* resolver, uint32_t delayMs);
 
     // False (logged once per queue) when the ring is full.
     bool push(const Tolm::Vec3& start, const Tolm::Vec3& direction, float distance, int row, Level::Level* level,
@@ -50,7 +57,7 @@ public:
     uint32_t capacity = 0;  // waiting shots at most
     uint32_t delay = 0;
     int32_t player = 0;
-    Mechanic* mechanic = nullptr;
+    ShotResolver* resolver = nullptr;
     bool fullLogged = false;
 
 private:

@@ -168,6 +168,7 @@ protected:
     void addHeat();
     // Ready state's test of hold, lowering, overheating and cover; sets triggerBlocked.
     bool blocked(bool hold);
+    void markHeldPastItsShot();
     bool canShoot() const;
     // The ready state's reload button with rounds missing and a reserve (or infinite clips).
     bool reloadWanted() const;

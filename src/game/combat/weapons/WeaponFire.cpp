@@ -117,6 +117,13 @@ bool WeaponInstance::blocked(bool hold) {
     return true;
 }
 
+// A semi-automatic weapon held past its shot cannot shoot again until its trigger is let go (a
+// press begun before the weapon came up included): the HUD shows its blocked-trigger sign, as
+// for the weapon's other reasons, rather than a crosshair that does nothing.
+void WeaponInstance::markHeldPastItsShot() {
+    if (firePressed() && !canFire) triggerBlocked = true;
+}
+
 bool WeaponInstance::canShoot() const {
     return firePressed() && shotCooldown <= 0.0f && canFire && (clip > 0 || def->clipSize == -1);
 }
@@ -226,6 +233,7 @@ void WeaponInstance::fireLogic(bool hold, const Tolm::Matrix44& camera) {
     }
     if (def->projectilesFire && def->clipSize != -1) clip = 1;
     if (blocked(hold)) return;
+    markHeldPastItsShot();
     if (canShoot()) {
         beginShot(true);
         if (def->trail && host != nullptr) host->addShotEffect(barrelMatrix, def->weaponModel);
@@ -310,6 +318,7 @@ void ShotgunInstance::fireLogic(bool hold, const Tolm::Matrix44& camera) {
     }
     if (def->projectilesFire && def->clipSize != -1) clip = 1;
     if (blocked(hold)) return;
+    markHeldPastItsShot();
     if (canShoot()) {
         beginShot(true);
         hitScan(camera, true);
@@ -328,6 +337,7 @@ void TankInstance::fireLogic(bool hold, const Tolm::Matrix44& camera) {
         }
     }
     if (state != kWeaponReady || blocked(hold)) return;
+    markHeldPastItsShot();
     if (canShoot()) {
         beginShot(false);
         if (host != nullptr && level != nullptr) host->playerShot(camera, player, *level, def->damage, false);

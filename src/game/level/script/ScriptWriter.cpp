@@ -70,7 +70,7 @@ const char* gestureName(int direction) {
 
 std::string body(const LevelScriptEvent& e, const AssetNameOf& assetName) {
     const bool flag = e.flag.flag != 0;
-    switch (e.type) {
+    switch (static_cast<ScriptEventType>(e.type)) {
     case kEventMusic: {
         const MusicPayload& p = e.music;
         if (p.track[0] == '\0')
@@ -223,8 +223,9 @@ std::string body(const LevelScriptEvent& e, const AssetNameOf& assetName) {
     case kEventHarmSound:
         if (e.ground.name[0] == '\0') return "HARM_SND()";
         return call("HARM_SND", {e.ground.name, number(e.ground.volume)});
-    default: return "";
     }
+    // A number no type has: no line the reader would take.
+    return "";
 }
 
 }  // namespace

@@ -246,8 +246,10 @@ void newHallOfFame::placeRow(int row) {
     const float dark = podium ? 0.0f : 1.0f;
     for (const Tolm::WString& name : {placeLabel, nickLabel, scoreLabel}) setColour(layout, name, dark, dark, dark);
     setColour(layout, rankLabel, 1.0f, 1.0f, 1.0f);
-    setAlpha(layout, blocked, podium ? v : 0.0f);
-    setAlpha(layout, normal, podium ? 0.0f : v);
+    // A row without an entry has no background either: the podium's bars with nothing on
+    // them read as places taken.
+    setAlpha(layout, blocked, filled && podium ? v : 0.0f);
+    setAlpha(layout, normal, filled && !podium ? v : 0.0f);
     setAlpha(layout, over, 0.0f);
     if (filled && entries[static_cast<size_t>(e)].lineIndex == 0) {
         setAlpha(layout, blocked, 0.0f);

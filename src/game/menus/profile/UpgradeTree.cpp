@@ -6,6 +6,7 @@
 
 #include "app/Program.h"
 #include "frame/Engine.h"
+#include "engine/math/SaturatingInt.h"
 #include "game/gui/ElementAccess.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
@@ -73,7 +74,8 @@ void newUpgradeTree::resetTree(PlayerProfile& owner) {
     owner.upgrades.fill(kEmptyPair);
     owner.upgrades[0] = kStarterPairs[0];
     owner.upgrades[1] = kStarterPairs[1];
-    owner.armoryPoints += bought;
+    // The points come from the profile file, up to the int's limit.
+    owner.armoryPoints = Tolm::saturatingInt(static_cast<double>(owner.armoryPoints) + bought);
 }
 
 Tolm::WString newUpgradeTree::show(int shownPlayer, Modul*, bool withParentDrawn, bool withParentUpdated) {

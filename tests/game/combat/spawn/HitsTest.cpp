@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -310,6 +311,24 @@ TEST_F(HitsTest, ScoreStopsAtItsLargestValue) {
         else
             ASSERT_TRUE(s.enterState("EVT", level(), 0));
         EXPECT_EQ(player(0).mission.score, std::numeric_limits<int32_t>::max());
+    }
+}
+
+// A kill adds its points exactly to a score of any size, up to the score's limit.
+TEST_F(HitsTest, LargeScoresKeepEveryPointOfAKill) {
+    const struct {
+        const char* zone;
+        int32_t before, after;
+    } cases[] = {{"body", 100000001, 100000041},
+                 {"head", 16777217, 16777297},
+                 {"body", std::numeric_limits<int32_t>::max() - 100, std::numeric_limits<int32_t>::max() - 60},
+                 {"head", std::numeric_limits<int32_t>::max() - 79, std::numeric_limits<int32_t>::max()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        player(0).mission = MissionRecord();
+        player(0).mission.score = c.before;
+        shoot(spawn(grunt()), c.zone, 200.0f);
+        EXPECT_EQ(player(0).mission.score, c.after);
     }
 }
 

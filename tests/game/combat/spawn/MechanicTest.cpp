@@ -100,6 +100,24 @@ TEST_F(MechanicTest, QueuedSpawnIsLiveOnTheNextTick) {
     EXPECT_NEAR(s.worldMatrix(level().map).translation().x, 13.0f, 1e-4f);
 }
 
+// A spawn asked for in a run's last tick waits in the queue; the next level start drops it (its
+// node belongs to the map before), while a checkpoint keeps the queue it was saved with.
+TEST_F(MechanicTest, ALevelStartDropsTheLastRunsQueuedSpawnsAndACheckpointKeepsThem) {
+    addType("grunt");
+    mechanic->queueSpawn({nodeRef("hold"), {}, "grunt", "idle", 0.0f, 0.0f});
+    level().saveCheckpoint();
+    level().restoreCheckpoint();
+    tick();
+    ASSERT_EQ(mechanic->spawnPoints.size(), 1u);
+    EXPECT_TRUE(spawn(0).live());
+
+    mechanic->queueSpawn({nodeRef("hold"), {}, "grunt", "idle", 0.0f, 0.0f});
+    level().start();
+    tick();
+    EXPECT_TRUE(mechanic->spawnPoints.empty());
+    EXPECT_TRUE(mechanic->spawnQueue.empty());
+}
+
 TEST_F(MechanicTest, StagesCountDelaysAndEndIntoTheLastStage) {
     addType("grunt");
     const int a = addSpawn("still", {"grunt", "idle", "a"}, 4);

@@ -230,13 +230,14 @@ const WeaponScript kScripts[] = {
      .guns = {{"gun", "AutoShoot Time: 1\n"}},
      .steps = {press(1, kAlt), press(10, kLeft)},
      .expects = {at(9, L::Shots, 0), at(10, L::Shots, 1)}},
-    // Held down, it fires once; each new press fires again. The right button reloads 15 frames
-    // at 0.15 a tick.
+    // Held down, it fires once and shows the blocked trigger until let go; each new press fires
+    // again. The right button reloads 15 frames at 0.15 a tick.
     {.name = "SemiAutomaticNeedsTheTriggerReleasedBetweenShots",
      .guns = {{"gun", kPistol}},
      .steps = {press(1, kLeft), release(101, kLeft), press(102, kLeft), release(132, kLeft), press(133, kLeft),
                release(163, kLeft), press(164, kLeft), release(194, kLeft), press(195, kRight), release(196, kRight)},
-     .expects = {at(100, L::Shots, 1), at(102, L::Shots, 2), at(133, L::Shots, 3), at(193, L::Shots, 4),
+     .expects = {at(1, L::Firing, 0), at(50, L::Firing, 1), at(100, L::Shots, 1), at(102, L::Firing, 0),
+                 at(102, L::Shots, 2), at(133, L::Shots, 3), at(193, L::Shots, 4),
                  at(193, L::Clip, 8), at(195, L::State, kWeaponReload), at(296, L::Clip, 12)}},
     {.name = "TankGunFiresOnTheTriggerWithoutChangingState",
      .guns = {{"gun", kTank}},

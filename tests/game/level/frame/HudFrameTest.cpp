@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "frame/Engine.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/level/Level.h"
+#include "game/level/ScreenOverlay.h"
 #include "game/shell/Fonts.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
@@ -94,14 +96,20 @@ protected:
     }
 
     // A 4 x 4 picture of one ARGB colour, loaded as the game loads its images.
-    Tolm::Image* picture(uint32_t argb) {
+    Tolm::Image* picture(uint32_t argb) { return picture(4, 4, [argb](int, int) { return argb; }); }
+    // A picture of the size whose texel (x, y) has the ARGB colour of the function.
+    Tolm::Image* picture(int width, int height, const std::function<uint32_t(int, int)>& argbAt) {
         Image png;
         png.format = Format::A8R8G8B8;
-        png.width = png.height = 4;
+        png.width = width;
+        png.height = height;
         png.mipLevels = 1;
         if (!layoutImage(png)) return nullptr;
-        for (size_t i = 0; i < png.bytes.size(); i += 4)
+        for (size_t i = 0; i < png.bytes.size(); i += 4) {
+            const int texel = static_cast<int>(i / 4);
+            const uint32_t argb = argbAt(texel % width, texel / width);
             for (int c = 0; c < 4; ++c) png.bytes[i + static_cast<size_t>(c)] = static_cast<uint8_t>(argb >> (8 * c));
+        }
         const std::vector<uint8_t> bytes = writePng(png);
         const fs::path path = fs::temp_directory_path() / ("tolm-hud-frame-" + std::to_string(pictures_.size()) + ".png");
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -206,6 +214,77 @@ TEST_F(LevelFrames, HalfFadeDarkensTheWholePicture) {
     const int y = kHeight / 2;
     EXPECT_NEAR(brightness(at(faded, x, y)), brightness(at(clear, x, y)) / 2, 6);
     expectMatchesPicture("LevelFrames_halfFade", faded);
+}
+
+// A vignette of 32 x 32 texels, clear on texels 8..23 x 10..21 and darker towards the edges,
+// over the whole screen: drawn as the ring around its clear middle it gives the picture drawn
+// whole, but for rounding of the interpolated texture coordinates (one step, in few pixels).
+TEST_F(LevelFrames, TheVignetteRingGivesTheWholeVignettesPicture) {
+    Tolm::Image* vignette = picture(32, 32, [](int x, int y) -> uint32_t {
+        if (x >= 8 && x <= 23 && y >= 10 && y <= 21) return 0;
+        const int edge = std::min(std::min(x, 31 - x), std::min(y, 31 - y));
+        return static_cast<uint32_t>(0xF0 - edge * 20) << 24 | 0x102030u;
+    });
+    ASSERT_NE(vignette, nullptr);
+    const Tolm::Rect middle = Level::clearMiddle(*vignette);
+    EXPECT_EQ(middle, (Tolm::Rect{9.0f / 32, 11.0f / 32, 14.0f / 32, 10.0f / 32})) << "one texel inside the clear ones";
+    Tolm::Image* centreShaded = picture(8, 8, [](int x, int y) { return x == 4 && y == 4 ? 0x01000000u : 0u; });
+    ASSERT_NE(centreShaded, nullptr);
+    EXPECT_EQ(Level::clearMiddle(*centreShaded), Tolm::Rect{}) << "no clear middle: drawn whole";
+
+    const Tolm::Rect screen = Tolm::canvasToScreen({0.0f, 0.0f, 1.0f, 1.0f}, Tolm::kUiScale);
+    const Tolm::Vec4 white{1.0f, 1.0f, 1.0f, 1.0f};
+    Level::LevelPainter painter;
+    Level::VignetteRing ring;
+    std::vector<uint32_t> pictures[2];
+    for (int drawnAsRing = 0; drawnAsRing < 2; ++drawnAsRing) {
+        queue_->reset();
+        queue_->setClearColor(0.35f, 0.5f, 0.65f, 1.0f);
+        Tolm::beginSceneFrame(&arena_, queue_);
+        if (drawnAsRing == 1)
+            ring.draw(painter, vignette, screen, white, 1);
+        else
+            painter.image(vignette, screen, {0.0f, 0.0f, 1.0f, 1.0f}, white, 1);
+        Tolm::endSceneFrame();
+        EXPECT_EQ(queue_->quads2D().size(), drawnAsRing == 1 ? 4u : 1u);
+        pictures[drawnAsRing] = drawFrame();
+        savePicture(drawnAsRing == 1 ? "LevelFrames_vignetteRing" : "LevelFrames_vignetteWhole", pictures[drawnAsRing],
+                    kWidth, kHeight);
+    }
+    int differing = 0, worst = 0;
+    for (size_t i = 0; i < pictures[0].size(); ++i) {
+        for (int shift : {0, 8, 16}) {
+            const int d = std::abs(static_cast<int>(pictures[0][i] >> shift & 0xFF) -
+                                   static_cast<int>(pictures[1][i] >> shift & 0xFF));
+            worst = std::max(worst, d);
+        }
+        differing += pictures[0][i] != pictures[1][i] ? 1 : 0;
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_LE(differing, static_cast<int>(pictures[0].size() / 100));
+    // The clear middle keeps the scene's colour.
+    EXPECT_EQ(at(pictures[1], kWidth / 2, kHeight / 2), at(pictures[0], kWidth / 2, kHeight / 2));
+}
+
+TEST(ScreenOverlay, RectanglesWhollyOffTheScreenAreKnown) {
+    struct Case {
+        Tolm::Rect rect;
+        float aspect;
+        bool off;
+    };
+    const float wide = 16.0f / 9.0f;
+    const Case cases[] = {
+        {{-wide, -1.6f, 2 * wide, 0.6f}, wide, true},   // the upper letterbox band at 16:9
+        {{-wide, 1.0f, 2 * wide, 0.6f}, wide, true},    // the lower one, touching the edge only
+        {{-wide, -1.2f, 2 * wide, 0.2f}, 4.0f / 3.0f, true},
+        {{-1.0f, -1.3f, 2.0f, 0.4f}, 4.0f / 3.0f, false},  // reaching 0.1 into the screen
+        {{1.5f, 0.0f, 0.5f, 0.5f}, 4.0f / 3.0f, true},     // right of a 4:3 screen
+        {{1.5f, 0.0f, 0.5f, 0.5f}, wide, false},
+        {{0.2f, 0.5f, -0.4f, -2.0f}, wide, false},         // mirrored sizes
+        {{0.2f, -1.0f, -0.4f, -0.5f}, wide, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Level::offScreen(c.rect, c.aspect), c.off) << c.rect.x << " " << c.rect.y << " " << c.aspect;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Bonus definition files, the pop-ups' timing and their placement.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,40 @@ TEST_F(Bonuses, LandingPointsNeverTakeTheScoreBelowZero) {
         EXPECT_TRUE(level().bonusEntries[1].empty());
         EXPECT_EQ(GameState::instance()->players[1].mission.score, c.after);
     }
+}
+
+// Points come from the bonus files up to the int's limits: a landing and the level's end add
+// them without wrapping, stopping at the score's top and floored at 0.
+TEST_F(Bonuses, PointsStopAtTheScoresLimitsWhenTheyLandAndAtTheLevelsEnd) {
+    struct Case {
+        const char* name;
+        int32_t before;
+        std::vector<int32_t> points;
+        int32_t after;
+    } cases[] = {{"just under the top", INT32_MAX - 10, {100}, INT32_MAX},
+                 {"two huge bonuses", 0, {2000000000, 2000000000}, INT32_MAX},
+                 {"at the top already", INT32_MAX, {INT32_MAX}, INT32_MAX},
+                 {"lowest penalty on a score a script took below 0", -10, {INT32_MIN}, 0},
+                 {"ordinary", 5, {20, -3}, 22}};
+    for (const bool atTheEnd : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (atTheEnd ? ", at the level's end" : ", landed"));
+            Level::bonusDefs().clear();
+            level().bonusEntries[1].clear();
+            for (size_t i = 0; i < c.points.size(); ++i) {
+                define("B" + std::to_string(i), c.points[i]);
+                level().awardBonus("B" + std::to_string(i), 1, u"");
+            }
+            int32_t& score = GameState::instance()->players[1].mission.score;
+            score = c.before;
+            if (atTheEnd) {
+                level().endLevel(true, false);
+            } else {
+                for (int t = 0; t < 2000 && !level().bonusEntries[1].empty(); ++t) level().updateBonusPopups();
+                EXPECT_TRUE(level().bonusEntries[1].empty());
+            }
+            EXPECT_EQ(score, c.after);
+        }
 }
 
 TEST_F(Bonuses, AwardWithoutDefinitionRunsItsPhasesUndrawnForNothing) {

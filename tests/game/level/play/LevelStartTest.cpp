@@ -3,6 +3,7 @@
 #include "LevelFakes.h"
 #include "audio/manager/SoundCategory.h"
 #include "draw2d/Image.h"
+#include "game/shell/PlayerControls.h"
 #include "game/shell/PointerFreeze.h"
 #include "game/shell/RunMode.h"
 #include "game/state/GameState.h"
@@ -148,6 +149,21 @@ TEST_F(LevelFixture, TheRunningLevelHoldsThePointers) {
     level_->unload();
     level_.reset();
     EXPECT_FALSE(levelPointerFrozen());
+}
+
+// The menus leave the mouse's pointer wherever the last click was; the level's crosshair
+// starts at the screen's centre all the same, fresh or from a checkpoint.
+TEST_F(LevelFixture, TheCrosshairStartsAtTheScreenCentre) {
+    activatePlayers({0});
+    PlayerControls& controls = *PlayerControls::instance();
+    controls.types[0] = kControlsMouse;
+    for (const bool fromCheckpoint : {false, true}) {
+        controls.pointers[0] = {1.2f, 0.6f};
+        level_->continueFromCheckpoint = fromCheckpoint;
+        level_->start();
+        EXPECT_EQ(controls.pointerPosition(0).x, 0.0f) << "from a checkpoint: " << fromCheckpoint;
+        EXPECT_EQ(controls.pointerPosition(0).y, 0.0f) << "from a checkpoint: " << fromCheckpoint;
+    }
 }
 
 TEST_F(LevelFixture, CheckpointKeepsAtMostTwoThirdsOfTheMaximumDamage) {

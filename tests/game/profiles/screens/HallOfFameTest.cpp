@@ -42,7 +42,7 @@ protected:
         screen().frameUpdate();
         ticksUntilShown(screen());
     }
-    enum class Look { Over, Normal, Blocked };
+    enum class Look { Over, Normal, Blocked, Empty };
     Look lookOf(int row) {
         const float over = alpha(layout(), numbered(u"CANVAS_Lp", row, u"Over"));
         const float normal = alpha(layout(), numbered(u"CANVAS_Lp", row, u"Normal"));
@@ -50,6 +50,7 @@ protected:
         if (over == 1.0f && normal == 0.0f && blocked == 0.0f) return Look::Over;
         if (over == 0.0f && normal == 1.0f && blocked == 0.0f) return Look::Normal;
         if (over == 0.0f && normal == 0.0f && blocked == 1.0f) return Look::Blocked;
+        if (over == 0.0f && normal == 0.0f && blocked == 0.0f) return Look::Empty;
         ADD_FAILURE() << "row " << row << " mixes looks";
         return Look::Normal;
     }
@@ -136,7 +137,7 @@ TEST_F(HallOfFame, RowsTakeTheLookOfTheirPlaceOrOfTheFilesFirstLine) {
     open();
     screen().placeTable();
     const std::vector<Look> looks = {Look::Blocked, Look::Blocked, Look::Blocked, Look::Normal, Look::Over,
-                                     Look::Normal,  Look::Normal,  Look::Normal,  Look::Normal};
+                                     Look::Normal,  Look::Empty,   Look::Empty,   Look::Empty};
     for (int row = 1; row <= 9; ++row) EXPECT_EQ(lookOf(row), looks[static_cast<size_t>(row - 1)]) << "row " << row;
     EXPECT_EQ(labelText(layout(), u"LABEL_NoteNick5"), u"Aaron");
     EXPECT_EQ(labelText(layout(), u"LABEL_NoteRank5"), u"Insignia 2");
@@ -146,6 +147,20 @@ TEST_F(HallOfFame, RowsTakeTheLookOfTheirPlaceOrOfTheFilesFirstLine) {
     EXPECT_EQ(labelText(layout(), u"LABEL_NoteScore2"), u"800");
     EXPECT_EQ(labelText(layout(), u"LABEL_NotePlace7"), u"") << "Zed scored nothing and is sixth";
     EXPECT_EQ(labelText(layout(), u"LABEL_NoteNick6"), u"Zed");
+}
+
+// Rows past the last entry draw no background, on the podium or below it.
+TEST_F(HallOfFame, RowsWithoutAnEntryAreDrawnEmpty) {
+    writeLeaderboard({"Beth,900,0"});
+    player().profile.name = u"Zed";
+    open();
+    screen().placeTable();
+    const std::vector<Look> looks = {Look::Over,  Look::Blocked, Look::Empty, Look::Empty, Look::Empty,
+                                     Look::Empty, Look::Empty,   Look::Empty, Look::Empty};
+    for (int row = 1; row <= 9; ++row) EXPECT_EQ(lookOf(row), looks[static_cast<size_t>(row - 1)]) << "row " << row;
+    EXPECT_EQ(labelText(layout(), u"LABEL_NoteNick2"), u"Zed");
+    EXPECT_EQ(labelText(layout(), u"LABEL_NoteNick3"), u"");
+    EXPECT_EQ(labelText(layout(), u"LABEL_NotePlace3"), u"");
 }
 
 TEST_F(HallOfFame, StatusLineGivesThePlaceOrWhyNot) {

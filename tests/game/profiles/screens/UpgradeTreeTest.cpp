@@ -2,6 +2,8 @@
 // on leaving.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -116,6 +118,13 @@ TEST_F(UpgradeTree, ResetRefundsOnlyBoughtTiers) {
         EXPECT_EQ(profile.armoryPoints, 4 + c.refund) << c.name;
         EXPECT_EQ(profile.upgrades, fresh.upgrades) << c.name;
     }
+    // The points come from the profile file up to the int's limit: the refund stops there.
+    PlayerProfile full;
+    full.upgrades.fill({-1, -1});
+    std::copy(cases[1].pairs.begin(), cases[1].pairs.end(), full.upgrades.begin());
+    full.armoryPoints = std::numeric_limits<int32_t>::max() - 1;
+    newUpgradeTree::resetTree(full);
+    EXPECT_EQ(full.armoryPoints, std::numeric_limits<int32_t>::max());
 }
 
 TEST_F(UpgradeTree, ResetOnTheScreenLeavesTheFileOfAFreshProfileAndLeavingSaves) {

@@ -165,6 +165,12 @@ Level::CombatRayHit Mechanic::traceShot(const Tolm::Vec3& origin, const Tolm::Ve
     return {distance < 0.0f ? -1 : std::max(row, 0), distance};
 }
 
+void Mechanic::resolveDelayedShot(int player, DelayedShot& shot) {
+    Tolm::Vec3 a, b, c;
+    traceShot(shot.start, shot.direction, shot.distance, shot.row, shot.level, player, shot.effects, shot.camera,
+              shot.damage, a, b, c, false);
+}
+
 void Mechanic::clearShotQueues() {
     for (ShotQueue& queue : shotQueues) queue.clear();
 }
