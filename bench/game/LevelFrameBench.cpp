@@ -1,15 +1,18 @@
-// The sample yard's frame at 1280 x 720 as the level draws it: the map model the build makes,
-// its map file's shadowed lamp, the sun and the glow of the scene property file the game loads
-// first, from the rail camera's first place; the queue filled anew each frame, sorted, drawn
-// into a render-target texture and waited for by reading a pixel back. BM_LevelFramePasses is
+// The sample yard's frame at 1280 x 720 as the level draws it under the sample settings: the
+// map model the build makes, its map file's shadowed lamp, the sun and the glow of the scene
+// property file the game loads first, from the rail camera's first place; the queue filled
+// anew each frame, sorted, drawn into a render-target texture and waited for by reading a
+// pixel back. BM_LevelFramePasses is
 // the sum of the frame's passes' plain equivalents: the same draw items filled into the depth
 // and normal targets and drawn once in colour, and three full-screen passes (the sun, the glow,
-// HDR to LDR); the level frame should cost at most 1.6 times as much. Both skip without the run
+// HDR to LDR); the level frame should cost at most 1.6 times as much (the "ratio" it prints
+// when both run). Both skip without the run
 // folder's sample data or a render device. The GL work runs on the driver's threads, so both
 // are timed by the clock on the wall.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -23,6 +26,7 @@
 #include "game/level/map/EditorNode.h"
 #include "game/level/map/ZqMap.h"
 #include "game/shell/Modul.h"
+#include "game/shell/StartupSettings.h"
 #include "platform/gpu/Window.h"
 #include "render/BenchContext.h"
 #include "render/DX9Context.h"
@@ -137,7 +141,11 @@ struct YardFrame {
             return;
         }
         map.models = {&model};
+        // The sample settings: the shadowed lamp needs the additional shadows they switch on.
+        std::vector<std::string> startup;
+        Tolm::readNarrowLines(startup, (run / "data/resolution.txt").string());
         map.settings = Level::MapSettings{};
+        map.settings.additionalShadows = Tolm::parseStartupSettings(startup).additionalShadows;
         std::vector<std::string> properties;
         Tolm::readNarrowLines(properties, (run / "data/levels/level23/level23_high.scnprop").string());
         map.loadSceneProperties(properties);
@@ -185,6 +193,13 @@ YardFrame& yard() {
     return instance;
 }
 
+// The level frame's mean time of the last run, for the ratio BM_LevelFramePasses prints.
+double levelFrameSeconds = 0.0;
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_LevelFrame(benchmark::State& state) {
     YardFrame& y = yard();
     if (!y.failure.empty()) {
@@ -192,6 +207,7 @@ void BM_LevelFrame(benchmark::State& state) {
         return;
     }
     const ViewRect whole{0, 0, kWidth, kHeight};
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         y.fill();
         framePipeline->setTargetTexture(y.destination, -1);
@@ -200,6 +216,7 @@ void BM_LevelFrame(benchmark::State& state) {
         framePipeline->endFrame();
         benchmark::DoNotOptimize(y.readPixel());
     }
+    levelFrameSeconds = secondsSince(start) / static_cast<double>(state.iterations());
     state.counters["items"] = static_cast<double>(y.queue->drawItems().size());
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -242,6 +259,7 @@ void BM_LevelFramePasses(benchmark::State& state) {
     frame.targetHeight = kHeight;
     Gpu::Device* device = dx9Context->device();
     const auto& items = y.queue->drawItems();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         t->finalColor->retarget(y.destination, -1, 0);
         dx9Context->resetStateCache();
@@ -284,6 +302,9 @@ void BM_LevelFramePasses(benchmark::State& state) {
         benchmark::DoNotOptimize(y.readPixel());
         t->finalColor->retarget(nullptr, -1, 0);
     }
+    const double passes = secondsSince(start) / static_cast<double>(state.iterations());
+    // The level frame over the sum of its passes, when it ran first in this process.
+    if (levelFrameSeconds > 0.0) state.counters["ratio"] = levelFrameSeconds / passes;
     state.counters["items"] = static_cast<double>(items.size());
 }
 BENCHMARK(BM_LevelFramePasses)->Unit(benchmark::kMillisecond)->UseRealTime();
