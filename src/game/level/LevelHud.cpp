@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/math/Screen.h"
 #include "engine/strings/WideNarrow.h"
+#include "frame/Engine.h"
 #include "game/level/Level.h"
 #include "game/level/LevelHudLists.h"
 #include "game/shell/Localisation.h"
@@ -33,6 +35,17 @@ float fastInverseSqrt(float x) {
 
 Tolm::Rect centredOn(const Tolm::Vec2& p, float width, float height) {
     return {p.x - width / 2.0f, p.y - height / 2.0f, width, height};
+}
+
+// The pointer may rest on the screen's right and bottom edges, which are the far sides of the
+// last column and row: the crosshair's tip is kept on the last pixel so that it stays in sight.
+Tolm::Vec2 tipOnScreen(Tolm::Vec2 pointer) {
+    int width = 0, height = 0;
+    Tolm::engine.viewportSize(width, height);
+    if (width <= 0 || height <= 0) return pointer;
+    pointer.x = std::min(pointer.x, Tolm::screenAspect * (1.0f - 2.0f / static_cast<float>(width)));
+    pointer.y = std::min(pointer.y, 1.0f - 2.0f / static_cast<float>(height));
+    return pointer;
 }
 
 // A prompt rectangle keeps its layout offset from the crosshair: moved as the crosshair was.
@@ -80,7 +93,7 @@ void Level::drawCrosshairs(int activePlayers) {
     const bool mainShowsAvatar = combat->showsAvatar(game.mainPlayerIndex);
     for (int p = 0; p < kPlayers; ++p) {
         if (game.players[p].active == 0 || addExcepPlayers[p]) continue;
-        const Tolm::Vec2 pointer = PlayerControls::instance()->pointerPosition(p);
+        const Tolm::Vec2 pointer = tipOnScreen(PlayerControls::instance()->pointerPosition(p));
         const CombatWeaponLook look = combat->currentWeaponLook(p);
         const Tolm::Vec4 colour = withAlpha(playerColour(p), 1.0f);
         const int weaponState = combat->weaponState(p);

@@ -216,6 +216,24 @@ TEST_F(LevelFrames, HalfFadeDarkensTheWholePicture) {
     expectMatchesPicture("LevelFrames_halfFade", faded);
 }
 
+// Pushed right and down as far as the mouse goes, the pointer rests on the screen's far edges;
+// the crosshair's tip (where its picture's clear quarters meet its opaque one) stays on the
+// last column and row, so the opaque quarter shows in the corner pixel.
+TEST_F(LevelFrames, TheCrosshairsTipStaysOnTheLastPixelAtTheRightAndBottomEdges) {
+    level_->hudAssets.targeter[0] = {picture(64, 64, [](int x, int y) { return x >= 32 && y >= 32 ? 0xFFFFFFFFu : 0u; }),
+                                     {-0.2f, -0.2f, 0.4f, 0.4f}};
+    PlayerControls& controls = *PlayerControls::instance();
+    controls.types[0] = kControlsMouse;
+    controls.resetCursorBounds();
+    controls.pointers[0] = {controls.boundRight, controls.boundBottom};
+    const std::vector<uint32_t> pixels = frame();
+    savePicture("LevelFrames_crosshairAtTheEdges", pixels, kWidth, kHeight);
+    const uint32_t clear = at(pixels, 2, 2);
+    EXPECT_NE(at(pixels, kWidth - 1, kHeight - 1), clear) << "the tip is off the screen";
+    EXPECT_EQ(at(pixels, kWidth - 1, kHeight - 3), clear) << "the clear quarter above the tip";
+    EXPECT_EQ(at(pixels, kWidth - 3, kHeight - 1), clear) << "the clear quarter left of the tip";
+}
+
 // A vignette of 32 x 32 texels, clear on texels 8..23 x 10..21 and darker towards the edges,
 // over the whole screen: drawn as the ring around its clear middle it gives the picture drawn
 // whole, but for rounding of the interpolated texture coordinates (one step, in few pixels).
