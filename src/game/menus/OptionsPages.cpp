@@ -37,15 +37,17 @@ const std::vector<HelpGroup>& helpGroups() {
     static const std::vector<HelpGroup> groups = {
         {kControllerMouse,
          u"CANVAS_Myszka",
-         {{u"LABEL_MyszkaCoverL", u"CtrlCoverL", -1, 1},
-          {u"LABEL_MyszkaCoverC", u"CtrlCoverC", -1, 1},
-          {u"LABEL_MyszkaCoverR", u"CtrlCoverR", -1, 1},
-          {u"LABEL_MyszkaMenu", u"CtrlMenu", -1, 1},
+         // The loading screen's legend: one row to an action, every name right of its key and
+         // button; G throws the wheel button's grenade, so its label (no text key) stays blank.
+         {{u"LABEL_MyszkaCoverL", u"CtrlCoverL", 1, 1},
+          {u"LABEL_MyszkaCoverC", u"CtrlCoverC", 1, 1},
+          {u"LABEL_MyszkaCoverR", u"CtrlCoverR", 1, 1},
+          {u"LABEL_MyszkaMenu", u"CtrlMenu", 1, 1},
           {u"LABEL_MyszkaGrenade", u"CtrlGrenade", 1, 1},
           {u"LABEL_MyszkaReload", u"CtrlReload", 1, 1},
-          {u"LABEL_MyszkaFire", u"CtrlFire", -1, 1},
+          {u"LABEL_MyszkaFire", u"CtrlFire", 1, 1},
           {u"LABEL_MyszkaAiming", u"CtrlAim", 1, 1},
-          {u"LABEL_MyszkaAlternativeFire", u"CtrlAltGrenade", -1, 1}}},
+          {u"LABEL_MyszkaAlternativeFire", nullptr, 1, 1}}},
         {kControllerPad,
          u"CANVAS_Padx",
          {{u"LABEL_PadxCoverL", u"CtrlCoverL", 1, 1},
@@ -166,7 +168,8 @@ void newOptions::setTexts() {
 
     for (const HelpGroup& group : helpGroups())
         for (const HelpLabel& help : group.labels)
-            if (guiLabel* l = label(help.name)) l->setText(text(help.key), help.hAlign, help.vAlign, true);
+            if (guiLabel* l = label(help.name))
+                l->setText(help.key != nullptr ? text(help.key) : Tolm::WString(), help.hAlign, help.vAlign, true);
 }
 
 // --- Controller list.

@@ -1,6 +1,8 @@
 // The options pages: the audio page's bars, mutes and test sounds, the controller sets and
 // device pages, the controls help, and the screen without a main player.
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "OptionsFixture.h"
 #include "audio/manager/SoundCategory.h"
@@ -103,6 +105,45 @@ TEST_F(OptionsControllers, TheMouseAloneListsOneEntryAndHidesTheHelpButton) {
     EXPECT_EQ(mouseHelp, 1.0f);
     EXPECT_EQ(padHelp, 0.0f);
     EXPECT_EQ(label(u"LABEL_CtrlHelpText")->text(), Tolm::localisation.text(u"PC_Mouse"));
+}
+
+// The mouse and keyboard's help is the loading screen's legend: one row to an action, its key
+// and its button in the picture and its name right of it, every name aligned alike, no action
+// named twice, all inside the page's panel.
+TEST_F(OptionsControllers, TheMouseHelpHasOneRowToAnActionAndItsNamesAlignedAlikeInsideThePanel) {
+    run([&](int t) {
+        if (t == 10) options->finish(u"ENOUGH");
+    });
+    const guiCanvas* picture = canvas(u"CANVAS_Myszka");
+    const guiCanvas* panel = canvas(u"CANVAS_Stats");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(panel, nullptr);
+    const auto inside = [&](const Tolm::Rect& r) {
+        const Tolm::Rect& p = panel->rect();
+        return r.x >= p.x && r.y >= p.y && r.x + r.width <= p.x + p.width && r.y + r.height <= p.y + p.height;
+    };
+    EXPECT_TRUE(inside(picture->rect()));
+    const float pictureRight = picture->rect().x + picture->rect().width;
+    std::map<Tolm::WString, float> rowOfText;
+    std::set<float> rows;
+    for (const char16_t* name : {u"LABEL_MyszkaCoverL", u"LABEL_MyszkaCoverC", u"LABEL_MyszkaCoverR", u"LABEL_MyszkaMenu",
+                                 u"LABEL_MyszkaGrenade", u"LABEL_MyszkaReload", u"LABEL_MyszkaFire",
+                                 u"LABEL_MyszkaAiming", u"LABEL_MyszkaAlternativeFire"}) {
+        const guiLabel* shown = label(name);
+        ASSERT_NE(shown, nullptr) << Tolm::narrow(name);
+        EXPECT_EQ(shown->horizontalAlignment(), 1) << Tolm::narrow(name);
+        EXPECT_GE(shown->rect().x, pictureRight) << Tolm::narrow(name) << " stands right of the picture";
+        EXPECT_TRUE(inside(shown->rect())) << Tolm::narrow(name) << " stays inside the panel";
+        if (shown->text().empty()) continue;
+        const float row = shown->rect().y;
+        const auto [at, first] = rowOfText.emplace(shown->text(), row);
+        if (first) {
+            EXPECT_TRUE(rows.insert(row).second) << Tolm::narrow(name) << " shares a row with another action";
+        } else {
+            EXPECT_EQ(at->second, row) << Tolm::narrow(shown->text()) << " is listed twice";
+        }
+    }
+    EXPECT_EQ(rows.size(), 8u) << "fire, reload, grenade, aim, three covers and the menu";
 }
 
 TEST_F(OptionsControllers, TwoPadsAddOnePadEntryWhoseHelpCyclesAndFallsBackWhenThePadsLeave) {

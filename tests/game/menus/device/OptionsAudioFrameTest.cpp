@@ -1,11 +1,13 @@
-// The options screen's audio page at 1280 x 720, drawn through the frame pipeline and read
-// back: lit segments up to each level, grey ones on the muted bar, none above a level.
+// The options screen's pages at 1280 x 720, drawn through the frame pipeline and read back:
+// the audio page's lit segments up to each level, grey ones on the muted bar, none above a
+// level; the mouse and keyboard's controls help.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MenuFrameFixture.h"
@@ -13,7 +15,10 @@
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/gui/guiCanvas.h"
+#include "game/gui/guiLabel.h"
 #include "game/menus/Options.h"
+#include "game/shell/Fonts.h"
+#include "game/shell/Localisation.h"
 #include "scene/SceneFrame.h"
 
 namespace Tolm_render::Test {
@@ -26,9 +31,40 @@ protected:
         registerStandardRecognizers();
     }
     void TearDown() override {
+        pictures_.clear();  // before the device goes
         clearRecognizersForTests();
         MenuFrameTest::TearDown();
     }
+    // The pictures straight from their files, in place of the background loader; every element
+    // shown but the depth slider.
+    void loadLayout(newOptions& options) {
+        options.layout.load("data/menu/new/options/");
+        std::vector<Tolm::WString> depthSlider;
+        for (const auto& [name, element] : options.layout.elements()) {
+            auto* canvas = dynamic_cast<guiCanvas*>(element);
+            if (canvas == nullptr) continue;
+            if (name.rfind(u"CANVAS_3D", 0) == 0) depthSlider.emplace_back(name);
+            std::unique_ptr<Tolm::Image>& picture = pictures_[canvas->imagePath()];
+            if (!picture) {
+                picture = std::make_unique<Tolm::Image>();
+                ASSERT_TRUE(picture->load(canvas->imagePath().c_str(), 8)) << canvas->imagePath();
+            }
+            canvas->setImage(picture.get());
+        }
+        options.layout.showAllExcept(0, depthSlider);
+        options.pageVisibility = 1.0f;
+        options.panelPosition = 1.0f;
+    }
+    std::vector<uint32_t> drawPage(newOptions& options, int width, int height) {
+        queue_->reset();
+        queue_->setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        Tolm::beginSceneFrame(nullptr, queue_);
+        options.drawPage();
+        Tolm::endSceneFrame();
+        return drawFrame(width, height);
+    }
+
+    std::map<std::string, std::unique_ptr<Tolm::Image>> pictures_;
 };
 
 TEST_F(OptionsAudioFrame, LitAndGreySegmentsWhereTheLayoutPutsThem) {
@@ -36,36 +72,14 @@ TEST_F(OptionsAudioFrame, LitAndGreySegmentsWhereTheLayoutPutsThem) {
     useScreen(kWidth, kHeight);
 
     newOptions options;
-    options.layout.load("data/menu/new/options/");
-    // The pictures straight from their files, in place of the background loader.
-    std::map<std::string, std::unique_ptr<Tolm::Image>> pictures;
-    std::vector<Tolm::WString> depthSlider;
-    for (const auto& [name, element] : options.layout.elements()) {
-        auto* canvas = dynamic_cast<guiCanvas*>(element);
-        if (canvas == nullptr) continue;
-        if (name.rfind(u"CANVAS_3D", 0) == 0) depthSlider.emplace_back(name);
-        std::unique_ptr<Tolm::Image>& picture = pictures[canvas->imagePath()];
-        if (!picture) {
-            picture = std::make_unique<Tolm::Image>();
-            ASSERT_TRUE(picture->load(canvas->imagePath().c_str(), 8)) << canvas->imagePath();
-        }
-        canvas->setImage(picture.get());
-    }
-    options.layout.showAllExcept(0, depthSlider);
+    loadLayout(options);
+    if (HasFatalFailure()) return;
     options.page = options.targetPage = newOptions::kPageAudio;
-    options.pageVisibility = 1.0f;
-    options.panelPosition = 1.0f;
     options.working.masterVolume = 7;
     options.working.voiceVolume = 4;
     options.working.voiceMuted = 1;
     options.working.musicVolume = 10;
-
-    queue_->reset();
-    queue_->setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    Tolm::beginSceneFrame(nullptr, queue_);
-    options.drawPage();
-    Tolm::endSceneFrame();
-    const std::vector<uint32_t> pixels = drawFrame(kWidth, kHeight);
+    const std::vector<uint32_t> pixels = drawPage(options, kWidth, kHeight);
     savePicture("OptionsAudio", pixels, kWidth, kHeight);
 
     const auto pixelAt = [&](const Tolm::WString& name) {
@@ -97,6 +111,47 @@ TEST_F(OptionsAudioFrame, LitAndGreySegmentsWhereTheLayoutPutsThem) {
             EXPECT_EQ(grey(p), i <= bar.level && bar.muted);
         }
     }
+}
+
+// The mouse and keyboard's help on the sample texts: the legend's picture and one name to an
+// action right of it, inside the panel. Looked at by hand; the layout is checked by the
+// options pages' tests.
+TEST_F(OptionsAudioFrame, TheMouseHelpStandsInsideThePanel) {
+    constexpr int kWidth = 1280, kHeight = 720;
+    useScreen(kWidth, kHeight);
+    Tolm::loadFonts(Tolm::kUiScale);
+    Tolm::localisation.load("en");
+    newOptions options;
+    loadLayout(options);
+    if (HasFatalFailure()) return;
+    // The names the screen's start gives the legend (the start itself needs the whole menu flow).
+    const std::pair<const char16_t*, const char16_t*> names[] = {
+        {u"LABEL_MyszkaFire", u"CtrlFire"},     {u"LABEL_MyszkaReload", u"CtrlReload"},
+        {u"LABEL_MyszkaGrenade", u"CtrlGrenade"}, {u"LABEL_MyszkaAiming", u"CtrlAim"},
+        {u"LABEL_MyszkaCoverL", u"CtrlCoverL"}, {u"LABEL_MyszkaCoverC", u"CtrlCoverC"},
+        {u"LABEL_MyszkaCoverR", u"CtrlCoverR"}, {u"LABEL_MyszkaMenu", u"CtrlMenu"}};
+    for (const auto& [name, key] : names)
+        if (auto* shown = dynamic_cast<guiLabel*>(options.layout.element(name)))
+            shown->setText(Tolm::localisation.text(key), 1, 1, true);
+    // G's label and the page header the start leaves blank here.
+    for (const char16_t* blank : {u"LABEL_MyszkaAlternativeFire", u"LABEL_Header"})
+        if (auto* shown = dynamic_cast<guiLabel*>(options.layout.element(blank))) shown->setText(u"", 1, 1, true);
+    options.controllerList = {{kControllerMouse, Tolm::localisation.text(u"PC_Mouse")}};
+    options.shownHelpType = kControllerMouse;
+    options.page = options.targetPage = newOptions::kPageControlsHelp;
+    options.drawPage();  // the labels show the texts of the frame before
+    const std::vector<uint32_t> pixels = drawPage(options, kWidth, kHeight);
+    savePicture("OptionsMouseHelp", pixels, kWidth, kHeight);
+    Tolm::releaseFonts();
+    const auto* legend = dynamic_cast<const guiCanvas*>(options.layout.element(u"CANVAS_Myszka"));
+    ASSERT_NE(legend, nullptr);
+    const Tolm::Rect r = legend->rect();
+    const float a = Tolm::screenAspect;
+    int lit = 0;
+    for (int y = static_cast<int>((r.y + 1.0f) * 0.5f * kHeight); y < static_cast<int>((r.y + r.height + 1.0f) * 0.5f * kHeight); ++y)
+        for (int x = static_cast<int>((r.x + a) / (2.0f * a) * kWidth); x < static_cast<int>((r.x + r.width + a) / (2.0f * a) * kWidth); ++x)
+            lit += channel(pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)], 16) > 0x60 ? 1 : 0;
+    EXPECT_GT(lit, 0) << "the legend's picture is drawn";
 }
 
 }  // namespace
