@@ -139,7 +139,7 @@ TEST_F(OptionsAudioFrame, TheMouseHelpStandsInsideThePanel) {
     options.controllerList = {{kControllerMouse, Tolm::localisation.text(u"PC_Mouse")}};
     options.shownHelpType = kControllerMouse;
     options.page = options.targetPage = newOptions::kPageControlsHelp;
-    options.drawPage();  // the labels show the texts of the frame before
+    drawPage(options, kWidth, kHeight);  // the labels show the texts of the frame before
     const std::vector<uint32_t> pixels = drawPage(options, kWidth, kHeight);
     savePicture("OptionsMouseHelp", pixels, kWidth, kHeight);
     Tolm::releaseFonts();
