@@ -42,7 +42,7 @@ protected:
         Tolm::fillCampaignOrders();
         GameState& game = *GameState::instance();
         game.players[0].active = 1;
-        game.players[0].profile.name = u"Tester";
+        game.players[0].profile.name = u"Zo\u00eb \u00c5str\u00f6m";  // ten letters, the longest a name may be
         game.players[0].profile.missions.assign(24, MissionRecord{});
         for (int id : {22, 0, 1}) game.players[0].profile.missions[static_cast<size_t>(id)].unlocked = 1;
         game.players[0].profile.missions[22].completed = 1;
@@ -161,6 +161,26 @@ TEST_F(MenuScreensFrame, TheMainMenuAfterItsIntroAndTheMissionsListStandOnTheirF
     const std::vector<uint32_t> menuPixels = drawScreen(*mainMenu_, "MainMenu");
     expectFrameOn(mainMenu_->layout);
     EXPECT_GT(lit(menuPixels), kScreenWidth * kScreenHeight / 2) << picture_;
+    // The profile box names the rank and a name of the longest kind on one line: the rows with
+    // white text in the box's left part (the score stands at its right) span less than two lines.
+    const auto* box = dynamic_cast<const guiCanvas*>(mainMenu_->layout.element(u"CANVAS_ProfileShortStatsBG"));
+    ASSERT_NE(box, nullptr);
+    const auto column = [](float x) { return static_cast<int>((x + 16.0f / 9.0f) * 9.0f / 32.0f * kScreenWidth); };
+    const auto row = [](float y) { return static_cast<int>((y + 1.0f) * 0.5f * kScreenHeight); };
+    const Tolm::Rect b = box->rect();
+    int firstRow = -1, lastRow = -1;
+    for (int y = row(b.y); y < row(b.y + b.height); ++y) {
+        for (int x = column(b.x); x < column(b.x + b.width * 0.6f); ++x) {
+            const uint32_t p = menuPixels[static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x)];
+            if ((p >> 16 & 0xFF) > 0xA0 && (p >> 8 & 0xFF) > 0xA0 && (p & 0xFF) > 0xA0) {
+                if (firstRow < 0) firstRow = y;
+                lastRow = y;
+            }
+        }
+    }
+    ASSERT_GE(firstRow, 0) << "no rank and name in " << picture_;
+    EXPECT_LT(lastRow - firstRow, (row(b.y + b.height) - row(b.y)) * 6 / 10)
+        << "the rank and name take more than a line in " << picture_;
 
     // Leaving, as the menu's answer does: its buttons and background go out.
     menuManagerModul& menus = *menuManagerModul::instance();
