@@ -89,16 +89,21 @@ TEST_F(LoadingFrames, TheStartShowsTheFirstLogo) {
 
     ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
     savePicture("LoadingFrames_starting", pixels, kWidth, kHeight);
-    // The first logo's red bar (#C04020) in the middle of the screen, the clear colour (magenta)
-    // around it; the pipeline's tone mapping scales both alike.
-    const uint32_t middle = pixels[static_cast<size_t>(kHeight / 2 * kWidth + kWidth / 2)];
-    EXPECT_GT(channel(middle, 16), 0x60) << std::hex << middle;
-    EXPECT_GT(channel(middle, 16), 4 * channel(middle, 8)) << std::hex << middle;
-    EXPECT_GT(channel(middle, 8), channel(middle, 0)) << std::hex << middle;
-    const uint32_t corner = pixels[static_cast<size_t>(2 * kWidth + 2)];
-    EXPECT_GT(channel(corner, 16), 0x60) << std::hex << corner;
-    EXPECT_EQ(channel(corner, 16), channel(corner, 0)) << std::hex << corner;
-    EXPECT_EQ(channel(corner, 8), 0) << std::hex << corner;
+    // The first logo fills the screen: a dusk sky, blue at the top and warm at the bottom, where
+    // the clear colour (magenta) would show around a smaller picture.
+    const uint32_t top = pixels[static_cast<size_t>(2 * kWidth + 2)];
+    EXPECT_GT(channel(top, 0), channel(top, 16)) << std::hex << top;
+    EXPECT_GT(channel(top, 8), 0) << std::hex << top;
+    const uint32_t bottom = pixels[static_cast<size_t>((kHeight - 3) * kWidth + kWidth - 3)];
+    EXPECT_GT(channel(bottom, 16), channel(bottom, 0)) << std::hex << bottom;
+    EXPECT_GT(channel(bottom, 8), 0) << std::hex << bottom;
+    // The game's name in gold letters across the middle row of the picture.
+    int gold = 0;
+    for (int x = 0; x < kWidth; ++x) {
+        const uint32_t pixel = pixels[static_cast<size_t>(kHeight * 46 / 100 * kWidth + x)];
+        if (channel(pixel, 16) > 0xA0 && channel(pixel, 8) > 0x70 && channel(pixel, 0) < channel(pixel, 8)) ++gold;
+    }
+    EXPECT_GT(gold, 8);
 }
 
 }  // namespace
