@@ -8,13 +8,15 @@
 // While a level runs, each pass line follows a "level ..." line of the main player's state
 // and a "target NAME X Y" line for each living enemy in front of the camera (where the hit node
 // it is shot through shows on the screen), so that the driver aims at what a player sees. The
-// summary's rank-up notice prints "notice TEXT" once, as it is shown. A level's end prints the
-// flow tests' "level end" line, which the check of the saved files compares with the profile.
+// summary's rank-up notice prints "notice TEXT" once, when it is shown whole. A level's end
+// prints the flow tests' "level end" line, which the check of the saved files compares with
+// the profile.
 //
 // The level's time runs on the passes: each pass moves the game's clock on by kPassMicros (eight
 // of its 10 ms ticks, a player's 12.5 frames a second), whatever the frame costs, so that a
-// loaded machine slows the play down instead of leaving the driver fewer looks at it. Outside the level (the menus' fades, the
-// loads that wait on the loader's threads) the clock is the engine's.
+// loaded machine slows the play down instead of leaving the driver fewer looks at it. Outside
+// the level (the menus' fades, the loads that wait on the loader's threads) the clock is the
+// engine's.
 #include <cstdio>
 
 #include "LevelEndLine.h"
@@ -124,11 +126,14 @@ std::string utf8(const Tolm::WString& text) {
     return out;
 }
 
-// The summary's rank-up notice, once as it shows.
+// The summary's rank-up notice, once it is shown whole.
 void printNotice() {
     static const newMissionSummary* told = nullptr;
     const auto* summary = dynamic_cast<const newMissionSummary*>(Modul::current());
-    if (summary == nullptr || summary == told || summary->noticeBubble.active == 0) return;
+    // Drawn whole from half its fade-in on.
+    if (summary == nullptr || summary == told || summary->noticeBubble.active == 0 ||
+        summary->noticeBubble.visibility < 0.5f)
+        return;
     told = summary;
     const Tolm::WString text = summary->rankUpNotices.empty() ? Tolm::WString() : summary->rankUpNotices.front();
     std::printf("notice %s\n", utf8(text).c_str());

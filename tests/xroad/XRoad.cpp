@@ -662,7 +662,9 @@ void checkPicture(const std::string& name) {
                  std::to_string(screenWidth) + " x " + std::to_string(screenHeight) + " screen");
     const PassState state = road.game->state();
     const float aspect = static_cast<float>(road.width) / static_cast<float>(road.height);
-    if (std::fabs(state.x) > aspect || std::fabs(state.y) > 1.0f)
+    // Half a pixel's slack for the pass line's five decimals: a pointer held at the edge is on it.
+    const float slack = 0.5f * 2.0f / static_cast<float>(road.height);
+    if (std::fabs(state.x) > aspect + slack || std::fabs(state.y) > 1.0f + slack)
         failStep(name + ": the pointer's tip is off the window");
 }
 
