@@ -60,7 +60,9 @@ function(tolm_test name)
   add_executable(${name} ${ARG_SOURCES})
   tolm_test_code(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tolm_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  # tolm_own_data_home gives the program a data home of its own before any test runs.
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tolm_own_data_home tolm_test_support GTest::gtest
+    GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set(env "TOLM_HEADLESS=1" "TOLM_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" "TOLM_BIN=${CMAKE_BINARY_DIR}/bin")
   if(ARG_HEADLESS)
@@ -74,7 +76,7 @@ function(tolm_test name)
     # next: state one case leaves behind for another shows up here.
     add_test(NAME ${name} COMMAND env ${env} $<TARGET_FILE:${name}>
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 1800)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1800 FIXTURES_REQUIRED tolm_user_data_home)
     if(ARG_COST)
       set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
     endif()
@@ -83,8 +85,22 @@ function(tolm_test name)
     gtest_discover_tests(${name}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
       NO_PRETTY_VALUES
-      DISCOVERY_TIMEOUT 60)
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES FIXTURES_REQUIRED tolm_user_data_home)
   endif()
+endfunction()
+
+# tolm_command_test(NAME COMMAND command args... [WORKING_DIRECTORY dir]): a test that runs a
+# command (a script, the program) rather than a test program. Like every test program it runs
+# with a data home of its own, and the user's data home is checked after it.
+function(tolm_command_test name)
+  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY" "COMMAND" ${ARGN})
+  set(directory)
+  if(ARG_WORKING_DIRECTORY)
+    set(directory WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY})
+  endif()
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/own-data-home ${ARG_COMMAND} ${directory})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED tolm_user_data_home)
 endfunction()
 
 # tolm_frame_test(NAME PICTURES DIR SOURCES ... LIBS ... [DEPENDS ...] [INCLUDES ...] [COST SECONDS]):

@@ -93,6 +93,22 @@ TEST_F(SavedGamesFolder, FailsWithoutChangingTheOutput) {
     EXPECT_EQ(folder, u"unchanged");
 }
 
+// Every test program runs with a data home of its own, made in the temporary folder before
+// its first test; HOME leads there too, for a test that tries the fallback.
+TEST(OwnDataHome, TheSavedGamesFolderLiesInAFreshTemporaryFolder) {
+    Tolm::WString folder;
+    ASSERT_TRUE(Tolm::savedGamesFolder(folder));
+    const std::string path = Tolm::narrow(folder);
+    EXPECT_EQ(path.rfind(fs::temp_directory_path().string() + "/tolm-home-", 0), 0u) << path;
+    const std::string dataHome = std::getenv("XDG_DATA_HOME") != nullptr ? std::getenv("XDG_DATA_HOME") : "";
+    unsetenv("XDG_DATA_HOME");
+    Tolm::WString byHome;
+    const bool found = Tolm::savedGamesFolder(byHome);
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(byHome, folder);
+}
+
 TEST(FileExists, TellsWhetherAPathOpensForReading) {
     const fs::path file = fs::temp_directory_path() / ("tolm-exists-" + std::to_string(::getpid()));
     std::ofstream(file) << "x";

@@ -276,6 +276,8 @@ TEST_F(MainMenuScreen, ExitAnsweredYesEndsTheProcessWithStatusZeroAndWritesNothi
     const std::filesystem::path home = std::filesystem::path(TOLM_RUN_DIR) / "../exit-test-home";
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
+    // The program's own data home comes back afterwards.
+    const std::string ownHome = std::getenv("XDG_DATA_HOME") != nullptr ? std::getenv("XDG_DATA_HOME") : "";
     setenv("XDG_DATA_HOME", std::filesystem::absolute(home).c_str(), 1);
     PlayerInfo& player = GameState::instance()->players[0];
     player.profile.slot = 0;
@@ -294,7 +296,7 @@ TEST_F(MainMenuScreen, ExitAnsweredYesEndsTheProcessWithStatusZeroAndWritesNothi
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_TRUE(std::filesystem::is_empty(home));
-    unsetenv("XDG_DATA_HOME");
+    setenv("XDG_DATA_HOME", ownHome.c_str(), 1);
     std::filesystem::remove_all(home);
     if (newMainMenuModul::instance()->loaded) newMainMenuModul::instance()->unload();
     newMainMenuModul::instance(true);

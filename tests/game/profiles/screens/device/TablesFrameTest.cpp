@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -152,11 +153,12 @@ TEST_F(TablesFrame, HallOfFameRowsShowPodiumNewestLineAndTheRest) {
     hall.panelVisibility = 1.0f;
     // The board counts as read once a read is done; an empty data home gives an empty read.
     TempFolder home;
+    const std::string ownHome = std::getenv("XDG_DATA_HOME") != nullptr ? std::getenv("XDG_DATA_HOME") : "";
     setenv("XDG_DATA_HOME", home.path().c_str(), 1);
     std::vector<LeaderboardEntry> none;
     int place = 0;
     readLeaderboard(none, place);
-    unsetenv("XDG_DATA_HOME");
+    setenv("XDG_DATA_HOME", ownHome.c_str(), 1);
     ASSERT_TRUE(isLeaderboardReady());
     const std::vector<uint32_t> pixels = frame("HallOfFame", [&] {
         hall.placeTable();
