@@ -63,6 +63,9 @@ public:
     // light is drawn each frame whatever a cell holds: the reference the kept faces are
     // measured and tested against.
     bool keepPointFaces = true;
+    // Point lights drawn only over the pixels their range reaches on the screen; off, over all
+    // of their volume: the reference the cut is tested against.
+    bool cutPointLights = true;
     [[nodiscard]] KeptShadowCells& atlasCells() { return atlasCells_; }
     // Point-light faces drawn into the atlas by the last light pass.
     int32_t pointFacesDrawn = 0;

@@ -398,6 +398,57 @@ bool cameraInsideSpot(const Tolm::Matrix44& spotViewProjection, const Tolm::Vec3
     return true;
 }
 
+namespace {
+
+// The slopes (lateral / depth) of the two lines through the eye tangent to a circle of radius r
+// around (lateral, depth); false unless both lines lie in front of the eye.
+bool tangentSlopes(double lateral, double depth, double r, double& low, double& high) {
+    const double distance2 = lateral * lateral + depth * depth;
+    if (distance2 <= r * r) return false;
+    const double centre = std::atan2(lateral, depth), half = std::asin(r / std::sqrt(distance2));
+    const double limit = 1.5;  // a little under a right angle: steeper lines are no bound
+    if (centre - half <= -limit || centre + half >= limit) return false;
+    low = std::tan(centre - half);
+    high = std::tan(centre + half);
+    return true;
+}
+
+}  // namespace
+
+bool pointLightRect(const RenderCamera& camera, const Tolm::Vec3& centre, float range, const ViewRect& viewport,
+                    ScreenRect& out) {
+    const Tolm::Vec4 r0 = camera.projection.row(0), r1 = camera.projection.row(1), r3 = camera.projection.row(3);
+    // A plain perspective: w = s * z, x and y read only their own axis, z and no offset.
+    const float s = r3.z;
+    if (std::abs(s) != 1.0f || r3.x != 0.0f || r3.y != 0.0f || r3.w != 0.0f || r0.y != 0.0f || r0.w != 0.0f ||
+        r1.x != 0.0f || r1.w != 0.0f || r0.x == 0.0f || r1.y == 0.0f)
+        return false;
+    const Tolm::Vec3 v = camera.view.transformPoint(centre);
+    const double depth = double(s) * v.z;
+    // Widened so that pixels the shader's rounding still lights at the very range stay inside.
+    const double radius = double(range) * 1.01 + 1e-3;
+    if (depth - radius <= double(camera.frustum.zNear)) return false;
+    double xLow, xHigh, yLow, yHigh;
+    if (!tangentSlopes(v.x, depth, radius, xLow, xHigh) || !tangentSlopes(v.y, depth, radius, yLow, yHigh)) return false;
+    // Normalised device coordinates of the slopes: x = r0.x * slope + r0.z * s.
+    double ax = r0.x * xLow + r0.z * s, bx = r0.x * xHigh + r0.z * s;
+    double ay = r1.y * yLow + r1.z * s, by = r1.y * yHigh + r1.z * s;
+    if (ax > bx) std::swap(ax, bx);
+    if (ay > by) std::swap(ay, by);
+    const double w = viewport.x1 - viewport.x0, h = viewport.y1 - viewport.y0;
+    if (w <= 0.0 || h <= 0.0) return false;
+    // Pixels from the top-left corner; a pixel of margin each side for rasterisation rules.
+    const double left = std::floor(viewport.x0 + (ax * 0.5 + 0.5) * w) - 1.0;
+    const double right = std::ceil(viewport.x0 + (bx * 0.5 + 0.5) * w) + 1.0;
+    const double top = std::floor(viewport.y0 + (0.5 - by * 0.5) * h) - 1.0;
+    const double bottom = std::ceil(viewport.y0 + (0.5 - ay * 0.5) * h) + 1.0;
+    out.x0 = int32_t(std::clamp(left, double(viewport.x0), double(viewport.x1)));
+    out.x1 = int32_t(std::clamp(right, double(viewport.x0), double(viewport.x1)));
+    out.y0 = int32_t(std::clamp(top, double(viewport.y0), double(viewport.y1)));
+    out.y1 = int32_t(std::clamp(bottom, double(viewport.y0), double(viewport.y1)));
+    return true;
+}
+
 ScreenRect atlasCell(int face, int32_t size) {
     const int32_t c = face / 2, r = face % 2;
     return {c * size, r * size, (c + 1) * size, (r + 1) * size};
@@ -509,9 +560,20 @@ void drawPointLight(ShadowMapTargets& pass, FrameTargets& targets, const PointLi
     buildIcosahedron(volume, record.position, record.range);
     bindLightBuffer(viewport);
     setLightBlend(0);
+    // The light adds nothing beyond its range (the falloff reaches exactly 0 there); in the LUV
+    // buffer, which multiplies, its zero would darken, so there every pixel of the volume stays.
+    ScreenRect reach;
+    const bool cut = pass.cutPointLights && lightBufferMode() != kLightBufferLuv8888 &&
+                     pointLightRect(frame.pipeline->queue()->camera(), record.position, record.range, viewport, reach);
+    Gpu::Device* device = dx9Context->device();
+    if (cut) {
+        device->setScissorRect({reach.x0, reach.y0, reach.x1, reach.y1});
+        device->setRenderState(Gpu::RenderState::ScissorTestEnable, 1);
+    }
     openScene();
     drawLightVolume([&] { return bindPointProgram(record, shadowed); }, kPointBindings, volume, inside, false);
     closeScene();
+    if (cut) device->setRenderState(Gpu::RenderState::ScissorTestEnable, 0);
 }
 
 void drawLights(ShadowMapTargets* pass, FrameTargets& targets, const ViewRect& viewport, LightList& lights) {

@@ -23,6 +23,7 @@ class LightList;
 class ShaderProgram;
 struct FrameTargets;
 struct PointLightRecord;
+struct RenderCamera;
 struct SpotLightRecord;
 struct SunLightRecord;
 struct SunLightView;
@@ -54,6 +55,13 @@ void spotAttenuation(float innerAngle, float outerAngle, float out[4]);
 // light of that range): the face's pyramid, out to the range, meets the view's frustum.
 // Conservative: a face it rejects is read by no pixel of the view.
 [[nodiscard]] bool cubeFaceReachesView(const Tolm::Frustum& view, const Tolm::Frustum& face, float range);
+
+// The pixels of the viewport that a point light's sphere (centre, range) covers, widened by a
+// margin: the light adds exactly nothing beyond its range, so its pass can be cut to them.
+// False (every pixel) when the camera is inside or near the sphere, the sphere reaches behind
+// the camera, or the projection is not a plain perspective one.
+[[nodiscard]] bool pointLightRect(const RenderCamera& camera, const Tolm::Vec3& centre, float range,
+                                  const ViewRect& viewport, ScreenRect& out);
 
 // The point-light atlas cell of face f (0..5): column f / 2, row f mod 2, S2 texels square.
 [[nodiscard]] ScreenRect atlasCell(int face, int32_t size);

@@ -2,7 +2,8 @@
 // model computed on the CPU, sun cascades against the unshadowed sun, spot cones seen from
 // outside and inside their pyramid, point-light shadows on all six sides, hundreds of spots
 // over a sunlit ground, the shadow maps themselves read back, and a point light's cube kept
-// across frames against drawing every face every frame.
+// across frames against drawing every face every frame, and point lights cut to the pixels
+// their range reaches against drawing all of their volume.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -973,6 +974,105 @@ TEST(CubeFaceReachTest, FacesMeetingTheViewAreTheOnesItCanRead) {
             if (LightPass::cubeFaceReachesView(camera.frustum, record.faces[f].camera.frustum, desc.range)) reached |= 1u << f;
         }
         EXPECT_EQ(reached, c.faces) << c.name;
+    }
+}
+
+// A point light drawn only over the screen rectangle of its range gives the same frame, to
+// the bit, as drawn over its whole volume: the lamp off the left edge, above the top edge,
+// wholly in view, reaching behind the camera and around the camera.
+TEST_F(LightPassTest, PointLightCutToItsReachDrawsTheSameAsItsWholeVolume) {
+    const Vec3 lamp{0.0f, 3.0f, -14.0f};
+    const float range = 9.0f;
+    struct Case {
+        const char* name;
+        Vec3 eye, target;
+        bool cut;  // whether the rectangle is narrower than the view
+    };
+    const Case cases[] = {
+        {"offLeft", lamp + Vec3{14.0f, 6.0f, 18.0f}, lamp + Vec3{14.0f, -2.0f, 0.0f}, true},
+        {"aboveTop", lamp + Vec3{0.0f, 0.5f, 24.0f}, lamp + Vec3{0.0f, -12.0f, 0.0f}, true},
+        {"inView", lamp + Vec3{4.0f, 12.0f, 40.0f}, lamp, true},
+        {"reachesBehind", lamp + Vec3{2.0f, 2.0f, 10.0f}, lamp + Vec3{2.0f, 0.0f, 30.0f}, false},
+        {"around", lamp + Vec3{1.0f, 1.0f, 3.0f}, lamp + Vec3{1.0f, -3.0f, -10.0f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> pictures[2];
+        std::vector<float> lights[2];
+        for (int cut = 0; cut < 2; ++cut) {
+            framePipeline->lightPass()->cutPointLights = cut == 1;
+            nextFrame();
+            lookFrom(c.eye, c.target);
+            Tolm::LightDesc desc = shadowedPoint(lamp, range);
+            desc.intensity = 3.0f;
+            const int32_t light = addLight(desc);
+            addGround(-60, 60, -60, 20, light);
+            const Tolm::Matrix34* box = at(lamp + Vec3{-2.0f, -2.0f, 1.0f});
+            addDrawn(box, cube_.get(), white());
+            addCaster(light, box, cube_.get(), white());
+            pictures[cut] = drawFrame();
+            lights[cut] = readFloats(framePipeline->targets()->light->surface());
+            const std::string name = std::string(cut == 1 ? "point_cut_" : "point_whole_") + c.name;
+            savePicture(name, pictures[cut], kWidth, kHeight);
+            saveFloatPicture("light_" + name, lights[cut], 4, 1.0f, kWidth, kHeight);
+        }
+        EXPECT_TRUE(pictures[0] == pictures[1]);
+        EXPECT_TRUE(lights[0] == lights[1]);
+        ScreenRect rect{};
+        const bool cut = LightPass::pointLightRect(camera_, lamp, range, {0, 0, kWidth, kHeight}, rect) &&
+                         (rect.x1 - rect.x0) * (rect.y1 - rect.y0) < kWidth * kHeight;
+        EXPECT_EQ(cut, c.cut);
+    }
+}
+
+// The rectangle holds every point of the sphere in front of the camera, is not much larger
+// than their bounds, and is refused where the sphere surrounds or reaches behind the camera.
+TEST(PointLightRectTest, HoldsTheSphereOrIsRefused) {
+    const int w = 320, h = 180;
+    const Tolm::Matrix44 projection = Tolm::Matrix44::perspective(1.0f, float(w) / h, 0.5f, 150.0f);
+    struct Case {
+        const char* name;
+        Vec3 eye, target, centre;
+        float range;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"ahead", {0, 0, 0}, {0, 0, -1}, {0, 0, -30}, 5, true},
+        {"upperRight", {0, 0, 0}, {0, 0, -1}, {9, 5, -20}, 4, true},
+        {"acrossLeftEdge", {0, 0, 0}, {0, 0, -1}, {-14, -2, -18}, 6, true},
+        {"tilted", {3, 8, 2}, {-5, 0, -20}, {-4, 2, -25}, 7, true},
+        {"wide", {0, 0, 0}, {0, 0, -1}, {0, 0, -12}, 10, true},
+        {"inside", {0, 0, 0}, {0, 0, -1}, {1, 0, -2}, 5, false},
+        {"nearPlane", {0, 0, 0}, {0, 0, -1}, {0, 0, -5.4f}, 5, false},
+        {"behind", {0, 0, 0}, {0, 0, -1}, {0, 0, 20}, 5, false},
+        {"beside", {0, 0, 0}, {0, 0, -1}, {8, 0, -1}, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderCamera camera;
+        camera.set(Tolm::lookAtMatrix34(c.eye, c.target, {0, 1, 0}), projection);
+        ScreenRect rect{};
+        const bool cut = LightPass::pointLightRect(camera, c.centre, c.range, {0, 0, w, h}, rect);
+        ASSERT_EQ(cut, c.cut);
+        if (!cut) continue;
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (int i = 0; i < 64; ++i) {
+            for (int j = 0; j <= 32; ++j) {
+                const float a = float(i) * 6.2831853f / 64.0f, b = float(j) * 3.1415927f / 32.0f;
+                const Vec3 p = c.centre + Vec3{std::sin(b) * std::cos(a), std::cos(b), std::sin(b) * std::sin(a)} * c.range;
+                const Vec3 ndc = camera.viewProjection.project(p);
+                const float x = (ndc.x * 0.5f + 0.5f) * w, y = (0.5f - ndc.y * 0.5f) * h;
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        }
+        EXPECT_LE(rect.x0, std::max(0.0f, std::floor(x0)));
+        EXPECT_LE(rect.y0, std::max(0.0f, std::floor(y0)));
+        EXPECT_GE(rect.x1, std::min(float(w), std::ceil(x1)));
+        EXPECT_GE(rect.y1, std::min(float(h), std::ceil(y1)));
+        EXPECT_GE(rect.x0, std::max(0.0f, std::floor(x0) - 4.0f));
+        EXPECT_GE(rect.y0, std::max(0.0f, std::floor(y0) - 4.0f));
+        EXPECT_LE(rect.x1, std::min(float(w), std::ceil(x1) + 4.0f));
+        EXPECT_LE(rect.y1, std::min(float(h), std::ceil(y1) + 4.0f));
     }
 }
 
