@@ -30,6 +30,7 @@
 #include "platform/gpu/Window.h"
 #include "render/BenchContext.h"
 #include "render/DX9Context.h"
+#include "render/PlainPasses.h"
 #include "render/RenderMesh.h"
 #include "render/RenderTexture.h"
 #include "render/RenderView.h"
@@ -221,17 +222,6 @@ void BM_LevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A full-screen pass of the HDR-to-LDR program from one target into another.
-void fullScreenPass(ShaderProgram* program, RenderTarget* from, RenderTarget* into, RenderTarget* config) {
-    dx9Context->setRenderTargets(nullptr, into->surface(), nullptr, nullptr, nullptr, false);
-    dx9Context->setDepthTest(false, Gpu::Cmp::Always);
-    program->apply();
-    program->setTexture(0, from->texture(), false, kFilterLinear, kAddressClamp);
-    program->setTexture(1, config->texture(), false, kFilterPoint, kAddressClamp);
-    const float a[2] = {0.5f / kWidth, 0.5f / kHeight}, b[2] = {1 + a[0], 1 + a[1]};
-    drawFullScreenQuad(0.5f, a, b);
-}
-
 void BM_LevelFramePasses(benchmark::State& state) {
     YardFrame& y = yard();
     if (!y.failure.empty()) {
@@ -252,53 +242,16 @@ void BM_LevelFramePasses(benchmark::State& state) {
         state.SkipWithError("no HDR targets");
         return;
     }
-    ZPassProgramSet zPass(*dx9Context->programs().zPass);
-    MaterialFrame frame;
-    setFrameCamera(frame, y.queue->camera());
-    frame.targetWidth = kWidth;
-    frame.targetHeight = kHeight;
-    Gpu::Device* device = dx9Context->device();
+    TolmBench::PlainPasses plain(*y.queue, kWidth, kHeight);
     const auto& items = y.queue->drawItems();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         t->finalColor->retarget(y.destination, -1, 0);
-        dx9Context->resetStateCache();
-        dx9Context->setBlend(BlendState{});
-        dx9Context->setCullMode(kCullClockwise);
-        dx9Context->setRenderTargets(t->depth->surface(), t->normal->surface(), t->floatDepth->surface(), nullptr,
-                                     nullptr, false);
-        dx9Context->setViewport({0, 0, kWidth, kHeight}, 0.0f, 1.0f);
-        dx9Context->clear(true, true, true, 0, 1.0f, 0);
-        dx9Context->setDepthTest(true, Gpu::Cmp::LessEqual);
-        dx9Context->setDepthWrite(true);
-        frame.passId = 1;
-        (void)device->beginScene();
-        for (const DrawItem& item : items) {
-            if (item.mesh != nullptr && zPass.apply(frame, item.mesh->streamFlags[0], item.material, item)) {
-                item.mesh->drawPart(item.part);
-            }
-        }
-        dx9Context->setRenderTargets(t->depth->surface(), t->hdrColor->surface(), nullptr, nullptr, nullptr, false);
-        dx9Context->clear(true, false, false, y.queue->settings().clearColor, 1.0f, 0);
-        dx9Context->setDepthWrite(false);
-        frame.passId = 0;
-        frame.lightBuffer = t->light->texture();
-        frame.normalBuffer = t->normal->texture();
-        frame.depthTexture = t->floatDepth->texture();
-        dx9Context->resetStateCache();
-        for (const DrawItem& item : items) {
-            if (item.mesh == nullptr || item.material == nullptr) continue;
-            MaterialDraw draw;
-            draw.worldMatrix = item.world.data();
-            draw.streamBits = item.mesh->streamFlags[0];
-            item.material->apply(frame, draw);
-            item.mesh->drawPart(item.part);
-        }
-        (void)device->endScene();
+        plain.draw(*t);
         // The sun into the light buffer, the glow back into the colour, HDR to LDR.
-        fullScreenPass(toLdr, t->hdrColor, t->light, t->hdrConfigTarget);
-        fullScreenPass(toLdr, t->light, t->hdrColor, t->hdrConfigTarget);
-        fullScreenPass(toLdr, t->hdrColor, t->finalColor, t->hdrConfigTarget);
+        TolmBench::fullScreenPass(toLdr, t->hdrColor, t->light, t->hdrConfigTarget, kWidth, kHeight);
+        TolmBench::fullScreenPass(toLdr, t->light, t->hdrColor, t->hdrConfigTarget, kWidth, kHeight);
+        TolmBench::fullScreenPass(toLdr, t->hdrColor, t->finalColor, t->hdrConfigTarget, kWidth, kHeight);
         benchmark::DoNotOptimize(y.readPixel());
         t->finalColor->retarget(nullptr, -1, 0);
     }

@@ -12,6 +12,7 @@
 #include "platform/gpu/Window.h"
 #include "render/BenchContext.h"
 #include "render/DX9Context.h"
+#include "render/PlainPasses.h"
 #include "render/RenderMesh.h"
 #include "render/RenderTexture.h"
 #include "render/materials/Material.h"
@@ -130,46 +131,11 @@ void BM_DeviceFrameReference(benchmark::State& state) {
     framePipeline->setTargetTexture(s.destination, -1);
     FrameTargets* t = framePipeline->targets();
     framePipeline->endFrame();
-    ZPassProgramSet zPass(*dx9Context->programs().zPass);
     ShaderProgram* toLdr = hdrToLdrProgram().get();
-    MaterialFrame frame;
-    setFrameCamera(frame, s.queue->camera());
-    frame.targetWidth = kWidth;
-    frame.targetHeight = kHeight;
-    Gpu::Device* device = dx9Context->device();
-    const auto& items = s.queue->drawItems();
+    TolmBench::PlainPasses plain(*s.queue, kWidth, kHeight);
     for (auto _ : state) {
         t->finalColor->retarget(s.destination, -1, 0);
-        dx9Context->resetStateCache();
-        dx9Context->setBlend(BlendState{});
-        dx9Context->setCullMode(kCullClockwise);
-        dx9Context->setRenderTargets(t->depth->surface(), t->normal->surface(), t->floatDepth->surface(), nullptr,
-                                     nullptr, false);
-        dx9Context->setViewport({0, 0, kWidth, kHeight}, 0.0f, 1.0f);
-        dx9Context->clear(true, true, true, 0, 1.0f, 0);
-        dx9Context->setDepthTest(true, Gpu::Cmp::LessEqual);
-        dx9Context->setDepthWrite(true);
-        frame.passId = 1;
-        (void)device->beginScene();
-        for (const DrawItem& item : items) {
-            if (zPass.apply(frame, item.mesh->streamFlags[0], item.material, item)) item.mesh->drawPart(item.part);
-        }
-        dx9Context->setRenderTargets(t->depth->surface(), t->hdrColor->surface(), nullptr, nullptr, nullptr, false);
-        dx9Context->clear(true, false, false, s.queue->settings().clearColor, 1.0f, 0);
-        dx9Context->setDepthWrite(false);
-        frame.passId = 0;
-        frame.lightBuffer = t->light->texture();
-        frame.normalBuffer = t->normal->texture();
-        frame.depthTexture = t->floatDepth->texture();
-        dx9Context->resetStateCache();
-        for (const DrawItem& item : items) {
-            MaterialDraw draw;
-            draw.worldMatrix = item.world.data();
-            draw.streamBits = item.mesh->streamFlags[0];
-            item.material->apply(frame, draw);
-            item.mesh->drawPart(item.part);
-        }
-        (void)device->endScene();
+        plain.draw(*t);
         dx9Context->setRenderTargets(t->depth->surface(), t->finalColor->surface(), nullptr, nullptr, nullptr, false);
         dx9Context->setDepthTest(false, Gpu::Cmp::Always);
         if (toLdr != nullptr && toLdr->isReady()) {
