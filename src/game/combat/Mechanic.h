@@ -205,9 +205,12 @@ public:
     void playerShot(const Tolm::Matrix44& camera, int player, Level::Level& level, float damage, bool sixRays) override;
     // Resolves one ray; without effects it only asks the collision world. distance is -1 when
     // nothing is hit, row the material hit; a, b and c the triangle hit. Returns the hit point.
+    // The rays of one round (a shotgun's pellets) share its number: the player's statistics
+    // count one hit per round at most, so that accuracy stays within the rounds fired. Round 0
+    // belongs to no round and counts every hit.
     Tolm::Vec3 traceShot(const Tolm::Vec3& start, const Tolm::Vec3& direction, float& distance, int& row,
                          Level::Level* level, int player, bool effects, const Tolm::Matrix44& camera, float damage,
-                         Tolm::Vec3& a, Tolm::Vec3& b, Tolm::Vec3& c, bool extraPellet);
+                         Tolm::Vec3& a, Tolm::Vec3& b, Tolm::Vec3& c, bool extraPellet, uint32_t round = 0);
     // A delayed shot whose time is up, resolved as traceShot resolves it.
     void resolveDelayedShot(int player, DelayedShot& shot) override;
     // Every player's waiting rays are forgotten (a level start).
@@ -222,6 +225,9 @@ public:
 
     // One delayed-shot queue per player, 1000 ms.
     ShotQueue shotQueues[4];
+    // Per player: the number of the last round fired, and of the last round whose hit counted.
+    uint32_t lastRound[4] = {};
+    uint32_t lastRoundHit[4] = {};
     std::vector<Projectile> projectiles;
 
     PlayerWeapons playerWeapons{this};

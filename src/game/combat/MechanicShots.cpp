@@ -61,6 +61,9 @@ void Mechanic::playerShot(const Tolm::Matrix44& camera, int player, Level::Level
     PlayerInfo& info = game.players[player];
     const WeaponDef* weapon = currentWeaponDef(player);
     ++info.mission.roundsShot;
+    // Never 0: that number belongs to rays outside any round.
+    if (++lastRound[player] == 0) lastRound[player] = 1;
+    const uint32_t round = lastRound[player];
     if (weapon != nullptr && weapon->name == "snipe") ++info.mission.sniperShots;
     if (static_cast<int64_t>(info.totalRounds()) + info.mission.roundsShot >= kAchievementRounds)
         game.awardAchievement(u"Achievement bullets", player);
@@ -83,19 +86,20 @@ void Mechanic::playerShot(const Tolm::Matrix44& camera, int player, Level::Level
         const Tolm::Vec3 direction =
             normalised(Tolm::screenToWorldDirection(points[i].x, points[i].y, start, view.view, view.projection));
         if (delayed) {
-            shotQueues[player].push(start, direction, -1.0f, 0, &lvl, true, camera, damage);
+            shotQueues[player].push(start, direction, -1.0f, 0, &lvl, true, camera, damage, round);
             continue;
         }
         float distance = -1.0f;
         int row = 0;
         Tolm::Vec3 a, b, c;
-        traceShot(start, direction, distance, row, &lvl, player, true, camera, damage, a, b, c, i > 0);
+        traceShot(start, direction, distance, row, &lvl, player, true, camera, damage, a, b, c, i > 0, round);
     }
 }
 
 Tolm::Vec3 Mechanic::traceShot(const Tolm::Vec3& start, const Tolm::Vec3& direction, float& distance, int& row,
                                Level::Level* lvl, int player, bool effects, const Tolm::Matrix44& camera,
-                               float damage, Tolm::Vec3& a, Tolm::Vec3& b, Tolm::Vec3& c, bool extraPellet) {
+                               float damage, Tolm::Vec3& a, Tolm::Vec3& b, Tolm::Vec3& c, bool extraPellet,
+                               uint32_t round) {
     distance = -1.0f;
     RayResult ray;
     ray.material = row;
@@ -148,7 +152,11 @@ Tolm::Vec3 Mechanic::traceShot(const Tolm::Vec3& start, const Tolm::Vec3& direct
         for (SpawnPoint& s : spawnPoints) {
             if (s.collider == nullptr || s.collider != ray.owner.enemyCollider) continue;
             bool headShot = false;
-            s.takeHit(camera, player, zone->name, zone->colliderNameId, *lvl, damage, headShot, true);
+            const bool ownRound = round != 0 && player >= 0 && player < 4;
+            const bool counts = !ownRound || lastRoundHit[player] != round;
+            s.takeHit(camera, player, zone->name, zone->colliderNameId, *lvl, damage, headShot, counts);
+            const EnemyType* type = s.type();
+            if (ownRound && counts && type != nullptr && type->countsBody) lastRoundHit[player] = round;
             if (headShot) lvl->awardBonus("HEAD", player, {});
             break;
         }
@@ -168,7 +176,7 @@ Level::CombatRayHit Mechanic::traceShot(const Tolm::Vec3& origin, const Tolm::Ve
 void Mechanic::resolveDelayedShot(int player, DelayedShot& shot) {
     Tolm::Vec3 a, b, c;
     traceShot(shot.start, shot.direction, shot.distance, shot.row, shot.level, player, shot.effects, shot.camera,
-              shot.damage, a, b, c, false);
+              shot.damage, a, b, c, false, shot.round);
 }
 
 void Mechanic::clearShotQueues() {

@@ -47,8 +47,8 @@ public:
 
     // "59s", "1min 0s", "1h 0min 0s".
     static Tolm::WString timeText(int seconds);
-    // Hits x 100 / (rounds shot + grenades thrown), integer division, then " %"; "0 %" without
-    // a shot.
+    // Hits x 100 / (rounds shot + grenades thrown), integer division, at most 100, then " %";
+    // "0 %" without a shot.
     static Tolm::WString accuracyText(const MissionRecord& record);
 
     bool fadeIn = false;

@@ -28,7 +28,7 @@ public:
     int totalHeadshots() const;
     int totalRounds() const;
     int totalObjectsDestroyed() const;
-    // Hits x 100 / rounds shot over every mission; 0 when no round was shot.
+    // Hits x 100 / rounds shot over every mission, at most 100; 0 when no round was shot.
     int accuracyPercent() const;
     // Hidden objects found.
     int hiddenObjectCount() const;

@@ -92,6 +92,10 @@ TEST_F(Statistics, TotalsAndAccuracySumEveryMission) {
 
     player.profile.missions[0].score = 2147483647;
     EXPECT_EQ(player.totalScore(), 2147483647) << "stored records cannot overflow the sum";
+
+    // Records saved when every pellet of a shotgun round counted a hit hold more hits than rounds.
+    player.profile.missions[1].hits = 12;
+    EXPECT_EQ(player.accuracyPercent(), 100);
 }
 
 TEST_F(Statistics, AchievementShareIsZeroWithoutFlagsOrPoints) {

@@ -8,7 +8,7 @@ ShotQueue::ShotQueue(int owner, ShotResolver* shotResolver, uint32_t delayMs)
 }
 
 bool ShotQueue::push(const Tolm::Vec3& start, const Tolm::Vec3& direction, float distance, int row,
-                     Level::Level* level, bool effects, const Tolm::Matrix44& camera, float damage) {
+                     Level::Level* level, bool effects, const Tolm::Matrix44& camera, float damage, uint32_t round) {
     if (size() >= capacity) {
         if (!fullLogged)
             Tolm::logWarning(Tolm::engineLog, "player %d: %u delayed shots wait; more are refused\n", player, capacity);
@@ -16,7 +16,7 @@ bool ShotQueue::push(const Tolm::Vec3& start, const Tolm::Vec3& direction, float
         return false;
     }
     DelayedShot& shot = entries[tail];
-    shot = {start, direction, distance, row, level, effects, camera, damage, static_cast<int32_t>(delay)};
+    shot = {start, direction, distance, row, level, effects, camera, damage, static_cast<int32_t>(delay), round};
     tail = (tail + 1) % slots();
     return true;
 }

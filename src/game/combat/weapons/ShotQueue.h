@@ -22,6 +22,7 @@ struct DelayedShot {
     Tolm::Matrix44 camera;  // the level's camera at the shot
     float damage = 0.0f;
     int32_t remaining = 0;  // ms
+    uint32_t round = 0;     // the player's round the ray belongs to (Mechanic::traceShot)
 };
 
 // Resolves a delayed shot against the world when its time is up: the combat manager.
@@ -40,7 +41,7 @@ public:
 
     // False (logged once per queue) when the ring is full.
     bool push(const Tolm::Vec3& start, const Tolm::Vec3& direction, float distance, int row, Level::Level* level,
-              bool effects, const Tolm::Matrix44& camera, float damage);
+              bool effects, const Tolm::Matrix44& camera, float damage, uint32_t round = 0);
     // One tick: every waiting shot ages 10 ms and the oldest is resolved when its time is up.
     void update();
     // Forgets every waiting shot.

@@ -160,6 +160,32 @@ TEST_F(ShotTest, HeadShotsScoreInsideTheAiDistanceOnly) {
     }
 }
 
+// Every pellet of a shotgun round hits and does its damage, but the round counts as one hit in
+// the statistics, so that accuracy never passes the rounds fired; rays fired late alike.
+TEST_F(ShotTest, AShotgunRoundWhosePelletsAllHitCountsOneHit) {
+    writeTuning("45:0\n");
+    const int index = headOnlyGrunt();
+    spawn(index).hitPoints = 1.0e6f;
+    look({0, 0, 2.5f}, {1, 0, 0});
+    WeaponDef& gun = makeWeapon("shotgun");
+    armed->weapons[0] = &gun;
+    const MissionRecord& record = GameState::instance()->players[0].mission;
+    for (const bool delayed : {false, true}) {
+        SCOPED_TRACE(delayed ? "delayed" : "at once");
+        gun.delayedFire = delayed;
+        const int hits = record.hits;
+        const int rounds = record.roundsShot;
+        const float before = spawn(index).hitPoints;
+        fire(true, 1.0f);
+        fire(true, 1.0f);
+        if (delayed) tick(120);
+        EXPECT_FLOAT_EQ(before - spawn(index).hitPoints, 12.0f);
+        EXPECT_EQ(record.roundsShot - rounds, 2);
+        EXPECT_EQ(record.hits - hits, 2);
+    }
+    EXPECT_EQ(record.accuracyPercent(), 100);
+}
+
 // The crosshair's hit mark shows while the timer that a hit on an enemy sets runs down.
 TEST_F(ShotTest, TheHudShowsTheHitMarkWhileTheHitTimerRuns) {
     writeTuning("17:400\n");

@@ -17,6 +17,7 @@
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuPanels.h"
 #include "game/menus/MenuScreens.h"
+#include "game/menus/MissionSummary.h"
 #include "game/menus/MissionsList.h"
 #include "game/shell/Campaigns.h"
 #include "game/shell/Fonts.h"
@@ -64,7 +65,12 @@ protected:
         panels.missionsListStatistics = [this] { return missions_ ? &missions_->statsPanelValue : nullptr; };
         panels.drawMissionTable = [this] { missions_->drawMissionTable(); };
 
-        useScreen(kScreenWidth, kScreenHeight);
+        screenSize(kScreenWidth, kScreenHeight);
+    }
+    void screenSize(int width, int height) {
+        width_ = width;
+        height_ = height;
+        useScreen(width, height);
     }
     void TearDown() override {
         missions_.reset();
@@ -106,8 +112,8 @@ protected:
         Tolm::beginSceneFrame(nullptr, queue_);
         screen.render();
         Tolm::endSceneFrame();
-        std::vector<uint32_t> pixels = drawFrame(kScreenWidth, kScreenHeight);
-        picture_ = savePicture(name, pixels, kScreenWidth, kScreenHeight);
+        std::vector<uint32_t> pixels = drawFrame(width_, height_);
+        picture_ = savePicture(name, pixels, width_, height_);
         return pixels;
     }
     // Each of the ten frame canvases at the layout's HELPER_ rectangle of the same name.
@@ -137,6 +143,8 @@ protected:
     std::unique_ptr<newMainMenuModul> mainMenu_;
     std::unique_ptr<newMissionsList> missions_;
     std::string picture_;
+    int width_ = kScreenWidth;
+    int height_ = kScreenHeight;
 
 private:
     MenuScreens saved_;
@@ -197,6 +205,57 @@ TEST_F(MenuScreensFrame, TheMainMenuAfterItsIntroAndTheMissionsListStandOnTheirF
     const std::vector<uint32_t> listPixels = drawScreen(*missions_, "MissionsList");
     expectFrameOn(missions_->layout);
     EXPECT_GT(lit(listPixels), kScreenWidth * kScreenHeight / 2) << picture_;
+}
+
+// On a 4:3 screen the 16:9 picture is letterboxed: the summary's table and its Continue button,
+// once in, stand whole inside it, as on every other screen.
+TEST_F(MenuScreensFrame, TheMissionSummaryStaysInsideTheLetterboxedPicture) {
+    constexpr int kWidth = 1024, kHeight = 768;
+    screenSize(kWidth, kHeight);
+    mainMenu_ = std::make_unique<newMainMenuModul>();
+    mainMenu_->layout.load("data/menu/new/mainMenu/");
+    mainMenu_->ranks = readRankEntries();
+    attachImages(mainMenu_->layout, "data/menu/new/mainMenu/", "button_over.png");
+    mainMenu_->enter();
+    ticks(*mainMenu_, 300);
+    menuManagerModul& menus = *menuManagerModul::instance();
+    menus.blackImage = image("data/black.png");
+    menus.setStaggerDirection(mainMenu_.get(), -1);
+    menus.setSlideDirection(mainMenu_.get(), -1);
+    menus.setFadeDirection(mainMenu_.get(), -1, -1);
+    mainMenu_->introFlag = 0;
+    menuScreens().currentMissionId = [] { return 22; };
+    newMissionSummary summary;
+    summary.missionId = 22;
+    summary.loadResources();
+    summary.fadeIn = false;
+    summary.enter();
+    attachImages(summary.layout, "data/menu/new/MissionSummary/", "button_over.png");
+    ticks(summary, 200);
+    ASSERT_EQ(summary.panelVisibility, 1.0f);
+    const std::vector<uint32_t> pixels = drawScreen(summary, "MissionSummaryFourThree");
+
+    // Layout units: x in [-16/9, 16/9] across the picture, which fills the screen's width.
+    const auto* button = dynamic_cast<const guiButton*>(summary.layout.element(u"BTN_Continue"));
+    ASSERT_NE(button, nullptr);
+    const Tolm::Rect normal = button->originalStateImage(guiButton::kNormal).rect;
+    const float left = normal.x + button->offsetX();
+    EXPECT_GE(left, -16.0f / 9.0f) << picture_;
+    EXPECT_LE(left + normal.width, 16.0f / 9.0f) << picture_;
+
+    const int band = (kHeight - kWidth * 9 / 16) / 2;
+    const auto row = [&](float y) { return band + static_cast<int>((y + 1.0f) * 0.5f * (kHeight - 2 * band)); };
+    const auto column = [&](float x) { return static_cast<int>((x + 16.0f / 9.0f) * 9.0f / 32.0f * kWidth); };
+    // The button's dark picture stands in its rectangle: its middle row is lit at both ends.
+    const int middle = (row(normal.y) + row(normal.y + normal.height)) / 2;
+    for (int x : {column(left) + 2, column(left + normal.width) - 3})
+        EXPECT_NE(pixels[static_cast<size_t>(middle) * kWidth + static_cast<size_t>(x)] & 0xFFFFFF, 0u)
+            << "x " << x << " in " << picture_;
+    // Nothing shows in the black bands above and below the picture.
+    for (int y : {0, band - 1, kHeight - band, kHeight - 1})
+        for (int x = 0; x < kWidth; x += 4)
+            ASSERT_EQ(pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] & 0xFFFFFF, 0u)
+                << "row " << y << " x " << x << " in " << picture_;
 }
 
 }  // namespace
