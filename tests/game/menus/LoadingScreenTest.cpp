@@ -15,6 +15,7 @@
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
+#include "game/menus/MouseLegendCheck.h"
 #include "game/shell/Campaigns.h"
 
 namespace {
@@ -213,25 +214,7 @@ TEST_F(LoadingScreen, TheMouseLegendHasOneRowToAnActionAndItsNamesAlignedAlike) 
     const auto* picture = dynamic_cast<guiCanvas*>(element(u"CANVAS_Myszka"));
     ASSERT_NE(picture, nullptr);
     const float pictureRight = picture->rect().x + picture->rect().width;
-    std::map<Tolm::WString, float> rowOfText;
-    std::set<float> rows;
-    for (const char16_t* name : {u"LABEL_MyszkaCoverL", u"LABEL_MyszkaCoverC", u"LABEL_MyszkaCoverR", u"LABEL_MyszkaMenu",
-                                 u"LABEL_MyszkaGrenade", u"LABEL_MyszkaReload", u"LABEL_MyszkaFire",
-                                 u"LABEL_MyszkaAiming", u"LABEL_MyszkaAlternativeFire"}) {
-        const auto* shown = dynamic_cast<guiLabel*>(element(name));
-        ASSERT_NE(shown, nullptr) << Tolm::narrow(name);
-        EXPECT_EQ(shown->horizontalAlignment(), 1) << Tolm::narrow(name);
-        EXPECT_GE(shown->rect().x, pictureRight) << Tolm::narrow(name) << " stands right of the picture";
-        if (shown->text().empty()) continue;
-        const float row = shown->rect().y;
-        const auto [at, first] = rowOfText.emplace(shown->text(), row);
-        if (first) {
-            EXPECT_TRUE(rows.insert(row).second) << Tolm::narrow(name) << " shares a row with another action";
-        } else {
-            EXPECT_EQ(at->second, row) << Tolm::narrow(shown->text()) << " is listed twice";
-        }
-    }
-    EXPECT_EQ(rows.size(), 8u) << "fire, reload, grenade, aim, three covers and the menu";
+    MenusTest::expectOneRowToAnAction([&](const char16_t* name) { return dynamic_cast<guiLabel*>(element(name)); }, pictureRight);
 }
 
 TEST_F(LoadingScreen, TheMainPlayerChangedPopupStaysJustOverTwoSecondsAndTheFlagStaysSet) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "game/menus/MouseLegendCheck.h"
 #include "OptionsFixture.h"
 #include "audio/manager/SoundCategory.h"
 #include "game/profiles/ProfileFiles.h"
@@ -124,26 +125,8 @@ TEST_F(OptionsControllers, TheMouseHelpHasOneRowToAnActionAndItsNamesAlignedAlik
     };
     EXPECT_TRUE(inside(picture->rect()));
     const float pictureRight = picture->rect().x + picture->rect().width;
-    std::map<Tolm::WString, float> rowOfText;
-    std::set<float> rows;
-    for (const char16_t* name : {u"LABEL_MyszkaCoverL", u"LABEL_MyszkaCoverC", u"LABEL_MyszkaCoverR", u"LABEL_MyszkaMenu",
-                                 u"LABEL_MyszkaGrenade", u"LABEL_MyszkaReload", u"LABEL_MyszkaFire",
-                                 u"LABEL_MyszkaAiming", u"LABEL_MyszkaAlternativeFire"}) {
-        const guiLabel* shown = label(name);
-        ASSERT_NE(shown, nullptr) << Tolm::narrow(name);
-        EXPECT_EQ(shown->horizontalAlignment(), 1) << Tolm::narrow(name);
-        EXPECT_GE(shown->rect().x, pictureRight) << Tolm::narrow(name) << " stands right of the picture";
-        EXPECT_TRUE(inside(shown->rect())) << Tolm::narrow(name) << " stays inside the panel";
-        if (shown->text().empty()) continue;
-        const float row = shown->rect().y;
-        const auto [at, first] = rowOfText.emplace(shown->text(), row);
-        if (first) {
-            EXPECT_TRUE(rows.insert(row).second) << Tolm::narrow(name) << " shares a row with another action";
-        } else {
-            EXPECT_EQ(at->second, row) << Tolm::narrow(shown->text()) << " is listed twice";
-        }
-    }
-    EXPECT_EQ(rows.size(), 8u) << "fire, reload, grenade, aim, three covers and the menu";
+    MenusTest::expectOneRowToAnAction([&](const char16_t* name) { return label(name); }, pictureRight,
+                                      [&](const guiLabel& shown) { return inside(shown.rect()); });
 }
 
 TEST_F(OptionsControllers, TwoPadsAddOnePadEntryWhoseHelpCyclesAndFallsBackWhenThePadsLeave) {
