@@ -86,6 +86,20 @@ ShadowMapTargets::~ShadowMapTargets() {
     if (second_.surface != main_.surface) delete second_.surface;
     delete main_.surface;
     delete atlas_.surface;
+    for (ShadowSurface& cascade : cascades_) delete cascade.surface;
+}
+
+const ShadowSurface* ShadowMapTargets::cascadeSurface(int cascade) {
+    if (cascade < 0 || cascade >= kMaxSunCascades) return nullptr;
+    if (cascade == 0) return &main_;
+    ShadowSurface& own = cascades_[cascade];
+    if (own.width == 0) own = makeEntry(main_.width, main_.height, hardware_);
+    return &own;
+}
+
+void ShadowMapTargets::drawingInto(ShadowMapEntry which) {
+    const ShadowSurface* e = entry(which);
+    if (e != nullptr && e->surface == main_.surface) cascadeCells_.forget(0);
 }
 
 const ShadowSurface* ShadowMapTargets::entry(ShadowMapEntry which) const {
@@ -209,7 +223,15 @@ const float* shadowTime(const ShadowMapTargets& targets) {
 
 bool drawShadowCasters(ShadowMapTargets& targets, const ShadowCasterBuckets& buckets, const RenderCamera& camera,
                        ShadowMapEntry target, int directionFlag, const ScreenRect* viewport) {
-    Gpu::Surface* surface = targets.surface(target);
+    const ShadowSurface* into = targets.entry(target);
+    if (into == nullptr) return false;
+    targets.drawingInto(target);
+    return drawShadowCasters(targets, buckets, camera, *into, directionFlag, viewport);
+}
+
+bool drawShadowCasters(ShadowMapTargets& targets, const ShadowCasterBuckets& buckets, const RenderCamera& camera,
+                       const ShadowSurface& into, int directionFlag, const ScreenRect* viewport) {
+    Gpu::Surface* surface = into.surface != nullptr ? into.surface->surface() : nullptr;
     if (!targets.shadowsDrawn() || surface == nullptr || dx9Context == nullptr) return false;
     dx9Context->setDepthWrite(true);
     dx9Context->setStencil(false, Gpu::Cmp::Always, 0, 0xFF, Gpu::StencilOp::Keep, Gpu::StencilOp::Keep,

@@ -1,7 +1,8 @@
 #pragma once
-// Shadow maps: the depth surfaces every shadow view of a frame renders into one after another,
-// the 16-tap filter kernel the light programs read, and the drawing of one view's casters.
-// The light pass renders a view's map right before the light draw that reads it.
+// Shadow maps: the depth surfaces the shadow views of a frame render into (one for each sun
+// cascade, one for spot lights, an atlas for point lights), the 16-tap filter kernel the light
+// programs read, and the drawing of one view's casters. The light pass renders a view's map
+// right before the light draw that reads it, unless the surface already holds it.
 //
 // Device thread only, inside the frame (the render mutex held), except construction, which
 // happens where the frame pipeline is made.
@@ -70,6 +71,20 @@ public:
     // Point-light faces drawn into the atlas by the last light pass.
     int32_t pointFacesDrawn = 0;
 
+    // The surface sun cascade k (0..3) renders into: cascade 0 the main surface, every other one
+    // a surface of its own of the same size, made on first use, so that each cascade can keep
+    // its map; null for another k.
+    [[nodiscard]] const ShadowSurface* cascadeSurface(int cascade);
+    // What each cascade's surface holds. Off, every cascade map of every shadowed sun is drawn
+    // each frame whatever its surface holds: the reference the kept maps are tested against.
+    bool keepSunCascades = true;
+    [[nodiscard]] KeptShadowCells& cascadeCells() { return cascadeCells_; }
+    // Cascade maps drawn by the last light pass.
+    int32_t cascadeMapsDrawn = 0;
+    // Something other than a cascade is drawn into the entry's surface: a cascade kept there no
+    // longer holds its map.
+    void drawingInto(ShadowMapEntry which);
+
 private:
     FramePipeline* pipeline_;
     bool enabled_;
@@ -77,7 +92,9 @@ private:
     ShadowSurface main_;
     ShadowSurface second_;  // shares main_'s surface when the sizes agree
     ShadowSurface atlas_;
+    ShadowSurface cascades_[kMaxSunCascades];  // [0] unused: cascade 0 draws into main_
     KeptShadowCells atlasCells_{kPointLightFaces};
+    KeptShadowCells cascadeCells_{kMaxSunCascades};
 };
 
 // The 16 kernel entries (x, y, 0, 0) in texels: radius 0.4 to 4, angles stepping by 22.5
@@ -113,6 +130,10 @@ void renderShadowView(ShadowMapTargets& targets, const QueuedLight& light, const
 // a caster whose program was not ready).
 [[nodiscard]] bool drawShadowCasters(ShadowMapTargets& targets, const ShadowCasterBuckets& casters,
                                      const RenderCamera& camera, ShadowMapEntry target, int directionFlag,
+                                     const ScreenRect* viewport);
+// The same into a surface of the caller's (a sun cascade's).
+[[nodiscard]] bool drawShadowCasters(ShadowMapTargets& targets, const ShadowCasterBuckets& casters,
+                                     const RenderCamera& camera, const ShadowSurface& into, int directionFlag,
                                      const ScreenRect* viewport);
 // The device state every drawn shadow view leaves behind, for a light whose views were all
 // kept: what follows is drawn as it is after drawing them.

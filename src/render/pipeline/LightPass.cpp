@@ -137,20 +137,19 @@ void writeShadowRange(const ShaderProgram& program, int binding, const RenderCam
 }
 
 // The shadow texture, the rotation texture and the kernel of a shadowed light.
-void writeShadowSampling(const ShaderProgram& program, const LightBindings& b, ShadowMapEntry target, float filter) {
-    program.setTexture(b.texShadowMap, frame.pass->hardware() ? frame.pass->texture(target) : nullptr, false,
-                       kFilterLinear, kAddressClamp);
+void writeShadowSampling(const ShaderProgram& program, const LightBindings& b, const ShadowSurface* map, float filter) {
+    Gpu::BaseTexture* texture = map != nullptr && map->surface != nullptr ? map->surface->texture() : nullptr;
+    program.setTexture(b.texShadowMap, frame.pass->hardware() ? texture : nullptr, false, kFilterLinear, kAddressClamp);
     program.setTexture(b.texRot, dx9Context->defaultTextures().shadowRotation, false, kFilterPoint, kAddressWrap);
-    if (const ShadowSurface* entry = frame.pass->entry(target)) {
-        bindPcfKernel(program, b.pcfKernel, b.shadowMapSize, *entry, filter);
-    }
+    if (map != nullptr) bindPcfKernel(program, b.pcfKernel, b.shadowMapSize, *map, filter);
 }
 
 void unbindRotation(const ShaderProgram* program, const LightBindings& b) {
     if (program != nullptr) program->setTexture(b.texRot, nullptr, false, kFilterPoint, kAddressWrap);
 }
 
-ShaderProgram* bindSunProgram(const SunLightView& view, bool transformed) {
+// map: the surface holding the view's cascade (unused for the unshadowed view).
+ShaderProgram* bindSunProgram(const SunLightView& view, bool transformed, const ShadowSurface* map) {
     const bool shadowed = (view.flags & kLightShadowed) != 0;
     const bool hardware = frame.pass->hardware();
     const int variant = (shadowed ? 0 : kNoShadows) | (hardware ? kHwShadows : 0) | (view.filterSize != 0.0f ? kPcf : 0) |
@@ -162,9 +161,8 @@ ShaderProgram* bindSunProgram(const SunLightView& view, bool transformed) {
     program->setConstants(kLightColor, color, 1);
     program->setConstants(kSunLightDir, direction, 1);
     if (shadowed) {
-        const ShadowSurface* entry = frame.pass->entry(view.target);
-        const float width = entry != nullptr ? static_cast<float>(entry->width) : 1.0f;
-        const float height = entry != nullptr ? static_cast<float>(entry->height) : 1.0f;
+        const float width = map != nullptr ? static_cast<float>(map->width) : 1.0f;
+        const float height = map != nullptr ? static_cast<float>(map->height) : 1.0f;
         const int index = std::clamp(view.viewIndex, 0, kMaxSunCascades - 1);
         const float bias = hardware ? 0.0f : -kCascadeBias[index] / view.camera.frustum.zFar;
         // Light clip space to shadow-map texels: x and y to 0..1 with the texel-centre offset, v
@@ -178,7 +176,7 @@ ShaderProgram* bindSunProgram(const SunLightView& view, bool transformed) {
         const Tolm::Matrix44 lightMatrix = toTexture * view.camera.depthViewProjection;
         program->setConstants(kSunBindings.lightMatrix, lightMatrix.data(), 4);
         writeShadowRange(*program, kSunBindings.shadowNearFar, view.camera);
-        writeShadowSampling(*program, kSunBindings, view.target, view.filterSize / kCascadeFilterDivisor[index]);
+        writeShadowSampling(*program, kSunBindings, map, view.filterSize / kCascadeFilterDivisor[index]);
     }
     writeCommonConstants(*program, kSunBindings);
     return program;
@@ -204,7 +202,7 @@ ShaderProgram* bindSpotProgram(const SpotLightRecord& record, bool shadowed) {
         const RenderCamera& camera = record.view.camera;
         program->setConstants(kSpotBindings.lightMatrix, camera.depthViewProjection.data(), 4);
         writeShadowRange(*program, kSpotBindings.shadowNearFar, camera);
-        writeShadowSampling(*program, kSpotBindings, record.view.target, record.filterSize);
+        writeShadowSampling(*program, kSpotBindings, frame.pass->entry(record.view.target), record.filterSize);
     }
     writeCommonConstants(*program, kSpotBindings);
     return program;
@@ -223,7 +221,7 @@ ShaderProgram* bindPointProgram(const PointLightRecord& record, bool shadowed) {
     if (shadowed) {
         const RenderCamera& face0 = record.faces[0].camera;
         writeShadowRange(*program, kPointBindings.shadowNearFar, face0);
-        writeShadowSampling(*program, kPointBindings, ShadowMapEntry::Atlas, record.filterSize);
+        writeShadowSampling(*program, kPointBindings, frame.pass->entry(ShadowMapEntry::Atlas), record.filterSize);
         program->setTexture(kPointCubeIndirect, dx9Context->defaultTextures().cubeIndirect, false, kFilterLinear,
                             kAddressClamp);
         program->setConstants(kPointShadowProj, face0.depthProjection.data(), 4);
@@ -347,6 +345,35 @@ void drawPointShadow(ShadowMapTargets& pass, const PointLightRecord& record) {
     if (!drawn) leaveShadowState();
 }
 
+// Cascade k's map of a sun, into the cascade's own surface, unless the surface already holds
+// what it would be drawn from. The surface it is in.
+const ShadowSurface* drawCascadeMap(ShadowMapTargets& pass, const SunLightRecord& record, int k) {
+    const ShadowSurface* into = pass.cascadeSurface(k);
+    if (into == nullptr || into->surface == nullptr) return into;
+    static ShadowCasterBuckets casters;
+    static std::vector<uint32_t> key;
+    const RenderCamera& camera = record.views[k].camera;
+    gatherShadowCasters(*record.light, k, casters);
+    KeptShadowCells& cells = pass.cascadeCells();
+    bool named = false;
+    if (pass.keepSunCascades) {
+        const ScreenRect whole{0, 0, into->width, into->height};
+        named = shadowViewKey(casters, camera, whole, kShadowDirectional, shadowTime(pass), key);
+        if (named && cells.holds(k, key)) {
+            leaveShadowState();
+            return into;
+        }
+    }
+    const bool whole = drawShadowCasters(pass, casters, camera, *into, kShadowDirectional, nullptr);
+    ++pass.cascadeMapsDrawn;
+    if (named && whole) {
+        cells.keep(k, key);
+    } else {
+        cells.forget(k);
+    }
+    return into;
+}
+
 }  // namespace
 
 bool cubeFaceReachesView(const Tolm::Frustum& view, const Tolm::Frustum& face, float range) {
@@ -462,7 +489,7 @@ void drawSunLight(ShadowMapTargets& pass, FrameTargets& targets, const SunLightR
         dx9Context->setColorWriteMask(15);
         dx9Context->setDepthBias(0.0f, 0.0f);
         stencilOff();
-        ShaderProgram* program = bindSunProgram(record.unshadowed, true);
+        ShaderProgram* program = bindSunProgram(record.unshadowed, true, nullptr);
         setLightBlend(2);
         dx9Context->setCullMode(kCullNone);
         dx9Context->setDepthTest(false, Gpu::Cmp::LessEqual);
@@ -476,7 +503,7 @@ void drawSunLight(ShadowMapTargets& pass, FrameTargets& targets, const SunLightR
         dx9Context->setDepthWrite(false);
         dx9Context->setColorWriteMask(15);
         setStencil(Gpu::Cmp::Always, 1, Gpu::StencilOp::Keep, Gpu::StencilOp::Replace);
-        ShaderProgram* program = bindSunProgram(record.unshadowed, false);
+        ShaderProgram* program = bindSunProgram(record.unshadowed, false, nullptr);
         dx9Context->setCullMode(kCullCounterClockwise);
         setLightBlend(1);
         if (program != nullptr) drawCascadeBox(record.cascades[count - 1]);
@@ -484,7 +511,7 @@ void drawSunLight(ShadowMapTargets& pass, FrameTargets& targets, const SunLightR
 
         for (int k = count - 1; k >= 1; --k) {
             const SunLightView& view = record.views[k];
-            renderShadowView(pass, *record.light, view.camera, view.target, k, kShadowDirectional, nullptr);
+            const ShadowSurface* map = drawCascadeMap(pass, record, k);
             bindLightBuffer(viewport);
             if (pass.lightBufferWritten) {
                 lightBlend();
@@ -495,7 +522,7 @@ void drawSunLight(ShadowMapTargets& pass, FrameTargets& targets, const SunLightR
             dx9Context->setDepthWrite(false);
             dx9Context->setColorWriteMask(15);
             setStencil(Gpu::Cmp::NotEqual, 1, Gpu::StencilOp::Keep, Gpu::StencilOp::Keep);
-            program = bindSunProgram(view, false);
+            program = bindSunProgram(view, false, map);
             dx9Context->setCullMode(kCullCounterClockwise);
             if (program != nullptr) drawCascadeBox(record.cascades[k - 1]);
             dx9Context->setColorWriteMask(0);
@@ -505,13 +532,13 @@ void drawSunLight(ShadowMapTargets& pass, FrameTargets& targets, const SunLightR
         }
 
         const SunLightView& nearest = record.views[0];
-        renderShadowView(pass, *record.light, nearest.camera, nearest.target, 0, kShadowDirectional, nullptr);
+        const ShadowSurface* map = drawCascadeMap(pass, record, 0);
         bindLightBuffer(viewport);
         setLightBlend(2);
         dx9Context->setDepthWrite(false);
         dx9Context->setColorWriteMask(15);
         setStencil(Gpu::Cmp::NotEqual, 1, Gpu::StencilOp::Keep, Gpu::StencilOp::Keep);
-        program = bindSunProgram(nearest, true);
+        program = bindSunProgram(nearest, true, map);
         dx9Context->setCullMode(kCullNone);
         dx9Context->setDepthTest(false, Gpu::Cmp::LessEqual);
         if (program != nullptr) {
@@ -581,6 +608,7 @@ void drawLights(ShadowMapTargets* pass, FrameTargets& targets, const ViewRect& v
     forgetShadowView();
     pass->lightBufferWritten = false;
     pass->pointFacesDrawn = 0;
+    pass->cascadeMapsDrawn = 0;
     for (const SunLightRecord& record : lights.suns()) drawSunLight(*pass, targets, record, viewport);
     for (const SpotLightRecord& record : lights.spots()) drawSpotLight(*pass, targets, record, viewport);
     for (const PointLightRecord& record : lights.points()) drawPointLight(*pass, targets, record, viewport);

@@ -4,9 +4,10 @@
 // passes split by cascade with the stencil buffer (every pixel gets exactly one pass of each
 // sun); spot lights draw through their pyramid with a stencil pre-pass that keeps them to the
 // pixels whose scene point lies inside it; point lights through their icosahedron. Each
-// shadowed light or cascade renders its shadow map right before it is drawn, except a point
-// light's cube faces: a face is drawn only when the view reaches it and the atlas cell does
-// not already hold what it would be drawn from.
+// shadowed light or cascade renders its shadow map right before it is drawn, except where the
+// map is kept: a sun cascade's map is drawn only when its surface does not already hold what
+// it would be drawn from, a point light's cube face only when the view reaches it and its
+// atlas cell does not.
 //
 // Device thread only, inside the frame.
 #include <cstdint>

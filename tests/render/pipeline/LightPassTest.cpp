@@ -2,8 +2,8 @@
 // model computed on the CPU, sun cascades against the unshadowed sun, spot cones seen from
 // outside and inside their pyramid, point-light shadows on all six sides, hundreds of spots
 // over a sunlit ground, the shadow maps themselves read back, and a point light's cube kept
-// across frames against drawing every face every frame, and point lights cut to the pixels
-// their range reaches against drawing all of their volume.
+// across frames against drawing every face every frame, a sun's cascade maps kept likewise, and
+// point lights cut to the pixels their range reaches against drawing all of their volume.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -937,6 +937,112 @@ TEST_F(KeptPointShadowTest, KeptCubeDrawsTheSamePicturesAsDrawingEveryFace) {
     EXPECT_LT(turnedFaces, 6);
     EXPECT_EQ(drawn[15], 0) << "turning alone redraws nothing";
     EXPECT_EQ(drawn[17], 6 - turnedFaces);
+}
+
+// A shadowed sun's cascade maps are kept across frames: a run in which a box moves near the
+// camera, the camera moves, the sun turns, a shadowed spot light draws into the surface
+// cascade 0 shares with it, and the device is reset, drawn with the maps kept and again
+// drawing every map every frame. Every frame is the same to the bit, and the kept run draws
+// only the maps whose casters or placement changed.
+class KeptSunCascadesTest : public LightPassTest {
+protected:
+    struct Step {
+        std::string name;
+        Vec3 eye;
+        Vec3 box;
+        Vec3 sun;
+        bool spot;
+        bool reset;
+    };
+    struct Frame {
+        std::vector<uint32_t> picture;
+        std::vector<float> light;
+        int32_t mapsDrawn = 0;
+    };
+
+    std::vector<Frame> run(const std::vector<Step>& steps, bool keep, const std::string& prefix) {
+        RenderConfig config = config_;
+        config.secondShadowMapSize = config.shadowMapWidth;  // spots share cascade 0's surface
+        remakePipeline(config);
+        framePipeline->lightPass()->keepSunCascades = keep;
+        std::vector<Frame> frames;
+        for (const Step& step : steps) {
+            if (step.reset) {
+                UnmanagedResource::loseAll();
+                UnmanagedResource::resetAll();
+            }
+            nextFrame();
+            lookFrom(step.eye, step.eye + Vec3{0.0f, -0.4f, -1.0f});
+            const int32_t sun = addSun(step.sun, kCascades);
+            int32_t lights = sun;
+            if (step.spot) {
+                Tolm::LightDesc lamp = spot({3.0f, 6.0f, -8.0f}, {0.0f, -1.0f, 0.0f}, 0.8f, 1.2f, 20.0f);
+                lamp.shadow = 1;
+                lights = addLight(lamp);
+            }
+            addGround(-80, 80, -140, 20, lights);
+            for (const Vec3& p : {step.box, Vec3{-6.0f, 1.0f, -40.0f}}) {
+                const Tolm::Matrix34* world = at(p);
+                addDrawn(world, cube_.get(), white());
+                for (int32_t light = 1; light <= lights; ++light) addCaster(light, world, cube_.get(), white());
+            }
+            Frame frame;
+            frame.picture = drawFrame();
+            frame.light = readFloats(framePipeline->targets()->light->surface());
+            frame.mapsDrawn = framePipeline->lightPass()->cascadeMapsDrawn;
+            savePicture(prefix + "_" + step.name, frame.picture, kWidth, kHeight);
+            frames.push_back(std::move(frame));
+        }
+        return frames;
+    }
+
+    static constexpr int kCascades = 4;
+};
+
+TEST_F(KeptSunCascadesTest, KeptMapsDrawTheSamePicturesAsDrawingEveryMap) {
+    const Vec3 eye{0.0f, 6.0f, 8.0f};
+    const Vec3 box{1.0f, 1.0f, -4.0f};
+    std::vector<Step> steps;
+    Step s{"first", eye, box, kSunDirection, false, false};
+    steps.push_back(s);
+    s.name = "still";
+    steps.push_back(s);
+    s.name = "boxMoved", s.box = box + Vec3{1.5f, 0.0f, 0.0f};
+    steps.push_back(s);
+    s.name = "stopped";
+    steps.push_back(s);
+    s.name = "cameraMoved", s.eye = eye + Vec3{2.0f, 0.0f, 1.0f};
+    steps.push_back(s);
+    s.name = "sunTurned", s.sun = kSunDirection + Vec3{0.2f, 0.0f, 0.0f};
+    steps.push_back(s);
+    s.name = "spot", s.spot = true;
+    steps.push_back(s);
+    s.name = "afterSpot", s.spot = false;
+    steps.push_back(s);
+    s.name = "reset", s.reset = true;
+    steps.push_back(s);
+
+    const std::vector<Frame> kept = run(steps, true, "kept_cascades");
+    const std::vector<Frame> every = run(steps, false, "every_cascade");
+    ASSERT_EQ(kept.size(), steps.size());
+    ASSERT_EQ(every.size(), steps.size());
+    std::vector<int32_t> drawn;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].name);
+        EXPECT_EQ(every[i].mapsDrawn, kCascades);
+        EXPECT_TRUE(kept[i].picture == every[i].picture);
+        EXPECT_TRUE(kept[i].light == every[i].light);
+        drawn.push_back(kept[i].mapsDrawn);
+    }
+    EXPECT_EQ(drawn[0], kCascades);
+    EXPECT_EQ(drawn[1], 0) << "nothing changed";
+    EXPECT_GT(drawn[2], 0) << "the box moved";
+    EXPECT_EQ(drawn[3], 0);
+    EXPECT_GT(drawn[4], 0) << "the cascades follow the camera";
+    EXPECT_EQ(drawn[5], kCascades) << "every map looks along the sun";
+    EXPECT_EQ(drawn[6], 0) << "the spot's shadow is drawn after the sun's";
+    EXPECT_EQ(drawn[7], 1) << "the spot drew over cascade 0's surface";
+    EXPECT_EQ(drawn[8], kCascades) << "a reset device holds nothing";
 }
 
 // Which faces of a lamp's cube a view reaches: all of them when it looks at the lamp, none
