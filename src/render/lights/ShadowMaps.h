@@ -67,6 +67,10 @@ public:
     // Point lights drawn only over the pixels their range reaches on the screen; off, over all
     // of their volume: the reference the cut is tested against.
     bool cutPointLights = true;
+    // A sun cascade's box claims the pixels it lights (stencil 1) in the same draw that lights
+    // them; off, a second draw of the box without colour claims them: the reference the single
+    // draw is tested against.
+    bool claimInTheLightDraw = true;
     [[nodiscard]] KeptShadowCells& atlasCells() { return atlasCells_; }
     // Point-light faces drawn into the atlas by the last light pass.
     int32_t pointFacesDrawn = 0;

@@ -521,13 +521,19 @@ void drawSunLight(ShadowMapTargets& pass, FrameTargets& targets, const SunLightR
             dx9Context->setDepthTest(true, Gpu::Cmp::LessEqual);
             dx9Context->setDepthWrite(false);
             dx9Context->setColorWriteMask(15);
-            setStencil(Gpu::Cmp::NotEqual, 1, Gpu::StencilOp::Keep, Gpu::StencilOp::Keep);
+            // The back faces of a box cover each pixel once, so the draw that lights a pixel can
+            // claim it too: a second draw with the same tests would claim exactly those pixels.
+            const bool claimNow = pass.claimInTheLightDraw;
+            setStencil(Gpu::Cmp::NotEqual, 1, Gpu::StencilOp::Keep,
+                       claimNow ? Gpu::StencilOp::Replace : Gpu::StencilOp::Keep);
             program = bindSunProgram(view, false, map);
             dx9Context->setCullMode(kCullCounterClockwise);
             if (program != nullptr) drawCascadeBox(record.cascades[k - 1]);
-            dx9Context->setColorWriteMask(0);
-            setStencil(Gpu::Cmp::NotEqual, 1, Gpu::StencilOp::Keep, Gpu::StencilOp::Replace);
-            if (program != nullptr) drawCascadeBox(record.cascades[k - 1]);
+            if (!claimNow) {
+                dx9Context->setColorWriteMask(0);
+                setStencil(Gpu::Cmp::NotEqual, 1, Gpu::StencilOp::Keep, Gpu::StencilOp::Replace);
+                if (program != nullptr) drawCascadeBox(record.cascades[k - 1]);
+            }
             unbindRotation(program, kSunBindings);
         }
 

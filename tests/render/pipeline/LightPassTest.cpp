@@ -300,6 +300,42 @@ TEST_F(LightPassTest, SunCascadesShadowOnlyWhereTheBoxHidesTheSun) {
 }
 
 
+// A cascade's box lights and claims its pixels in one draw: the same pictures and light as
+// claiming them in a second draw, seen from afar, over the box and from inside the cascades.
+TEST_F(LightPassTest, CascadeClaimedInItsLightDrawGivesTheSamePicture) {
+    const struct {
+        const char* name;
+        Vec3 eye, target;
+    } views[] = {
+        {"afar", {0, 6, 8}, {0, 0, -10}},
+        {"over", {4, 14, -2}, {0, 0, -12}},
+        {"low", {-3, 1.5f, 2}, {4, 0.5f, -30}},
+    };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.name);
+        std::vector<uint32_t> pictures[2];
+        std::vector<float> lights[2];
+        for (int once = 0; once < 2; ++once) {
+            framePipeline->lightPass()->claimInTheLightDraw = once == 1;
+            nextFrame();
+            lookFrom(v.eye, v.target);
+            const int32_t light = addSun(kSunDirection, 4);
+            addGround(-80, 80, -140, 20, light);
+            for (const Vec3& p : {kBoxCentre, Vec3{-6.0f, 1.0f, -40.0f}, Vec3{8.0f, 1.0f, -90.0f}}) {
+                const Tolm::Matrix34* world = at(p);
+                addDrawn(world, cube_.get(), white());
+                addCaster(light, world, cube_.get(), white());
+            }
+            pictures[once] = drawFrame();
+            lights[once] = readFloats(framePipeline->targets()->light->surface());
+            savePicture(std::string(once == 1 ? "sun_claimed_once_" : "sun_claimed_twice_") + v.name, pictures[once],
+                        kWidth, kHeight);
+        }
+        EXPECT_TRUE(pictures[0] == pictures[1]);
+        EXPECT_TRUE(lights[0] == lights[1]);
+    }
+}
+
 // Without shadows (switched off, or no hardware shadow maps) every light draws unshadowed
 // and no caster is drawn into whatever target happens to be bound.
 TEST_F(LightPassTest, WithoutShadowsTheSunDrawsUnshadowed) {
