@@ -208,15 +208,19 @@ void BM_LevelFrame(benchmark::State& state) {
         return;
     }
     const ViewRect whole{0, 0, kWidth, kHeight};
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    const auto frame = [&] {
         y.fill();
         framePipeline->setTargetTexture(y.destination, -1);
         framePipeline->sortQueue(y.queue);
         framePipeline->renderFrame(whole, whole);
         framePipeline->endFrame();
         benchmark::DoNotOptimize(y.readPixel());
-    }
+    };
+    // The first frame makes the targets and compiles the driver's programs: not measured, or a
+    // run would be that one frame.
+    frame();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) frame();
     levelFrameSeconds = secondsSince(start) / static_cast<double>(state.iterations());
     state.counters["items"] = static_cast<double>(y.queue->drawItems().size());
 }
