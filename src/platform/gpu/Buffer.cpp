@@ -24,36 +24,26 @@ constexpr uint32_t kRingAlignment = 256;
 
 void Buffer::createGl(DeviceImpl& device) {
     device.assertDeviceThread();
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    glName_ = name;
     ringBase_ = ringUsed_ = 0;
     // Uploads go through the copy target, which no draw state uses: binding an index buffer
     // to the element target would change the vertex array's index binding.
-    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-    glBufferData(GL_COPY_WRITE_BUFFER, size_, nullptr, isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    stores_.create(size_, isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    glName_ = stores_.name();
 }
 
 void Buffer::restartRing(DeviceImpl& device, bool keep) {
+    const GLuint from = glName_;
+    ++device.counters.ringTurns;
+    if (stores_.turn(size_)) ++device.counters.bufferOrphans;
+    glName_ = stores_.name();
     if (keep && ringUsed_ > 0) {
-        // Draws issued before may still read the old storage, so the contents move to new.
-        GLuint fresh = 0;
-        glGenBuffers(1, &fresh);
-        glBindBuffer(GL_COPY_WRITE_BUFFER, fresh);
-        glBufferData(GL_COPY_WRITE_BUFFER, size_, nullptr, GL_DYNAMIC_DRAW);
-        glBindBuffer(GL_COPY_READ_BUFFER, glName_);
+        // The contents move along; draws issued before still read them from the store left.
+        glBindBuffer(GL_COPY_READ_BUFFER, from);
         glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, ringBase_, 0, ringUsed_);
-        device.gl.forgetBuffer(glName_);
-        GLuint old = glName_;
-        glDeleteBuffers(1, &old);
-        glName_ = fresh;
     } else {
-        glBindBuffer(GL_COPY_WRITE_BUFFER, glName_);
-        glBufferData(GL_COPY_WRITE_BUFFER, size_, nullptr, GL_DYNAMIC_DRAW);
         ringUsed_ = 0;
     }
     ringBase_ = 0;
-    ++device.counters.bufferOrphans;
     device.dirty |= Dirty::VertexInput | Dirty::Indices;
 }
 
@@ -84,9 +74,10 @@ void Buffer::uploadGl(DeviceImpl& device, uint32_t offset, uint32_t size, const 
 
 void Buffer::destroyGl() {
     if (glName_ == 0) return;
-    device()->impl_->gl.forgetBuffer(glName_);
-    GLuint name = glName_;
-    glDeleteBuffers(1, &name);
+    for (int i = 0; i < 2; ++i) {
+        if (stores_.nameAt(i) != 0) device()->impl_->gl.forgetBuffer(stores_.nameAt(i));
+    }
+    stores_.destroy();
     glName_ = 0;
 }
 

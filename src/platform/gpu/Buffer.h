@@ -3,15 +3,16 @@
 // at once on any thread; unlock uploads the locked range (on the device thread, queued when
 // called elsewhere). Lock::Discard and Lock::NoOverwrite count only for Usage::Dynamic
 // buffers. A dynamic buffer's GL storage is used as a ring: a Discard lock starts the buffer's
-// contents afresh past the bytes that draws already issued may still read, so the storage is
-// orphaned (reallocated by the driver) only when the ring wraps. Draws add the buffer's ring
-// base to the offsets they are given.
+// contents afresh past the bytes that draws already issued may still read; when the ring wraps
+// it moves to its second store (RingStores), orphaned only while draws may still read it. Draws
+// add the buffer's ring base to the offsets they are given.
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "platform/gpu/GpuTypes.h"
 #include "platform/gpu/Resource.h"
+#include "platform/gpu/RingStores.h"
 
 namespace Tolm::Gpu {
 
@@ -42,8 +43,8 @@ private:
     // Device thread: make the GL buffer; upload a range (a discard starts a new ring turn).
     void createGl(DeviceImpl& device);
     void uploadGl(DeviceImpl& device, uint32_t offset, uint32_t size, const uint8_t* data, bool discard);
-    // Device thread: the contents start again at the storage's start, on fresh storage; keep
-    // copies the current contents there first.
+    // Device thread: the contents start again at the start of the other store; keep copies the
+    // current contents there first.
     void restartRing(DeviceImpl& device, bool keep);
     // The upload of an unlock: the written part of the locked range, unless the lock was
     // read-only.
@@ -55,8 +56,9 @@ private:
     // Taken by lock and cleared by unlock once the locked bytes are copied, from any thread.
     std::atomic<bool> locked_{false};
     uint32_t lockOffset_ = 0, lockSize_ = 0, lockFlags_ = 0;
-    // Device thread only. The caller's byte 0 lies at ringBase_ in the GL storage; ringUsed_
-    // is the end of the bytes written since then.
+    // Device thread only. glName_ is the store in use; the caller's byte 0 lies at ringBase_
+    // in it, and ringUsed_ is the end of the bytes written since then.
+    RingStores stores_;
     uint32_t glName_ = 0;
     uint32_t ringBase_ = 0, ringUsed_ = 0;
 };

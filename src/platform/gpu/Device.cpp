@@ -156,8 +156,6 @@ Device* Device::create(const PresentParameters& params) {
     glGenFramebuffers(1, &impl->drawFbo);
     glGenFramebuffers(1, &impl->readFbo);
     glGenFramebuffers(1, &impl->blitFbo);
-    glGenBuffers(1, &impl->userVertices.name);
-    glGenBuffers(1, &impl->userIndices.name);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Flat shading takes the first vertex of a primitive.
@@ -191,8 +189,8 @@ Device::~Device() {
     for (auto& [key, sampler] : d.samplers) glDeleteSamplers(1, &sampler);
     GLuint fbos[3] = {d.drawFbo, d.readFbo, d.blitFbo};
     glDeleteFramebuffers(3, fbos);
-    GLuint buffers[2] = {d.userVertices.name, d.userIndices.name};
-    glDeleteBuffers(2, buffers);
+    d.userVertices.stores.destroy();
+    d.userIndices.stores.destroy();
     glDeleteVertexArrays(1, &d.vao);
     SDL_GL_MakeCurrent(d.window, nullptr);
     SDL_GL_DeleteContext(d.context);

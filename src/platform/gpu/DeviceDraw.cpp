@@ -522,16 +522,22 @@ uint32_t StreamRing::put(DeviceImpl& device, const void* data, uint32_t bytes) {
     // vertex or index type.
     constexpr uint32_t kAlignment = 16, kFirstCapacity = 1u << 20;
     uint32_t at = (cursor + kAlignment - 1) / kAlignment * kAlignment;
-    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
     if (bytes > capacity) {
         capacity = std::max(capacity, kFirstCapacity);
         while (capacity < bytes) capacity *= 2;
-        glBufferData(GL_COPY_WRITE_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
+        if (stores.name() == 0) {
+            stores.create(capacity, GL_STREAM_DRAW);
+        } else {
+            glBindBuffer(GL_COPY_WRITE_BUFFER, stores.name());
+            stores.resize(capacity);
+        }
         at = 0;
     } else if (uint64_t(at) + bytes > capacity) {
-        glBufferData(GL_COPY_WRITE_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
-        ++device.counters.bufferOrphans;
+        ++device.counters.ringTurns;
+        if (stores.turn(capacity)) ++device.counters.bufferOrphans;
         at = 0;
+    } else {
+        glBindBuffer(GL_COPY_WRITE_BUFFER, stores.name());
     }
     glBufferSubData(GL_COPY_WRITE_BUFFER, at, bytes, data);
     device.counters.uploadedBytes += bytes;
@@ -545,7 +551,7 @@ void Device::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const 
     d.runQueue();
     uint32_t count = vertexCountOf(type, primitiveCount);
     const uint32_t offset = d.userVertices.put(d, vertices, count * stride);
-    if (d.prepareDraw(d.userVertices.name, stride, offset)) {
+    if (d.prepareDraw(d.userVertices.name(), stride, offset)) {
         glDrawArrays(glPrimitive(type), 0, GLsizei(count));
         ++d.counters.drawCalls;
     }
@@ -563,8 +569,8 @@ void Device::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint3
     const uint32_t vertexOffset = d.userVertices.put(d, vertices, (minIndex + vertexCount) * stride);
     const uint32_t indexOffset = d.userIndices.put(d, indices, count * size);
     setIndices(nullptr);
-    if (d.prepareDraw(d.userVertices.name, stride, vertexOffset)) {
-        d.gl.elementBuffer(d.userIndices.name);
+    if (d.prepareDraw(d.userVertices.name(), stride, vertexOffset)) {
+        d.gl.elementBuffer(d.userIndices.name());
         glDrawElements(glPrimitive(type), GLsizei(count), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                        reinterpret_cast<const void*>(uintptr_t(indexOffset)));
         ++d.counters.drawCalls;

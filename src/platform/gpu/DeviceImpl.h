@@ -15,6 +15,7 @@
 
 #include "platform/gpu/Device.h"
 #include "platform/gpu/GlState.h"
+#include "platform/gpu/RingStores.h"
 
 namespace Tolm::Gpu {
 
@@ -69,11 +70,12 @@ struct StreamBinding {
     uint32_t stride = 0;
 };
 
-// The storage that draws from user memory copy their data into: written as a ring, orphaned
-// only when a draw's data no longer fits before its end.
+// The storage that draws from user memory copy their data into: written as a ring that moves
+// to its other store when a draw's data no longer fits before its end (RingStores).
 struct StreamRing {
-    uint32_t name = 0;
+    RingStores stores;
     uint32_t capacity = 0, cursor = 0;
+    [[nodiscard]] uint32_t name() const { return stores.name(); }
     // Copies bytes in past what earlier draws may still read; answers their offset.
     uint32_t put(struct DeviceImpl& device, const void* data, uint32_t bytes);
 };

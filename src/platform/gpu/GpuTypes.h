@@ -263,7 +263,8 @@ struct DeviceCounters {
     uint64_t drawCalls = 0;
     uint64_t constantUploads = 0;
     uint64_t uploadedBytes = 0;  // buffer bytes sent to GL
-    uint64_t bufferOrphans = 0;  // dynamic buffer storage reallocated (a ring wrapped)
+    uint64_t ringTurns = 0;      // rings of dynamic storage that wrapped to their other store
+    uint64_t bufferOrphans = 0;  // of those, the stores reallocated as draws might still read them
 };
 
 }  // namespace Tolm::Gpu

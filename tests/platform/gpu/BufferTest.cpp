@@ -233,9 +233,11 @@ TEST_F(BufferTest, DiscardLockKeepsWhatEarlierDrawsRead) {
 
 // Frames as the render queue makes them: a Discard lock whose first quad is drawn, then a
 // second quad appended (NoOverwrite) past it and drawn. Each frame's quads land in their own
-// place, and the storage is orphaned only when a frame no longer fits before its end; a
-// NoOverwrite write that does not fit moves the frame's earlier contents with it.
-TEST_F(BufferTest, DynamicBuffersWriteAsARingAndOrphanOnlyWhenItWraps) {
+// place; the ring moves to its other store only when a frame no longer fits before its end,
+// and a NoOverwrite write that does not fit moves the frame's earlier contents with it. Every
+// frame is read back, so the store a ring moves to is never still being read: none is
+// reallocated.
+TEST_F(BufferTest, DynamicBuffersWriteAsARingAndTurnToTheirOtherStoreWhenItWraps) {
     useScreenProgram(false);
     device_->setRenderState(RenderState::CullMode, Cull::None);
     const float toClip[4] = {2.0f / kSize, -2.0f / kSize, -1.0f, 1.0f};
@@ -245,7 +247,7 @@ TEST_F(BufferTest, DynamicBuffersWriteAsARingAndOrphanOnlyWhenItWraps) {
     VertexBuffer* vb = device_->createVertexBuffer(kBytes, Usage::Dynamic | Usage::WriteOnly, Pool::Default);
     ASSERT_NE(vb, nullptr);
     device_->setStreamSource(0, vb, 0, sizeof(ScreenVertex));
-    const uint64_t orphans = device_->counters().bufferOrphans;
+    const DeviceCounters before = device_->counters();
     constexpr int kFrames = 20;
     for (int frame = 0; frame < kFrames; ++frame) {
         SCOPED_TRACE(frame);
@@ -275,28 +277,28 @@ TEST_F(BufferTest, DynamicBuffersWriteAsARingAndOrphanOnlyWhenItWraps) {
     }
     // Two quads a frame take 512 of the 4,096 bytes: the ring wraps after every eighth frame,
     // and the last frame's far append moves its contents once more.
-    EXPECT_EQ(device_->counters().bufferOrphans - orphans, 3u);
+    EXPECT_EQ(device_->counters().ringTurns - before.ringTurns, 3u);
+    EXPECT_EQ(device_->counters().bufferOrphans - before.bufferOrphans, 0u);
     device_->setStreamSource(0, nullptr, 0, 0);
     vb->release();
 }
 
-// Draws from user memory share one ring: thousands of draws a frame orphan it rarely, a draw
+// Draws from user memory share one ring: thousands of draws a frame wrap it rarely, a draw
 // larger than the ring grows it, and every draw shows its own data.
 TEST_F(BufferTest, UserMemoryDrawsShareARingThatGrowsForLargeDraws) {
     useScreenProgram(false);
     device_->setRenderState(RenderState::CullMode, Cull::None);
     const float toClip[4] = {2.0f / kSize, -2.0f / kSize, -1.0f, 1.0f};
     device_->setVertexShaderConstantF(0, toClip, 1);
-    const uint64_t orphans = device_->counters().bufferOrphans;
+    const DeviceCounters before = device_->counters();
     constexpr int kDraws = 10000;
     ScreenVertex quad[6];
     for (int i = 0; i < kDraws; ++i) {
         quadAt(quad, float(i % 8 * 8), 0xFF000000u | uint32_t(i % 8 * 30 + 10) << 8);
         device_->drawPrimitiveUP(PrimitiveType::TriangleList, 2, quad, sizeof(ScreenVertex));
     }
-    const uint64_t ringOrphans = device_->counters().bufferOrphans - orphans;
-    EXPECT_GE(ringOrphans, 1u) << "10,000 quads of 144 bytes overflow a 1 MB ring";
-    EXPECT_LE(ringOrphans, 2u);
+    EXPECT_EQ(device_->counters().ringTurns - before.ringTurns, 1u) << "10,000 quads of 144 bytes overflow a 1 MB ring";
+    EXPECT_EQ(device_->counters().bufferOrphans - before.bufferOrphans, 0u) << "its second store is new";
     // 2 MB of vertices in one draw, the last six a quad on the right.
     std::vector<ScreenVertex> large(6 * 15000);
     for (size_t q = 0; q < large.size() / 6; ++q) quadAt(&large[q * 6], 48, 0xFF0000FFu);
