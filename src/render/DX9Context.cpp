@@ -434,6 +434,8 @@ void DX9Context::clear(bool target, bool depth, bool stencil, uint32_t color, fl
     device_->clear(flags, color, depthValue, static_cast<uint32_t>(stencilValue));
 }
 
+void DX9Context::clearTargets(const float color[4]) { device_->clearTargets(color); }
+
 void DX9Context::setDepthTest(bool enable, uint32_t compareFunction) {
     device_->setRenderState(RenderState::ZEnable, enable ? 1 : 0);
     device_->setRenderState(RenderState::ZFunc, compareFunction);

@@ -143,6 +143,8 @@ public:
 
     // Device state (device thread). Engine codes are translated as their comments say.
     void clear(bool target, bool depth, bool stencil, uint32_t color, float depthValue, int32_t stencilValue);
+    // Clears the bound colour targets to a colour of any range (a float target takes it as is).
+    void clearTargets(const float color[4]);
     void setDepthTest(bool enable, uint32_t compareFunction);
     void setDepthWrite(bool enable);
     void setColorWriteMask(uint32_t mask);

@@ -131,6 +131,9 @@ public:
     // bound target; colour is ARGB, encoded to sRGB while SrgbWriteEnable is on. Write masks
     // do not apply.
     void clear(uint32_t flags, uint32_t color, float z, uint32_t stencil);
+    // The same for colour targets only, with a colour of any range: a float target takes the
+    // values as they stand (a unit colour could not hold a distance).
+    void clearTargets(const float rgba[4]);
 
     // Copies and read-back (device thread).
     // Copies a rectangle of one colour surface (or depth surface, whole and same size) onto

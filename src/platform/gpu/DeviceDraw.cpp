@@ -579,23 +579,38 @@ void Device::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint3
     d.dirty |= Dirty::VertexInput | Dirty::Indices;
 }
 
+bool DeviceImpl::prepareClear(const char* what) {
+    if (!requireDeviceThread(what)) return false;
+    runQueue();
+    if (forceAll) dirty = Dirty::All;
+    if (dirty & Dirty::Framebuffer) applyFramebuffer();
+    if (dirty & Dirty::ViewportScissor) applyViewportScissor();
+    if (dirty & Dirty::Srgb) gl.enable(GL_FRAMEBUFFER_SRGB, renderStates[uint32_t(RenderState::SrgbWriteEnable)] != 0);
+    dirty &= ~(Dirty::Framebuffer | Dirty::ViewportScissor | Dirty::Srgb);
+    return true;
+}
+
+void DeviceImpl::clearColorTargets(const float rgba[4]) {
+    for (uint32_t i = 0; i < kRenderTargetCount; ++i) {
+        if (drawBuffers[i] == GL_NONE) continue;
+        gl.colorMask(i, 0xF);
+        glClearBufferfv(GL_COLOR, GLint(i), rgba);
+    }
+    dirty |= Dirty::ColorMask;
+}
+
+void Device::clearTargets(const float rgba[4]) {
+    DeviceImpl& d = *impl_;
+    if (d.prepareClear("clearTargets")) d.clearColorTargets(rgba);
+}
+
 void Device::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) {
     DeviceImpl& d = *impl_;
-    if (!d.requireDeviceThread("clear")) return;
-    d.runQueue();
-    if (d.forceAll) d.dirty = Dirty::All;
-    if (d.dirty & Dirty::Framebuffer) d.applyFramebuffer();
-    if (d.dirty & Dirty::ViewportScissor) d.applyViewportScissor();
-    if (d.dirty & Dirty::Srgb) d.gl.enable(GL_FRAMEBUFFER_SRGB, d.renderStates[uint32_t(RenderState::SrgbWriteEnable)] != 0);
-    d.dirty &= ~(Dirty::Framebuffer | Dirty::ViewportScissor | Dirty::Srgb);
+    if (!d.prepareClear("clear")) return;
     if (flags & ClearFlags::Target) {
-        float rgba[4] = {((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f, (color >> 24) / 255.0f};
-        for (uint32_t i = 0; i < kRenderTargetCount; ++i) {
-            if (d.drawBuffers[i] == GL_NONE) continue;
-            d.gl.colorMask(i, 0xF);
-            glClearBufferfv(GL_COLOR, GLint(i), rgba);
-        }
-        d.dirty |= Dirty::ColorMask;
+        const float rgba[4] = {((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
+                               (color >> 24) / 255.0f};
+        d.clearColorTargets(rgba);
     }
     bool hasDepth = d.depth && d.attached[kRenderTargetCount].name != 0;
     bool depthBit = (flags & ClearFlags::ZBuffer) && hasDepth;

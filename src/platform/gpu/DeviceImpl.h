@@ -170,6 +170,10 @@ struct DeviceImpl {
 
     // Drawing helpers (DeviceDraw.cpp).
     bool prepareDraw(GLuint userVertexBuffer, uint32_t userStride, uint32_t userOffset = 0);
+    // The states a clear reads (targets, viewport and scissor, sRGB), applied; false off the
+    // device thread.
+    bool prepareClear(const char* call);
+    void clearColorTargets(const float rgba[4]);
     void applyFramebuffer();
     void applyViewportScissor();
     void applyDepth();

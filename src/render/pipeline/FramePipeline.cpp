@@ -427,16 +427,18 @@ void FramePipeline::renderFrame(const ViewRect& scene, const ViewRect& overlay) 
         return;
     }
 
-    // 7: G-buffer clear, far distance into "FloatDepth".
-    bind(depth, t.normal, t.floatDepth);
+    // 7: G-buffer clear, far distance into "FloatDepth" (a clear where a full-screen fill would
+    // write the same values at many times the cost).
+    bind(depth, t.normal);
     dx9Context->clear(true, true, true, 0, 1.0f, 0);
     bind(depth, t.floatDepth);
     dx9Context->setDepthTest(false, Gpu::Cmp::Always);
     dx9Context->setColorWriteMask(15);
     dx9Context->setDepthWrite(false);
+    dx9Context->setCullMode(kCullNone);
     const float far = queue_->camera().frustum.zFar;
     const float farColor[4] = {far, far, far, far};
-    fillScreen(farColor);
+    dx9Context->clearTargets(farColor);
     bind(depth, t.normal, t.floatDepth);
 
     // 8: depth and normal pass.

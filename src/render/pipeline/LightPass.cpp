@@ -307,6 +307,26 @@ void drawCascadeBox(const SunCascade& cascade) {
     drawPositionList(box);
 }
 
+// One shadow view drawn into its cell of a kept surface, unless keeping is on and the cell
+// already holds what the view would be drawn from; draw(casters) draws it and says whether
+// every caster was drawn. True when it drew.
+template <class Draw>
+bool drawUnlessKept(ShadowMapTargets& pass, KeptShadowCells& cells, int index, bool keeping, const QueuedLight& light,
+                    int viewIndex, const RenderCamera& camera, const ScreenRect& cell, int directionFlag, Draw draw) {
+    static ShadowCasterBuckets casters;
+    static std::vector<uint32_t> key;
+    gatherShadowCasters(light, viewIndex, casters);
+    const bool named = keeping && shadowViewKey(casters, camera, cell, directionFlag, shadowTime(pass), key);
+    if (named && cells.holds(index, key)) return false;
+    const bool whole = draw(casters);
+    if (named && whole) {
+        cells.keep(index, key);
+    } else {
+        cells.forget(index);
+    }
+    return true;
+}
+
 // The cube faces of a point light this frame reads that do not hold what they would be drawn
 // from. A face whose pyramid misses the view is read by no pixel and keeps whatever it holds;
 // its key then no longer matches and it is drawn once the view reaches it again.
@@ -322,24 +342,17 @@ void drawPointShadow(ShadowMapTargets& pass, const PointLightRecord& record) {
         }
         return;
     }
-    static ShadowCasterBuckets casters;
-    static std::vector<uint32_t> key;
     const Tolm::Frustum& view = frame.pipeline->queue()->camera().frustum;
     bool drawn = false;
     for (int f = 0; f < kPointLightFaces; ++f) {
         const RenderCamera& camera = record.faces[f].camera;
         if (!cubeFaceReachesView(view, camera.frustum, record.range)) continue;
         const ScreenRect cell = atlasCell(f, size);
-        gatherShadowCasters(*record.light, f, casters);
-        const bool named = shadowViewKey(casters, camera, cell, 0, shadowTime(pass), key);
-        if (named && cells.holds(f, key)) continue;
-        const bool whole = drawShadowCasters(pass, casters, camera, ShadowMapEntry::Atlas, 0, &cell);
-        drawn = true;
-        ++pass.pointFacesDrawn;
-        if (named && whole) {
-            cells.keep(f, key);
-        } else {
-            cells.forget(f);
+        if (drawUnlessKept(pass, cells, f, true, *record.light, f, camera, cell, 0, [&](const ShadowCasterBuckets& c) {
+                return drawShadowCasters(pass, c, camera, ShadowMapEntry::Atlas, 0, &cell);
+            })) {
+            drawn = true;
+            ++pass.pointFacesDrawn;
         }
     }
     if (!drawn) leaveShadowState();
@@ -350,26 +363,15 @@ void drawPointShadow(ShadowMapTargets& pass, const PointLightRecord& record) {
 const ShadowSurface* drawCascadeMap(ShadowMapTargets& pass, const SunLightRecord& record, int k) {
     const ShadowSurface* into = pass.cascadeSurface(k);
     if (into == nullptr || into->surface == nullptr) return into;
-    static ShadowCasterBuckets casters;
-    static std::vector<uint32_t> key;
     const RenderCamera& camera = record.views[k].camera;
-    gatherShadowCasters(*record.light, k, casters);
-    KeptShadowCells& cells = pass.cascadeCells();
-    bool named = false;
-    if (pass.keepSunCascades) {
-        const ScreenRect whole{0, 0, into->width, into->height};
-        named = shadowViewKey(casters, camera, whole, kShadowDirectional, shadowTime(pass), key);
-        if (named && cells.holds(k, key)) {
-            leaveShadowState();
-            return into;
-        }
-    }
-    const bool whole = drawShadowCasters(pass, casters, camera, *into, kShadowDirectional, nullptr);
-    ++pass.cascadeMapsDrawn;
-    if (named && whole) {
-        cells.keep(k, key);
+    const ScreenRect whole{0, 0, into->width, into->height};
+    if (drawUnlessKept(pass, pass.cascadeCells(), k, pass.keepSunCascades, *record.light, k, camera, whole,
+                       kShadowDirectional, [&](const ShadowCasterBuckets& c) {
+                           return drawShadowCasters(pass, c, camera, *into, kShadowDirectional, nullptr);
+                       })) {
+        ++pass.cascadeMapsDrawn;
     } else {
-        cells.forget(k);
+        leaveShadowState();
     }
     return into;
 }
