@@ -275,4 +275,27 @@ TEST_F(TextureTest, FloatTargetsReadBackTheirValues) {
     for (Resource* r : std::initializer_list<Resource*>{back, wrongSize, copy, ps, surface, target}) r->release();
 }
 
+TEST_F(TextureTest, AFloatClearKeepsItsValuesOutOfTheUnitRangeAndStaysInTheViewport) {
+    Texture* target = device_->createTexture(4, 4, 1, Usage::RenderTarget, Format::R32F, Pool::Default);
+    Surface* surface = target->surfaceLevel(0);
+    device_->setRenderTarget(0, surface);
+    device_->clear(ClearFlags::Target, 0xFF000000u, 1.0f, 0);
+    device_->setViewport({2, 0, 2, 4, 0.0f, 1.0f});
+    const float far[4] = {1000.25f, 1000.25f, 1000.25f, 1000.25f};
+    device_->clearTargets(far);
+    Surface* copy = device_->createOffscreenPlainSurface(4, 4, Format::R32F, Pool::SystemMem);
+    ASSERT_EQ(device_->getRenderTargetData(surface, copy), Result::Ok);
+    LockedRect locked;
+    ASSERT_EQ(copy->lockRect(locked, nullptr, Lock::ReadOnly), Result::Ok);
+    for (int y = 0; y < 4; ++y) {
+        const float* row = reinterpret_cast<const float*>(static_cast<const char*>(locked.bits) + y * locked.pitch);
+        const float expected[4] = {0.0f, 0.0f, 1000.25f, 1000.25f};
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(row[x], expected[x]) << x << ", " << y;
+    }
+    copy->unlockRect();
+    Surface* back = device_->backBuffer(0);
+    device_->setRenderTarget(0, back);
+    for (Resource* r : std::initializer_list<Resource*>{back, copy, surface, target}) r->release();
+}
+
 }  // namespace Tolm::Gpu::Test
