@@ -460,9 +460,35 @@ void DeviceImpl::applyVertexInput(GLuint userVertexBuffer, uint32_t userStride, 
     attributesKnown = true;
 }
 
+bool DeviceImpl::stencilWritable() const {
+    const uint32_t* rs = renderStates;
+    if (rs[uint32_t(RenderState::StencilEnable)] == 0 || (rs[uint32_t(RenderState::StencilWriteMask)] & 0xFF) == 0)
+        return false;
+    const auto changes = [&](RenderState fail, RenderState depthFail, RenderState pass) {
+        return rs[uint32_t(fail)] != StencilOp::Keep || rs[uint32_t(depthFail)] != StencilOp::Keep ||
+               rs[uint32_t(pass)] != StencilOp::Keep;
+    };
+    return changes(RenderState::StencilFail, RenderState::StencilZFail, RenderState::StencilPass) ||
+           (rs[uint32_t(RenderState::TwoSidedStencilMode)] != 0 &&
+            changes(RenderState::CcwStencilFail, RenderState::CcwStencilZFail, RenderState::CcwStencilPass));
+}
+
+bool DeviceImpl::clearCoversWhole(const Surface& surface) const {
+    int64_t left = viewport.x, top = viewport.y;
+    int64_t right = left + int64_t(viewport.width), bottom = top + int64_t(viewport.height);
+    if (renderStates[uint32_t(RenderState::ScissorTestEnable)]) {
+        left = std::max<int64_t>(left, scissor.left);
+        top = std::max<int64_t>(top, scissor.top);
+        right = std::min<int64_t>(right, scissor.right);
+        bottom = std::min<int64_t>(bottom, scissor.bottom);
+    }
+    return left <= 0 && top <= 0 && right >= int64_t(surface.width()) && bottom >= int64_t(surface.height());
+}
+
 bool DeviceImpl::prepareDraw(GLuint userVertexBuffer, uint32_t userStride, uint32_t userOffset) {
     assertDeviceThread();
     runQueue();
+    if (depth != nullptr && depth->knownStencil_ >= 0 && stencilWritable()) depth->knownStencil_ = -1;
     if (forceAll) {
         dirty = Dirty::All;
         dirtyUnits = (1u << kTextureUnitCount) - 1;
@@ -615,6 +641,18 @@ void Device::clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) {
     bool hasDepth = d.depth && d.attached[kRenderTargetCount].name != 0;
     bool depthBit = (flags & ClearFlags::ZBuffer) && hasDepth;
     bool stencilBit = (flags & ClearFlags::Stencil) && hasDepth && d.depth->format() != Format::D16;
+    if (stencilBit) {
+        // A stencil-only clear costs a pass over the whole depth buffer; one that would write
+        // what every pixel already holds is left out.
+        const int32_t value = int32_t(stencil & 0xFF);
+        const bool whole = d.clearCoversWhole(*d.depth);
+        if (!depthBit && whole && d.depth->knownStencil_ == value) {
+            stencilBit = false;
+            ++d.counters.stencilClearsSkipped;
+        } else {
+            d.depth->knownStencil_ = whole ? value : -1;
+        }
+    }
     if (depthBit) d.gl.depthMask(true);
     if (stencilBit) d.gl.stencilMask(0xFF);
     if (depthBit && stencilBit) {

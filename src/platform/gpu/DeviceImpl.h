@@ -174,6 +174,10 @@ struct DeviceImpl {
     // device thread.
     bool prepareClear(const char* call);
     void clearColorTargets(const float rgba[4]);
+    // Whether a draw with the current states may write the bound surface's stencil.
+    bool stencilWritable() const;
+    // Whether the viewport, cut by the scissor when it is on, covers the whole of a surface.
+    bool clearCoversWhole(const Surface& surface) const;
     void applyFramebuffer();
     void applyViewportScissor();
     void applyDepth();

@@ -83,6 +83,7 @@ Result Device::stretchRect(Surface* source, const Rect* sourceRect, Surface* des
         return Result::InvalidCall;
     }
     if (!(to.usage() & (Usage::RenderTarget | Usage::DepthStencil))) return Result::InvalidCall;
+    dest->knownStencil_ = -1;
     Rect s = sourceRect ? *sourceRect : Rect{0, 0, int32_t(source->width()), int32_t(source->height())};
     Rect t = destRect ? *destRect : Rect{0, 0, int32_t(dest->width()), int32_t(dest->height())};
     auto inside = [](const Rect& r, const Surface& surface) {

@@ -265,6 +265,7 @@ struct DeviceCounters {
     uint64_t uploadedBytes = 0;  // buffer bytes sent to GL
     uint64_t ringTurns = 0;      // rings of dynamic storage that wrapped to their other store
     uint64_t bufferOrphans = 0;  // of those, the stores reallocated as draws might still read them
+    uint64_t stencilClearsSkipped = 0;  // stencil-only clears to the value the whole surface holds
 };
 
 }  // namespace Tolm::Gpu

@@ -40,6 +40,9 @@ private:
     uint32_t face_;
     uint32_t level_;
     bool standalone_;  // owns texture_ (a private one-level texture)
+    // The stencil value every pixel of a depth-stencil surface holds, while known: set by a
+    // clear of the whole surface, forgotten by anything that may write stencil. -1 unknown.
+    int32_t knownStencil_ = -1;
 };
 
 }  // namespace Tolm::Gpu

@@ -1,5 +1,8 @@
 // The lazy state application: a frame drawn with every state forced equals the lazy one,
-// and draws with unchanged state send GL nothing but the draw.
+// draws with unchanged state send GL nothing but the draw, and a stencil clear is left out only
+// while the whole surface holds its value.
+#include <functional>
+
 #include "GpuFixture.h"
 
 namespace Tolm::Gpu::Test {
@@ -87,6 +90,85 @@ TEST_F(StateCacheTest, UnknownRenderStatesAreIgnored) {
     EXPECT_EQ(device_->renderState(RenderState(5000)), 0u);
     device_->clear(ClearFlags::Target, 0xFF00FF00u, 1.0f, 0);
     EXPECT_EQ(readBack().at(1, 1), 0xFF00FF00u);
+}
+
+TEST_F(StateCacheTest, AStencilClearIsLeftOutOnlyWhileTheWholeSurfaceHoldsItsValue) {
+    constexpr uint32_t kBlack = 0xFF000000u, kGreen = 0xFF00FF00u;
+    useScreenProgram(false);
+    const auto stencilDraw = [&](uint32_t writeMask, uint32_t pass, bool counterClockwise) {
+        device_->setRenderState(RenderState::StencilEnable, 1);
+        device_->setRenderState(RenderState::StencilFunc, Cmp::Always);
+        device_->setRenderState(RenderState::StencilRef, 1);
+        device_->setRenderState(RenderState::StencilWriteMask, writeMask);
+        device_->setRenderState(RenderState::CullMode, Cull::None);
+        if (counterClockwise) {
+            device_->setRenderState(RenderState::TwoSidedStencilMode, 1);
+            device_->setRenderState(RenderState::CcwStencilFunc, Cmp::Always);
+            device_->setRenderState(RenderState::CcwStencilPass, pass);
+            drawRect(32, 0, 0, 32, 0.5f, kBlack);  // wound the other way
+        } else {
+            device_->setRenderState(RenderState::StencilPass, pass);
+            drawRect(0, 0, 32, 32, 0.5f, kBlack);
+        }
+        for (RenderState s : {RenderState::StencilPass, RenderState::CcwStencilPass})
+            device_->setRenderState(s, StencilOp::Keep);
+        device_->setRenderState(RenderState::TwoSidedStencilMode, 0);
+        device_->setRenderState(RenderState::StencilWriteMask, 0xFF);
+        device_->setRenderState(RenderState::StencilEnable, 0);
+    };
+    const auto clearStencil = [&](uint32_t value) { device_->clear(ClearFlags::Stencil, 0, 1.0f, value); };
+    struct Case {
+        const char* between;
+        std::function<void()> action;
+        bool leftOut;
+    };
+    Surface* other = device_->createDepthStencilSurface(kSize, kSize, Format::D24S8);
+    Surface* own = device_->depthStencilSurface();
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"a draw that writes stencil", [&] { stencilDraw(0xFF, StencilOp::Replace, false); }, false},
+        {"a stencil draw that keeps every value", [&] { stencilDraw(0xFF, StencilOp::Keep, false); }, true},
+        {"a replacing draw with no bit to write", [&] { stencilDraw(0, StencilOp::Replace, false); }, true},
+        {"a back-face draw that writes stencil", [&] { stencilDraw(0xFF, StencilOp::Replace, true); }, false},
+        {"a clear of part of the surface",
+         [&] {
+             stencilDraw(0xFF, StencilOp::Replace, false);
+             device_->setViewport({0, kSize / 2, kSize, kSize / 2, 0.0f, 1.0f});  // not the drawn corner
+             clearStencil(0);
+             device_->setViewport({0, 0, kSize, kSize, 0.0f, 1.0f});
+         },
+         false},
+        {"a clear to another value", [&] { clearStencil(5); }, false},
+        {"a copy onto the surface",
+         [&] {
+             device_->setDepthStencilSurface(other);
+             device_->clear(ClearFlags::ZBuffer | ClearFlags::Stencil, 0, 1.0f, 1);
+             device_->setDepthStencilSurface(own);
+             ASSERT_EQ(device_->stretchRect(other, nullptr, own, nullptr, Filter::Point), Result::Ok);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        device_->clear(ClearFlags::Target | ClearFlags::ZBuffer | ClearFlags::Stencil, kBlack, 1.0f, 0);
+        c.action();
+        const uint64_t before = device_->counters().stencilClearsSkipped;
+        clearStencil(0);
+        EXPECT_EQ(device_->counters().stencilClearsSkipped - before, c.leftOut ? 1u : 0u) << c.between;
+        // Whether left out or not, every pixel now holds 0.
+        device_->setRenderState(RenderState::StencilEnable, 1);
+        device_->setRenderState(RenderState::StencilFunc, Cmp::Equal);
+        device_->setRenderState(RenderState::StencilRef, 0);
+        device_->setRenderState(RenderState::ZEnable, 0);
+        drawRect(0, 0, kSize, kSize, 0.5f, kGreen);
+        device_->setRenderState(RenderState::StencilEnable, 0);
+        device_->setRenderState(RenderState::ZEnable, 1);
+        const Picture p = readBack();
+        EXPECT_EQ(p.at(4, 4), kGreen) << c.between;
+        EXPECT_EQ(p.at(60, 60), kGreen) << c.between;
+        keepIfFailed(p, c.between);
+    }
+    own->release();
+    other->release();
 }
 
 }  // namespace Tolm::Gpu::Test
