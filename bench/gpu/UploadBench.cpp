@@ -3,8 +3,9 @@
 // the 2D overlay's 40 user-memory strips of 64 vertices, each drawn; against
 // BM_SubDataReference: glBufferSubData of the same bytes into two buffers made once and never
 // reallocated, with the same draws. The uploads should cost at most 1.3 times the reference;
-// BM_DynamicUploads prints the ratio as its counter "ratio" (run the reference first). Runs
-// headless (SDL's offscreen driver) when there is no display.
+// BM_DynamicUploads runs a reference frame between each two of its own and prints the ratio of
+// the two as its counter "ratio". Runs headless (SDL's offscreen driver) when there is no
+// display.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -36,7 +37,6 @@ struct UploadSetup {
     VertexBuffer* quads = nullptr;
     std::vector<uint8_t> quadBytes = std::vector<uint8_t>(kQuadsWritten * 4 * kVertexSize);
     std::vector<uint8_t> stripBytes = std::vector<uint8_t>(kStripVertices * kVertexSize);
-    double referenceSeconds = 0.0;
 
     UploadSetup() {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -71,72 +71,96 @@ UploadSetup& setup() {
     return instance;
 }
 
+// Two buffers made once and never reallocated, written with glBufferSubData as the reference.
+struct ReferenceBuffers {
+    GLuint names[2] = {};
+    explicit ReferenceBuffers(UploadSetup& s) {
+        glGenBuffers(2, names);
+        glBindBuffer(GL_ARRAY_BUFFER, names[0]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadCapacity) * 4 * kVertexSize, nullptr, GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, names[1]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kStrips) * s.stripBytes.size(), nullptr, GL_DYNAMIC_DRAW);
+        // The device bound its program and vertex layout at its last draw.
+        s.device->drawPrimitiveUP(PrimitiveType::TriangleStrip, kStripVertices - 2, s.stripBytes.data(), kVertexSize);
+        glFinish();
+    }
+    ~ReferenceBuffers() { glDeleteBuffers(2, names); }
+};
+
+// The reference frame; afterwards the device's record of what is bound no longer holds, and
+// is dropped.
+void referenceFrame(UploadSetup& s, const ReferenceBuffers& b) {
+    glBindBuffer(GL_ARRAY_BUFFER, b.names[0]);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(s.quadBytes.size()), s.quadBytes.data());
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kVertexSize, nullptr);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindBuffer(GL_ARRAY_BUFFER, b.names[1]);
+    for (uint32_t i = 0; i < kStrips; ++i) {
+        const GLintptr at = GLintptr(i) * GLintptr(s.stripBytes.size());
+        glBufferSubData(GL_ARRAY_BUFFER, at, GLsizeiptr(s.stripBytes.size()), s.stripBytes.data());
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kVertexSize, reinterpret_cast<const void*>(at));
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, kStripVertices);
+    }
+    glFinish();
+    s.device->setStreamSource(0, nullptr, 0, 0);
+}
+
+// The device's frame; false when the lock failed.
+bool dynamicFrame(UploadSetup& s) {
+    void* out = s.quads->lock(0, 0, Lock::Discard);
+    if (out == nullptr) return false;
+    std::memcpy(out, s.quadBytes.data(), s.quadBytes.size());
+    s.quads->unlock(uint32_t(s.quadBytes.size()));
+    s.device->setStreamSource(0, s.quads, 0, kVertexSize);
+    s.device->drawPrimitive(PrimitiveType::TriangleStrip, 0, 2);
+    for (uint32_t i = 0; i < kStrips; ++i)
+        s.device->drawPrimitiveUP(PrimitiveType::TriangleStrip, kStripVertices - 2, s.stripBytes.data(), kVertexSize);
+    glFinish();
+    return true;
+}
+
+int64_t frameBytes(const UploadSetup& s) { return int64_t(s.quadBytes.size() + kStrips * s.stripBytes.size()); }
+
 void BM_SubDataReference(benchmark::State& state) {
     UploadSetup& s = setup();
     if (!s.device || !s.quads) {
         state.SkipWithError("no GL device");
         return;
     }
-    GLuint buffers[2] = {};
-    glGenBuffers(2, buffers);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadCapacity) * 4 * kVertexSize, nullptr, GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kStrips) * s.stripBytes.size(), nullptr, GL_DYNAMIC_DRAW);
-    // The device bound its program and vertex layout at its last draw.
-    s.device->drawPrimitiveUP(PrimitiveType::TriangleStrip, kStripVertices - 2, s.stripBytes.data(), kVertexSize);
-    glFinish();
-    const double start = secondsNow();
-    for (auto _ : state) {
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(s.quadBytes.size()), s.quadBytes.data());
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kVertexSize, nullptr);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
-        for (uint32_t i = 0; i < kStrips; ++i) {
-            const GLintptr at = GLintptr(i) * GLintptr(s.stripBytes.size());
-            glBufferSubData(GL_ARRAY_BUFFER, at, GLsizeiptr(s.stripBytes.size()), s.stripBytes.data());
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kVertexSize, reinterpret_cast<const void*>(at));
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, kStripVertices);
-        }
-        glFinish();
-    }
-    s.referenceSeconds = (secondsNow() - start) / static_cast<double>(state.iterations());
-    glDeleteBuffers(2, buffers);
-    // The device's record of what is bound no longer holds.
-    s.device->setStreamSource(0, nullptr, 0, 0);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.quadBytes.size() + kStrips * s.stripBytes.size()));
+    const ReferenceBuffers buffers(s);
+    for (auto _ : state) referenceFrame(s, buffers);
+    state.SetBytesProcessed(int64_t(state.iterations()) * frameBytes(s));
 }
 BENCHMARK(BM_SubDataReference)->Unit(benchmark::kMillisecond);
 
+// Times the device's frames; a reference frame runs between each two, timed apart, so that the
+// ratio compares frames run side by side on the same machine state.
 void BM_DynamicUploads(benchmark::State& state) {
     UploadSetup& s = setup();
     if (!s.device || !s.quads) {
         state.SkipWithError("no GL device");
         return;
     }
+    const ReferenceBuffers buffers(s);
     const uint64_t orphansBefore = s.device->counters().bufferOrphans;
-    const double start = secondsNow();
+    double dynamicSeconds = 0.0, referenceSeconds = 0.0;
     for (auto _ : state) {
-        void* out = s.quads->lock(0, 0, Lock::Discard);
-        if (out == nullptr) {
+        state.PauseTiming();
+        const double referenceStart = secondsNow();
+        referenceFrame(s, buffers);
+        referenceSeconds += secondsNow() - referenceStart;
+        state.ResumeTiming();
+        const double start = secondsNow();
+        if (!dynamicFrame(s)) {
             state.SkipWithError("lock failed");
             return;
         }
-        std::memcpy(out, s.quadBytes.data(), s.quadBytes.size());
-        s.quads->unlock(uint32_t(s.quadBytes.size()));
-        s.device->setStreamSource(0, s.quads, 0, kVertexSize);
-        s.device->drawPrimitive(PrimitiveType::TriangleStrip, 0, 2);
-        for (uint32_t i = 0; i < kStrips; ++i)
-            s.device->drawPrimitiveUP(PrimitiveType::TriangleStrip, kStripVertices - 2, s.stripBytes.data(),
-                                      kVertexSize);
-        glFinish();
+        dynamicSeconds += secondsNow() - start;
     }
-    const double perFrame = (secondsNow() - start) / static_cast<double>(state.iterations());
-    if (s.referenceSeconds > 0.0) state.counters["ratio"] = perFrame / s.referenceSeconds;
+    if (referenceSeconds > 0.0) state.counters["ratio"] = dynamicSeconds / referenceSeconds;
     state.counters["orphansPerFrame"] =
         double(s.device->counters().bufferOrphans - orphansBefore) / static_cast<double>(state.iterations());
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.quadBytes.size() + kStrips * s.stripBytes.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * frameBytes(s));
 }
 BENCHMARK(BM_DynamicUploads)->Unit(benchmark::kMillisecond);
 
