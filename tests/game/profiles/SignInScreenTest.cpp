@@ -171,6 +171,24 @@ TEST_F(SignInScreen, AProfileHeldByOnePlayerIsNotListedForAnother) {
     EXPECT_EQ(screen->rows[1].second, u"ANN");
 }
 
+// A profile whose file cannot be read is played as a guest: the screen reports the guest,
+// and the slot is not held, so the profile is offered again (once its file can be read).
+TEST_F(SignInScreen, AProfileThatCannotBeReadIsAGuestAndStaysOnTheList) {
+    ASSERT_EQ(createProfile(u"ANN"), 0);
+    const std::string path = home_->savedFile("profiles/00.prof");
+    setProfileFileFaults({[&](const std::string& p) { return p == path; }, {}});
+    script.click(layout(), u"BTN_P2").click(layout(), u"BTN_SELECT");
+    int slot = 7;
+    EXPECT_EQ(run(0, slot), u"DONE");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(slot, -1) << "played as a guest";
+    EXPECT_EQ(GameState::instance()->players[0].profile.slot, -1);
+    EXPECT_TRUE(screen->takenSlots.empty()) << "nobody holds ANN";
+    setProfileFileFaults({});
+    ASSERT_EQ(screen->fillRows(), 2);
+    EXPECT_EQ(screen->rows[1].second, u"ANN");
+}
+
 // A pad player spells on the letter wheel; unplugging the pad cancels the screen.
 TEST_F(SignInScreen, TheLetterWheelWrapsAndADetachedPadCancels) {
     InputTest::queueConnect(0, Tolm::kDevicePad);

@@ -222,6 +222,11 @@ void SignInModul::update() {
                 chosenSlot = profileRow ? rows[static_cast<size_t>(highlightedRow)].first : -1;
                 releaseProfileSlot(chosenSlot);
                 answer = u"CANCEL";
+            } else if (chosenSlot != -1 && game->players[player].profile.slot != chosenSlot) {
+                // The profile's files could not be read and the player plays as a guest: the
+                // slot is nobody's, and the caller is told of the guest.
+                releaseProfileSlot(chosenSlot);
+                chosenSlot = -1;
             }
             PlayerControls::instance()->refreshListeners();
             SoundManager::instance()->pauseCategories(31, false);

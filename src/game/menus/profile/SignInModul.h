@@ -32,7 +32,8 @@ public:
 
     // Makes the player the main player while the screen runs over the parent and answers
     // "DONE" (slot chosen, -1 for the guest; the profile is bound and loaded) or "CANCEL"
-    // (the player's controller went away).
+    // (the player's controller went away). A chosen profile whose files cannot be read is
+    // played as a guest: "DONE" with -1, and the slot stays free for others.
     Tolm::WString show(Tolm::WString& result, int player, int& slot, bool manage, Modul* parent, bool drawParent,
                        int updateParent);
     // The player that held the slot has left: another player may take it.
