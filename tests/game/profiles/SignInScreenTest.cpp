@@ -125,6 +125,18 @@ TEST_F(SignInScreen, KeyboardEntryKeepsTenLettersOfTheSetAndTheNewProfileIsChose
     EXPECT_EQ(GameState::instance()->mainPlayerIndex, 0);
 }
 
+// Letters typed before the name entry began (on an earlier screen, or while browsing the
+// rows) are not part of the name.
+TEST_F(SignInScreen, LettersTypedBeforeTheNameEntryAreNotInTheName) {
+    script.type(u"wasd").then([&] { return shown(u"BTN_NEW"); }, [] {}).type(u"wdd");
+    makeProfile(script, u"Zed").then([&] { return screen->entryRows == -1; }, [] {}).click(layout(), u"BTN_SELECT");
+    int slot = -1;
+    EXPECT_EQ(run(0, slot), u"DONE");
+    EXPECT_TRUE(script.done());
+    ASSERT_EQ(used().size(), 1u);
+    EXPECT_EQ(used()[0].second, u"Zed");
+}
+
 TEST_F(SignInScreen, DeleteAsksFirstAndNoKeepsTheProfile) {
     const struct {
         const char* label;

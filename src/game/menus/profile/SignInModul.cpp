@@ -354,6 +354,10 @@ void SignInModul::startNameEntry(int filled, int used) {
     if (filled >= kRows) return;
     blinkTimer = 350;
     typedName.clear();
+    // Letters typed before the entry began (on earlier screens, while the rows were browsed)
+    // wait in the input's ring: they are not part of the name.
+    while (Tolm::nextTypedChar() != 0) {
+    }
     guiButton* selectButton = button(u"BTN_SELECT");
     guiButton* newButton = button(u"BTN_NEW");
     guiButton* deleteButton = button(u"BTN_DELETE");
