@@ -144,8 +144,10 @@ void newOptions::start() {
 
     // Without a main player this is the default record, which is read and never written.
     working = state.mainPlayer().profile.options;
-    for (int p = 0; p < 4; ++p)
+    for (int p = 0; p < 4; ++p) {
         controlBlocks[static_cast<size_t>(p)] = ControlBlock::from(state.players[p].profile.options);
+        activePlayers[static_cast<size_t>(p)] = state.players[p].active;
+    }
     rememberedPadSensitivity = 0;
 
     layout.resetAll();
@@ -290,6 +292,14 @@ void newOptions::update() {
     }
 
     state.updatePlayers(this);
+    // A player signed in meanwhile (a pad plugged in): the block taken at the start was of a
+    // blank record, and OK would write it over the options of the profile just chosen.
+    for (int p = 0; p < 4; ++p) {
+        const uint8_t active = state.players[p].active;
+        if (active != 0 && activePlayers[static_cast<size_t>(p)] == 0)
+            controlBlocks[static_cast<size_t>(p)] = ControlBlock::from(state.players[p].profile.options);
+        activePlayers[static_cast<size_t>(p)] = active;
+    }
     manager.updateFrame();
 
     pageVisibility = std::min(1.0f, pageVisibility + kVisibilityStep);

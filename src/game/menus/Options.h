@@ -121,6 +121,9 @@ public:
     PlayerOptions working;
     std::array<ControlBlock, 4> controlBlocks{};
     std::array<int, 4> listDeviceTypes{-1, -1, -1, -1};
+    // The players' active flags at the previous tick: one who signs in while the screen runs
+    // brings the control block of the profile chosen.
+    std::array<uint8_t, 4> activePlayers{};
     uint8_t controlBlockDirty = 0;
     float pageVisibility = 0.0f;
 

@@ -7,6 +7,7 @@
 #include "game/menus/LevelFades.h"
 #include "game/profiles/ProfileFiles.h"
 #include "game/shell/Localisation.h"
+#include "game/state/PlayerSignIn.h"
 
 namespace {
 
@@ -197,6 +198,61 @@ TEST_F(OptionsScreen, OkWritesTheProfilesOfTheSignedInPlayersAndNoOther) {
     EXPECT_EQ(state.players[1].profile.options.padSensitivity, 2) << "player 1's control block reaches player 1";
     EXPECT_EQ(state.players[0].profile.options.padSensitivity, 5) << "the main player keeps its own control block";
     EXPECT_EQ(state.players[1].profile.options.subtitles, 0);
+}
+
+// Binds the player to a saved profile, as the sign-in screen does when that profile is chosen.
+class ChosenProfile : public PlayerSignIn {
+public:
+    explicit ChosenProfile(int slot) : slot_(slot) {}
+    Tolm::WString signIn(int player, int& slot, Modul*) override {
+        PlayerProfile& profile = GameState::instance()->players[player].profile;
+        profile.assignSlot(slot_);
+        (void)profile.load();
+        clearSavedSlots();  // the test's common layout has no save icon to show
+        slot = slot_;
+        return u"DONE";
+    }
+    void releaseProfileSlot(int) override {}
+
+private:
+    int slot_;
+};
+
+// A pad plugged in while the screen is open signs its player in on a saved profile. OK then
+// keeps that profile's control options and writes them back, not the blank record the
+// screen began with.
+TEST_F(OptionsScreen, APlayerWhoJoinsWhileItIsOpenKeepsTheControlsOfTheProfile) {
+    ASSERT_EQ(createProfile(u"PAD"), 0);
+    {
+        PlayerInfo saved;
+        saved.profile.assignSlot(0);
+        ASSERT_TRUE(saved.profile.load());
+        saved.profile.options.padSensitivity = 9;
+        saved.profile.options.vibration = 0;
+        saved.profile.options.mouseSensitivity = 2;
+        saved.profile.save();
+    }
+    ChosenProfile chooser(0);
+    setPlayerSignIn(&chooser);
+    signIn(0, -1);
+    const Tolm::WString r = run([&](int t) {
+        if (t == 0) InputTest::queueConnect(0, Tolm::kDevicePad);
+        clickButtonAt(t, 60, u"BTN_OK");
+    });
+    setPlayerSignIn(SignInModul::instance());
+    unplug(0);
+    InputTest::drain();
+    ASSERT_EQ(r, u"MAINMENU");
+    const PlayerInfo& joined = GameState::instance()->players[1];
+    ASSERT_EQ(joined.active, 1) << "the pad signed its player in";
+    EXPECT_EQ(joined.profile.options.padSensitivity, 9);
+    EXPECT_EQ(joined.profile.options.vibration, 0);
+    EXPECT_EQ(joined.profile.options.mouseSensitivity, 2);
+    PlayerInfo reread;
+    reread.profile.assignSlot(0);
+    ASSERT_TRUE(reread.profile.load());
+    EXPECT_EQ(reread.profile.options.padSensitivity, 9) << "the file keeps them too";
+    EXPECT_EQ(reread.profile.options.vibration, 0);
 }
 
 TEST_F(OptionsScreen, CancelRestoresTheVolumesAndSensitivitiesHeardMeanwhile) {
