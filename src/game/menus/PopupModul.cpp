@@ -55,13 +55,13 @@ Tolm::WString PopupModul::showOneButton(const Tolm::WString& text, const Tolm::W
 Tolm::WString PopupModul::showTwoButtons(const Tolm::WString& text, const Tolm::WString& left,
                                          const Tolm::WString& right, Modul* parentScreen, int focusOn,
                                          bool withParentDrawn, bool withParentUpdated, bool onInfo2,
-                                         bool withPlayers) {
+                                         bool withPlayers, Finisher* endWhen) {
     message = text;
     leftCaption = left;
     rightCaption = right;
     initialFocus = focusOn;
     buttonMode = kTwoButtons;
-    endTest = nullptr;
+    endTest = endWhen;
     return show(parentScreen, withParentDrawn, withParentUpdated, onInfo2, withPlayers);
 }
 

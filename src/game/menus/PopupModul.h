@@ -16,7 +16,7 @@ class Image;
 
 class PopupModul : public Modul {
 public:
-    // The end test of a box without buttons.
+    // The end test of a box without buttons, or of a question nobody may be left to answer.
     class Finisher {
     public:
         virtual ~Finisher() = default;
@@ -37,9 +37,10 @@ public:
     // Texts come localised.
     Tolm::WString showOneButton(const Tolm::WString& message, const Tolm::WString& centre, Modul* parent,
                                 bool drawParent, bool updateParent, bool onInfo2, bool updatePlayers);
+    // With an end test the box also ends, answering nothing, once the test passes.
     Tolm::WString showTwoButtons(const Tolm::WString& message, const Tolm::WString& left, const Tolm::WString& right,
                                  Modul* parent, int focus, bool drawParent, bool updateParent, bool onInfo2,
-                                 bool updatePlayers);
+                                 bool updatePlayers, Finisher* endWhen = nullptr);
     Tolm::WString showThreeButtons(const Tolm::WString& message, const Tolm::WString& left,
                                    const Tolm::WString& centre, const Tolm::WString& right, Modul* parent, int focus,
                                    bool drawParent, bool updateParent, bool onInfo2, bool updatePlayers);

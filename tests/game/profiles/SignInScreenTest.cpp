@@ -17,6 +17,7 @@
 #include "engine/strings/WideNarrow.h"
 #include "game/profiles/ProfileFiles.h"
 #include "game/profiles/ProfileList.h"
+#include "game/shell/PushedInput.h"
 
 namespace {
 
@@ -323,6 +324,60 @@ TEST_F(SignInScreen, ANewProfileInTheGapOfADeleteIsTheOneChosen) {
     EXPECT_EQ(GameState::instance()->players[0].profile.name, u"Zed");
     EXPECT_EQ(GameState::instance()->players[0].profile.slot, 1);
     EXPECT_EQ(savedBytes("02.prof"), cat) << "CAT's file is untouched";
+}
+
+// The sign-in screen with its player on one of SDL's virtual pads, found and read by the
+// game's own device code on every pass of the run loop.
+class SignInPads : public SignInScreen, public ControlsTest::PushedInput {
+protected:
+    static void SetUpTestSuite() { open(); }
+    static void TearDownTestSuite() { close(); }
+    void SetUp() override {
+        SignInScreen::SetUp();
+        if (HasFatalFailure()) return;
+        begin();
+    }
+    void TearDown() override {
+        end();
+        SignInScreen::TearDown();
+    }
+    // Presses the pad's button and lets it go a few passes later.
+    void press(size_t pad, SDL_GameControllerButton which) {
+        script.then([this, pad, which] { padButton(pads_[pad], which, true); });
+        script.then([this, pad, which] { padButton(pads_[pad], which, false); });
+    }
+};
+
+// The pad is pulled out while the delete question is up: nobody could answer it, so it ends
+// by itself, and the screen cancels as it does whenever the player's pad goes. Nothing is
+// deleted.
+TEST_F(SignInPads, APadPulledOutDuringTheDeleteQuestionCancelsTheScreen) {
+    ASSERT_EQ(createProfile(u"ANN"), 0);
+    attachPad();
+    pump();
+    pump();
+    PlayerControls::instance()->poll();
+    ASSERT_EQ(PlayerControls::instance()->deviceType(1), kControlsPad);
+    GameState::instance()->players[1].active = 1;
+    PopupModul* const question = PopupModulInstance::instance();
+    int pulledAt = -1, backAt = -1;
+    script.then([&] { return shown(u"BTN_P2"); }, [] {});
+    press(0, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    script.then([&] { return screen->highlightedRow == 1; }, [] {});
+    press(0, SDL_CONTROLLER_BUTTON_B);
+    script
+        .then([&] { return Modul::current() == question && question->layout.element(u"BTN_LEFT")->isShown(); },
+              [&] {
+                  detach(pads_[0]);
+                  pulledAt = MenusTest::passes;
+              })
+        .then([&] { return Modul::current() == screen; }, [&] { backAt = MenusTest::passes; });
+    int slot = 5;
+    EXPECT_EQ(run(1, slot), u"CANCEL");
+    EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
+    EXPECT_LT(backAt - pulledAt, 100) << "the question ended by itself";
+    EXPECT_EQ(used().size(), 1u) << "ANN is kept";
+    EXPECT_EQ(GameState::instance()->mainPlayerIndex, 0) << "the previous main player is back";
 }
 
 }  // namespace

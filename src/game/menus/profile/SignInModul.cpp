@@ -57,6 +57,16 @@ int usedProfileCount() {
 
 bool hasNonBlank(const Tolm::WString& name) { return !Tolm::removeSpaces(name).empty(); }
 
+// Passes once the player has no controller.
+class ControllerGone : public PopupModul::Finisher {
+public:
+    explicit ControllerGone(int player) : player_(player) {}
+    bool finished() override { return PlayerControls::instance()->deviceType(player_) == kControlsNone; }
+
+private:
+    int player_;
+};
+
 }  // namespace
 
 SignInModul::SignInModul() {
@@ -396,8 +406,12 @@ int SignInModul::deletableSlot(int row) const {
 void SignInModul::askDelete(int filled) {
     const int slot = deletableSlot(highlightedRow);
     if (slot < 0) return;
-    const Tolm::WString answer = PopupModulInstance::instance()->showTwoButtons(
-        text(u"Delete_Profile?"), text(u"Yes"), text(u"No"), this, PopupModul::kFocusLeft, true, false, false, false);
+    // Only this player answers the question: once the player's controller is gone nobody can,
+    // and the question ends unanswered so that the screen can cancel.
+    ControllerGone controllerGone(player);
+    const Tolm::WString answer =
+        PopupModulInstance::instance()->showTwoButtons(text(u"Delete_Profile?"), text(u"Yes"), text(u"No"), this,
+                                                       PopupModul::kFocusLeft, true, false, false, false, &controllerGone);
     if (answer != u"LEFT") return;
     // The question ran other screens' ticks: the row must still stand for that profile.
     if (deletableSlot(highlightedRow) != slot) return;
