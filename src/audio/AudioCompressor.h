@@ -12,7 +12,9 @@ class XABus;
 class AudioCompressor : public AudioEffect {
 public:
     // threshold and makeUp in dB; slope 1 = no compression, 0.5 = 2:1; attack and release in
-    // ms (0 or less: the gain follows at once); peakDetection 0 = RMS.
+    // ms (0 or less: the gain follows at once); peakDetection 0 = RMS. Settings that give no
+    // finite gain (NaN, infinities, or values so large that a gain overflows) let the samples
+    // through unchanged while they hold.
     virtual void setParameters(float thresholdDb, float slope, float makeUpDb, float attackMs, float releaseMs,
                                int peakDetection) = 0;
     // The last detected input level and the current gain without make-up, both in dB.

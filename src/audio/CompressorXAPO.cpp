@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "audio/XABus.h"
 
@@ -107,6 +108,18 @@ double smoothing(float ms, int rate) {
     return std::exp(-2.0 / (static_cast<double>(ms) / 1000.0 * rate));
 }
 
+// A linear gain the samples can be multiplied by in float: finite and not above the largest float.
+bool isFloatGain(double gain) { return gain >= 0.0 && gain <= std::numeric_limits<float>::max(); }
+
+void passThrough(const FAPOProcessBufferParameters* inputs, FAPOProcessBufferParameters* outputs, uint32_t frames,
+                 int channels) {
+    if (channels > 0 && outputs->pBuffer != nullptr && outputs->pBuffer != inputs->pBuffer) {
+        std::memcpy(outputs->pBuffer, inputs->pBuffer, static_cast<size_t>(frames) * channels * sizeof(float));
+    }
+    outputs->BufferFlags = inputs->BufferFlags;
+    outputs->ValidFrameCount = inputs->ValidFrameCount;
+}
+
 void process(void* fapo, uint32_t inputCount, const FAPOProcessBufferParameters* inputs, uint32_t outputCount,
              FAPOProcessBufferParameters* outputs, int32_t) {
     if (inputCount < 1 || outputCount < 1 || inputs == nullptr || outputs == nullptr) return;
@@ -126,6 +139,14 @@ void process(void* fapo, uint32_t inputCount, const FAPOProcessBufferParameters*
     const float targetLevel = over <= 0.0f ? level : threshold + over * slope;
     const double target = std::pow(10.0, (targetLevel - level + makeUp) / 20.0);
     const double current = std::pow(10.0, (p->gain.load() + makeUp) / 20.0);
+    // Settings that give no finite gain (a parameter that is not a number, or one so large that
+    // a gain overflows) would put NaN into every sample of the bus and so into the whole device
+    // mix: the pass lets the samples through as they came and the envelope starts again at 0 dB.
+    if (!isFloatGain(target) || !isFloatGain(current)) {
+        passThrough(inputs, outputs, frames, valid ? channels : 0);
+        p->gain.store(0.0f);
+        return;
+    }
     double d = current - target;
     const double c = smoothing(d > 0.0 ? p->attack.load() : p->release.load(), p->sampleRate.load());
 

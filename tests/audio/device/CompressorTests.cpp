@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 
 #include "audio/CompressorXAPO.h"
@@ -177,6 +178,47 @@ TEST_F(CompressorTest, ZeroOrNegativeTimesFollowAtOnceAndNeverRunAway) {
         // At once: the first frame already carries the full target gain.
         const float over = 20.0f * std::log10(0.9f) + 20.0f;
         EXPECT_NEAR(gain(), -over * 0.5f, 1e-3f) << time;
+    }
+}
+
+TEST_F(CompressorTest, SettingsWithoutAFiniteGainPassTheSamplesAndTheEnvelopeStartsAgain) {
+    lock(1);
+    const float amplitude = std::pow(10.0f, -10.0f / 20.0f);
+    auto settle = [&] {
+        for (int pass = 0; pass < 20; ++pass) {
+            std::vector<float> samples(480, amplitude);
+            process(samples);
+        }
+    };
+    compressor.setParameters(-20, 0.5f, 0, 1, 1, 1);
+    settle();
+    ASSERT_NEAR(gain(), -5.0f, 0.01f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        float threshold, slope, makeUp;
+    } cases[] = {{"threshold not a number", nan, 0.5f, 0}, {"slope overflowing", -20, 1e30f, 0},
+                 {"infinite make-up", -20, 0.5f, inf},    {"make-up past a float", -20, 0.5f, 1e30f}};
+    for (const auto& c : cases) {
+        compressor.setParameters(c.threshold, c.slope, c.makeUp, 1, 1, 1);
+        // In place, and into an output buffer of its own.
+        std::vector<float> samples = sine(480, 0.5f);
+        const std::vector<float> original = samples;
+        process(samples);
+        EXPECT_EQ(samples, original) << c.what;
+        std::vector<float> separate(480, 99.0f);
+        FAPOProcessBufferParameters in = {samples.data(), FAPO_BUFFER_VALID, 480};
+        FAPOProcessBufferParameters out = {separate.data(), FAPO_BUFFER_SILENT, 0};
+        effect()->Process(effect(), 1, &in, 1, &out, 1);
+        EXPECT_EQ(separate, original) << c.what;
+        EXPECT_EQ(out.BufferFlags, FAPO_BUFFER_VALID) << c.what;
+        EXPECT_EQ(out.ValidFrameCount, 480u) << c.what;
+        EXPECT_EQ(gain(), 0.0f) << c.what;
+        // Finite settings again: the gain law holds as before.
+        compressor.setParameters(-20, 0.5f, 0, 1, 1, 1);
+        settle();
+        EXPECT_NEAR(gain(), -5.0f, 0.01f) << c.what;
     }
 }
 

@@ -262,3 +262,63 @@ TEST(MixOutput, AStreamReportsThePositionThatIsHeardThroughLoopsAndSeeks) {
     mixer.instance(h)->stop();
     mixer.update();
 }
+
+
+// One number in the compressor file that gives no finite gain (not a number, or so large that a
+// gain overflows) must not turn every sample of the device mix into NaN: that compressor lets
+// its bus through as it comes, as it does at its defaults.
+TEST(MixOutput, CompressorSettingsWithoutAFiniteGainLetTheSoundThrough) {
+    struct RemoveSettings {
+        ~RemoveSettings() { std::remove("data/scompressor.txt"); }
+    } removeSettings;
+    // An effect (effects bus, then master) at 500 Hz and music (master only) at 1500 Hz.
+    auto playBoth = [](const char* settings) {
+        if (settings != nullptr) {
+            writeText("data/scompressor.txt", settings);
+        } else {
+            std::remove("data/scompressor.txt");
+        }
+        SoundManager manager;
+        Sound_Buffer* effect = manager.getSound({"low.wav", kSoundEffect, 0, false});
+        Sound_Buffer* music = manager.getSound({"high.wav", kSoundMusic, 0, false});
+        EXPECT_TRUE(effect && music);
+        manager.play(effect, kSoundEffect, 1.0f, true, 1.0f);
+        manager.play(music, kSoundMusic, 1.0f, true, 1.0f);
+        std::vector<float> mixed;
+        for (int tick = 0; tick < 10; ++tick) {
+            manager.updateListener(Matrix34());
+            const std::vector<float> quantum = mixQuantum();
+            mixed.insert(mixed.end(), quantum.begin(), quantum.end());
+        }
+        manager.stopCategories(kSoundAllCategories);
+        manager.update();
+        return mixed;
+    };
+    const std::vector<float> reference = playBoth(nullptr);
+    const std::vector<float> lastReference(reference.end() - kQuantum * g_capture->channels(), reference.end());
+    const float effectAlone = toneAmplitude(lastReference, 0, 500.0f);
+    const float musicAlone = toneAmplitude(lastReference, 0, 1500.0f);
+    ASSERT_GT(effectAlone, 0.05f);
+    ASSERT_GT(musicAlone, 0.05f);
+
+    // Threshold, slope, make-up, attack, release: lines 1 to 5 for effects, 13 to 17 for master.
+    const std::string plain = "0\n1\n0\n1\n1000\n";
+    const std::string unused = "0\n0\n0\n0\n0\n0\n0\n";
+    const struct {
+        const char* what;
+        std::string settings;
+    } cases[] = {
+        {"effects threshold not a number", "nan\n1\n0\n1\n1000\n"},
+        {"effects slope overflowing the gain", "-20\n1e30\n0\n1\n1000\n"},
+        {"effects make-up beyond a float", "0\n1\n1e39\n1\n1000\n"},
+        {"master make-up infinite", plain + unused + "0\n1\ninf\n1\n1000\n"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<float> mixed = playBoth(c.settings.c_str());
+        ASSERT_EQ(mixed.size(), reference.size());
+        EXPECT_TRUE(std::all_of(mixed.begin(), mixed.end(), [](float v) { return std::isfinite(v); })) << c.what;
+        const std::vector<float> last(mixed.end() - kQuantum * g_capture->channels(), mixed.end());
+        EXPECT_NEAR(toneAmplitude(last, 0, 500.0f), effectAlone, 0.01f * effectAlone) << c.what;
+        EXPECT_NEAR(toneAmplitude(last, 0, 1500.0f), musicAlone, 0.01f * musicAlone) << c.what;
+    }
+}
