@@ -1,5 +1,6 @@
 #include "audio/Sound_Buffer.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <vector>
@@ -44,6 +45,26 @@ bool voicePlays(int channels, const SoundLoader& loader) {
     return false;
 }
 
+// Reads the source's frames (at most limit) into memory, in steps; the block grows
+// geometrically, so a long sound is copied a bounded number of times. The frames read, or -1
+// for a sound too large for one buffer.
+int64_t readWhole(BasicSoundLoader& loader, int64_t frameBytes, int64_t limit, std::vector<uint8_t>& memory) {
+    int64_t frames = 0;
+    while (frames < limit) {
+        const int step = static_cast<int>(std::min<int64_t>(kReadStep, limit - frames));
+        const int64_t needed = (frames + step) * frameBytes;
+        if (needed > kMaxSoundBytes) return -1;
+        if (static_cast<size_t>(needed) > memory.size()) {
+            if (static_cast<size_t>(needed) > memory.capacity()) memory.reserve(std::max<size_t>(needed, memory.capacity() * 2));
+            memory.resize(static_cast<size_t>(needed));
+        }
+        const int got = loader.readInterleaved(memory.data() + frames * frameBytes, step);
+        if (got < 1) break;
+        frames += got;
+    }
+    return frames;
+}
+
 }  // namespace
 
 Sound_Buffer::Sound_Buffer() = default;
@@ -61,24 +82,19 @@ bool Sound_Buffer::load(IFile* file) {
     if (!voicePlays(channels_, *static_cast<SoundLoader*>(loader.get()))) return false;
 
     std::vector<uint8_t> memory;
-    if (frames == -1) {
-        // A source that cannot tell its length is read to its end; the block grows
-        // geometrically, so a long sound is copied a bounded number of times.
-        const int64_t frameBytes = int64_t{sampleBits(type_)} * channels_ / 8;
+    const int64_t frameBytes = int64_t{sampleBits(type_)} * channels_ / 8;
+    // A length that needs more sample bytes than the whole file is the claim of a compressed
+    // stream (its last granule position), not something its data shows: a false one would cost
+    // that much memory, up to the largest buffer from a file of a few bytes, and play as
+    // silence. Such a source is read like one that cannot tell its length, up to its claim.
+    const bool onlyClaimed = frames > 0 && frameBytes > 0 && frames > file->size() / frameBytes;
+    if (frames == -1 || onlyClaimed) {
         if (frameBytes <= 0) return false;
-        frames = 0;
-        for (;;) {
-            const int64_t needed = (frames + kReadStep) * frameBytes;
-            if (needed > kMaxSoundBytes) return false;
-            if (static_cast<size_t>(needed) > memory.size()) {
-                if (static_cast<size_t>(needed) > memory.capacity()) memory.reserve(std::max<size_t>(needed, memory.capacity() * 2));
-                memory.resize(static_cast<size_t>(needed));
-            }
-            const int got = loader->readInterleaved(memory.data() + frames * frameBytes, kReadStep);
-            if (got < 1) break;
-            frames += got;
-        }
-        logInfo(engineLog, "Buffered %d samples from a stream source\n", static_cast<int>(frames));
+        const int64_t read = readWhole(*loader, frameBytes, onlyClaimed ? frames : INT64_MAX, memory);
+        if (read < 0) return false;
+        if (!onlyClaimed) logInfo(engineLog, "Buffered %d samples from a stream source\n", static_cast<int>(read));
+        frames = read;
+        bytes = -1;
         loader = std::make_unique<MemSoundLoader>(memory.data(), type_, channels_, rate_, frames);
     }
     if (bytes == -1) bytes = int64_t{sampleBits(type_)} * channels_ * frames / 8;

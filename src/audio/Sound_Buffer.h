@@ -25,7 +25,9 @@ public:
     Sound_Buffer& operator=(const Sound_Buffer&) = delete;
 
     // Decodes the whole sound (WAVE or Ogg Vorbis); the file stays the caller's. A source
-    // that cannot tell its length is read to its end in steps of 4096 frames. False for no
+    // that cannot tell its length is read to its end in steps of 4096 frames, and so is one
+    // whose length needs more sample bytes than the file holds (a compressed stream's claim):
+    // it keeps the frames it delivers, at most the ones it claims. False for no
     // file, an unknown or malformed file, a type no device buffer plays, or a sound too large
     // for one buffer, or more channels than one voice plays; the sound is then empty.
     bool load(IFile* file);

@@ -443,3 +443,48 @@ TEST(SoundBufferLoad, MoreChannelsThanOneVoiceTakesAreRefusedWithALogLine) {
         }
     }
 }
+
+namespace {
+
+// tones.ogg with the granule position of its last page, the length libvorbisfile reports,
+// replaced, and that page's CRC made right again.
+std::vector<uint8_t> oggClaiming(uint64_t frames) {
+    std::vector<uint8_t> bytes = readBytes(soundPath("tones.ogg"));
+    size_t last = 0;
+    for (size_t i = 0; i + 4 <= bytes.size(); ++i)
+        if (std::memcmp(&bytes[i], "OggS", 4) == 0) last = i;
+    const size_t segments = bytes[last + 26];
+    size_t pageSize = 27 + segments;
+    for (size_t i = 0; i < segments; ++i) pageSize += bytes[last + 27 + i];
+    for (int i = 0; i < 8; ++i) bytes[last + 6 + i] = static_cast<uint8_t>(frames >> (8 * i));
+    putLe32(&bytes[last + 22], 0);
+    putLe32(&bytes[last + 22], oggCrc(bytes.data() + last, pageSize));
+    return bytes;
+}
+
+}  // namespace
+
+// An Ogg stream's length is only what its last page claims. Decoded whole, the sound keeps the
+// frames the stream delivers: a false claim costs neither memory nor a tail of silence.
+TEST(SoundBufferLoad, AnOggClaimingMoreFramesThanItHoldsKeepsTheFramesItDelivers) {
+    const uint64_t length = readFloats(soundPath("tones.f32")).size() / 2;
+    const struct {
+        const char* what;
+        uint64_t claim;
+    } cases[] = {{"its own length", length}, {"ten times its length", length * 10}, {"more than any buffer holds", uint64_t{1} << 40}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = oggClaiming(c.claim);
+        OggLoader loader;
+        ASSERT_TRUE(loader.attach(memoryFile(bytes, true).release(), true)) << c.what;
+        ASSERT_EQ(formatOf(loader).frames, static_cast<int64_t>(c.claim)) << c.what;
+        // What a reader gets to the end of the stream (past a claim beyond it, the last block
+        // is not cut to the claim).
+        const int64_t delivered = static_cast<int64_t>(readAllOgg(loader, 2).size() / 2);
+        ASSERT_LE(delivered, static_cast<int64_t>(length + 4096)) << c.what;
+        auto file = memoryFile(bytes, true);
+        Sound_Buffer sound;
+        ASSERT_TRUE(sound.load(file.get())) << c.what;
+        EXPECT_TRUE(sound.isReady()) << c.what;
+        EXPECT_EQ(sound.frames(), delivered) << c.what;
+    }
+}
