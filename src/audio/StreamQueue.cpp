@@ -181,6 +181,13 @@ void StreamQueue::submitBlocks(const uint8_t* block, int bytes) {
     unlockAudio();
 }
 
+void StreamQueue::unregister() {
+    lockAudio();
+    int index = -1;
+    if (voiceByHandle(handle_, &index) != nullptr && voiceStreamQueue(index) == this) setVoiceStreamQueue(index, nullptr);
+    unlockAudio();
+}
+
 int StreamQueue::fill(uint8_t* block, int frames, int type) {
     const int frameBytes = channels_ * convertibleSampleBytes(type);
     int result = 0;
@@ -211,16 +218,19 @@ int StreamQueue::fill(uint8_t* block, int frames, int type) {
             MutexLock lock(queueMutex_);
             result += got;
             readFrames_ += got;
+            if (!queue_.empty()) queue_.front().delivered = true;
             justWrapped = false;
             continue;
         }
         // The front loader is exhausted.
         std::unique_ptr<SoundLoader> finished;
         bool wrap = false;
+        bool neverDelivered = false;
         {
             MutexLock lock(queueMutex_);
             if (queue_.size() == 1 && queue_.front().loop) {
                 wrap = true;
+                neverDelivered = !queue_.front().delivered;
             } else {
                 finished = std::move(queue_.front().loader);
                 queue_.pop_front();
@@ -228,7 +238,10 @@ int StreamQueue::fill(uint8_t* block, int frames, int type) {
         }
         if (wrap) {
             // An empty looping file must not spin: no frame right after a wrap ends the fill.
-            if (justWrapped) break;
+            if (justWrapped) {
+                silentLoop_ = neverDelivered;
+                break;
+            }
             justWrapped = true;
             const int64_t reached = loader->seek(0);
             MutexLock lock(queueMutex_);
@@ -256,6 +269,10 @@ int StreamQueue::run() {
         while (frames == 0 && waitingForFirst()) {
             sleepMs(10);
             frames = fill(block_.get(), wantedFrames, type);
+        }
+        if (frames == 0 && silentLoop_) {
+            unregister();
+            break;
         }
         const int samples = frames * channels_;
         submitBlocks(block_.get(), samples * bits / 8);

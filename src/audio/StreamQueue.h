@@ -2,7 +2,8 @@
 // The thread that feeds a streamed sound's voice: it reads frames from its own clones of the
 // sound's loaders, converts them to 16-bit PCM and submits them one 0x8000-byte block at a
 // time. Loaders play one after the other; the last one may loop. The thread ends by itself
-// (and deletes the queue) when its voice stops, is taken over, or its stream ends.
+// (and deletes the queue) when its voice stops, is taken over, or its stream ends, and when a
+// looping sound holds no frame to play (its voice then plays silence until it is stopped).
 //
 // Locks: the audio lock is never taken while the queue mutex is held. The queue's loaders are
 // read and moved only by the queue's own thread; a seek from the main thread is handed over
@@ -50,6 +51,7 @@ private:
         int64_t frames = -1;  // the loader's length, -1 when unknown
         int64_t startFrame = 0;
         bool seekPending = false;
+        bool delivered = false;  // some frame was read from it
     };
 
     // Deleted by its own thread when run returns.
@@ -69,6 +71,8 @@ private:
     void dropPlayedSegments(int64_t played);
     int fill(uint8_t* block, int frames, int type);
     void submitBlocks(const uint8_t* block, int bytes);
+    // Lets go of the voice without ending its stream (see silentLoop_).
+    void unregister();
     bool waitingForFirst();
 
     Mutex queueMutex_;
@@ -80,6 +84,12 @@ private:
     std::deque<Entry> queue_;
     VoiceHandle handle_;
     std::unique_ptr<uint8_t[]> block_;
+    // The looping sole entry gave no frame, not even right after going back to its start: the
+    // sound holds nothing to play (empty, or samples no stream converts). Ending the voice's
+    // stream would only have the mixer start the looped sound again on every frame, with a new
+    // thread each time; the voice is left playing silence instead, like a static loop of nothing.
+    // Read and written by the queue's own thread only.
+    bool silentLoop_ = false;
 };
 
 }  // namespace Tolm

@@ -2,16 +2,20 @@
 // state the mixer gave them and nothing ends behind a test's back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <numbers>
 #include <set>
+#include <string>
 #include <thread>
 #include <chrono>
 
 #include "AudioTestFiles.h"
 #include "audio/HWVoice.h"
 #include "audio/Sound_Buffer.h"
+#include "audio/StreamQueue.h"
 #include "audio/VoicePool.h"
 #include "audio/XABus.h"
 #include "audio/XAVoice.h"
@@ -359,4 +363,49 @@ TEST_F(MixerTest, ForgettingABufferFreesItsSlots) {
     mixer.forgetBuffer(tone.get());
     EXPECT_EQ(mixer.instance(a), nullptr);
     EXPECT_NE(mixer.instance(b), nullptr);
+}
+
+// A looped stream of a sound that holds no frame it can play (empty, or 4-bit samples no
+// stream converts) is silent. It keeps the voice it was given: ending that voice's stream
+// would have the mixer start it again on every update, with a new stream thread each time.
+// Not looped, it ends at once as any stream that runs out.
+TEST_F(MixerTest, AStreamWithNothingToPlayIsNotStartedAgainOnEveryUpdate) {
+    // Read by stream threads that may outlive the test: never destroyed.
+    static auto& images = *new std::vector<std::vector<uint8_t>>{
+        pcmWav({}, 1, 48000),
+        [] {
+            // "fmt " of 4-bit mono (tag 0x11) and 100 bytes of data.
+            std::vector<uint8_t> wav = pcmWav(std::vector<int16_t>(50, 0), 1, 8000);
+            const uint8_t format[] = {0x11, 0, 1, 0, 0x40, 0x1F, 0, 0, 0xA0, 0x0F, 0, 0, 1, 0, 4, 0};
+            std::copy(std::begin(format), std::end(format), wav.begin() + 20);
+            return wav;
+        }()};
+    for (size_t i = 0; i < images.size(); ++i) {
+        MemFile file(images[i].data(), static_cast<int32_t>(images[i].size()), kFileDisk | kFileRead, "nothing.wav");
+        std::unique_ptr<Sound_Buffer> sound(SoundSystem::openStreamBuffer(&file));
+        ASSERT_NE(sound, nullptr) << i;
+        Sound_Buffer* streamed = sound.get();
+        for (const bool loop : {true, false}) {
+            const std::string what = (i == 0 ? "empty" : "4-bit") + std::string(loop ? ", looped" : "");
+            SoundSystem mixer(1, 0);
+            const SoundHandle h = mixer.play(streamed, loop, 1, 1.0f);
+            std::set<VoiceHandle> voices;
+            // Six updates for a loop; for a sound that ends, until it has (two seconds at most).
+            for (int update = 0; update < (loop ? 6 : 100) && mixer.instance(h) != nullptr; ++update) {
+                mixer.update();
+                if (mixer.instance(h) != nullptr) voices.insert(mixer.instance(h)->voiceHandle);
+                // Time for the stream thread to read nothing and act on it.
+                std::this_thread::sleep_for(std::chrono::milliseconds(loop ? 50 : 20));
+            }
+            if (loop) {
+                ASSERT_NE(mixer.instance(h), nullptr) << what;
+                EXPECT_EQ(voices.size(), 1u) << what;
+                EXPECT_EQ(mixer.instance(h)->voice->state(), 2) << what;
+                EXPECT_TRUE(StreamQueue::waitUntilNoneRun(2000)) << what << ": its stream thread has ended";
+                mixer.stopGroup(1);
+            } else {
+                EXPECT_EQ(mixer.instance(h), nullptr) << what;
+            }
+        }
+    }
 }
