@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -46,16 +47,19 @@ bool voicePlays(int channels, const SoundLoader& loader) {
 }
 
 // Reads the source's frames (at most limit) into memory, in steps; the block grows
-// geometrically, so a long sound is copied a bounded number of times. The frames read, or -1
+// geometrically, so a long sound is copied a bounded number of times, but never beyond the
+// limit's bytes, so a true claim costs no more memory than its frames. The frames read, or -1
 // for a sound too large for one buffer.
 int64_t readWhole(BasicSoundLoader& loader, int64_t frameBytes, int64_t limit, std::vector<uint8_t>& memory) {
+    const size_t most = limit <= kMaxSoundBytes / frameBytes ? static_cast<size_t>(limit * frameBytes) : SIZE_MAX;
     int64_t frames = 0;
     while (frames < limit) {
         const int step = static_cast<int>(std::min<int64_t>(kReadStep, limit - frames));
         const int64_t needed = (frames + step) * frameBytes;
         if (needed > kMaxSoundBytes) return -1;
         if (static_cast<size_t>(needed) > memory.size()) {
-            if (static_cast<size_t>(needed) > memory.capacity()) memory.reserve(std::max<size_t>(needed, memory.capacity() * 2));
+            if (static_cast<size_t>(needed) > memory.capacity())
+                memory.reserve(std::min(std::max<size_t>(needed, memory.capacity() * 2), most));
             memory.resize(static_cast<size_t>(needed));
         }
         const int got = loader.readInterleaved(memory.data() + frames * frameBytes, step);
