@@ -35,16 +35,41 @@ inline Matrix34 SimpleNode::localTransform(float time) const {
     return local.toMatrix34();
 }
 
-Matrix34 SimpleNode::getTransform(float time) {
+const Matrix34* SimpleNode::cachedTransform(float time) const {
     for (int i = 0; i < cacheCount_; ++i) {
-        if (cachedTimes_[i] == time) return cachedTransforms_[i];
+        if (cachedTimes_[i] == time) return &cachedTransforms_[i];
     }
-    Matrix34 result = localTransform(time);
-    if (parent) result = multiplyMatrix34(parent->getTransform(time), result);
+    return nullptr;
+}
+
+void SimpleNode::remember(float time, const Matrix34& transform) {
     cachedTimes_[cacheNext_] = time;
-    cachedTransforms_[cacheNext_] = result;
+    cachedTransforms_[cacheNext_] = transform;
     cacheNext_ = (cacheNext_ + 1) % kCacheSize;
     if (cacheCount_ < kCacheSize) ++cacheCount_;
+}
+
+// The model file decides how long a parent chain is, so the chain is walked in a loop rather
+// than by recursion: up to the first ancestor that has the time cached (or the top), then down
+// again, caching every node on the way as a recursive walk would.
+Matrix34 SimpleNode::getTransform(float time) {
+    if (const Matrix34* cached = cachedTransform(time)) return *cached;
+    thread_local std::vector<SimpleNode*> uncached;
+    uncached.clear();
+    const Matrix34* cachedAncestor = nullptr;
+    for (SimpleNode* node = this; node != nullptr && cachedAncestor == nullptr; node = node->parent) {
+        uncached.push_back(node);
+        if (node->parent) cachedAncestor = node->parent->cachedTransform(time);
+    }
+    Matrix34 result;
+    bool placed = cachedAncestor != nullptr;
+    if (placed) result = *cachedAncestor;
+    for (auto node = uncached.rbegin(); node != uncached.rend(); ++node) {
+        const Matrix34 local = (*node)->localTransform(time);
+        result = placed ? multiplyMatrix34(result, local) : local;
+        placed = true;
+        (*node)->remember(time, result);
+    }
     return result;
 }
 

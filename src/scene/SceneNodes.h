@@ -68,6 +68,10 @@ public:
 private:
     static constexpr int kCacheSize = 4;
 
+    // The cached transform at exactly time, or null.
+    const Matrix34* cachedTransform(float time) const;
+    void remember(float time, const Matrix34& transform);
+
     float cachedTimes_[kCacheSize] = {};
     Matrix34 cachedTransforms_[kCacheSize];
     int cacheCount_ = 0;

@@ -58,6 +58,24 @@ struct LoadedObject {
     bool loaded = false;
 };
 
+// count plain nodes, each the child of the one before it and one unit further along x; the
+// last one is named "tip".
+std::vector<std::uint8_t> nodeChainXdn(int count) {
+    XdnTest::GrowingFile out;
+    Loader::XdnWriter writer(&out);
+    Loader::Handle parent = nullptr;
+    for (int i = 0; i < count; ++i) {
+        Loader::NodeInfo info;
+        info.properties = Loader::PropertyList(nullptr, 2);
+        info.properties[0] = Loader::Property("name", i + 1 == count ? "tip" : "link");
+        info.properties[1] = Loader::Property::element("parent", parent);
+        info.translation = {1, 0, 0};
+        parent = writer.onNode(&info);
+    }
+    EXPECT_TRUE(writer.finish());
+    return out.bytes;
+}
+
 class ObjectTest : public ::testing::Test {
 protected:
     Tolm_render::NullRender render;
@@ -276,6 +294,21 @@ TEST_F(ObjectTest, MeshNodesAnswerWithTheirGeometry) {
     EXPECT_GT(radius, 0.0f);
     const Tolm::Vec3 extent = Tolm::nodeExtent(object, box);
     EXPECT_GE(extent.x, 0.0f);
+}
+
+// A model file decides how deep its parent chain is; the transform of its deepest node must
+// not cost a stack frame per ancestor.
+TEST_F(ObjectTest, TheDeepestNodeOfALongParentChainIsPlaced) {
+    constexpr int kChain = 100000;
+    LoadedObject loaded(nodeChainXdn(kChain));
+    ASSERT_TRUE(loaded.loaded);
+    Object& object = loaded.object;
+    const int tip = object.findNode("tip");
+    ASSERT_GE(tip, 0);
+    EXPECT_EQ(object.getNodeTransform(tip, 0.0f).translation(), (Tolm::Vec3{kChain, 0, 0}));
+    // Asked again, at another time, and for a node halfway up whose answer is then cached.
+    EXPECT_EQ(object.getNodeTransform(tip, 3.0f).translation(), (Tolm::Vec3{kChain, 0, 0}));
+    EXPECT_EQ(object.getNodeTransform(kChain / 2 - 1, 3.0f).translation(), (Tolm::Vec3{kChain / 2, 0, 0}));
 }
 
 TEST_F(ObjectTest, CollisionModelsReadTheObject) {
