@@ -21,7 +21,30 @@ namespace Level {
 class Level;
 }
 
-class QuickTimeEvent {
+// What a prompt changes while it runs, which the level's checkpoint keeps.
+struct QuickTimeState {
+    int32_t failMode = 0;
+    int32_t state = 0;   // 0 idle, 1 appearing, 2 shown, 3 disappearing
+    int32_t result = 0;  // 0 none, 1 answered in time, 2 too slow
+    int32_t remaining = 0;  // ms
+    int32_t limit = 0;      // ms; 0 untimed
+    int32_t blinkFrame = 0;
+    float fade = 0.0f;
+    float blinkTimer = 1.0f;
+    float startClock = 0.0f;
+    int32_t bannerState = 0;  // 0 off, 1 fading in, 2 holding, 3 fading out
+    float bannerAlpha = 0.0f;
+    int32_t bannerHold = 0;  // ms
+    bool pressed = false;
+    bool padIcons = false;
+    Level::Level* level = nullptr;
+    int32_t failValue = 0;
+    bool bonusAwarded = false;
+    int32_t shownAction = 0;
+    int32_t action = 0;
+};
+
+class QuickTimeEvent : public QuickTimeState {
 public:
     static constexpr int kGestures = 5;
     static constexpr int kIconSets = 4;
@@ -47,27 +70,8 @@ public:
     // half, red at the end.
     static Tolm::Vec3 timeBarColour(float r);
 
-    int32_t failMode = 0;
-    int32_t state = 0;   // 0 idle, 1 appearing, 2 shown, 3 disappearing
-    int32_t result = 0;  // 0 none, 1 answered in time, 2 too slow
     Tolm::WString actionNames[kGestures];
-    int32_t remaining = 0;  // ms
-    int32_t limit = 0;      // ms; 0 untimed
-    int32_t blinkFrame = 0;
-    float fade = 0.0f;
-    float blinkTimer = 1.0f;
-    float startClock = 0.0f;
-    int32_t bannerState = 0;  // 0 off, 1 fading in, 2 holding, 3 fading out
-    float bannerAlpha = 0.0f;
-    int32_t bannerHold = 0;  // ms
-    bool pressed = false;
-    bool padIcons = false;
     Tolm::WString deviceNames[kIconSets];
-    Level::Level* level = nullptr;
-    int32_t failValue = 0;
-    bool bonusAwarded = false;
-    int32_t shownAction = 0;
-    int32_t action = 0;
 };
 
 // What the prompt draws with, loaded once per level.

@@ -172,5 +172,33 @@ TEST_F(ProjectileTest, ASharedRocketSplitsItsDamageAndEveryExplosionItsParticles
     }
 }
 
+// A retry flies what was in the air at the checkpoint, not what the lost run left flying: its
+// grenade would otherwise go off among the enemies brought back, and its late rays land there.
+TEST_F(ProjectileTest, ARetryFromTheCheckpointFliesTheCheckpointsProjectilesAndRaysOnly) {
+    def().gravity = 0.0f;
+    throwAt({0, 0, 50}, {0.01f, 0, 0}, 500);
+    ASSERT_TRUE(mechanic->shotQueues[2].push({}, {1, 0, 0}, -1.0f, 0, &level(), true, camera, 50.0f));
+    tick();
+    level().saveCheckpoint();
+    tick(60);
+    ASSERT_EQ(armed->splashes.size(), 1u);
+
+    throwAt({40, 0, 50}, {}, 100);
+    ASSERT_TRUE(mechanic->shotQueues[1].push({}, {1, 0, 0}, -1.0f, 0, &level(), true, camera, 50.0f));
+    armed->splashes.clear();
+    level().continueFromCheckpoint = true;
+    level().start();
+    ASSERT_EQ(mechanic->projectiles.size(), 1u);
+    EXPECT_NEAR(mechanic->projectiles[0].position.x, 0.01f, 1e-6f);
+    EXPECT_EQ(mechanic->projectiles[0].fuse, 490);
+    EXPECT_TRUE(mechanic->shotQueues[1].empty());
+    ASSERT_EQ(mechanic->shotQueues[2].size(), 1u);
+    EXPECT_EQ(mechanic->shotQueues[2].entries[mechanic->shotQueues[2].head].remaining, 990);
+
+    tick(120);
+    ASSERT_EQ(armed->splashes.size(), 1u) << "the lost run's grenade went off too";
+    EXPECT_NEAR(armed->splashes[0].position.x, 0.5f, 0.02f);
+}
+
 }  // namespace
 }  // namespace SpawnTest

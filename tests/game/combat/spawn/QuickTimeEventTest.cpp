@@ -255,5 +255,37 @@ TEST(QuickTimeEventSample, TheSampleLayoutHasEveryHelperWithAPicture) {
     }
 }
 
+// A retry from the checkpoint brings the prompt back as it was then: a prompt of the lost run
+// neither lingers on the screen nor takes an answer, and one open at the checkpoint opens again.
+TEST_F(QuickTimeEventTest, ARetryFromTheCheckpointBringsBackThePromptOfTheCheckpoint) {
+    level().saveCheckpoint();
+    start(kLeft, 1990);
+    run(50);
+    level().continueFromCheckpoint = true;
+    level().start();
+    EXPECT_EQ(prompt.state, 0);
+    press(0);
+    run(250);
+    EXPECT_TRUE(level().bonusEntries[0].empty());
+    EXPECT_EQ(prompt.bannerState, 0);
+    EXPECT_EQ(level().qteResult, -1);
+    release();
+
+    start(kLeft, 1990);
+    run(50);
+    level().saveCheckpoint();
+    run(250);
+    EXPECT_EQ(level().qteResult, 1);
+    level().continueFromCheckpoint = true;
+    level().start();
+    EXPECT_EQ(prompt.state, 2);
+    EXPECT_EQ(prompt.remaining, 1490);
+    EXPECT_EQ(level().qteResult, -1);
+    press(0);
+    run(1);
+    EXPECT_EQ(prompt.result, 1);
+    EXPECT_EQ(level().qteResult, 0);
+}
+
 }  // namespace
 }  // namespace SpawnTest
