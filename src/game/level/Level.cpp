@@ -277,7 +277,9 @@ void Level::freshStart() {
     for (int p = 0; p < kPlayers; ++p) game.players[p].damage = game.players[p].active ? 0 : -1;
 
     const std::vector<LevelScriptEvent>& events = scriptEvents();
-    while (nextEvent < events.size() && events[nextEvent].time == 0.0f) {
+    // A jump back before 0 leaves the events of 0 to the tick, which meets them again once the
+    // clock is back at 0; run here, they would jump back for ever.
+    while (nextEvent < events.size() && events[nextEvent].time == 0.0f && levelClock >= 0.0f) {
         // Run, then step, as the tick does: a jump leaves the index one before its target.
         const LevelScriptEvent event = events[nextEvent];
         runScriptEvent(event);

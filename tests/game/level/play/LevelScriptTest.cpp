@@ -167,6 +167,15 @@ TEST_F(LevelScript, AJumpToTheStartAtTimeZeroEndsTheStart) {
     EXPECT_FALSE(level().hudShown);
 }
 
+TEST_F(LevelScript, AJumpBeforeTheStartAtTimeZeroLeavesTheEventsToTheClock) {
+    load({"00.00.00 HIDE_HUD", "00.00.00 GO_TO_FRAME(-1.00.00)", "00.01.00 UNHIDE_HUD"});
+    level().start();
+    EXPECT_EQ(level_->ran, (std::vector<float>{0.0f, 0.0f}));
+    EXPECT_EQ(level().nextEvent, 0u);
+    EXPECT_FLOAT_EQ(level().levelClock, -60.0f);
+    EXPECT_FALSE(level().hudShown);
+}
+
 TEST_F(LevelScript, LevelEnds) {
     EXPECT_EQ(run("00.00.00 TIME_TO_VICOTRY(00.05.00)"), 0);
     EXPECT_FLOAT_EQ(level().endCountdown, 5.0f);
