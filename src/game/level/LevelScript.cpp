@@ -296,6 +296,9 @@ void Level::runHeroKillEvent(const LevelScriptEvent& e) {
 }
 
 void Level::runCheckPointEvent() {
+    // A run on its way to defeat (the death camera, or the fade that ends it) keeps the
+    // checkpoint it had: saved now, every retry would bring that defeat back with it.
+    if (deathCamActive || (fadeActive && endAfterFade)) return;
     const GameState& game = *GameState::instance();
     for (int player = 0; player < kPlayers; ++player) {
         const PlayerInfo& p = game.players[player];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -180,6 +181,34 @@ TEST_F(MechanicTest, CheckpointBringsTheCombatStateBack) {
     mechanic->refreshColliders();
     tick();
     EXPECT_EQ(spawn(a).collider->world, spawn(a).worldMatrix(level().map));
+}
+
+// The script goes on while the hero's death plays out; a checkpoint it reaches then is not
+// taken, so that a retry starts from the one before rather than from inside the defeat.
+TEST_F(MechanicTest, ACheckpointReachedAfterTheHeroWasKilledIsNotTaken) {
+    level_->realScript = true;
+    addType("boss").stageStopper = 1;
+    mechanic->activate(addSpawn("still", {"boss", "idle", "boss"}), level(), -1, -1, 1.0f);
+    ASSERT_TRUE(mechanic->holdsStage("boss"));
+    const auto run = [this](float time, int32_t type) {
+        Level::LevelScriptEvent event(time, type, 0);
+        std::snprintf(event.name.name, sizeof event.name.name, "boss");
+        level().levelClock = time;
+        (void)level().runScriptEvent(event);
+    };
+    run(1.0f, Level::kEventCheckPoint);
+    ASSERT_TRUE(Level::Level::checkpointSaved());
+    run(2.0f, Level::kEventKillHero);
+    ASSERT_TRUE(level().fadeActive && level().endAfterFade);
+    run(3.0f, Level::kEventCheckPoint);
+    EXPECT_FLOAT_EQ(Level::levelCheckpoint().state.levelClock, 1.0f);
+
+    level().continueFromCheckpoint = true;
+    level().start();
+    EXPECT_FLOAT_EQ(level().levelClock, 1.0f);
+    EXPECT_FALSE(level().fadeActive);
+    EXPECT_FALSE(level().endAfterFade);
+    EXPECT_FALSE(level().deathCamActive);
 }
 
 TEST_F(MechanicTest, KillChainsRunOutForPlayersInTheLevel) {
