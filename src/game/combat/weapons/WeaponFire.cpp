@@ -1,6 +1,7 @@
 // The fire state machines of the three weapon logics.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "audio/manager/SoundCategory.h"
 #include "audio/manager/SoundManager.h"
@@ -22,6 +23,15 @@ constexpr int32_t kMinimumCookedFuseMs = 300;
 bool hasRecoilAnimation(const WeaponDef& def) { return def.recoilStartFrame != def.recoilEndFrame; }
 
 float modelStep(Tolm::Object* model) { return modelReady(model) ? model->fps() * 0.01f : 0.0f; }
+
+// The shotgun's shells go in at its model's pace. A model that is missing or not loaded has no
+// pace: the reload time's (timedStep) takes its place, and without that each phase takes a
+// tick, so that the gun never stands open for good, unable to fire.
+float shotgunReloadStep(const WeaponDef& def, float timedStep) {
+    const float step = modelStep(def.weaponModel);
+    if (step > 0.0f) return step;
+    return timedStep > 0.0f ? timedStep : std::numeric_limits<float>::max();
+}
 
 }  // namespace
 
@@ -311,7 +321,7 @@ void ShotgunInstance::fireLogic(bool hold, const Tolm::Matrix44& camera) {
 
     if (reloadWanted()) {
         state = kWeaponShotgunOpen;
-        reloadSpeed = modelStep(def->weaponModel);
+        reloadSpeed = shotgunReloadStep(*def, reloadSpeed);
         stopReload = false;
         frame = def->preReloadStartFrame;
         return;

@@ -120,6 +120,9 @@ constexpr const char* kShotgun =
 std::string withoutThrowModel(std::string text) {
     return text.erase(text.find("Throw object: throw.3DN\n"), 24);
 }
+std::string withoutWeaponModel(std::string text) {
+    return text.erase(text.find("Weapon object: gun.3DN\n"), 23);
+}
 constexpr const char* kTank =
     "Weapon object: gun.3DN\nTANK_LOGIC\nAutoShoot Time: 0.1\nHeat BuildUp: 0.1\nProjectile Name: grenade\n"
     "Projectiles Num: 5\nProjectile Recovery Time: 4\nRecoil Start Frame: 0\nRecoil End Frame: 10\n";
@@ -202,6 +205,14 @@ const WeaponScript kScripts[] = {
      .expects = {at(1, L::State, kWeaponShotgunOpen), at(6, L::State, kWeaponReload), at(45, L::Clip, 5),
                  at(46, L::Clip, 6), at(46, L::State, kWeaponShotgunClose), at(51, L::State, kWeaponReady),
                  at(51, L::Reserve, 200)},
+     .clip = 2},
+    // Without its model the shells go in at the reload time's pace: 10 frames in 0.1 s, a frame
+    // a tick, as the model's 100 fps gives.
+    {.name = "ShotgunWithoutItsModelReloadsAtTheReloadTimesPace",
+     .guns = {{"gun", withoutWeaponModel(kShotgun) + "Reload Time: 0.1\n"}},
+     .steps = {press(1, kRight), release(2, kRight)},
+     .expects = {at(1, L::State, kWeaponShotgunOpen), at(6, L::State, kWeaponReload), at(46, L::Clip, 6),
+                 at(46, L::State, kWeaponShotgunClose), at(51, L::State, kWeaponReady), at(52, L::Shots, 0)},
      .clip = 2},
     {.name = "ShotgunReloadInterruptedFinishesTheShellInProgress",
      .guns = {{"gun", kShotgun}},
