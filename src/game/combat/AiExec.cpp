@@ -290,6 +290,7 @@ void SpawnPoint::runCommand(const AiCommand& c, Level::Level& level, const AnimS
         if (t == nullptr) break;
         for (const std::string& a : c.args) {
             if (collider != nullptr) collider->removeZone(a);
+            zonesOff.push_back(a);
             const std::string bare = Tolm::removeSpacesNarrow(a);
             for (size_t i = 0; i < zoneNames.size();) {
                 if (zoneNames[i] == bare) {

@@ -181,6 +181,8 @@ void Mechanic::createSpawnColliders() {
         if (!s.live()) continue;
         loadingKeepAlive(2);
         s.collider = collisionWorld().addEnemyCollider(s.typeIndex);
+        if (s.collider != nullptr)
+            for (const std::string& zone : s.zonesOff) s.collider->removeZone(zone);
     }
 }
 

@@ -92,6 +92,7 @@ void SpawnPoint::reset() {
 
     if (collider != nullptr) collisionWorld().removeEnemyCollider(typeIndex, collider);
     collider = nullptr;
+    zonesOff.clear();
 
     aimBudget = aimBudgetStart = kFullBudget;
     typeIndex = -1;

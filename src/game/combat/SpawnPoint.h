@@ -181,6 +181,9 @@ public:
     int32_t dyingMs = 0;
     int32_t killer = -1;
     EnemyCollider* collider = nullptr;
+    // The zones COLID_ZONE_OFF took out of the collider, named as it asked: the new collider of
+    // a checkpoint restore leaves them out too.
+    std::vector<std::string> zonesOff;
     uint8_t nodeMatrixSet = 0;
     // The manager that activated it: its god mode and current stage decide forced hits.
     const Mechanic* manager = nullptr;

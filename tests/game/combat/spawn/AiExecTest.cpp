@@ -171,6 +171,35 @@ TEST_F(AiExecTest, ResetBeforeCommandsThatNeedTheTypeLeavesThemOut) {
     EXPECT_EQ(s.dyingMs, 0);
 }
 
+// A retry from the checkpoint gives the spawn point a new collider: the zones its script took
+// out before the checkpoint stay out of it, so a part shot away cannot be hit again.
+TEST_F(AiExecTest, ZonesTakenOutOfTheColliderStayOutAfterARetryFromTheCheckpoint) {
+    const int index = startScript("OFF(STA)[]\n_INSTANT|1->__NULL__|[0,0]|COLID_ZONE_OFF:\"Arm\"\n");
+    SpawnPoint& s = spawn(index);
+    Tolm::Object* model = s.type()->model;
+    collisionWorld().removeEnemyCollider(s.typeIndex, s.collider);
+    collisionWorld().addHitZone(s.typeIndex, model, model->findNode("body"), 0, -1, "Arm");
+    collisionWorld().addHitZone(s.typeIndex, model, model->findNode("head"), 0, -1, "head");
+    s.collider = collisionWorld().addEnemyCollider(s.typeIndex);
+    ASSERT_TRUE(s.enterState("OFF", level(), 0));
+    ASSERT_EQ(s.collider->owners[0], nullptr);
+
+    level().saveCheckpoint();
+    level().continueFromCheckpoint = true;
+    level().start();
+    const SpawnPoint& back = spawn(index);
+    ASSERT_NE(back.collider, nullptr);
+    ASSERT_EQ(back.collider->owners.size(), 2u);
+    EXPECT_EQ(back.collider->owners[0], nullptr) << "the zone shot away is back";
+    ASSERT_NE(back.collider->owners[1], nullptr);
+    EXPECT_EQ(back.collider->owners[1]->zone->name, "head");
+    // A new activation starts whole.
+    spawn(index).reset();
+    mechanic->activate(index, level(), -1, -1, 1.0f);
+    EXPECT_TRUE(spawn(index).zonesOff.empty());
+    EXPECT_NE(spawn(index).collider->owners[0], nullptr);
+}
+
 // Each event that a spawn point's own tick raises may run RESET_SP: the tick ends there, the
 // spawn point inactive and out of the collision world, and later ticks leave it so.
 TEST_F(AiExecTest, ResetByAnEventOfTheTickEndsTheTickInactive) {
