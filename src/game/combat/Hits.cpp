@@ -167,7 +167,8 @@ bool SpawnPoint::hit(const Tolm::Matrix44& shot, int player, const std::vector<Z
         const Tolm::Vec3 at = level.map.nodeMatrix(nodeAt, node, pathPos).translation();
         if ((at - from).length() > Tolm::tuningFloat(kSniperDistanceId)) {
             level.awardBonus("SNIPER", player, {});
-            ++p->mission.sniperBonuses;
+            // The statistic counts the bonuses awarded: the script may have switched this one off.
+            if (!level.sniperBonusOff) ++p->mission.sniperBonuses;
         }
         // The type's points come from its file: doubled and added they may pass the score's range.
         // The sum is taken in double, which holds every score exactly: a float would round a

@@ -256,6 +256,13 @@ TEST_F(HitsTest, TypeBonusReplacesTheChainAndSniperComesBeside) {
     const int other = grunt();
     shoot(spawn(other), "body", 200.0f, 1);
     EXPECT_EQ(bonuses(1), (std::vector<std::string>{"CHAIN1 x1", "SNIPER"}));
+
+    // Switched off by the script: no bonus, and none counted.
+    level().sniperBonusOff = true;
+    const int far = grunt();
+    shoot(spawn(far), "body", 200.0f);
+    EXPECT_EQ(bonuses(0), (std::vector<std::string>{"BOOM", "SNIPER", "CHAIN1 x1"}));
+    EXPECT_EQ(player(0).mission.sniperBonuses, 1);
 }
 
 TEST_F(HitsTest, KillAchievementsAtTheirThresholds) {
