@@ -90,9 +90,13 @@ RenderQueue::RenderQueue(int32_t quadCapacity, bool preloadShaders) : quadCapaci
     quadRecords_.reserve(static_cast<std::size_t>(quadCapacity_));
     reset();
     if (preloadShaders) preloadQueuePrograms();
+    // Enrolled after its vertex buffer: a reset reaches the queue before the buffer is given
+    // up and after it is made again.
+    enroll();
 }
 
 RenderQueue::~RenderQueue() {
+    withdraw();
     unlockBuffers();
     if (--queueCount == 0) {
         delete sharedIndices;
@@ -109,11 +113,33 @@ void RenderQueue::lockBuffers() {
 }
 
 void RenderQueue::unlockBuffers() {
+    relockAfterReset_ = false;
+    lostVertices_.clear();
     if (!writePointer_) return;
     const std::size_t written = quadRecords_.size() * 4 * sizeof(QuadVertex);
     vertexBuffer_.unlockWritten(static_cast<uint32_t>(written));
     writePointer_ = nullptr;
     sharedIndices->write();
+}
+
+void RenderQueue::onDeviceLost() {
+    if (!writePointer_) return;
+    // The locked memory goes with the buffer.
+    lostVertices_.assign(writePointer_, writePointer_ + quadRecords_.size() * 4);
+    writePointer_ = nullptr;
+    relockAfterReset_ = true;
+}
+
+void RenderQueue::onDeviceReset() {
+    if (!relockAfterReset_) return;
+    relockAfterReset_ = false;
+    lockBuffers();
+    // Quads whose vertices cannot be written back would draw whatever the new buffer holds.
+    if (writePointer_)
+        std::copy(lostVertices_.begin(), lostVertices_.end(), writePointer_);
+    else
+        quadRecords_.clear();
+    lostVertices_.clear();
 }
 
 void RenderQueue::reset() {
@@ -126,6 +152,7 @@ void RenderQueue::reset() {
     quads2D_.clear();
     lines_.clear();
     quadRecords_.clear();
+    lostVertices_.clear();
     const Tolm::Matrix34 view = Tolm::lookAtMatrix34({0, -40, 30}, {0, 0, 0}, {0, 0, 1});
     camera_.set(view, Tolm::Matrix44::perspective(1.5707964f, 1.0f, 0.1f, 4000.0f));
     // Fog and ambient-occlusion values are zeroed too, so that a frame without those effects

@@ -3,11 +3,15 @@
 // arrival and sorts nothing (the frame pipeline sorts), draws nothing and takes no lock: the
 // engine alternates two queues so that the filling thread and the device thread never share
 // one. 3D quads go straight into the queue's dynamic vertex buffer while it is locked; a quad
-// added while the buffer is not locked (or past the quad capacity) is dropped.
+// added while the buffer is not locked (or past the quad capacity) is dropped. A device reset
+// that comes while the queue is locked (the engine keeps queues locked between frames) gives
+// up the vertex buffer under it: the queue keeps the quads written so far and locks the new
+// buffer again once the device is back.
 #include <cstdint>
 #include <vector>
 
 #include "render/MeshBuffers.h"
+#include "render/UnmanagedResource.h"
 #include "render/queue/IRenderQueue.h"
 #include "render/queue/LightList.h"
 #include "render/queue/QueueRecords.h"
@@ -36,7 +40,7 @@ struct QueueFrameSettings {
     bool operator==(const QueueFrameSettings&) const = default;
 };
 
-class RenderQueue : public IRenderQueue {
+class RenderQueue : public IRenderQueue, public UnmanagedResource {
 public:
     static constexpr int32_t kSharedIndexCount = 6144;
     static constexpr int32_t kLightBlockSize = 64;
@@ -53,6 +57,8 @@ public:
     // run on the device thread.
     void lockBuffers() override;
     void unlockBuffers() override;
+    void onDeviceLost() override;
+    void onDeviceReset() override;
     void reset() override;
     void setFlags(const uint16_t* flags) override;
     void setCamera(const Tolm::Matrix34* view, const Tolm::Matrix44* projection, const void* unused) override;
@@ -138,6 +144,9 @@ private:
     DynamicVertexBuffer vertexBuffer_;
     QuadVertex* writePointer_ = nullptr;
     bool loggedUnlockedQuad_ = false;
+    // Set while a reset has taken the buffer of a locked queue: its written vertices wait here.
+    bool relockAfterReset_ = false;
+    std::vector<QuadVertex> lostVertices_;
     QueueFrameSettings settings_;
     std::vector<RenderEffect*> effects_;
     float time_ = 0.0f;

@@ -300,5 +300,35 @@ TEST_F(RenderQueueTest, UnlockUploadsOnlyTheQuadsWritten) {
     }
 }
 
+TEST_F(RenderQueueTest, ALockedQueueKeepsItsLockAndItsQuadsAcrossADeviceReset) {
+    // The engine leaves a queue locked between frames, so a reset comes while one is locked:
+    // the vertex buffer it writes into is given up and made again under it.
+    RenderQueue queue(8, false);
+    queue.lockBuffers();
+    const Vec3 before[4] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
+    queue.addQuad3D(before, kUv, kWhite, nullptr, nullptr, 0, 0);
+    ASSERT_TRUE(dx9Context->reset());
+
+    ASSERT_TRUE(queue.locked());
+    const Vec3 after[4] = {{-1, -2, -3}, {-4, -5, -6}, {-7, -8, -9}, {-10, -11, -12}};
+    queue.addQuad3D(after, kUv, kWhite, nullptr, nullptr, 0, 0);
+    ASSERT_EQ(queue.quadRecords().size(), 2u);
+    const QuadVertex* vertices = queue.lockedVertices();
+    ASSERT_NE(vertices, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(vertices[i].position[0], before[i].x) << i;
+        EXPECT_EQ(vertices[i].position[2], before[i].z) << i;
+        EXPECT_EQ(vertices[4 + i].position[1], after[i].y) << i;
+    }
+    const uint64_t uploadedBefore = device_->counters().uploadedBytes;
+    queue.unlockBuffers();
+    EXPECT_GE(device_->counters().uploadedBytes - uploadedBefore, 2u * 4u * sizeof(QuadVertex));
+    EXPECT_FALSE(queue.locked());
+
+    // Unlocked by its owner, it stays unlocked through the next reset.
+    ASSERT_TRUE(dx9Context->reset());
+    EXPECT_FALSE(queue.locked());
+}
+
 }  // namespace
 }  // namespace Tolm_render::Test
