@@ -1,12 +1,17 @@
 // The render queue's records: what is kept, what is dropped, and what reset restores.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
+#include "PipelineFixture.h"
 #include "RenderFixture.h"
 #include "render/shaders/LogCapture.h"
 #include "engine/math/Matrix44.h"
 #include "render/materials/MaterialVariants.h"
+#include "render/DeferredRelease.h"
+#include "render/programs/FrameValues.h"
+#include "render/programs/QuadPrograms.h"
 #include "render/queue/RenderQueue.h"
 
 namespace Tolm_render::Test {
@@ -328,6 +333,66 @@ TEST_F(RenderQueueTest, ALockedQueueKeepsItsLockAndItsQuadsAcrossADeviceReset) {
     // Unlocked by its owner, it stays unlocked through the next reset.
     ASSERT_TRUE(dx9Context->reset());
     EXPECT_FALSE(queue.locked());
+}
+
+class QueueResetDrawTest : public PipelineTest {};
+
+// Through the device after the reset, with the index buffer it made again: the quad written
+// before the reset (orange, left) and the one after it (blue, right) both draw.
+TEST_F(QueueResetDrawTest, QuadsWrittenOnBothSidesOfADeviceResetAreDrawn) {
+    namespace Gpu = Tolm::Gpu;
+    RenderTexture* white = solidTexture(0xFFFFFFFF);
+    RenderQueue queue(4, false);
+    const Tolm::Matrix34 view;
+    const Tolm::Matrix44 projection = Tolm::Matrix44::perspective(1.5707964f, 1.0f, 1.0f, 100.0f);
+    queue.setCamera(&view, &projection, nullptr);
+    queue.lockBuffers();
+    const Vec3 left[4] = {{-4, 2, -5}, {-0.5f, 2, -5}, {-0.5f, -2, -5}, {-4, -2, -5}};
+    const float orange[4][4] = {{1, 0.5f, 0, 1}, {1, 0.5f, 0, 1}, {1, 0.5f, 0, 1}, {1, 0.5f, 0, 1}};
+    queue.addQuad3D(left, kUv, orange, white, nullptr, 0, 0);
+    ASSERT_TRUE(dx9Context->reset());
+    const Vec3 right[4] = {{0.5f, 2, -5}, {4, 2, -5}, {4, -2, -5}, {0.5f, -2, -5}};
+    const float blue[4][4] = {{0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}};
+    queue.addQuad3D(right, kUv, blue, white, nullptr, 0, 0);
+    queue.unlockBuffers();
+
+    Gpu::Surface* back = device_->backBuffer(0);
+    Gpu::Surface* backDepth = device_->depthStencilSurface();
+    dx9Context->setRenderTargets(backDepth, back, nullptr, nullptr, nullptr, false);
+    dx9Context->clear(true, true, false, 0xFF000000u, 1.0f, 0);
+    dx9Context->setDepthTest(false, Gpu::Cmp::Always);
+    dx9Context->setCullMode(kCullNone);
+    setFrameCamera(frame_, queue.camera());
+    dx9Context->resetStateCache();
+    Quad3DProgramSet quads(*dx9Context->programs().quad3D);
+    ASSERT_TRUE(quads.apply(frame_, white, nullptr, kSize, kSize, 0, 0, false));
+    const VertexElement* lists[4] = {queue.vertexBuffer().elementList(), nullptr, nullptr, nullptr};
+    dx9Context->setVertexDeclaration(dx9Context->getVertexDeclaration(lists));
+    dx9Context->setStreamSource(0, queue.vertexBuffer().buffer(), 0, sizeof(QuadVertex));
+    dx9Context->setIndices(RenderQueue::sharedIndexBuffer()->buffer());
+    dx9Context->drawIndexedPrimitive(Gpu::PrimitiveType::TriangleList, 8, 0, 4);
+
+    const std::vector<uint32_t> pixels = readSurface(back);
+    savePicture("quads_around_reset", pixels, kSize, kSize);
+    const auto channels = [&](int x, int y) {
+        const uint32_t p = pixels[static_cast<size_t>(y * kSize + x)];
+        return std::array<int, 3>{static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF),
+                                  static_cast<int>(p & 0xFF)};
+    };
+    const auto [leftRed, leftGreen, leftBlue] = channels(kSize / 4, kSize / 2);
+    EXPECT_GT(leftRed, 200);
+    EXPECT_GT(leftGreen, 80);
+    EXPECT_LT(leftGreen, 160);
+    EXPECT_LT(leftBlue, 30);
+    const auto [rightRed, rightGreen, rightBlue] = channels(3 * kSize / 4, kSize / 2);
+    EXPECT_LT(rightRed, 30);
+    EXPECT_LT(rightGreen, 30);
+    EXPECT_GT(rightBlue, 200);
+    EXPECT_EQ(channels(kSize / 2, kSize / 8), (std::array<int, 3>{0, 0, 0}));  // above and between them
+    dx9Context->unbindAll();
+    back->release();
+    backDepth->release();
+    deferredRelease(white);
 }
 
 }  // namespace
