@@ -1,5 +1,7 @@
 #include "render/pipeline/FrameTargets.h"
 
+#include <algorithm>
+
 namespace Tolm_render {
 
 namespace Gpu = Tolm::Gpu;
@@ -15,7 +17,9 @@ void destroy(T*& target) {
 }  // namespace
 
 void FrameTargets::create(const RenderConfig& config) {
-    const int32_t halfWidth = width >> 1, halfHeight = height >> 1;
+    // A destination one pixel wide or high still gets half-size targets of one pixel: a target
+    // of no pixels is never made, and its passes would fall on whatever was bound before.
+    const int32_t halfWidth = std::max(width >> 1, 1), halfHeight = std::max(height >> 1, 1);
     if (depthSecondary == nullptr) depthSecondary = new DepthStencilSurface(width, height, Gpu::Format::D24S8, "Depth secondary");
     const Gpu::Format accumulation =
         config.alphaAccumulationFormat == Gpu::Format::Unknown ? Gpu::Format::A8R8G8B8 : config.alphaAccumulationFormat;
