@@ -24,10 +24,6 @@ void drawRectPass(float sourceWidth, float sourceHeight, const ViewRect& rect, f
     drawScreenRect(whole, uv);
 }
 
-ViewRect divideRect(const ViewRect& rect, int32_t divisor) {
-    return {rect.x0 / divisor, rect.y0 / divisor, rect.x1 / divisor, rect.y1 / divisor};
-}
-
 bool ensureTarget(RenderTarget*& target, int32_t width, int32_t height, Tolm::Gpu::Format format, const char* name) {
     width = std::max(width, 1);
     height = std::max(height, 1);

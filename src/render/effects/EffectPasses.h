@@ -19,8 +19,6 @@ void bindEffectTarget(RenderTarget* target, const ViewRect* viewport = nullptr);
 // rectangle of a source of that size, offset for a destination of that size.
 void drawRectPass(float sourceWidth, float sourceHeight, const ViewRect& rect, float destinationWidth,
                   float destinationHeight);
-// Integer division of each component.
-[[nodiscard]] ViewRect divideRect(const ViewRect& rect, int32_t divisor);
 // A target of w x h (each at least 1), made again when missing or of another size; true when
 // it was made.
 bool ensureTarget(RenderTarget*& target, int32_t width, int32_t height, Tolm::Gpu::Format format, const char* name);

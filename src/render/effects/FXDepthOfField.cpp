@@ -65,8 +65,6 @@ void sizeVector(int32_t w, int32_t h, int32_t divisor, float out[4]) {
     out[3] = 1.0f / sh;
 }
 
-ViewRect divided(const ViewRect& v, int32_t d) { return {v.x0 / d, v.y0 / d, v.x1 / d, v.y1 / d}; }
-
 // One pass into target (viewport rect) with the program applied by the caller; texture
 // coordinates for the source size and rectangle.
 void drawPass(RenderTarget* target, const ViewRect& viewport, int32_t sourceW, int32_t sourceH, const ViewRect& source) {
@@ -133,7 +131,7 @@ void FXDepthOfField::postProcess(RenderQueue& queue, FrameTargets& targets) {
     const int32_t w = frame->width(), h = frame->height();
     const ViewRect whole{0, 0, w, h};
     const ViewRect v = framePipeline != nullptr && framePipeline->targets() == &targets ? framePipeline->sceneViewport() : whole;
-    const ViewRect v2 = divided(v, 2), v4 = divided(v, 4);
+    const ViewRect v2 = scaledDownRect(v, 2), v4 = scaledDownRect(v, 4);
 
     dx9Context->copySurfaceToTexture(frame->surface(), static_cast<Gpu::Texture*>(targets.screenCopy->texture()));
     fitTargets(w, h, frame->format());

@@ -253,7 +253,7 @@ void FXGlow::postProcess(RenderQueue&, FrameTargets& targets) {
     const float tw = static_cast<float>(t->width()), th = static_cast<float>(t->height());
     const ViewRect& view = framePipeline->sceneViewport();
     const ViewRect& view4 = framePipeline->quarterViewport();
-    const ViewRect view16 = divideRect(view, 16), view64 = divideRect(view, 64);
+    const ViewRect view16 = scaledDownRect(view, 16), view64 = scaledDownRect(view, 64);
 
     if (color > 0) {
         bindEffectTarget(q, &view4);

@@ -362,8 +362,8 @@ void FramePipeline::startFrame(const ViewRect& scene, const ViewRect& overlay) {
     if (!buckets_[kBucketAmbientBox].empty()) queue_->settings().ambientPass = 1;
     sceneViewport_ = &scene;
     overlayViewport_ = &overlay;
-    halfViewport_ = {scene.x0 / 2, scene.y0 / 2, scene.x1 / 2, scene.y1 / 2};
-    quarterViewport_ = {scene.x0 / 4, scene.y0 / 4, scene.x1 / 4, scene.y1 / 4};
+    halfViewport_ = scaledDownRect(scene, 2);
+    quarterViewport_ = scaledDownRect(scene, 4);
 }
 
 void FramePipeline::publishNeutralExposure() {

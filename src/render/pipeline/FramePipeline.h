@@ -90,7 +90,7 @@ public:
     [[nodiscard]] bool hdrResolveNeeded() const { return hdrResolve_; }
     // An effect that wrote the final picture itself cancels the HDR-to-LDR pass.
     void cancelHdrResolve() { hdrResolve_ = false; }
-    // The frame's viewport and its halves and quarters (each component divided); valid from
+    // The frame's viewport and its halves and quarters (scaledDownRect); valid from
     // the first hook of a frame on.
     [[nodiscard]] const ViewRect& sceneViewport() const { return *sceneViewport_; }
     [[nodiscard]] const ViewRect& halfViewport() const { return halfViewport_; }

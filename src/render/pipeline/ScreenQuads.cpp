@@ -1,5 +1,7 @@
 #include "render/pipeline/ScreenQuads.h"
 
+#include <algorithm>
+
 #include "render/DX9Context.h"
 #include "render/VertexLayout.h"
 
@@ -29,6 +31,19 @@ const VertexDeclEntry* positionDeclaration() {
 constexpr float kWholeTarget[4] = {0, 0, 1, 1};
 
 }  // namespace
+
+ViewRect scaledDownRect(const ViewRect& rect, int32_t divisor) {
+    ViewRect out{rect.x0 / divisor, rect.y0 / divisor, rect.x1 / divisor, rect.y1 / divisor};
+    if (rect.x1 > rect.x0 && out.x1 <= out.x0) {
+        out.x0 = std::max(out.x1 - 1, 0);
+        out.x1 = out.x0 + 1;
+    }
+    if (rect.y1 > rect.y0 && out.y1 <= out.y0) {
+        out.y0 = std::max(out.y1 - 1, 0);
+        out.y1 = out.y0 + 1;
+    }
+    return out;
+}
 
 void rectToTexCoords(float textureWidth, float textureHeight, const ViewRect& rect, float offsetWidth,
                      float offsetHeight, float cornerA[2], float cornerB[2]) {

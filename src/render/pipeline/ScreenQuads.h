@@ -15,6 +15,11 @@ struct ViewRect {
     int32_t x0 = 1, y0 = 1, x1 = -1, y1 = -1;
 };
 
+// The rectangle on a target 1/divisor the size: each edge divided (towards zero). A rectangle
+// with pixels keeps at least one across and one down, as the scaled-down targets themselves
+// do, so that a pass of a narrow view still draws and is read back.
+[[nodiscard]] ViewRect scaledDownRect(const ViewRect& rect, int32_t divisor);
+
 // A screen-space vertex: position and one texture coordinate (20 bytes).
 struct ScreenVertex {
     float x, y, z, u, v;

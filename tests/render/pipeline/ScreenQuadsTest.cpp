@@ -56,5 +56,30 @@ TEST(ScreenQuads, RectanglesCoverClipSpaceUpright) {
     EXPECT_FLOAT_EQ(cornerB[1], 0.5f + 0.5f / 128);
 }
 
+// Halves and quarters of a view divide each edge, and a view with pixels keeps one pixel of
+// each where the division would leave none, inside the one-pixel scaled target.
+TEST(ScreenQuads, ScaledDownRectanglesKeepAPixel) {
+    struct Case {
+        ViewRect rect;
+        int32_t divisor;
+        ViewRect expected;
+    };
+    const Case cases[] = {
+        {{8, 4, 256, 144}, 4, {2, 1, 64, 36}},  // plain division
+        {{0, 0, 255, 143}, 2, {0, 0, 127, 71}},  // odd: rounded towards zero
+        {{0, 0, 3, 40}, 4, {0, 0, 1, 10}},      // too narrow for a quarter
+        {{0, 0, 1, 1}, 64, {0, 0, 1, 1}},
+        {{4, 6, 5, 7}, 4, {0, 0, 1, 1}},        // one pixel away from the corner
+        {{0, 0, 0, 9}, 2, {0, 0, 0, 4}},        // no pixels across stays so
+    };
+    for (const Case& c : cases) {
+        const ViewRect got = scaledDownRect(c.rect, c.divisor);
+        EXPECT_EQ(got.x0, c.expected.x0) << c.rect.x1 << "x" << c.rect.y1 << " / " << c.divisor;
+        EXPECT_EQ(got.y0, c.expected.y0) << c.rect.x1 << "x" << c.rect.y1 << " / " << c.divisor;
+        EXPECT_EQ(got.x1, c.expected.x1) << c.rect.x1 << "x" << c.rect.y1 << " / " << c.divisor;
+        EXPECT_EQ(got.y1, c.expected.y1) << c.rect.x1 << "x" << c.rect.y1 << " / " << c.divisor;
+    }
+}
+
 }  // namespace
 }  // namespace Tolm_render::Test
