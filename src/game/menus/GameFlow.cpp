@@ -165,8 +165,11 @@ void menuManagerModul::runMissionsList() {
 void menuManagerModul::runAfterLevelRanUp(bool last) {
     MenuScreens& screens = menuScreens();
     fetchLoaded(screens.upgradeTree);
-    Tolm::WString r;
-    for (int player : pendingUpgradePlayers) r = screens.showUpgradeTree(player, true);
+    // A player who left since the summary spends nothing: the tree would make that slot the
+    // main player's and wait for a controller nobody holds. With nobody left, the flow goes on.
+    Tolm::WString r = u"BACK";
+    for (int player : pendingUpgradePlayers)
+        if (GameState::instance()->players[player].active != 0) r = screens.showUpgradeTree(player, true);
     pendingUpgradePlayers.clear();
     if (r == u"MAINPLAYER_CHANGED") state = "MainScreen";
     if (r == u"BACK") state = last ? "MissionsList" : "MissionDebrif";
@@ -203,7 +206,11 @@ void menuManagerModul::runPlay() {
         if (Modul* screen = fetch(*getter)) removeFadeAnimators(screen);
     keepAlive();
     const int missionId = screens.currentMissionId();
-    for (int p = 0; p < kPlayers; ++p) rankTitles[p] = game.players[p].active != 0 ? currentRankTitle(p) : u"";
+    for (int p = 0; p < kPlayers; ++p) {
+        const PlayerInfo& player = game.players[p];
+        rankTitles[p] = player.active != 0 ? currentRankTitle(p) : u"";
+        rankHolders[p] = {player.profile.slot, player.profile.name};
+    }
     keepAlive();
     setCurrentLevel(missionId + 1);
     keepAlive();
@@ -404,13 +411,16 @@ void menuManagerModul::runMissionSummary() {
                                             text(u"Ok"), this, true, false, false, true);
     Modul* summary = fetchLoaded(screens.summary);
 
-    // Every player whose title changed hears of it; empty slots in between are skipped.
+    // Every player whose title changed hears of it; empty slots in between are skipped, and so
+    // is a slot its player left during the mission: the title now is another's, or nobody's.
     std::vector<Tolm::WString> notices;
     for (int p = 0; p < kPlayers; ++p) {
         if (rankTitles[p].empty()) continue;
+        const PlayerInfo& player = game.players[p];
+        if (player.active == 0 || rankHolders[p] != std::make_pair(player.profile.slot, player.profile.name)) continue;
         const Tolm::WString title = currentRankTitle(p);
         if (title == rankTitles[p]) continue;
-        const PlayerProfile& profile = game.players[p].profile;
+        const PlayerProfile& profile = player.profile;
         const Tolm::WString playerName = profile.slot < 0 ? text(u"Gosc") : profile.name;
         const Tolm::WString info = text(u"NewRank Info");
         std::vector<Tolm::WString> pieces;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/WideString.h"
@@ -120,8 +121,10 @@ private:
     // The main menu's canvas of the name, or null.
     guiCanvas* frameCanvas(const char16_t* name);
 
-    // Kept from one state of the flow to the next.
+    // Kept from one state of the flow to the next: each player's rank title as the mission
+    // started, and whose profile it was (a player may leave the slot, or another take it).
     std::array<Tolm::WString, 4> rankTitles;
+    std::array<std::pair<int32_t, Tolm::WString>, 4> rankHolders;
     // The level's values that the awards read, taken before the level is deleted.
     struct LevelOutcome {
         int barrelsDestroyed = 0;

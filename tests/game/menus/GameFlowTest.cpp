@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "game/menus/LevelFades.h"
 #include "game/menus/MenuScreens.h"
 #include "game/profiles/AchievementTable.h"
+#include "game/shell/PushedInput.h"
 #include "game/shell/Campaigns.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/CommonAssets.h"
@@ -115,6 +117,7 @@ public:
     Tolm::WString run(Modul*, bool, bool) override {
         journal.push_back(std::string("level retry=") + (continueFromCheckpoint ? "1" : "0"));
         fadesFromTheMenus = menus == &levelFades();
+        if (duringRun) duringRun();
         Tolm::WString r = answer("level");
         if (r == u"SAVE DEFEAT") {
             saveCheckpoint();
@@ -123,6 +126,8 @@ public:
         return r;
     }
     static inline bool fadesFromTheMenus = false;
+    // What happens to the players while the level runs.
+    static inline std::function<void()> duringRun;
     void unload() override {
         journal.push_back("level unload");
         Level::unload();
@@ -135,6 +140,8 @@ std::unique_ptr<TestLevel> level;
 std::map<std::string, std::unique_ptr<ScriptedScreen>> screens;
 ScriptedPopup popup1, popup2;
 std::vector<Tolm::WString> notices;
+// What happens to the players while the armory screen is open.
+std::function<void()> duringUpgradeTree;
 
 MenuScreens::Getter getter(const std::string& label) {
     return [label](bool destroy) -> Modul* {
@@ -214,6 +221,7 @@ protected:
         };
         table.showUpgradeTree = [](int player, bool rankUp) {
             journal.push_back("upgradeTree " + std::to_string(player) + (rankUp ? " rank-up" : ""));
+            if (duringUpgradeTree) duringUpgradeTree();
             return answer("upgradeTree");
         };
         table.showBriefing = [](Modul*, bool storyShown) {
@@ -245,6 +253,8 @@ protected:
         screens.clear();
         level.reset();
         Level::Level::forgetCheckpoint();
+        TestLevel::duringRun = nullptr;
+        duringUpgradeTree = nullptr;
         if (CommonAssets::instance()->loaded) CommonAssets::instance()->unload();
         CommonAssets::instance(true);
         clearAchievementDefinitions();
@@ -567,6 +577,85 @@ TEST_F(GameFlow, RankUpNoticesSkipEmptySlots) {
     ASSERT_EQ(notices.size(), 2u) << "both players rose in rank";
     for (const Tolm::WString& notice : notices)
         EXPECT_EQ(Tolm::narrow(notice), "Guest is now Insignia 3 Private First Class");
+}
+
+// The flow with player 1 on one of SDL's virtual pads, read through the game's own device code.
+class GameFlowPads : public GameFlow, public ControlsTest::PushedInput {
+protected:
+    static void SetUpTestSuite() { open(); }
+    static void TearDownTestSuite() { close(); }
+    void SetUp() override {
+        GameFlow::SetUp();
+        begin();
+    }
+    void TearDown() override {
+        end();
+        GameFlow::TearDown();
+    }
+};
+
+// Two players with armory points; the second one's pad is pulled out while the first spends.
+// The armory is not opened for a player who is gone: it would make that player the main one
+// and wait for a controller nobody holds.
+TEST_F(GameFlowPads, TheArmoryAfterAVictorySkipsAPlayerWhosePadWasPulledOut) {
+    attachPad();
+    pump();
+    pump();
+    PlayerControls::instance()->poll();
+    ASSERT_EQ(PlayerControls::instance()->deviceType(1), kControlsPad);
+    GameState& game = *GameState::instance();
+    activate(1);
+    for (int spender : {0, 1}) game.players[spender].profile.armoryPoints = 1;
+    // The armory screen updates the players every tick, as every menu screen does.
+    duringUpgradeTree = [this] {
+        if (pads_[0].handle != nullptr) detach(pads_[0]);
+        pump();
+        PlayerControls::instance()->poll();
+        GameState::instance()->updatePlayers(nullptr);
+    };
+    scripts = {{"mainMenu", {"PLAY"}}, {"missionsList", {"CONTINUE"}}, {"briefing", {"START", "MISSIONLIST"}},
+               {"level", {"VICTORY"}}, {"summary", {"PLAY"}}, {"upgradeTree", {"BACK", "BACK"}}};
+    selection = 1;
+    runFlow();
+    EXPECT_EQ(game.players[1].active, 0) << "the pad's player left";
+    const std::vector<std::string> got = path();
+    std::vector<std::string> trees;
+    for (const std::string& line : got)
+        if (line.rfind("upgradeTree", 0) == 0) trees.push_back(line);
+    EXPECT_EQ(trees, std::vector<std::string>{"upgradeTree 0 rank-up"});
+    EXPECT_EQ(std::count(got.begin(), got.end(), "briefing story=0"), 2) << "on to the next mission's briefing";
+}
+
+// A player who leaves during the level takes no notice along, and one who takes the freed slot
+// meanwhile is not told of a change measured against the leaver's rank.
+TEST_F(GameFlow, RankUpNoticesOnlyForPlayersWhoStayed) {
+    const struct {
+        const char* what;
+        bool joiner;
+    } rows[] = {{"the second player leaves", false}, {"another player takes the second slot", true}};
+    for (const auto& row : rows) {
+        GameState& game = *GameState::instance();
+        for (PlayerInfo& player : game.players) player = PlayerInfo();
+        activate(0);
+        activate(1);
+        // A higher rank than anyone reaches in one mission, so a leaver's title would change.
+        game.players[1].profile.achievements.assign(std::size(kAwards), true);
+        TestLevel::duringRun = [joiner = row.joiner] {
+            GameState::instance()->removePlayer(1);
+            if (joiner) {
+                activate(1);
+                GameState::instance()->players[1].profile.name = u"Bob";
+                GameState::instance()->players[1].profile.slot = 3;
+            }
+        };
+        scripts = {{"mainMenu", {"PLAY"}}, {"missionsList", {"CONTINUE"}}, {"briefing", {"START"}},
+                   {"level", {"VICTORY"}}, {"summary", {"PLAY"}}};
+        selection = 0;
+        notices.clear();
+        runFlow();
+        ASSERT_EQ(notices.size(), 1u) << row.what;
+        EXPECT_EQ(Tolm::narrow(notices[0]), "Guest is now Insignia 3 Private First Class") << row.what;
+    }
 }
 
 TEST_F(GameFlow, AFailedLevelLoadReturnsToTheMissionsListWithNothingBooked) {
