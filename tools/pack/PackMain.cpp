@@ -1,5 +1,6 @@
 // tolm-pack: builds, lists and reads the packed archives the game loads.
-//   tolm-pack create ARCHIVE FOLDER   packs every file under FOLDER; prints the MD5 last
+//   tolm-pack create ARCHIVE FOLDER   packs every file under FOLDER but ARCHIVE itself (and
+//                                     the temporary files of its writing); prints the MD5 last
 //   tolm-pack list ARCHIVE [FOLDER]   entry names, one a line, in index order
 //   tolm-pack cat ARCHIVE NAME        an entry's bytes on standard output
 // Errors are one line on standard error; a bad archive or entry exits with status 1,
@@ -43,10 +44,15 @@ int create(const std::string& archive, const std::string& folder) {
     namespace fs = std::filesystem;
     std::error_code error;
     if (!fs::is_directory(folder, error)) return fail(folder + ": not a folder");
+    // An archive kept inside the folder it packs must not pack its own last build, or every
+    // run would give different bytes; a killed run's temporary files go for the same reason.
+    Tolm::removeLeftoverTemporaries(archive);
     BlobWriter writer;
     int count = 0;
     for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         if (!it->is_regular_file()) continue;
+        std::error_code notSame;
+        if (fs::equivalent(it->path(), archive, notSame)) continue;
         const std::string path = it->path().string();
         const std::string name = it->path().lexically_relative(folder).generic_string();
         std::vector<uint8_t> bytes;

@@ -80,6 +80,23 @@ TEST(PackTool, CreatesArchivesWhoseDigestMatchesMd5sum) {
     EXPECT_EQ(missing.out, "");
 }
 
+// An archive built into the folder it packs, as a modder's build step may do, is the same
+// archive however often the step runs: neither its last build nor a killed run's temporary
+// file becomes an entry.
+TEST(PackTool, AnArchiveInsideItsFolderGivesTheSameBytesOnEveryRun) {
+    TempFolder dir;
+    dir.write("data/a.txt", "first");
+    dir.write("data/.ai.zip.Xy12Q9", "left by a killed run");
+    const std::string archive = dir.file("data/ai.zip");
+    const std::string arguments = "create " + archive + " " + dir.file("data");
+    ASSERT_EQ(runTool("tolm-pack", arguments, dir).status, 0);
+    const std::string first = dir.read("data/ai.zip");
+    const ToolRun again = runTool("tolm-pack", arguments, dir);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(dir.read("data/ai.zip"), first);
+    EXPECT_EQ(runTool("tolm-pack", "list " + archive, dir).out, "a.txt\n");
+}
+
 TEST(PackTool, BadArchivesGetOneLineAndStatusOne) {
     TempFolder dir;
     const std::string junk = dir.write("junk.zip", std::string(100, '\x7f'));
