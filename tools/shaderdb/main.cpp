@@ -4,6 +4,8 @@
 //
 // usage: tolm-shaderdb --source <shaders folder> --output <run folder>
 //                      [--jobs N] [--srgb 0|1] [--hdr-mode 0|1|3] [--validator <program>]
+// Errors are lines on standard error and exit status 1 (a folder that cannot be read or
+// written among them); a wrong command line exits with 2.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -214,16 +216,7 @@ bool validate(const Options& options, const std::vector<std::string>& files) {
     return ok;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Options options;
-    if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: tolm-shaderdb --source <shaders> --output <run folder> [--jobs N] [--srgb 0|1] "
-                     "[--hdr-mode 0|1|3] [--validator <program>]\n");
-        return 2;
-    }
+int build(const Options& options) {
     const auto started = std::chrono::steady_clock::now();
 
     std::vector<ShaderDb::ProgramRequest> requests;
@@ -281,4 +274,24 @@ int main(int argc, char** argv) {
     std::printf("tolm-shaderdb: %zu programs, %zu distinct texts, %.1f s\n", writer.programCount(), uniqueTexts.size(),
                 seconds);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        std::fprintf(stderr,
+                     "usage: tolm-shaderdb --source <shaders> --output <run folder> [--jobs N] [--srgb 0|1] "
+                     "[--hdr-mode 0|1|3] [--validator <program>]\n");
+        return 2;
+    }
+    // A wrong or unwritable folder surfaces from the filesystem calls as an exception; it is a
+    // bad command line to report, not a crash.
+    try {
+        return build(options);
+    } catch (const fs::filesystem_error& error) {
+        std::fprintf(stderr, "tolm-shaderdb: %s\n", error.what());
+        return 1;
+    }
 }

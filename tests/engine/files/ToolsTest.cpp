@@ -129,3 +129,21 @@ TEST(CoocTool, RoundTripsAndRefusesBrokenInput) {
     EXPECT_EQ(runTool("tolm-cooc", "decompress " + in + " " + dir.file("x.txt"), dir).status, 1);
     EXPECT_EQ(runTool("tolm-cooc", "compress " + in + " " + dir.file("y.cooc") + " --level 12", dir).status, 2);
 }
+
+// A source or output folder that cannot be read or made is one line and status 1, never an
+// abort: a modder's first run often names a folder wrongly.
+TEST(ShaderDbTool, FoldersItCannotUseGetOneLineAndStatusOne) {
+    TempFolder dir;
+    dir.write("shaders/Materials/.keep", "");
+    const std::string notAFolder = dir.write("taken", "a file where the output folder should go");
+    const std::string cases[] = {
+        "--source " + dir.file("none") + " --output " + dir.file("out"),
+        "--source " + dir.file("shaders") + " --output " + notAFolder + "/run",
+    };
+    for (const std::string& arguments : cases) {
+        const ToolRun run = runTool("tolm-shaderdb", arguments, dir);
+        EXPECT_EQ(run.status, 1) << arguments;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out/shaders.cache")));
+}
