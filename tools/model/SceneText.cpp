@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <sstream>
+#include <string>
 
 namespace ModelTool {
 
@@ -37,6 +38,10 @@ bool number(const std::string& text, float& out) {
     char* end = nullptr;
     out = std::strtof(text.c_str(), &end);
     return end != text.c_str() && *end == '\0' && std::isfinite(out);
+}
+
+bool wholeIn(float value, int low, int high) {
+    return value >= static_cast<float>(low) && value <= static_cast<float>(high) && std::floor(value) == value;
 }
 
 Vec3 normalised(const Vec3& v) {
@@ -165,8 +170,16 @@ std::string run(Builder& b, const std::vector<std::string>& w) {
         const auto found = b.materials.find(name);
         return found == b.materials.end() ? -1 : found->second;
     };
-    if ((op == "fps" || op == "frames") && w.size() == 2 && numbers(1, 1)) {
-        (op == "fps" ? b.m().fps : b.m().frames) = v[0];
+    if (op == "fps" && w.size() == 2 && numbers(1, 1)) {
+        if (!(v[0] > 0.0f)) return "fps must be above 0";
+        b.m().fps = v[0];
+        return {};
+    }
+    // Every frame is baked into each moving node, and a key track numbers at most
+    // kMaxFrames frames, so longer animations are refused instead of running out of memory.
+    if (op == "frames" && w.size() == 2 && numbers(1, 1)) {
+        if (!wholeIn(v[0], 1, Scene3DN::kMaxFrames)) return "frames must be a whole number from 1 to " + std::to_string(Scene3DN::kMaxFrames);
+        b.m().frames = v[0];
         return {};
     }
     if (op == "layer" && w.size() == 2) {
@@ -287,6 +300,8 @@ std::string run(Builder& b, const std::vector<std::string>& w) {
     if (op == "key" && (w.size() == 6 || w.size() == 9) && numbers(2, w.size() - 2)) {
         const auto found = b.nodes.find(w[1]);
         if (found == b.nodes.end()) return "no node " + w[1];
+        if (!wholeIn(v[0], 0, Scene3DN::kMaxFrames - 1))
+            return "a key's frame must be a whole number from 0 to " + std::to_string(Scene3DN::kMaxFrames - 1);
         Key key;
         key.frame = static_cast<int>(v[0]);
         key.position = {v[1], v[2], v[3]};

@@ -2,7 +2,8 @@
 // The readable scene text that `tolm-model build` compiles into a 3DN model and, when it
 // declares materials, the model's material file. One instruction a line ("#" starts a
 // comment line); positions are world units, Z up:
-//   fps F | frames N                           animation rate and length (defaults 30 and 1)
+//   fps F | frames N                           animation rate (above 0) and length (a whole
+//                                              number up to 65536; defaults 30 and 1)
 //   layer NAME                                 later nodes go to this layer (made on first use)
 //   material NAME SHADER [TEXTURE] [PARAM R G B A]
 //                                              a material; TEXTURE is its TexDiffuse, PARAM a
@@ -16,7 +17,8 @@
 //                                              with its parent bone, declared before it
 //   camera NAME FOV EX EY EZ TX TY TZ          a camera at E looking at T, FOV degrees
 //   light NAME omni|spot|direct R G B RANGE X Y Z
-//   key NAME FRAME X Y Z [TX TY TZ]            the node at FRAME (a camera also looks at T);
+//   key NAME FRAME X Y Z [TX TY TZ]            the node at FRAME, a whole number from 0 (a
+//                                              camera also looks at T);
 //                                              frames between keys are interpolated
 #include <string>
 #include <vector>

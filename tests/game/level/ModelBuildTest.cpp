@@ -275,6 +275,14 @@ TEST(ModelBuild, LinesItCannotUseFailTheBuild) {
         {"bone spine 0 0 1.5 pelvis", "3: no bone pelvis"},
         {"bone hips 0 0 2", "3: bone hips declared twice"},
         {"bone spine 0 0 high hips", "3: cannot read: bone"},
+        // Every frame is baked, so a mistyped length would ask for gigabytes.
+        {"frames 100000000", "3: frames must be a whole number from 1 to 65536"},
+        {"frames 2.5", "3: frames must be a whole number from 1 to 65536"},
+        {"frames 0", "3: frames must be a whole number from 1 to 65536"},
+        {"fps 0", "3: fps must be above 0"},
+        {"fps -30", "3: fps must be above 0"},
+        {"key hips 1e20 0 0 0", "3: a key's frame must be a whole number from 0 to 65535"},
+        {"key hips -1 0 0 0", "3: a key's frame must be a whole number from 0 to 65535"},
     };
     TempFolder folder;
     for (const auto& c : cases) {
