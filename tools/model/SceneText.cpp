@@ -195,6 +195,9 @@ std::string run(Builder& b, const std::vector<std::string>& w) {
     }
     if (op == "material" && (w.size() == 3 || w.size() == 4 || w.size() == 8 || w.size() == 9) &&
         (w.size() < 8 || numbers(w.size() - 4, 4))) {
+        // The game gives each material-file record to the first material of its name, so a
+        // second material of one name would never get its record.
+        if (b.materials.count(w[1]) != 0) return "material " + w[1] + " declared twice";
         const bool textured = w.size() == 4 || w.size() == 9;
         Scene3DN::Material mat;
         mat.name = w[1];

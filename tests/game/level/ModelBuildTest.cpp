@@ -274,6 +274,7 @@ TEST(ModelBuild, LinesItCannotUseFailTheBuild) {
         {"box arm 0 0 1 1 1 1 skin elbow", "3: no bone elbow"},
         {"bone spine 0 0 1.5 pelvis", "3: no bone pelvis"},
         {"bone hips 0 0 2", "3: bone hips declared twice"},
+        {"material skin mat_SelfLit.fx", "3: material skin declared twice"},
         {"bone spine 0 0 high hips", "3: cannot read: bone"},
         // Every frame is baked, so a mistyped length would ask for gigabytes.
         {"frames 100000000", "3: frames must be a whole number from 1 to 65536"},
