@@ -77,6 +77,16 @@ TEST_F(FontToolTest, CharactersTheFaceLacksAreSkippedWithAWarning) {
     EXPECT_NE(run.errors.find("U+E000"), std::string::npos) << run.errors;
     const std::vector<uint8_t> description = bytesOf(dir + "f.data");
     EXPECT_EQ(std::string(description.begin(), description.begin() + 5), "v3 2 ");
+
+    // With none of them left, a description would be one line, which the game takes for a
+    // character list; nothing is written.
+    for (const std::string format : {"v3", "old", "list"}) {
+        const ToolRun none = tool("make " + kSans + " 16 " + dir + "none --chars 0xE000 --format " + format, dir + "err");
+        EXPECT_EQ(none.status, 1) << format;
+        EXPECT_NE(none.errors.find("none of the characters"), std::string::npos) << none.errors;
+    }
+    EXPECT_TRUE(bytesOf(dir + "none.data").empty());
+    EXPECT_TRUE(bytesOf(dir + "none.png").empty());
 }
 
 TEST_F(FontToolTest, DevFontIsTheEightByTwelveAtlas) {

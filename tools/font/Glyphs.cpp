@@ -50,6 +50,12 @@ bool renderGlyphs(const std::string& ttf, int pixels, const std::vector<uint32_t
                         slot->bitmap.buffer[y * slot->bitmap.pitch + x];
             out.glyphs.push_back(std::move(glyph));
         }
+        // A description without glyphs has too few lines for the game to tell its format, so
+        // it would be read as a character list.
+        if (out.glyphs.empty()) {
+            std::fprintf(stderr, "tolm-font: %s has none of the characters asked for\n", ttf.c_str());
+            ok = false;
+        }
     }
     if (face) FT_Done_Face(face);
     FT_Done_FreeType(library);

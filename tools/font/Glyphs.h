@@ -23,8 +23,8 @@ struct FaceGlyphs {
     std::vector<GlyphBitmap> glyphs;  // in the order asked for, missing characters left out
 };
 
-// False with a one-line message on stderr when the face cannot be opened or sized. Characters
-// the face lacks are skipped with a warning.
+// False with a one-line message on stderr when the face cannot be opened or sized, or has none
+// of the characters. Characters the face lacks are skipped with a warning.
 bool renderGlyphs(const std::string& ttf, int pixels, const std::vector<uint32_t>& characters, FaceGlyphs& out);
 
 }  // namespace TolmFont
