@@ -89,6 +89,47 @@ TEST_F(FontToolTest, CharactersTheFaceLacksAreSkippedWithAWarning) {
     EXPECT_TRUE(bytesOf(dir + "none.png").empty());
 }
 
+// A bitmap face (here BDF, as pixel fonts often come) gives FreeType's packed one-bit rows; the
+// page must show its pixels as they are drawn, fully covered or clear.
+TEST_F(FontToolTest, BitmapFacesKeepTheirPixels) {
+    const std::string dir = folder();
+    const uint8_t rows[8] = {0x18, 0x24, 0x42, 0x7E, 0x42, 0x42, 0x42, 0x00};
+    std::string bdf =
+        "STARTFONT 2.1\nFONT -test-px-medium-r-normal--8-80-75-75-c-80-iso10646-1\nSIZE 8 75 75\n"
+        "FONTBOUNDINGBOX 8 8 0 -1\nSTARTPROPERTIES 2\nFONT_ASCENT 7\nFONT_DESCENT 1\nENDPROPERTIES\nCHARS 1\n"
+        "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 8 0 -1\nBITMAP\n";
+    for (const uint8_t row : rows) {
+        char line[4];
+        std::snprintf(line, sizeof line, "%02X\n", row);
+        bdf += line;
+    }
+    bdf += "ENDCHAR\nENDFONT\n";
+    writeText(dir + "px.bdf", bdf);
+    ASSERT_EQ(tool("make " + dir + "px.bdf 8 " + dir + "px --chars 65", dir + "err").status, 0);
+
+    // "v3" header line, then: character page x y width height ...
+    const std::vector<uint8_t> description = bytesOf(dir + "px.data");
+    const std::string text(description.begin(), description.end());
+    int character = 0, page = 0, x = 0, y = 0, width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + text.find('\n') + 1, "%d %d %d %d %d %d", &character, &page, &x, &y, &width,
+                          &height),
+              6);
+    ASSERT_EQ(width, 8);
+    ASSERT_EQ(height, 8);
+    const std::vector<uint8_t> png = bytesOf(dir + "px.png");
+    Tolm_render::Image image;
+    ASSERT_TRUE(Tolm_render::decodeImage(png.data(), png.size(), image));
+    for (int row = 0; row < 8; ++row) {
+        std::string drawn, expected;
+        for (int column = 0; column < 8; ++column) {
+            const size_t at = static_cast<size_t>(((y + row) * image.width + x + column) * 4 + 3);
+            drawn += image.bytes[at] == 255 ? '#' : image.bytes[at] == 0 ? '.' : '?';
+            expected += (rows[row] & (0x80 >> column)) != 0 ? '#' : '.';
+        }
+        EXPECT_EQ(drawn, expected) << "row " << row;
+    }
+}
+
 TEST_F(FontToolTest, DevFontIsTheEightByTwelveAtlas) {
     const std::string dir = folder();
     ASSERT_EQ(tool("devfont /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf " + dir + "devfont.png", dir + "err")

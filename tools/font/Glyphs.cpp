@@ -4,12 +4,33 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BITMAP_H
 
 namespace TolmFont {
 
 namespace {
 
 int roundPixels(long value26_6) { return static_cast<int>((value26_6 + 32) >> 6); }
+
+// The rendered glyph as one coverage byte a pixel. Outlines render to 8-bit grey, but bitmap
+// faces (BDF, PCF, embedded strikes) hand over packed 1-bit rows and colour faces BGRA, so
+// every bitmap goes through FreeType's conversion to one byte a pixel first.
+bool coverageOf(FT_Library library, const FT_Bitmap& bitmap, std::vector<uint8_t>& coverage) {
+    FT_Bitmap grey;
+    FT_Bitmap_Init(&grey);
+    const bool converted = FT_Bitmap_Convert(library, &bitmap, &grey, 1) == 0;
+    if (converted) {
+        const unsigned levels = grey.num_grays > 1 ? grey.num_grays - 1u : 1u;
+        const int pitch = grey.pitch < 0 ? -grey.pitch : grey.pitch;
+        coverage.resize(static_cast<size_t>(grey.width) * grey.rows);
+        for (unsigned y = 0; y < grey.rows; ++y)
+            for (unsigned x = 0; x < grey.width; ++x)
+                coverage[static_cast<size_t>(y) * grey.width + x] =
+                    static_cast<uint8_t>(grey.buffer[static_cast<size_t>(y) * static_cast<size_t>(pitch) + x] * 255u / levels);
+    }
+    FT_Bitmap_Done(library, &grey);
+    return converted;
+}
 
 }  // namespace
 
@@ -43,11 +64,11 @@ bool renderGlyphs(const std::string& ttf, int pixels, const std::vector<uint32_t
             glyph.left = slot->bitmap_left;
             glyph.top = slot->bitmap_top;
             glyph.advance = roundPixels(slot->advance.x);
-            glyph.coverage.resize(static_cast<size_t>(glyph.width) * static_cast<size_t>(glyph.height));
-            for (int y = 0; y < glyph.height; ++y)
-                for (int x = 0; x < glyph.width; ++x)
-                    glyph.coverage[static_cast<size_t>(y * glyph.width + x)] =
-                        slot->bitmap.buffer[y * slot->bitmap.pitch + x];
+            if (!coverageOf(library, slot->bitmap, glyph.coverage)) {
+                std::fprintf(stderr, "tolm-font: warning: the glyph of U+%04X in %s cannot be read, skipped\n", c,
+                             ttf.c_str());
+                continue;
+            }
             out.glyphs.push_back(std::move(glyph));
         }
         // A description without glyphs has too few lines for the game to tell its format, so
