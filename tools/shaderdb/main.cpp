@@ -3,7 +3,7 @@
 // copies the material shader files to <output>/Engine/shaders/Materials/.
 //
 // usage: tolm-shaderdb --source <shaders folder> --output <run folder>
-//                      [--jobs N] [--srgb 0|1] [--hdr-mode 0|1|3] [--validator <program>]
+//                      [--jobs N (1 to 64)] [--srgb 0|1] [--hdr-mode 0|1|3] [--validator <program>]
 // Errors are lines on standard error and exit status 1 (a folder that cannot be read or
 // written among them); a wrong command line exits with 2.
 #include <algorithm>
@@ -43,20 +43,35 @@ struct Options {
     GlobalShaderSettings settings{true, 3, 1.0f};
 };
 
+// The most validator processes a build starts.
+constexpr int kMaxJobs = 64;
+
+// A whole decimal number from low to high, nothing else.
+bool wholeNumber(const std::string& text, int low, int high, int& out) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::atoi(text.c_str());
+    return out >= low && out <= high;
+}
+
+// False for a value out of its range: a database for an HDR mode or sRGB switch the engine
+// never uses would hold no program it asks for.
 bool parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         const std::string value = argv[i + 1];
+        int number = 0;
         if (flag == "--source") {
             options.source = value;
         } else if (flag == "--output") {
             options.output = value;
         } else if (flag == "--jobs") {
-            options.jobs = std::max(1, std::atoi(value.c_str()));
+            if (!wholeNumber(value, 1, kMaxJobs, options.jobs)) return false;
         } else if (flag == "--srgb") {
-            options.settings.hwSrgb = value != "0";
+            if (!wholeNumber(value, 0, 1, number)) return false;
+            options.settings.hwSrgb = number == 1;
         } else if (flag == "--hdr-mode") {
-            options.settings.hdrMode = std::atoi(value.c_str());
+            if (!wholeNumber(value, 0, 3, number) || number == 2) return false;
+            options.settings.hdrMode = number;
             options.settings.hdrScale = options.settings.hdrMode == 1 ? 32.0f : 1.0f;
         } else if (flag == "--validator") {
             options.validator = value;

@@ -147,3 +147,14 @@ TEST(ShaderDbTool, FoldersItCannotUseGetOneLineAndStatusOne) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("out/shaders.cache")));
 }
+
+// A mode the engine never runs in would give a database none of whose keys it asks for.
+TEST(ShaderDbTool, OptionsOutOfRangeAreAWrongCommandLine) {
+    TempFolder dir;
+    dir.write("shaders/Materials/.keep", "");
+    const std::string folders = "--source " + dir.file("shaders") + " --output " + dir.file("out");
+    for (const std::string option : {"--hdr-mode 2", "--hdr-mode 4", "--hdr-mode x", "--srgb yes", "--jobs 0",
+                                      "--jobs 100000000", "--jobs 2x"}) {
+        EXPECT_EQ(runTool("tolm-shaderdb", folders + " " + option, dir).status, 2) << option;
+    }
+}
