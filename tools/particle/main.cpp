@@ -1,7 +1,8 @@
 // tolm-particle: compiles particle sources for the game.
 //   tolm-particle compile <source folder> <output folder>
 // Compiles every ".par" source of the folder into "<output folder>/_particle" and copies each
-// emitter's texture beside it. The output folder is created when missing; nothing is deleted.
+// emitter's texture beside it (the source folder itself may be the output folder). The output
+// folder is created when missing; nothing is deleted.
 // Errors are one line on standard error and exit status 1.
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +32,9 @@ int compile(std::string source, const std::string& output) {
     const std::string target = output + "/_particle";
     if (!writeCompiledParticleSystem(system, textures, target)) return fail(target + ": cannot write");
     for (const std::string& texture : textures) {
+        // Compiling a folder into itself leaves its textures where they are.
+        std::error_code notSame;
+        if (std::filesystem::equivalent(source + texture, output + "/" + texture, notSame)) continue;
         std::filesystem::copy_file(source + texture, output + "/" + texture,
                                    std::filesystem::copy_options::overwrite_existing, error);
         if (error) return fail(source + texture + ": cannot copy (" + error.message() + ")");

@@ -203,6 +203,12 @@ TEST(ParticleCompiler, CompilesAFolderAndCopiesItsTextures) {
     EXPECT_EQ(std::count(bare.err.begin(), bare.err.end(), '\n'), 1) << bare.err;
     EXPECT_NE(bare.err.find(".par"), std::string::npos) << bare.err;
     EXPECT_EQ(runCompiler("build x", dir).status, 1);
+
+    // Compiled in place, each texture already is where the game looks for it.
+    const ToolRun inPlace = runCompiler("compile " + dir.file("src/fire") + " " + dir.file("src/fire/"), dir);
+    EXPECT_EQ(inPlace.status, 0) << inPlace.err;
+    EXPECT_EQ(dir.read("src/fire/fire.png"), curvePicture({{1, 1}}));
+    ASSERT_TRUE(loadCompiledParticleSystem(system, dir.file("src/fire/"), textures));
 }
 
 TEST(ParticleSamples, CompiledSamplesLoadBackAsCompiled) {
