@@ -235,13 +235,23 @@ bool checkCombat(const std::string& path, CombatFileKind kind) {
     return !result.error;
 }
 
+bool readable(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file != nullptr) std::fclose(file);
+    return file != nullptr;
+}
+
 int check(const std::vector<std::string>& files) {
     int status = 0;
     for (const std::string& file : files) {
         const std::string name = baseName(file);
         bool good = false;
         std::printf("== %s\n", file.c_str());
-        if (endsWith(name, ".zq3map"))
+        // Several readers take a missing file as an empty one, which the game may accept (a
+        // level script without lines); a misspelt path must not pass as a good file.
+        if (!readable(file))
+            std::printf("%s:0: cannot be read\n", file.c_str());
+        else if (endsWith(name, ".zq3map"))
             good = checkMap(file);
         else if (endsWith(name, "_config"))
             good = checkDescription(file);

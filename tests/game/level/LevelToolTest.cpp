@@ -50,6 +50,16 @@ TEST(LevelTool, RefusesMalformedFilesWithTheirLine) {
     EXPECT_TRUE(has(others.out, "a.scnprop:3: no effect Warp")) << others.out;
 }
 
+TEST(LevelTool, AFileItCannotReadFailsWhateverItsKind) {
+    TempFolder folder;
+    for (const char* name : {"level23_00.ls", "x.zq3map", "x_config", "a.scnprop", "tree.lod", "flare.dat", "hands.dat",
+                             "bonus_medkit.txt", "footsteps.cfg", "grunt.enm"}) {
+        const ToolRun run = runLevelTool("check " + folder.file(name));
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_TRUE(has(run.out, folder.file(name) + ":0: cannot be read\n")) << run.out;
+    }
+}
+
 TEST(LevelTool, ChecksOnCameraDescriptions) {
     TempFolder folder;
     const std::string dat = folder.write("hands.dat",
