@@ -318,9 +318,6 @@ TEST_F(GBufferTest, QueueQuadsClipAtTheCameraNearAndFarPlanes) {
     RenderQueue queue(4, false);
     const Tolm::Matrix34 view;
     const Tolm::Matrix44 projection = Tolm::Matrix44::perspective(kFov, 1.0f, kNear, kFar);
-    Quad3DProgramSet quads(*dx9Context->programs().quad3D);
-    Gpu::Surface* back = device_->backBuffer(0);
-    Gpu::Surface* backDepth = device_->depthStencilSurface();
     for (const Case& c : cases) {
         queue.reset();
         queue.setCamera(&view, &projection, nullptr);
@@ -333,20 +330,8 @@ TEST_F(GBufferTest, QueueQuadsClipAtTheCameraNearAndFarPlanes) {
         queue.addQuad3D(corners, uv, orange, white_, nullptr, 0, 0);
         queue.unlockBuffers();
 
-        dx9Context->setRenderTargets(backDepth, back, nullptr, nullptr, nullptr, false);
-        dx9Context->clear(true, true, false, 0xFF000000u, 1.0f, 0);
-        dx9Context->setDepthTest(false, Gpu::Cmp::Always);
-        dx9Context->setCullMode(kCullNone);
-        setFrameCamera(frame_, queue.camera());
-        dx9Context->resetStateCache();
-        ASSERT_TRUE(quads.apply(frame_, white_, nullptr, kSize, kSize, 0, 0, false));
-        const VertexElement* lists[4] = {queue.vertexBuffer().elementList(), nullptr, nullptr, nullptr};
-        dx9Context->setVertexDeclaration(dx9Context->getVertexDeclaration(lists));
-        dx9Context->setStreamSource(0, queue.vertexBuffer().buffer(), 0, sizeof(QuadVertex));
-        dx9Context->setIndices(RenderQueue::sharedIndexBuffer()->buffer());
-        dx9Context->drawIndexedPrimitive(Gpu::PrimitiveType::TriangleList, 4, 0, 2);
-
-        const std::vector<uint32_t> pixels = readSurface(back);
+        const std::vector<uint32_t> pixels = drawQueueQuads(queue, white_, 1);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
         savePicture("clip_quad_" + std::to_string(static_cast<int>(d * 100)), pixels, kSize, kSize);
         // Drawn in its vertex colour: packed ARGB comes back as red 255, green 127, blue 0.
         const uint32_t centre = pixels[static_cast<size_t>(kSize / 2 * kSize + kSize / 2)] & 0xFFFFFF;
@@ -358,9 +343,6 @@ TEST_F(GBufferTest, QueueQuadsClipAtTheCameraNearAndFarPlanes) {
             EXPECT_EQ(centre, 0u) << "quad at view distance " << d;
         }
     }
-    dx9Context->unbindAll();
-    back->release();
-    backDepth->release();
 }
 
 }  // namespace

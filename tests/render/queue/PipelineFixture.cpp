@@ -15,6 +15,8 @@
 #include "render/image/DdsFile.h"
 #include "render/image/PngFile.h"
 #include "render/programs/FrameValues.h"
+#include "render/programs/QuadPrograms.h"
+#include "render/queue/RenderQueue.h"
 #include "render/shaders/GlobalDefines.h"
 #include "render/shaders/ShaderDatabase.h"
 
@@ -153,6 +155,31 @@ void PipelineTest::drawClipRect(float x0, float y0, float x1, float y1, float z,
     const float v[] = {x0, y0, -z, uv[0], uv[3], x0, y1, -z, uv[0], uv[1], x1, y1, -z, uv[2], uv[1],
                        x0, y0, -z, uv[0], uv[3], x1, y1, -z, uv[2], uv[1], x1, y0, -z, uv[2], uv[3]};
     dx9Context->drawPrimitiveUP(Gpu::PrimitiveType::TriangleList, 2, v, 20);
+}
+
+std::vector<uint32_t> PipelineTest::drawQueueQuads(const RenderQueue& queue, RenderTexture* texture, int quadCount) {
+    Gpu::Surface* back = device_->backBuffer(0);
+    dx9Context->setRenderTargets(nullptr, back, nullptr, nullptr, nullptr, false);
+    dx9Context->clear(true, false, false, 0xFF000000u, 1.0f, 0);
+    dx9Context->setDepthTest(false, Gpu::Cmp::Always);
+    dx9Context->setCullMode(kCullNone);
+    setFrameCamera(frame_, queue.camera());
+    dx9Context->resetStateCache();
+    Quad3DProgramSet quads(*dx9Context->programs().quad3D);
+    std::vector<uint32_t> pixels;
+    if (quads.apply(frame_, texture, nullptr, kSize, kSize, 0, 0, false)) {
+        const VertexElement* lists[4] = {queue.vertexBuffer().elementList(), nullptr, nullptr, nullptr};
+        dx9Context->setVertexDeclaration(dx9Context->getVertexDeclaration(lists));
+        dx9Context->setStreamSource(0, queue.vertexBuffer().buffer(), 0, sizeof(QuadVertex));
+        dx9Context->setIndices(RenderQueue::sharedIndexBuffer()->buffer());
+        dx9Context->drawIndexedPrimitive(Gpu::PrimitiveType::TriangleList, 4 * quadCount, 0, 2 * quadCount);
+        pixels = readSurface(back);
+    } else {
+        ADD_FAILURE() << "the 3D quad program does not apply";
+    }
+    dx9Context->unbindAll();
+    back->release();
+    return pixels;
 }
 
 int PipelineTest::unlinkedPairs(const std::set<std::pair<Gpu::VertexShader*, Gpu::PixelShader*>>& pairs) {

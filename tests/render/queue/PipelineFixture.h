@@ -13,6 +13,10 @@
 #include "render/materials/MaterialFrame.h"
 #include "render/queue/RenderCamera.h"
 
+namespace Tolm_render {
+class RenderQueue;
+}
+
 namespace Tolm_render::Test {
 
 class PipelineTest : public RenderTest {
@@ -40,6 +44,11 @@ protected:
     // A rectangle in clip units (x0, y0) to (x1, y1) at depth z with texture corners uv
     // {u0, v0, u1, v1}, drawn with the current program (screen-quad vertex layout).
     void drawClipRect(float x0, float y0, float x1, float y1, float z, const float uv[4]);
+
+    // The queue's first quadCount quads in the 3D quad program with texture, under the queue's
+    // camera, over a black back buffer with no depth surface and no culling: the back buffer's
+    // pixels afterwards (none when the program does not apply).
+    std::vector<uint32_t> drawQueueQuads(const RenderQueue& queue, RenderTexture* texture, int quadCount);
 
     // How many of the shader pairs fail to link on this driver: each draws one triangle, which
     // the device skips for a pair that does not link.

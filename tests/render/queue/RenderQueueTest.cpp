@@ -356,23 +356,8 @@ TEST_F(QueueResetDrawTest, QuadsWrittenOnBothSidesOfADeviceResetAreDrawn) {
     queue.addQuad3D(right, kUv, blue, white, nullptr, 0, 0);
     queue.unlockBuffers();
 
-    Gpu::Surface* back = device_->backBuffer(0);
-    Gpu::Surface* backDepth = device_->depthStencilSurface();
-    dx9Context->setRenderTargets(backDepth, back, nullptr, nullptr, nullptr, false);
-    dx9Context->clear(true, true, false, 0xFF000000u, 1.0f, 0);
-    dx9Context->setDepthTest(false, Gpu::Cmp::Always);
-    dx9Context->setCullMode(kCullNone);
-    setFrameCamera(frame_, queue.camera());
-    dx9Context->resetStateCache();
-    Quad3DProgramSet quads(*dx9Context->programs().quad3D);
-    ASSERT_TRUE(quads.apply(frame_, white, nullptr, kSize, kSize, 0, 0, false));
-    const VertexElement* lists[4] = {queue.vertexBuffer().elementList(), nullptr, nullptr, nullptr};
-    dx9Context->setVertexDeclaration(dx9Context->getVertexDeclaration(lists));
-    dx9Context->setStreamSource(0, queue.vertexBuffer().buffer(), 0, sizeof(QuadVertex));
-    dx9Context->setIndices(RenderQueue::sharedIndexBuffer()->buffer());
-    dx9Context->drawIndexedPrimitive(Gpu::PrimitiveType::TriangleList, 8, 0, 4);
-
-    const std::vector<uint32_t> pixels = readSurface(back);
+    const std::vector<uint32_t> pixels = drawQueueQuads(queue, white, 2);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(kSize * kSize));
     savePicture("quads_around_reset", pixels, kSize, kSize);
     const auto channels = [&](int x, int y) {
         const uint32_t p = pixels[static_cast<size_t>(y * kSize + x)];
@@ -389,9 +374,6 @@ TEST_F(QueueResetDrawTest, QuadsWrittenOnBothSidesOfADeviceResetAreDrawn) {
     EXPECT_LT(rightGreen, 30);
     EXPECT_GT(rightBlue, 200);
     EXPECT_EQ(channels(kSize / 2, kSize / 8), (std::array<int, 3>{0, 0, 0}));  // above and between them
-    dx9Context->unbindAll();
-    back->release();
-    backDepth->release();
     deferredRelease(white);
 }
 
