@@ -175,3 +175,44 @@ TEST_F(SoundLoadTest, DeviceResourcesGoAtTheExitWhileSoundsStayForTheirManager) 
     manager.releaseSound(buffer, kSoundEffect);
     EXPECT_EQ(loader.resourceCount(), 0u);
 }
+
+// The loader gives one buffer per file, so a file asked for in two categories is one buffer
+// under two entries: letting go of it in one category silences that category's sounds of it
+// and keeps the other's playing until its own entry goes.
+TEST_F(SoundLoadTest, ASoundSharedByTwoCategoriesKeepsPlayingInTheOneThatStillHoldsIt) {
+    writeFile("data/sounds/engine.wav", sineWav(110.0f, 0.5f, 0.25f));
+    const struct {
+        const char* name;
+        bool wholeCategory;
+    } cases[] = {{"releaseSound", false}, {"releaseCategories", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundManager manager;
+        Tolm::Sound_Buffer* effect = manager.getSound({"engine.wav", kSoundEffect, SoundRequest::kBackground, false});
+        Tolm::Sound_Buffer* ambient = manager.getSound({"engine.wav", kSoundAmbient, SoundRequest::kBackground, false});
+        ASSERT_NE(effect, nullptr);
+        ASSERT_EQ(ambient, effect);
+        loader.setPaused(false);
+        ASSERT_TRUE(eventually([&] { return loader.payloadFinished(effect); }));
+        const SoundHandle effectHandle = manager.play(effect, kSoundEffect, 1.0f, true, 1.0f);
+        const SoundHandle ambientHandle = manager.play(ambient, kSoundAmbient, 1.0f, true, 1.0f);
+        ASSERT_NE(effectHandle, 0);
+        ASSERT_NE(ambientHandle, 0);
+
+        if (c.wholeCategory) {
+            manager.releaseCategories(kSoundEffect);
+        } else {
+            manager.releaseSound(effect, kSoundEffect);
+        }
+        manager.update();
+        EXPECT_EQ(manager.instance(effectHandle), nullptr);
+        EXPECT_NE(manager.instance(ambientHandle), nullptr);
+        EXPECT_TRUE(loader.holdsSound(ambient));
+        EXPECT_EQ(loader.resourceCount(), 1u);
+        EXPECT_NE(manager.play(ambient, kSoundAmbient, 1.0f, false, 1.0f), 0);
+
+        manager.releaseSound(ambient, kSoundAmbient);
+        EXPECT_EQ(manager.instance(ambientHandle), nullptr);
+        EXPECT_EQ(loader.resourceCount(), 0u);
+    }
+}

@@ -59,8 +59,11 @@ SoundManager::~SoundManager() {
     stopCategories(kSoundAllCategories);
     update();
     releaseCategories(kSoundAllCategories);
-    for (const SoundEntry& entry : preloadedEffects_) unload(entry);
-    preloadedEffects_.clear();
+    while (!preloadedEffects_.empty()) {
+        const SoundEntry entry = preloadedEffects_.back();
+        preloadedEffects_.pop_back();
+        unload(entry, kSoundEffect);
+    }
     limits_.clear();
     for (Sound_Buffer* buffer : retainedTracks_) destroy(buffer);
     retainedTracks_.clear();
@@ -142,8 +145,32 @@ bool SoundManager::sounding(const Sound_Buffer* buffer) {
     return false;
 }
 
-void SoundManager::unload(const SoundEntry& entry) {
+int SoundManager::holders(const Sound_Buffer* buffer) const {
+    int count = 0;
+    for (const std::vector<SoundEntry>* list : {&effects_, &preloadedEffects_, &music_, &voice_, &ambient_, &gui_}) {
+        count += static_cast<int>(std::ranges::count(*list, buffer, &SoundEntry::buffer));
+    }
+    return count;
+}
+
+void SoundManager::silence(const Sound_Buffer* buffer, int category) {
+    for (int i = 0; i < slotCount(); ++i) {
+        SoundInstance& s = slot(i);
+        if (s.buffer == buffer && s.group == category) s.stop();
+    }
+}
+
+// The entry has left its list already.
+void SoundManager::unload(const SoundEntry& entry, int category) {
     Sound_Buffer* buffer = entry.buffer;
+    // The loader gives one buffer per file, so another category may hold this one too: only
+    // this category's sounds of it stop, and the loader keeps it for the other.
+    BackgroundSounds* background = backgroundSounds();
+    if (background != nullptr && background->holdsSound(buffer) && holders(buffer) > 0) {
+        silence(buffer, category);
+        background->releaseSound(buffer);
+        return;
+    }
     // Unloading silences the sound even when its data has to stay.
     forgetBuffer(buffer);
     std::erase_if(limits_, [buffer](const std::unique_ptr<SoundLimit>& limit) { return limit->buffer == buffer; });
@@ -176,13 +203,14 @@ void SoundManager::dropRetainedTracks() {
 }
 
 void SoundManager::releaseSound(Sound_Buffer* buffer, int category) {
-    auto releaseFrom = [this, buffer](std::vector<SoundEntry>& list) {
+    auto releaseFrom = [this, buffer, category](std::vector<SoundEntry>& list) {
         for (size_t i = 0; i < list.size(); ++i) {
             if (list[i].buffer != buffer) continue;
             if (--list[i].references <= 0) {
-                unload(list[i]);
+                const SoundEntry entry = list[i];
                 list[i] = list.back();
                 list.pop_back();
+                unload(entry, category);
             }
             return;
         }
@@ -197,8 +225,11 @@ void SoundManager::releaseCategories(int mask) {
     for (int category : {kSoundEffect, kSoundVoice, kSoundMusic, kSoundGui, kSoundAmbient}) {
         if (!(mask & category)) continue;
         std::vector<SoundEntry>* list = listFor(category, false);
-        for (const SoundEntry& entry : *list) unload(entry);
-        list->clear();
+        while (!list->empty()) {
+            const SoundEntry entry = list->back();
+            list->pop_back();
+            unload(entry, category);
+        }
     }
 }
 

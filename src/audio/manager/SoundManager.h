@@ -129,7 +129,11 @@ private:
     };
 
     std::vector<SoundEntry>* listFor(int category, bool preloaded);
-    void unload(const SoundEntry& entry);
+    // category: the list the entry has left (effect for the preloaded ones).
+    void unload(const SoundEntry& entry, int category);
+    // How many entries of all lists name the buffer.
+    int holders(const Tolm::Sound_Buffer* buffer) const;
+    void silence(const Tolm::Sound_Buffer* buffer, int category);
     bool namedByTracks(const Tolm::Sound_Buffer* buffer) const;
     bool sounding(const Tolm::Sound_Buffer* buffer);
     void destroy(Tolm::Sound_Buffer* buffer);
