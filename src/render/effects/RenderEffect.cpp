@@ -1,5 +1,6 @@
 #include "render/effects/RenderEffect.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -51,7 +52,10 @@ void RenderEffect::setValue(const char* name, float x, float y, float z, float) 
     EffectParam* param = findParam(name);
     if (param == nullptr) return;
     switch (param->type) {
+        // A "nan" in a property file would reach the shaders as NaN texture offsets and colours:
+        // such a value keeps the setting as it was. Every real number, in range or not, is stored.
         case EffectParam::kColor: {
+            if (std::isnan(x) || std::isnan(y) || std::isnan(z)) break;
             auto* rgb = static_cast<float*>(param->value);
             rgb[0] = x;
             rgb[1] = y;
@@ -59,7 +63,7 @@ void RenderEffect::setValue(const char* name, float x, float y, float z, float) 
             break;
         }
         case EffectParam::kFloat:
-            *static_cast<float*>(param->value) = x;
+            if (!std::isnan(x)) *static_cast<float*>(param->value) = x;
             break;
         case EffectParam::kInt:
             // Truncation towards zero; values beyond the int range saturate instead of being

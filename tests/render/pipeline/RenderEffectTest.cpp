@@ -1,6 +1,8 @@
 // The effect base: the parameter table, setting values by name, and the factory's names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "LogCapture.h"
@@ -61,6 +63,43 @@ TEST(RenderEffect, SetValueConvertsByParameterType) {
     EXPECT_EQ(effect.mask, 0u);
     effect.setTexture("Strength", nullptr);  // not a texture parameter
     EXPECT_EQ(effect.strength, 1.0f);
+}
+
+// A property file can say "nan" where a number belongs; the setting keeps its value rather than
+// carrying NaN into the shaders, while any real number, in range or not, is still stored.
+TEST(RenderEffect, NotANumberLeavesFloatSettingsAlone) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    TableEffect effect;
+    effect.setValue("Color", 0.1f, 0.2f, 0.3f, 0);
+    effect.setValue("Strength", 1.5f, 0, 0, 0);
+    effect.setValue("Strength", nan, 0, 0, 0);
+    EXPECT_EQ(effect.strength, 1.5f);
+    for (int component = 0; component < 3; ++component) {
+        float rgb[3] = {0.7f, 0.8f, 0.9f};
+        rgb[component] = nan;
+        effect.setValue("Color", rgb[0], rgb[1], rgb[2], 0);
+        EXPECT_EQ(effect.color[0], 0.1f) << component;
+        EXPECT_EQ(effect.color[1], 0.2f) << component;
+        EXPECT_EQ(effect.color[2], 0.3f) << component;
+    }
+    effect.setValue("Strength", -std::numeric_limits<float>::infinity(), 0, 0, 0);
+    EXPECT_EQ(effect.strength, -std::numeric_limits<float>::infinity());
+
+    for (const char* name : {"Fog", "Ambient", "SSAO", "Glow", "Blur", "MotionBlur", "MotionBlur2", "ColorCorrection",
+                             "DepthOfField"}) {
+        RenderEffect* real = createEffect(name);
+        ASSERT_NE(real, nullptr) << name;
+        for (const EffectParam* param = real->params(); param < real->params() + RenderEffect::kParamCount; ++param) {
+            if (param->type != EffectParam::kFloat && param->type != EffectParam::kColor) continue;
+            const auto* value = static_cast<const float*>(param->value);
+            const int count = param->type == EffectParam::kColor ? 3 : 1;
+            float before[3] = {};
+            std::copy(value, value + count, before);
+            real->setValue(param->name, nan, nan, nan, nan);
+            for (int i = 0; i < count; ++i) EXPECT_EQ(value[i], before[i]) << name << " " << param->name << " " << i;
+        }
+        delete real;
+    }
 }
 
 TEST(RenderEffect, TableHoldsSixteenAndLogsTheSeventeenth) {
