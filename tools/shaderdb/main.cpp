@@ -112,6 +112,10 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
+// Every subset of the template parameters is built, so each one more doubles the programs; past
+// this the database no longer fits in memory or in any build's time.
+constexpr std::size_t kMaxTemplateParams = 16;
+
 // Every description a material of this declaration can have: each subset of its template
 // parameters, classes 0 to 5 from the blend, alpha-test, depth-write and decal keys (the
 // declaration's properties may then force a class), one- and two-sided, every allowed variant.
@@ -132,6 +136,13 @@ bool addMaterialRequests(const std::string& root, const GlobalShaderSettings& se
             return false;
         }
         const std::string name = path.filename().string();
+        const auto templateCount = static_cast<std::size_t>(
+            std::count_if(decl.params.begin(), decl.params.end(), [](const ShaderDeclParam& p) { return p.isTemplate(); }));
+        if (templateCount > kMaxTemplateParams) {
+            std::fprintf(stderr, "tolm-shaderdb: %s: %zu template parameters, at most %zu can be built\n", path.c_str(),
+                         templateCount, kMaxTemplateParams);
+            return false;
+        }
         std::vector<int> templates;
         std::map<std::string, std::string> kinds;
         std::uint64_t required = 0;
@@ -148,10 +159,10 @@ bool addMaterialRequests(const std::string& root, const GlobalShaderSettings& se
         std::vector<std::string> bindingNames;
         for (const ShaderBindingName& binding : bindings) bindingNames.emplace_back(binding.name);
 
-        for (std::uint32_t subset = 0; subset < (1u << templates.size()); ++subset) {
+        for (std::uint64_t subset = 0; subset < (std::uint64_t{1} << templates.size()); ++subset) {
             std::uint64_t present = required;
             for (std::size_t t = 0; t < templates.size(); ++t) {
-                if ((subset & (1u << t)) != 0) present |= std::uint64_t{1} << templates[t];
+                if ((subset & (std::uint64_t{1} << t)) != 0) present |= std::uint64_t{1} << templates[t];
             }
             for (int described = kClassSolid; described <= kClassAlphaTest; ++described) {
                 for (const std::uint32_t sided : {0u, static_cast<std::uint32_t>(kMaterialTwoSided)}) {

@@ -158,3 +158,22 @@ TEST(ShaderDbTool, OptionsOutOfRangeAreAWrongCommandLine) {
         EXPECT_EQ(runTool("tolm-shaderdb", folders + " " + option, dir).status, 2) << option;
     }
 }
+
+// Every subset of a declaration's template parameters becomes programs, twice as many with each
+// one more: a declaration with too many for that is refused by name before anything is built.
+TEST(ShaderDbTool, TooManyTemplateParametersGetOneLineAndStatusOne) {
+    TempFolder dir;
+    for (const int count : {32, 40, 17}) {
+        std::string decl = "/*SHADER_DECL\n";
+        for (int k = 0; k < count; ++k) decl += "texture Tex" + std::to_string(k) + " template\n";
+        decl += "SHADER_DECL_END\n*/\n";
+        dir.write("shaders/Materials/mat_Wide.fx", decl);
+        const ToolRun run =
+            runTool("tolm-shaderdb", "--source " + dir.file("shaders") + " --output " + dir.file("out"), dir);
+        EXPECT_EQ(run.status, 1) << count;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find("mat_Wide.fx: " + std::to_string(count) + " template parameters"), std::string::npos)
+            << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out/shaders.cache")));
+}
