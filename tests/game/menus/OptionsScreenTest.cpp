@@ -41,6 +41,30 @@ TEST_F(OptionsScreen, OpensOnControlsHelpWithItsTabCheckedWhicheverPageWasShownL
     EXPECT_TRUE(button(u"BTN_BackToMenu")->isHidden()) << "not offered from the main menu";
 }
 
+// Outside a level the hidden BackToMenu sits among the sliding command buttons: a click where
+// it would be asks nothing and leaves the screen running.
+TEST_F(OptionsScreen, TheHiddenBackToMenuAnswersNoClickFromTheMainMenu) {
+    bool popupSeen = false;
+    bool runningAfterClicks = false;
+    onOtherScreen = [&](Modul* now, int) {
+        if (now == PopupModulInstance::instance()) {
+            popupSeen = true;
+            now->finish(u"RIGHT");
+        }
+    };
+    const Tolm::WString r = run([&](int t) {
+        for (int at : {0, 60, 200}) clickButtonAt(t, at, u"BTN_BackToMenu");
+        if (t == 300) {
+            runningAfterClicks = options->pendingResult.empty() && !options->finished;
+            options->finish(u"ENOUGH");
+        }
+    });
+    onOtherScreen = nullptr;
+    EXPECT_EQ(r, u"ENOUGH");
+    EXPECT_FALSE(popupSeen) << "no quit prompt from the main menu";
+    EXPECT_TRUE(runningAfterClicks);
+}
+
 TEST_F(OptionsScreen, SetDefaultIsDisabledAndHiddenOnTheSetsAndHelpPages) {
     const struct {
         const char16_t* tab;
