@@ -109,6 +109,9 @@ public:
     int64_t tell() const override { return position_; }
 
     void seek(int64_t position) override {
+        // The disk file refuses a position before the start and would stay where it was, while
+        // reads counted from the position asked for: such a position is the start.
+        position = std::max<int64_t>(position, 0);
         const int64_t bufferStart = position_ - readIndex_;
         if (readValid_ > 0 && position >= bufferStart && position < bufferStart + readValid_) {
             readIndex_ = static_cast<int32_t>(position - bufferStart);

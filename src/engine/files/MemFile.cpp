@@ -10,7 +10,7 @@ MemFile::MemFile(void* data, int32_t size, uint32_t mode, std::string name)
 
 int32_t MemFile::available(int32_t count) const {
     if (count <= 0 || position_ < 0 || position_ >= size_) return 0;
-    return std::min(count, size_ - position_);
+    return static_cast<int32_t>(std::min<int64_t>(count, size_ - position_));
 }
 
 int64_t MemFile::read(void* buffer, int32_t count) {

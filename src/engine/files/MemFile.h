@@ -19,7 +19,7 @@ public:
     int64_t write(const void* buffer, int32_t count) override;
     int64_t tell() const override { return position_; }
     // Any position is kept; reads and writes at or past the end move nothing.
-    void seek(int64_t position) override { position_ = static_cast<int32_t>(position); }
+    void seek(int64_t position) override { position_ = position; }
     int64_t size() const override { return size_; }
     int32_t modifiedTime() const override { return 0; }
     // The same block, mode and name, at position 0.
@@ -30,7 +30,7 @@ private:
 
     uint8_t* data_;
     int32_t size_;
-    int32_t position_ = 0;
+    int64_t position_ = 0;
     uint32_t mode_;
     std::string name_;
 };

@@ -197,6 +197,30 @@ TEST(BufferedFile, CloneOpensAgainAtTheSamePosition) {
     EXPECT_EQ(file->tell(), 4);
 }
 
+// A position before the start, which the disk file refuses, lands at the start, whether the
+// read buffer held data or not: the position and the bytes read agree.
+TEST(BufferedFile, APositionBeforeTheStartLandsAtTheStart) {
+    TempFolder dir;
+    const std::string content = bytesOf(5000);
+    const std::string path = dir.write("neg.bin", content);
+    for (const int64_t before : {0, 100}) {
+        SCOPED_TRACE(before);
+        auto file = openFile(path, 2);
+        ASSERT_NE(file, nullptr);
+        char skipped[100];
+        EXPECT_EQ(file->read(skipped, static_cast<int32_t>(before)), before);
+        file->seek(-5);
+        EXPECT_EQ(file->tell(), 0);
+        char got[8] = {};
+        EXPECT_EQ(file->read(got, 8), 8);
+        EXPECT_EQ(std::string(got, 8), content.substr(0, 8));
+        EXPECT_EQ(file->tell(), 8);
+        file->seek(2);
+        EXPECT_EQ(file->read(got, 4), 4);
+        EXPECT_EQ(std::string(got, 4), content.substr(2, 4));
+    }
+}
+
 TEST(BufferedFile, AFailedFlushIsReportedByClose) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     Buffered file(RawFile("/dev/full", 4));
@@ -300,6 +324,12 @@ TEST(MemFile, WritesNeedTheWriteBitAndStayInsideTheBlock) {
     writable.seek(-3);
     char byte;
     EXPECT_EQ(writable.read(&byte, 1), 0);
+    // A position past 32 bits stays past the end, not 4 GiB back inside the block.
+    writable.seek((int64_t{1} << 32) + 2);
+    EXPECT_EQ(writable.tell(), (int64_t{1} << 32) + 2);
+    EXPECT_EQ(writable.read(&byte, 1), 0);
+    EXPECT_EQ(writable.write("Q", 1), 0);
+    EXPECT_EQ(block, "abcdXY");
 }
 
 TEST(ListFiles, KeepsOnlyVisibleEntriesOfTheAskedKindAndSuffix) {
