@@ -1,4 +1,5 @@
 #include "app/Program.h"
+#include "app/StopSignal.h"
 #include "input/Input.h"
 
 namespace Tolm {
@@ -7,7 +8,9 @@ void pumpMessages() { pumpInput(&windowProc); }
 
 bool pumpUntilClosed() {
     pumpMessages();
-    return !closeRequested();
+    // Ctrl+C and SIGTERM end the wait as a close does: the first one only raises a flag, and
+    // nothing else reads it while the fatal assert waits.
+    return !closeRequested() && !stopRequested();
 }
 
 }  // namespace Tolm

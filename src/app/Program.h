@@ -39,7 +39,7 @@ bool closeRequested();
 // Runs every waiting window message through the window procedure and the input pump.
 void pumpMessages();
 // The fatal assert's pump while the window is open: pumps messages; false once the window has
-// been asked to close.
+// been asked to close or a stop signal (Ctrl+C, SIGTERM) has come.
 bool pumpUntilClosed();
 
 // The per-user saved-data folder, "<data home>/Brackwell/Korvane Vintaro", made when missing.

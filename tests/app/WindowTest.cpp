@@ -4,13 +4,16 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 #include "app/Program.h"
+#include "app/StopSignal.h"
 #include "engine/core/FatalAssert.h"
 #include "frame/Engine.h"
 #include "render/RenderView.h"
@@ -356,6 +359,35 @@ TEST(FatalAssertWithWindow, PumpsUntilTheWindowIsAskedToClose) {
     if (!underX11()) GTEST_SKIP() << "needs a display (run under xvfb-run with SDL_VIDEODRIVER=x11)";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(assertWithWindowOpen(), ::testing::ExitedWithCode(EXIT_FAILURE), "ASSERT: broken data.*still pumping");
+}
+
+// Ctrl+C or SIGTERM while a fatal assert waits with the window open ends the wait as a close
+// does. The child leaves the headless setting behind once its window is made, so the assert
+// pumps; another thread sends the signal and gives up if the process outlives it by far.
+void assertThenStopSignal() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) std::_Exit(4);
+    SDL_Window* window = Tolm::createMainWindow(0x102, 320, 200);
+    if (window == nullptr) std::_Exit(4);
+    unsetenv("TOLM_HEADLESS");
+    unsetenv("SDL_VIDEODRIVER");
+    Tolm::setFatalAssertPump(&Tolm::pumpUntilClosed);
+    Tolm::installStopSignalHandlers();
+    std::thread player([] {
+        std::this_thread::sleep_for(500ms);
+        std::fprintf(stderr, "stop sent\n");
+        kill(getpid(), SIGTERM);
+        std::this_thread::sleep_for(5s);
+        std::fprintf(stderr, "the stop was not seen\n");
+        std::_Exit(3);
+    });
+    player.detach();
+    Tolm::fatalAssert(false, "broken data");
+}
+
+TEST(FatalAssertWithWindow, AStopSignalEndsTheWait) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(assertThenStopSignal(), ::testing::ExitedWithCode(EXIT_FAILURE), "ASSERT: broken data.*stop sent");
 }
 
 }  // namespace
