@@ -165,6 +165,12 @@ void translateWindowMessage(const MessageRecord& message) {
     case Msg::kKeyUp:
         queueKey(message.wParam, message.message == Msg::kKeyDown);
         return;
+    case Msg::kSysKeyUp:
+        // A key pressed alone and let go with Alt held (Alt+Tab away, when SDL lets every
+        // held key go) comes up as a system key; its press came as a plain one. System presses
+        // stay untranslated, but a release never presses anything.
+        queueKey(message.wParam, false);
+        return;
     case Msg::kChar:
         queueCharacter(message.wParam);
         return;

@@ -208,6 +208,35 @@ TEST_F(InputPump, SystemKeysAreNotTranslated) {
     EXPECT_EQ(Tolm::keyDown(0x79), 0);
 }
 
+// Leaving the window with Alt+Tab while a key is held: SDL lets every held key go as the focus
+// leaves, in key order, so the letter goes up while Alt is still down and arrives as a system
+// key. Its release must still reach the key state, or the key reads held for ever.
+TEST_F(InputPump, AKeyLetGoWhileAltIsHeldReadsReleased) {
+    struct Case {
+        const char* name;
+        SDL_Scancode scancode;
+        unsigned delivered;
+    };
+    const Case cases[] = {
+        {"Letter", SDL_SCANCODE_W, 'W'},
+        {"Arrow", SDL_SCANCODE_UP, 0x82},
+        {"Space", SDL_SCANCODE_SPACE, ' '},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        key(true, c.scancode);
+        Tolm::pumpMessages();
+        ASSERT_EQ(Tolm::keyDown(c.delivered), 1);
+        key(true, SDL_SCANCODE_LALT, KMOD_LALT);
+        key(false, c.scancode, KMOD_LALT);
+        key(false, SDL_SCANCODE_LALT);
+        Tolm::pumpMessages();
+        EXPECT_EQ(Tolm::keyDown(c.delivered), 0);
+        EXPECT_EQ(Tolm::keyWasDown(c.delivered), 1);
+        EXPECT_EQ(Tolm::keyDown(0x12), 0) << "Alt itself stays a system key";
+    }
+}
+
 TEST_F(InputPump, TypedCharactersKeepTheLast32AndBackspaceTypesEight) {
     const std::string first = "abcdefghijklmnopqrstuvwxyz";
     const std::string second = "ABCDEF";
