@@ -296,13 +296,10 @@ void handleDeviceEvent(const SDL_Event& event) {
     pollTime = inputClock();
     if (event.type == SDL_JOYDEVICEREMOVED) {
         const SDL_JoystickID id = event.jdevice.which;
-        for (XInputPad& pad : pads) {
-            if (pad.controller != nullptr && pad.id == id) {
-                // The poll reports the departure and frees the slot.
-                SDL_GameControllerClose(pad.controller);
-                pad.controller = nullptr;
-            }
-        }
+        // The departure is reported and the slot and pad record freed at once, so that a pad
+        // plugged in before the next poll takes them as it would after one.
+        for (XInputPad& pad : pads)
+            if (pad.controller != nullptr && pad.id == id) disconnectPad(pad);
         const auto it = joysticks.find(id);
         if (it != joysticks.end()) closeJoystick(it);
     }

@@ -120,6 +120,32 @@ TEST_F(InputDevices, APadWhoseOwnSlotIsTakenLooksAboveItNotBelow) {
     EXPECT_EQ(deviceTypes(), 2223330);
 }
 
+// A pad pulled and one plugged before the next pump (a loose cable, a pad swapped quickly)
+// ends as if a pump had come between: the new pad takes the pad record and the slot the old one
+// left, and is the same player.
+TEST_F(InputDevices, APadPluggedInThePumpAnotherLeftTakesItsPlace) {
+    VirtualDevice& first = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+    SDL_JoystickSetVirtualButton(first.handle, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    pump();
+    ASSERT_EQ(deviceTypes(), 30000000);
+    ASSERT_EQ(Tolm::inputFloat(0, 9), 1.0f);
+
+    detach(first);
+    VirtualDevice& second = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+    SDL_JoystickSetVirtualButton(second.handle, SDL_CONTROLLER_BUTTON_B, SDL_PRESSED);
+    pump();
+    EXPECT_EQ(deviceTypes(), 30000000);
+    EXPECT_EQ(Tolm::inputFloat(0, 9), 0.0f) << "the old pad's button";
+    EXPECT_EQ(Tolm::inputFloat(0, 7), 1.0f);
+    pump();
+    EXPECT_EQ(deviceTypes(), 30000000);
+
+    // Its rumble reaches the new pad.
+    Tolm::rumble(0, 1, 1.0f, 1.0f);
+    ASSERT_FALSE(second.rumbles.empty());
+    EXPECT_EQ(second.rumbles.back(), (std::pair<uint16_t, uint16_t>{0, 65535}));
+}
+
 TEST_F(InputDevices, AJoystickConnectsAsAJoystickUnlessItIsTheSkippedProduct) {
     attach(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 0x054C, 0x03D5);
     pump();
