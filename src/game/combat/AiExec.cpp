@@ -62,6 +62,20 @@ PlayerInfo* playerRecord(int player) {
 
 constexpr float kPi = 3.141592653589793f;
 
+// How deep state entries may nest. An instant transition enters another state at once (GoTo,
+// or an alert or hit that wakes spawn points, itself among them); states that do so in a
+// circle, or one that goes back to itself, would enter one another until the stack runs out.
+// Real chains are a few states deep.
+constexpr int kMaxNestedStateJumps = 64;
+int nestedStateJumps = 0;
+
+struct NestedStateJump {
+    NestedStateJump() { ++nestedStateJumps; }
+    ~NestedStateJump() { --nestedStateJumps; }
+    NestedStateJump(const NestedStateJump&) = delete;
+    NestedStateJump& operator=(const NestedStateJump&) = delete;
+};
+
 }  // namespace
 
 const AiScript* SpawnPoint::script() const {
@@ -82,7 +96,15 @@ void SpawnPoint::jumpToState(const AiTransition& transition, Level::Level& level
     if (stateName.find("(STA)") != std::string::npos) moveMode = 0;
     if (stateName.find("(DYN)") != std::string::npos) moveMode = 1;
     const AiScript* s = script();
-    if (s != nullptr) evaluateTransitions(s->instantTransitions, true, false, level, snapshot);
+    if (s == nullptr) return;
+    if (nestedStateJumps >= kMaxNestedStateJumps) {
+        // The state is entered, but its instant transitions wait for the next event.
+        Tolm::logError(Tolm::engineLog, "AI script %s: states enter one another at once more than %d times; "
+                       "the chain stops in %s\n", s->name.c_str(), kMaxNestedStateJumps, stateName.c_str());
+        return;
+    }
+    const NestedStateJump nested;
+    evaluateTransitions(s->instantTransitions, true, false, level, snapshot);
 }
 
 void SpawnPoint::reevaluate(Level::Level& level) {

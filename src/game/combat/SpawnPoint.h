@@ -100,6 +100,8 @@ public:
     // --- The AI (AiExec.cpp). The script this spawn point runs, null without one.
     const AiScript* script() const;
     // Makes the transition's source state current and runs the script's instant transitions.
+    // Deep within states that enter one another at once (64 entries), the state is made
+    // current without its instant transitions and the stop is logged.
     void jumpToState(const AiTransition& transition, Level::Level& level, const AnimSnapshot& snapshot);
     // Collects the transitions of the list that apply now and runs one of each kind.
     void evaluateTransitions(const std::vector<AiTransition>& list, bool byClip, bool byPercent, Level::Level& level,

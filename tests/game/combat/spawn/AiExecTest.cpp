@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -111,6 +112,42 @@ TEST_F(AiExecTest, GoToFromAHitEventDropsTheCausingPlayer) {
     SpawnPoint& plain = spawn(startScript("EVT(STA)[]\n_INSTANT|1->__NULL__|[0,0]|BONUS:\"X\"\n"));
     EXPECT_TRUE(plain.enterState("EVT", level(), 0));
     EXPECT_EQ(bonuses(0), std::vector<std::string>{"X"});
+}
+
+// An instant transition that goes back to its own state, two states whose instant
+// transitions go to each other, or a state whose alert wakes the spawn point into it again,
+// would enter states without end within one step. The chain stops, and the spawn point still
+// enters other states afterwards.
+TEST_F(AiExecTest, InstantStateLoopsStopAndLeaveTheAiRunning) {
+    struct Case {
+        const char* script;
+        const char* entered;
+        std::vector<std::string> endStates;
+    };
+    const Case loops[] = {
+        {"A(STA)[]\n_INSTANT|1->__NULL__|[0,0]|GoTo:\"A\" TransMtx:\"1,0,0\"\n", "A", {"A(STA)"}},
+        {"A(STA)[]\n_INSTANT|1->__NULL__|[0,0]|GoTo:\"B\" TransMtx:\"1,0,0\"\n"
+         "B(DYN)[]\n_INSTANT|1->__NULL__|[0,0]|GoTo:\"A(STA)\"\n",
+         "A", {"A(STA)", "B(DYN)"}},
+        {"A(STA)[]\n_INSTANT|1->__NULL__|[0,0]|SET_PARAM:\"x\" GoTo:\"A\" TransMtx:\"1,0,0\"\n", "A", {"A(STA)"}},
+        {"ALERT(STA)[]\n_INSTANT|1->__NULL__|[0,0]|Alert:\"head,1000,X\" TransMtx:\"1,0,0\"\n", "ALERT",
+         {"ALERT(STA)"}},
+    };
+    const std::string other = "C(STA)[]\n_INSTANT|1->__NULL__|[0,0]|SET_HIT_COUNTER:\"7\"\n";
+    for (const Case& loop : loops) {
+        SCOPED_TRACE(loop.script);
+        SpawnPoint& s = spawn(startScript(loop.script + other));
+        const float x = s.placement.translation().x;
+        EXPECT_TRUE(s.enterState(loop.entered, level(), 0));
+        const float steps = s.placement.translation().x - x;
+        EXPECT_GT(steps, 1.0f);
+        EXPECT_LT(steps, 1000.0f);
+        EXPECT_NE(std::find(loop.endStates.begin(), loop.endStates.end(), s.stateName), loop.endStates.end())
+            << s.stateName;
+        EXPECT_TRUE(s.enterState("C", level(), 0));
+        EXPECT_EQ(s.stateName, "C(STA)");
+        EXPECT_EQ(s.aimBudget, 7.0f);
+    }
 }
 
 TEST_F(AiExecTest, PercentageTransitionTakenOnceUntilTheWalkIsReset) {
