@@ -162,8 +162,11 @@ void SpawnPoint::runCandidates(bool clipList, const std::vector<AiTransition>& l
     }
     const AiTransition& t = list[chosen];
     if (t.targetClip != kClipNull) anim.switchClip(t.targetClip, t.blendTicks);
-    repeatCountdown = t.repeatTo > t.repeatFrom ? t.repeatFrom + Tolm::randomInt() % (t.repeatTo - t.repeatFrom)
-                                                : t.repeatFrom - 1;
+    // In 64 bits: a range written near the ends of int32 neither wraps its span nor its count.
+    const int64_t from = t.repeatFrom;
+    const int64_t to = t.repeatTo;
+    repeatCountdown = Tolm::saturatingInt(static_cast<double>(to > from ? from + Tolm::randomInt() % (to - from)
+                                                                        : from - 1));
     for (const AiCommand& command : t.commands) runCommand(command, level, snapshot);
 }
 

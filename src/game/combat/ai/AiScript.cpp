@@ -212,6 +212,12 @@ std::optional<std::string> AiScript::parseTransition(AiTransition& transition, c
     std::string clipName;
     if (open != std::string::npos) {
         transition.blendTicks = Tolm::toInt(first.substr(open + 1));
+        // A blend below 0 would move the weight the wrong way on every update and never end.
+        if (transition.blendTicks < 0) {
+            Tolm::logWarning(Tolm::engineLog, "%s: blend %d is below 0, the clip switches at once\n", where.c_str(),
+                             transition.blendTicks);
+            transition.blendTicks = 0;
+        }
         clipName = removeSpacesNarrow(first.substr(0, open));
     } else {
         transition.blendTicks = 0;

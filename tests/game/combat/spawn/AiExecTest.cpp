@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 
@@ -86,7 +87,11 @@ INSTANTIATE_TEST_SUITE_P(AiExec, RepeatTest,
                          testing::Values(RepeatCase{"NullKeepsTheClip", "__NULL__|[3,3]", 0, 2, 2},
                                          RepeatCase{"SameBoundsPlayThatMany", "IDLE|[3,3]", 5, 2, 2},
                                          RepeatCase{"RangeDrawsBelowItsTop", "IDLE|[2,5]", 5, 2, 4},
-                                         RepeatCase{"ZeroPlaysOnce", "IDLE|[0,0]", 5, -1, -1}),
+                                         RepeatCase{"ZeroPlaysOnce", "IDLE|[0,0]", 5, -1, -1},
+                                         // The count one below the lowest int32 stays there
+                                         // rather than wrapping to the highest.
+                                         RepeatCase{"LowestPlaysOnce", "IDLE|[-2147483648,-2147483648]", 5,
+                                                    INT32_MIN, INT32_MIN}),
                          [](const testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AiExecTest, RangeDrawReachesEveryCount) {
@@ -97,6 +102,19 @@ TEST_F(AiExecTest, RangeDrawReachesEveryCount) {
         ++seen[s.repeatCountdown];
     }
     EXPECT_EQ(seen.size(), 3u);
+}
+
+// A blend written below 0 switches the clip at once; it would otherwise push the weights
+// past 0 and 1 further on every update.
+TEST_F(AiExecTest, NegativeBlendSwitchesAtOnce) {
+    SpawnPoint& s = spawn(startScript("A(STA)[]\n_START|1->IDLE(-4)|[5,5]\n"));
+    ASSERT_EQ(s.anim.currentClip(), 5);
+    for (int i = 0; i < 8; ++i) {
+        const AnimSnapshot weights = s.anim.snapshot();
+        EXPECT_EQ(weights.currentWeight, 1.0f) << "tick " << i;
+        EXPECT_EQ(weights.previousWeight, 0.0f) << "tick " << i;
+        tick();
+    }
 }
 
 TEST_F(AiExecTest, GoToFromAHitEventDropsTheCausingPlayer) {
