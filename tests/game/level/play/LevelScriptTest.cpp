@@ -160,6 +160,27 @@ TEST_F(LevelScript, TwoStagesAtOneTimeTakeTwoTicksOfTheLevel) {
     EXPECT_EQ(level().stageKey, 1);
 }
 
+// A spawn reset delay or a stage time of minus millions of seconds runs out on the next tick,
+// as any time below zero does, rather than wrapping round to the highest count.
+TEST_F(LevelScript, TimesFarBelowZeroRunOutAtOnce) {
+    load({"00.00.50 SPAWN_ONE(grunt, -9999999)", "00.01.00 STAGE(-9999999)"});
+    level_->realTick = true;
+    level().start();
+    PlayerControls::instance()->poll();
+    level().levelClock = 0.495f;
+    for (int i = 0; i < 3; ++i) level().update();
+    EXPECT_EQ(combat->count("resetSpawnsByName"), 1);
+    EXPECT_TRUE(level().pendingSpawnResets.empty());
+
+    level().levelClock = 0.995f;
+    level().update();
+    ASSERT_EQ(level().state, 0);
+    ASSERT_EQ(combat->count("endStage"), 0);
+    for (int i = 0; i < 3; ++i) level().update();
+    EXPECT_EQ(combat->count("endStage"), 1);
+    EXPECT_EQ(level().state, 1);
+}
+
 TEST_F(LevelScript, AJumpToTheStartAtTimeZeroEndsTheStart) {
     load({"00.00.00 HIDE_HUD", "00.00.00 GO_TO_FRAME(00.00.00)", "00.01.00 UNHIDE_HUD"});
     level().start();
