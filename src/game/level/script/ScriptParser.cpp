@@ -196,7 +196,12 @@ Outcome fillEvent(const ScriptKeywordEntry& entry, LineReader& r, LevelScriptEve
         const std::size_t first = line.find('"');
         const std::size_t last = line.rfind('"');
         e.type = kEventFilmText;
-        r.copy(e.filmText.text, first == std::string::npos ? line : line.substr(first + 1, last - first - 1));
+        // With one quote the text between the first and the last quote is empty; taken to the
+        // line's end instead, the numbers and the bracket would show as the text.
+        if (first != std::string::npos && first == last) r.report("text without its closing quote");
+        r.copy(e.filmText.text, first == std::string::npos ? line
+                                : first == last            ? std::string()
+                                                           : line.substr(first + 1, last - first - 1));
         e.filmText.charIntervalMs = scriptLong(r.arg(1));
         e.filmText.fadeDelayMs = scriptLong(r.arg(2));
         return Outcome::Event;

@@ -100,6 +100,15 @@ const LineCase kLineCases[] = {
          EXPECT_EQ(e.filmText.charIntervalMs, 0);  // a1 is the text's second half
          EXPECT_EQ(e.filmText.fadeDelayMs, 40);
      }},
+    {"FilmTextWithoutItsClosingQuote", {"00.00.00 FILM_TEXT(\"Hello, 40, 3000)"},
+     [](const Parsed& p) {
+         const LevelScriptEvent& e = only(p);
+         EXPECT_STREQ(e.filmText.text, "");
+         EXPECT_EQ(e.filmText.charIntervalMs, 40);
+         EXPECT_EQ(e.filmText.fadeDelayMs, 3000);
+         ASSERT_EQ(p.problems.size(), 1u);
+         EXPECT_EQ(p.problems[0], "Linia 1: text without its closing quote: 00.00.00 FILM_TEXT(\"Hello, 40, 3000)");
+     }},
     {"StageKeysCountEveryForm",
      {"00.01.00 MULTI_STAGE(5, 1, a, b, c)", "00.02.00 TIME_STAGE(00.30.00, 0, 5)", "00.03.00 STAGE(5)",
       "00.04.00 STAGE_COVER(5, 1, CoverL, 00.01.00)", "00.05.00 STAGE_CROSS_COVER(5, 1, a, b, c)"},
