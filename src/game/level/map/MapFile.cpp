@@ -1,6 +1,8 @@
 #include "game/level/map/MapFile.h"
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -68,7 +70,16 @@ bool readMapRecord(const std::vector<std::string>& lines, std::size_t& index, Ma
     if (record.type < 0 || record.type >= kNodeTypeCount)
         return fail(problem, first, "node type " + std::to_string(record.type) + " is not 0 to 4");
     record.name = in.next();
-    for (int i = 0; i < 12; ++i) record.matrix.data()[i] = toFloat(in.next());
+    for (int i = 0; i < 12; ++i) {
+        // A node at NaN or infinity stands nowhere: every distance to it, the light it gives
+        // and the hits on what stands there would come out NaN.
+        const int line = in.lineNumber();
+        const std::string& text = in.next();
+        const double value = std::atof(text.c_str());
+        if (!std::isfinite(value) || std::fabs(value) > FLT_MAX)
+            return fail(problem, line, "matrix number \"" + text + "\" of node " + record.name + " is not finite");
+        record.matrix.data()[i] = static_cast<float>(value);
+    }
     int intCount = 0, floatCount = 0, choiceCount = 0;
     if (!readCount(in, intCount, "int parameter", problem)) return false;
     if (!readCount(in, floatCount, "float parameter", problem)) return false;

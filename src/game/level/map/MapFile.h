@@ -32,7 +32,7 @@ struct MapFileContents {
 MapFileContents readMapFile(const std::vector<std::string>& lines);
 
 // Reads one record from lines[index] on and moves index past it; false (with the problem)
-// when the record is malformed.
+// when the record is malformed, a matrix number that is NaN or infinite included.
 bool readMapRecord(const std::vector<std::string>& lines, std::size_t& index, MapNodeRecord& record,
                    FileProblem& problem);
 
