@@ -68,6 +68,22 @@ TEST(SceneDescription, SectionsAndTheirLines) {
     EXPECT_FALSE(plain.sequenced);
 }
 
+TEST(SceneDescription, AmbientSoundsWithoutAPeriodAboveZeroAreLeftOut) {
+    const Level::SceneDescription d = readSceneDescription(
+        wide({"AMBIENT SOUND:", "wind.ogg: 0", "rain.ogg: -5", "hum.ogg: nan", "birds.ogg: 0.5", kPaths[0], kPaths[1],
+              kPaths[2]}),
+        "level_config");
+    ASSERT_TRUE(d.ok());
+    ASSERT_EQ(d.ambientSounds.size(), 1u);
+    EXPECT_EQ(d.ambientSounds[0].name, "birds.ogg");
+    ASSERT_EQ(d.warnings.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(d.warnings[static_cast<std::size_t>(i)].line, i + 2);
+        EXPECT_EQ(d.warnings[static_cast<std::size_t>(i)].message,
+                  "ambient sound period is not above 0; the sound is left out");
+    }
+}
+
 TEST(SceneDescription, NotExactlyThreePropertyPathsIsRefused) {
     const std::vector<std::vector<std::string>> cases = {
         {kPaths[0], kPaths[1]},

@@ -96,10 +96,14 @@ SceneDescription readSceneDescription(const std::vector<Tolm::WString>& lines, c
                 out.warnings.push_back({lineNumber, "ambient layer line is not name:start,end,delay"});
             break;
         case Section::AmbientSound:
-            if (Tolm::matchPattern(line, "*:*", c))
-                out.ambientSounds.push_back({c[0], static_cast<float>(std::atof(c[1].c_str()))});
-            else
+            if (!Tolm::matchPattern(line, "*:*", c)) {
                 out.warnings.push_back({lineNumber, "ambient sound line is not name:period"});
+            } else if (const auto period = static_cast<float>(std::atof(c[1].c_str())); period > 0.0f) {
+                out.ambientSounds.push_back({c[0], period});
+            } else {
+                // The map's tick would start such a sound again on every 10 ms tick.
+                out.warnings.push_back({lineNumber, "ambient sound period is not above 0; the sound is left out"});
+            }
             break;
         case Section::Models:
             out.models.push_back(line);
