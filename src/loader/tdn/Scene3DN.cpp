@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 #include "loader/tdn/Container3DN.h"
@@ -191,7 +192,8 @@ void Parser::readVertexBuffer(int s, Scene3DN::VertexBuffer& out) {
 }
 
 // The list number of an item named "triangle%d" as the exporter writes it (no sign, no
-// leading zeros), or -1 for any other name.
+// leading zeros), or -1 for any other name. Lists are numbered below their int32 count, so
+// the largest int32 names no list (and one past it could not be counted).
 int triangleListNumber(const Container3DN::Item& item) {
     static constexpr char kPrefix[] = "triangle";
     constexpr size_t kPrefixLength = sizeof kPrefix - 1;
@@ -204,7 +206,7 @@ int triangleListNumber(const Container3DN::Item& item) {
         return -1;
     int number = -1;
     const auto [ptr, ec] = std::from_chars(digits, end, number);
-    if (ec != std::errc() || ptr != end || number < 0)
+    if (ec != std::errc() || ptr != end || number < 0 || number == std::numeric_limits<int>::max())
         return -1;
     return number;
 }

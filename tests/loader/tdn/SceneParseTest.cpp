@@ -227,7 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ListCountCase{"MissingCountRunsToHighestPresent", -1, {0, 3}, 0, 4, false},
                     ListCountCase{"CarriedCountMayCoverEmptyLists", 3, {0}, 3, 3, false},
                     ListCountCase{"ImpossibleCarriedCountIsClipped", 1232131, {0, 1}, 2, 2, true},
-                    ListCountCase{"NoListsAtAll", -1, {}, 0, 0, false}),
+                    ListCountCase{"NoListsAtAll", -1, {}, 0, 0, false},
+                    // No count can reach list number 2147483647; counting up to it overflowed.
+                    ListCountCase{"ListNumberNoCountCanReachIsIgnored", -1, {0, 2147483647}, 0, 1, false}),
     [](const testing::TestParamInfo<ListCountCase>& info) { return info.param.name; });
 
 TEST(Scene3DN, ReferencesPastTheirListsAreDropped) {
