@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "loader/Records.h"
@@ -115,8 +116,9 @@ MeshPreparation prepareMeshes(Scene3DN& model) {
         const Tolm::Vec3 centre = (lo + hi) * 0.5f;
         const float side = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
         // A box without extent (a single point) would divide by zero and fill the mesh with
-        // NaN; such a mesh keeps its positions.
-        if (side < kUnitCubeLimit && side > 0.0f) {
+        // NaN, and one so small that 2 / side overflows would multiply its flat axes' zeros by
+        // infinity; such a mesh keeps its positions.
+        if (side < kUnitCubeLimit && side > 0.0f && std::isfinite(2.0f / side)) {
             const float toCube = 2.0f / side;
             for (Tolm::Vec3& p : vb.positions)
                 p = (p - centre) * toCube;

@@ -373,6 +373,23 @@ std::vector<ConversionCase> conversionCases() {
                          EXPECT_EQ(c.meshes.flags[1], Loader::MeshInfo::kSmallExtent);
                          EXPECT_EQ(c.model.vertexBuffers[0].positions[0], (Tolm::Vec3{1, 1, 1}));
                      }});
+    // 2 / 1e-39 overflows to infinity, and the flat axes would then read 0 * infinity.
+    cases.push_back({"MeshTooSmallToScaleKeepsItsPositions",
+                     [] {
+                         Scene3DN::VertexBuffer vb;
+                         vb.positions = {{0, 0, 0}, {1e-39f, 0, 0}, {0, 0, 0}};
+                         Scene3DN m = meshModel(vb, soupTriangles(3, 1));
+                         m.meshes[1].skinned = 0;
+                         m.materials.push_back({});
+                         return m;
+                     },
+                     [](const Scene3DN&, const Converted& c) {
+                         EXPECT_EQ(c.meshes.flags[1], Loader::MeshInfo::kSmallExtent);
+                         EXPECT_EQ(c.meshes.decode[1], Tolm::Matrix34());
+                         for (const Tolm::Vec3& p : c.model.vertexBuffers[0].positions)
+                             EXPECT_TRUE(p == (Tolm::Vec3{0, 0, 0}) || p == (Tolm::Vec3{1e-39f, 0, 0}))
+                                 << p.x << " " << p.y << " " << p.z;
+                     }});
 
     const auto skinned = [](std::vector<int32_t> bones, std::vector<float> weights) {
         // A fourth, unused vertex keeps welding from reordering the three that are checked.
