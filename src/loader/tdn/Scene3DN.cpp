@@ -93,9 +93,11 @@ private:
     void checkReferences();
     void checkVertexArrays(int index, Scene3DN::VertexBuffer& vb);
     void cutParentLoops();
-    void addStillNodeMatrices();
+    // These two copy matrix items once per node or bone that asks, so a section named by many
+    // of them is copied as often: each stops (false) as soon as the copies exhaust the budget.
+    bool addStillNodeMatrices();
     void addChildren();
-    void addBoneNodes();
+    bool addBoneNodes();
 
     const Container3DN& c_;
     Scene3DN& scene_;
@@ -136,6 +138,7 @@ bool Parser::readList(const std::vector<int32_t>& sections, std::vector<T>& out,
 
 void Parser::readFile(int s, Scene3DN::File& out) {
     out.fileName = c_.text(s, "file_name");
+    copied(out.fileName.size());
     if (const Container3DN::Item* data = c_.find(s, "data")) {
         out.data = data->data;
         copied(out.data.size());
@@ -153,6 +156,7 @@ void Parser::readTextureMap(int s, Scene3DN::TextureMap& out) {
 
 void Parser::readMaterial(int s, Scene3DN::Material& out) {
     out.name = c_.text(s, "name");
+    copied(out.name.size());
     if (const Container3DN::Item* item = c_.find(s, "texture_map")) {
         out.textureMaps.resize(std::min<size_t>(item->data.size() / 4, Scene3DN::Material::kSlotCount));
         (void)c_.readWords(s, "texture_map", out.textureMaps.data(), static_cast<int>(out.textureMaps.size()));
@@ -440,7 +444,7 @@ void Parser::cutParentLoops() {
     }
 }
 
-void Parser::addStillNodeMatrices() {
+bool Parser::addStillNodeMatrices() {
     Scene3DN& m = scene_;
     for (size_t i = 1; i < m.nodes.size(); ++i) {
         Scene3DN::Node& n = m.nodes[i];
@@ -458,8 +462,11 @@ void Parser::addStillNodeMatrices() {
         if (section >= 0) {
             c_.readMatrices44(section, "matrix", n.matrices);
             copied(64 * n.matrices.size());
+            if (budget_.exhausted())
+                return false;
         }
     }
+    return true;
 }
 
 void Parser::addChildren() {
@@ -468,7 +475,7 @@ void Parser::addChildren() {
         nodes[static_cast<size_t>(nodes[i].parent)].children.push_back(static_cast<int32_t>(i));
 }
 
-void Parser::addBoneNodes() {
+bool Parser::addBoneNodes() {
     Scene3DN& m = scene_;
     for (size_t i = 1; i < m.bones.size(); ++i) {
         Scene3DN::Bone& bone = m.bones[i];
@@ -479,7 +486,8 @@ void Parser::addBoneNodes() {
         const int section = dir_.bones[i];
         bone.name = c_.text(section, "name");
         c_.readMatrices44(section, "matrix", bone.matrices);
-        copied(sizeof(Scene3DN::Node) + bone.name.size() + 64 * bone.matrices.size());
+        // The name and the matrices are kept twice: by the bone and by its new node.
+        copied(sizeof(Scene3DN::Node) + 2 * (bone.name.size() + 64 * bone.matrices.size()));
         Scene3DN::Node node;
         node.name = bone.name;
         node.bone = static_cast<int32_t>(i);
@@ -487,7 +495,10 @@ void Parser::addBoneNodes() {
         bone.node = static_cast<int32_t>(m.nodes.size());
         m.nodes[0].children.push_back(bone.node);
         m.nodes.push_back(std::move(node));
+        if (budget_.exhausted())
+            return false;
     }
+    return true;
 }
 
 bool Parser::run() {
@@ -521,15 +532,20 @@ bool Parser::run() {
 
     checkReferences();
     cutParentLoops();
-    addStillNodeMatrices();
+    if (!addStillNodeMatrices())
+        return false;
     addChildren();
-    addBoneNodes();
+    if (!addBoneNodes())
+        return false;
 
     m.layerNames.reserve(dir_.layers.size());
     for (int32_t section : dir_.layers) {
         if (!enter(section, 32))
             return false;
         m.layerNames.push_back(c_.text(section, "name"));
+        copied(m.layerNames.back().size());
+        if (budget_.exhausted())
+            return false;
     }
     return !budget_.exhausted();
 }

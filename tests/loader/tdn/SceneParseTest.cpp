@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "AllocationCounter.h"
 #include "SceneFixture.h"
 #include "loader/tdn/Container3DN.h"
 
@@ -315,5 +319,80 @@ TEST(Scene3DN, OneSectionListedOverAndOverIsRefused) {
     EXPECT_TRUE(m.vertexBuffers.empty());
     EXPECT_FALSE(messages.empty());
 }
+
+// A file whose directory names one section thousands of times, each entry asking for its own
+// copy of the same long item, is refused once the copies pass the parser's limit, before all
+// of them are made.
+struct CopiedItemsCase {
+    const char* name;
+    // Fills the directory: every entry but a placeholder names section `big`.
+    std::function<void(Loader::ContainerWriter3DN& w, int dir, int placeholder, int big)> list;
+};
+
+class CopiedItems : public testing::TestWithParam<CopiedItemsCase> {};
+
+constexpr int kRepeats = 8000;  // 32,000 bytes of directory
+
+std::vector<int32_t> repeated(int placeholder, int section) {
+    std::vector<int32_t> list(kRepeats, section);
+    list[0] = placeholder;
+    return list;
+}
+
+TEST_P(CopiedItems, AreRefusedBeforeTheyPileUp) {
+    Loader::ContainerWriter3DN w;
+    const int dir = w.addSection();
+    const int placeholder = w.addSection();
+    const int big = w.addSection();
+    // 64,000 bytes of matrices and 64,000 of text, copied for every entry that names them.
+    w.addArray(big, "matrix", std::vector<Tolm::Matrix44>(1000, fileMatrix(1, 2, 3)));
+    const std::string text(64000, 'x');
+    w.addText(big, "name", text);
+    w.addText(big, "file_name", text);
+    GetParam().list(w, dir, placeholder, big);
+    const std::vector<uint8_t> bytes = w.bytes();
+
+    Scene3DN m;
+    std::vector<std::string> messages;
+    std::size_t allocated = 0;
+    {
+        const TestFixture::AllocationCounter counter;
+        EXPECT_FALSE(TestFixture::loadBytes(bytes, m, &messages));
+        allocated = counter.bytes();
+    }
+    EXPECT_TRUE(m.nodes.empty());
+    EXPECT_TRUE(TestFixture::anyMessageContains(messages, "load refused"));
+    // The parser's limit is 16 times the file's size and 16 MiB; making every copy would take
+    // over 500 MB.
+    EXPECT_LT(allocated, 20 * bytes.size() + (32u << 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loader, CopiedItems,
+    testing::Values(
+        CopiedItemsCase{"StillNodesShowingOneMesh",
+                        [](Loader::ContainerWriter3DN& w, int dir, int placeholder, int big) {
+                            const int shows = w.addSection();
+                            w.addInt(shows, "mesh", 1);
+                            w.addArray(dir, "node", repeated(placeholder, shows));
+                            w.addArray(dir, "mesh", std::vector<int32_t>{placeholder, big});
+                        }},
+        CopiedItemsCase{"BonesWithoutNodes",
+                        [](Loader::ContainerWriter3DN& w, int dir, int placeholder, int big) {
+                            w.addArray(dir, "bone", repeated(placeholder, big));
+                        }},
+        CopiedItemsCase{"MaterialNames",
+                        [](Loader::ContainerWriter3DN& w, int dir, int placeholder, int big) {
+                            w.addArray(dir, "material", repeated(placeholder, big));
+                        }},
+        CopiedItemsCase{"FileNames",
+                        [](Loader::ContainerWriter3DN& w, int dir, int placeholder, int big) {
+                            w.addArray(dir, "file", repeated(placeholder, big));
+                        }},
+        CopiedItemsCase{"LayerNames",
+                        [](Loader::ContainerWriter3DN& w, int dir, int placeholder, int big) {
+                            w.addArray(dir, "layer", repeated(placeholder, big));
+                        }}),
+    [](const testing::TestParamInfo<CopiedItemsCase>& info) { return info.param.name; });
 
 }  // namespace
