@@ -51,7 +51,9 @@ int32_t drawStartDelay() {
     const int high = Tolm::tuningInt(kStartDelayHighId);
     // Both values are 0 until a tuning file is read; an empty range is no random part.
     if (high <= low) return low;
-    return low + Tolm::randomInt() % (high - low);
+    // The two ends can lie further apart than an int reaches.
+    const int64_t range = static_cast<int64_t>(high) - low;
+    return static_cast<int32_t>(low + Tolm::randomInt() % range);
 }
 
 int32_t& spawnCounter() {

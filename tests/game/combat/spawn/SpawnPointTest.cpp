@@ -111,6 +111,18 @@ TEST_F(SpawnPointTest, DefaultTuningStartsAStageAtOnce) {
     EXPECT_TRUE(spawn(s).live());
 }
 
+TEST_F(SpawnPointTest, StartDelayRangeWiderThanAnIntStaysWithinIt) {
+    // From -2e9 to 2e9 ms the range itself does not fit in an int.
+    writeTuning("3:-2e9\n4:2e9\n");
+    addType("grunt");
+    const int s = addSpawn("still", {"grunt", "idle", "a"}, 2);
+    for (int round = 0; round < 20; ++round) {
+        mechanic->startStage(2, 1.0f);
+        EXPECT_GE(spawn(s).startDelayMs, -2000000000);
+        EXPECT_LT(spawn(s).startDelayMs, 2000000000);
+    }
+}
+
 TEST_F(SpawnPointTest, ActivationRotatesNamesOnTheSharedCounter) {
     addType("grunt");
     addType("heavy");
