@@ -1,6 +1,9 @@
 // The combat manager's projectiles: launch, flight with bounces off the collision world, and
 // the explosion with its splash damage, sound and particles.
+#include <algorithm>
+
 #include "audio/manager/SoundManager.h"
+#include "engine/math/SaturatingInt.h"
 #include "engine/math/Screen.h"
 #include "game/combat/Mechanic.h"
 #include "game/combat/weapons/WeaponDef.h"
@@ -61,7 +64,9 @@ void Mechanic::spawnProjectile(int player, int type, int fuseMs) {
 
     Projectile p;
     p.type = type;
-    p.fuse = fuseMs == -1 ? static_cast<int32_t>(def.detonationTime * 1000.0f) : fuseMs;
+    // A fuse below 0 goes off on the first tick as one of 0 does; kept at 0 or above so that the
+    // count down never passes the lowest int.
+    p.fuse = fuseMs == -1 ? std::max(0, Tolm::saturatingInt(def.detonationTime * 1000.0f)) : fuseMs;
     p.velocity = direction * (def.speed / 100.0f);
     p.position = start;
     p.player = player;

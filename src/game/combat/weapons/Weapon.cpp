@@ -7,6 +7,7 @@
 #include "audio/manager/SoundManager.h"
 #include "audio/mixer/SoundInstance.h"
 #include "audio/mixer/SoundSystem.h"
+#include "engine/math/SaturatingInt.h"
 #include "game/combat/weapons/ProjectileDef.h"
 #include "game/combat/weapons/WeaponDef.h"
 #include "game/combat/weapons/WeaponParts.h"
@@ -90,7 +91,7 @@ void WeaponInstance::tick(bool hold) {
         if (recoveryTimer <= 0) {
             ++projectilesLeft;
             recoveryTimer = projectilesLeft < projectilesMax
-                                ? static_cast<int32_t>(def->projectileRecoveryTime * 1000.0f)
+                                ? Tolm::saturatingInt(def->projectileRecoveryTime * 1000.0f)
                                 : -1;
         }
     }

@@ -6,6 +6,7 @@
 #include "audio/manager/SoundCategory.h"
 #include "audio/manager/SoundManager.h"
 #include "engine/math/Random.h"
+#include "engine/math/SaturatingInt.h"
 #include "game/combat/weapons/ProjectileDef.h"
 #include "game/combat/weapons/Weapon.h"
 #include "game/combat/weapons/WeaponDef.h"
@@ -70,7 +71,7 @@ void WeaponInstance::takeGrenade() {
     }
     --projectilesLeft;
     if (def->projectileRecoveryTime > 0.0f)
-        recoveryTimer = static_cast<int32_t>(def->projectileRecoveryTime * 1000.0f);
+        recoveryTimer = Tolm::saturatingInt(def->projectileRecoveryTime * 1000.0f);
 }
 
 void WeaponInstance::launch() {
@@ -178,7 +179,7 @@ void WeaponInstance::windUp() {
         if (throwDown) {
             const ProjectileDef* projectile = weaponProjectile(*this);
             if (cookTimer == -1 && projectile != nullptr)
-                cookTimer = static_cast<int32_t>(projectile->detonationTime * 1000.0f);
+                cookTimer = Tolm::saturatingInt(projectile->detonationTime * 1000.0f);
             throwFrame = cookFrame;
         } else {
             release(false);

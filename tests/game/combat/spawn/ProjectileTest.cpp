@@ -1,4 +1,6 @@
 // Projectiles in flight: launch, fuse, bounces off the collision world and the explosion.
+#include <limits>
+
 #include "ShotFixture.h"
 #include "game/combat/CollisionWorld.h"
 #include "game/level/Level.h"
@@ -91,6 +93,26 @@ TEST_F(ProjectileTest, ATrailFollowsTheModelsNodeUntilTheExplosion) {
     // Stopped: finished, or already dropped by the particles.
     const ParticleEmitterInstance* after = level().findEmitterInstance(trail);
     EXPECT_TRUE(after == nullptr || after->finished);
+}
+
+TEST_F(ProjectileTest, AFuseLongerThanMillisecondsCanCountKeepsFlying) {
+    // 1e7 seconds are 1e10 ms, past the largest int: the fuse holds as long as it can count.
+    def().detonationTime = 1e7f;
+    def().gravity = 0.0f;
+    look({0, 0, 50}, {1, 0, 0});
+    tick();
+    mechanic->spawnProjectile(0, 0, -1);
+    ASSERT_EQ(mechanic->projectiles.size(), 1u);
+    EXPECT_EQ(mechanic->projectiles[0].fuse, std::numeric_limits<int32_t>::max());
+    tick(3);
+    EXPECT_EQ(mechanic->projectiles.size(), 1u);
+    EXPECT_TRUE(armed->splashes.empty());
+    // As far below 0, it goes off on the first tick, as any fuse below 0 does.
+    def().detonationTime = -1e7f;
+    mechanic->spawnProjectile(0, 0, -1);
+    tick();
+    EXPECT_EQ(mechanic->projectiles.size(), 1u);
+    EXPECT_EQ(armed->splashes.size(), 1u);
 }
 
 TEST_F(ProjectileTest, AThreeSecondFuseFliesThreeHundredTicks) {
