@@ -1,6 +1,8 @@
 #include "game/combat/Decals.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "draw2d/Image.h"
 #include "engine/math/Random.h"
@@ -15,6 +17,15 @@ constexpr int kTicksPerSecond = 100;
 // The decal blend class and the plain quad kind.
 constexpr int kDecalBlend = 2;
 constexpr int kPlainQuad = 0;
+
+// The tuning file may ask for a lifetime whose ticks pass the 32-bit range (a modder making
+// decals stay for good): it saturates rather than wrapping round to a hold of the other sign.
+// The low end stops one short of the smallest value, which ageing could not count down.
+int32_t holdTicks(int seconds) {
+    const int64_t ticks = static_cast<int64_t>(seconds) * kTicksPerSecond;
+    constexpr int64_t most = std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(std::clamp(ticks, -most, most));
+}
 
 Tolm::Vec3 onSurface(const Tolm::Matrix34& hit, float x, float y, const Tolm::Vec3& lift) {
     return hit.transformPoint({x, y, 0.0f}) + lift;
@@ -32,7 +43,7 @@ bool Decals::place(const std::vector<CollisionMaterial>& materials, const Tolm::
 
     Decal decal;
     decal.material = static_cast<uint8_t>(material);
-    decal.holdTicks = tuning.whole[kHoldSecondsId] * kTicksPerSecond;
+    decal.holdTicks = holdTicks(tuning.whole[kHoldSecondsId]);
     decal.image = Tolm::randomInt() % static_cast<int>(images.size());
 
     const Tolm::Vec3 lift = hit.column(2) * kLift;

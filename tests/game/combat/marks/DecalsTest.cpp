@@ -116,6 +116,31 @@ TEST(Decals, HoldWholeSecondsThenFadeOverTwoHundredTicksThenGo) {
     EXPECT_TRUE(decals.list().empty()) << "gone on the tick alpha drops below 0";
 }
 
+// Tuning lifetimes whose ticks pass the 32-bit range saturate: a very long one holds, and a
+// very negative one fades at once like any hold of 0 or less.
+TEST(Decals, LifetimesBeyondTheTickRangeHoldOrFadeInsteadOfWrapping) {
+    const std::vector<CollisionMaterial> list = materials();
+    const struct {
+        const char* tuning15;
+        int holdTicks;
+        float alphaAfterATick;
+    } cases[] = {
+        {"15:30000000", 2147483647, 1.0f},
+        {"15:9999999999", 2147483647, 1.0f},
+        {"15:-30000000", -2147483647, 0.995f},
+        {"15:-9999999999", -2147483647, 0.995f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tuning15);
+        Decals decals;
+        ASSERT_TRUE(decals.place(list, tuningWith({c.tuning15}), hitAt(-0.5f, -0.5f), 0.4f, 1, kA, kB, kC));
+        EXPECT_EQ(decals.list()[0].holdTicks, c.holdTicks);
+        decals.age();
+        ASSERT_EQ(decals.list().size(), 1u);
+        EXPECT_FLOAT_EQ(decals.list()[0].alpha, c.alphaAfterATick);
+    }
+}
+
 TEST(Decals, TheLastDecalFillsTheGapAndAgesInTheSamePass) {
     const std::vector<CollisionMaterial> list = materials();
     Decals decals;
