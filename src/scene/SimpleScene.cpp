@@ -36,7 +36,9 @@ void SimpleScene::applyMaterialFile(IFile* materialFile, Tolm_render::ITextureMa
     if (!materialFile) return;
     SimpleScene_Internal::MaterialFileReader reader(*materialFile);
     std::vector<std::string> names;
-    reader.readHeader(names);
+    // Past a broken header nothing tells where the records start; the reader stands wherever
+    // the header broke, and a record read from there would be header bytes.
+    if (!reader.readHeader(names)) return;
     for (const std::string& materialName : names) {
         // An empty name ends the list early.
         if (materialName.empty()) break;

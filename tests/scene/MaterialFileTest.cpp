@@ -196,6 +196,30 @@ TEST_F(ApplyMaterialFileTest, EmptyFileChangesNothing) {
     ASSERT_EQ(desc().params.size(), 1u);
 }
 
+// The header names "wood" and then a name whose length runs past the file, and a well-formed
+// record for "wood" follows the broken length: where the records start is unknown, so none of
+// them is applied.
+TEST_F(ApplyMaterialFileTest, ABrokenHeaderAppliesNoRecord) {
+    MaterialFileRecord stone;
+    stone.name = "wood";
+    stone.shader = "mat_Stone.fx";
+    stone.properties = {{"shader", "mat_Stone.fx"}};
+    const std::vector<std::uint8_t> whole = writeMaterialFile({stone});
+    // skipped word, count 1, "wood": 4 + 4 + 4 + 5 bytes; the record follows.
+    const std::size_t headerEnd = 17;
+    std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + headerEnd);
+    bytes[4] = 2;
+    for (std::uint8_t b : {0xFF, 0xFF, 0xFF, 0x7F}) bytes.push_back(b);
+    bytes.insert(bytes.end(), whole.begin() + headerEnd, whole.end());
+
+    Tolm::MemFile file(bytes.data(), static_cast<std::int32_t>(bytes.size()), Tolm::kFileRead, "wood.3dnmat");
+    scene.applyMaterialFile(&file, map);
+    EXPECT_EQ(static_cast<Tolm_render::NullMaterial*>(entry->material)->setDescCount, 0);
+    EXPECT_TRUE(entry->shaderName.empty());
+    ASSERT_EQ(desc().params.size(), 1u);
+    EXPECT_EQ(map.references["old.png"], 1);
+}
+
 TEST_F(ApplyMaterialFileTest, EmptyPathKeepsTheOldTextureAndUnknownNamesAreSkipped) {
     MaterialFileRecord stranger;
     stranger.name = "stone";
