@@ -168,8 +168,9 @@ public:
     void setArchive(const std::string& path, const std::string& expectedDigest);
     // The archive of the load in progress (empty outside a load), for the combat's load.
     const Blob& archive() const;
-    // The preloads, once before any level: every compiled particle system of
-    // "data/assets/particle/" with its textures requested through owner.
+    // The preloads, before any level: every compiled particle system of
+    // "data/assets/particle/" with its textures requested through owner, in place of what an
+    // earlier preload gave.
     static void preloadParticles(Modul* owner);
     // One system's folder (ending in "/"): the system joins the particle definition list;
     // the answer is its name and longest emitter life in ms, less 35.

@@ -14,6 +14,10 @@
 namespace Level {
 
 void Level::preloadParticles(Modul* owner) {
+    // The level viewer republishes the systems and preloads again before each run of its level:
+    // the lists then hold the systems as they are now, once each, and the level adds the new ones.
+    particleDefinitions().clear();
+    particleDurations().clear();
     const std::string root = "data/assets/particle/";
     std::vector<std::string> folders;
     Tolm::listFiles(root, &folders, "*", false, true);

@@ -165,6 +165,22 @@ TEST_F(StartSequence, ExtraPreloadReadsItsListOnce) {
     EXPECT_NE(first, nullptr);
 }
 
+// The level viewer's loading screen loads the level preload again before every run of its level.
+TEST_F(StartSequence, LevelPreloadLoadedAgainHoldsEachParticleSystemOnce) {
+    LevelPreload& preload = *LevelPreload::instance();
+    preload.load();
+    std::vector<std::string> names;
+    for (const ParticleSystemDef& system : Level::particleDefinitions()) names.push_back(system.name);
+    ASSERT_EQ(names, (std::vector<std::string>{"blood", "sparks"}));
+    for (int pass = 2; pass <= 3; ++pass) {
+        preload.load();
+        std::vector<std::string> again;
+        for (const ParticleSystemDef& system : Level::particleDefinitions()) again.push_back(system.name);
+        EXPECT_EQ(again, names) << "load " << pass;
+        EXPECT_EQ(Level::particleDurations().size(), names.size()) << "load " << pass;
+    }
+}
+
 // The game's own start: runGameMode hands the program to the menu flow. By mouse and keyboard:
 // change profile in the main menu, a new profile "TEST", PLAY, the first mission in the list,
 // its opening story, the briefing, back to the list, back to the menu.

@@ -375,4 +375,33 @@ TEST_F(LevelLoad, ParticleDurationsAreTheLongestEmitterLessThirtyFiveMs) {
     Level::particleDefinitions().clear();
 }
 
+// The level viewer republishes the particle sources and loads the preload screen again before
+// every run of its level: each preload gives the systems as they are now, once each.
+TEST_F(LevelLoad, APreloadMadeAgainReplacesTheParticleSystemsWithTheRepublishedOnes) {
+    const auto publish = [](float longestLife) {
+        ParticleSystemDef system;
+        system.emitters.resize(1);
+        system.emitters[0].lifetime = {0.1f, longestLife};
+        ASSERT_TRUE(writeCompiledParticleSystem(system, {"a.png"}, "data/assets/particle/sparks/_particle"));
+    };
+    fs::create_directories("data/assets/particle/sparks");
+    Level::particleDefinitions().clear();
+    publish(0.5f);
+    Level::Level::preloadParticles(level_.get());
+    publish(1.0f);
+    Level::Level::preloadParticles(level_.get());
+
+    const std::vector<Level::ParticleDuration>& durations = Level::particleDurations();
+    ASSERT_EQ(durations.size(), 1u);
+    EXPECT_EQ(durations[0].durationMs, 965);
+    ASSERT_EQ(Level::particleDefinitions().size(), 1u);
+    ASSERT_EQ(Level::particleDefinitions()[0].emitters.size(), 1u);
+    EXPECT_EQ(Level::particleDefinitions()[0].emitters[0].lifetime.second, 1.0f);
+
+    load("level23");
+    ASSERT_EQ(level_->particles.systems().size(), 1u);
+    EXPECT_EQ(level_->particles.systems()[0].emitters[0].lifetime.second, 1.0f) << "the level plays the new system";
+    Level::particleDefinitions().clear();
+}
+
 }  // namespace
