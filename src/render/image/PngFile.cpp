@@ -15,6 +15,9 @@ constexpr uint32_t kMaxSide = 16384;
 // about before allocating. Skipped unread.
 constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
 constexpr int kSkippedChunkCount = 6;
+// Deflate never packs more than 1032 bytes into one: a picture whose pixel data needs more
+// than 1032 times the bytes left in the file cannot be in it.
+constexpr uint64_t kDeflateMaxRatio = 1032;
 
 struct ReadCursor {
     const uint8_t* data;
@@ -49,6 +52,10 @@ bool decode(png_structp png, png_infop info, ReadCursor* cursor, Image* result, 
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return false;
+    // The header alone can claim gigabytes; refuse it before the picture's memory is taken.
+    const uint64_t rowBits = static_cast<uint64_t>(width) * png_get_channels(png, info) * png_get_bit_depth(png, info);
+    const uint64_t pixelBytes = (rowBits + 7) / 8 * height;
+    if (pixelBytes / kDeflateMaxRatio > cursor->size - cursor->at) return false;
     const int colourType = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
     const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;

@@ -2,7 +2,11 @@
 // own writer, plus the half-float conversion.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -46,6 +50,51 @@ int dxt5BlockFirstAlpha(const uint8_t* block) {
     if (index == 6) return 0;
     if (index == 7) return 255;
     return ((6 - index) * a0 + (index - 1) * a1) / 5;
+}
+
+uint32_t pngCrc(const uint8_t* bytes, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBigEndian(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+// A PNG that stops after its header and the start of its pixel data: all it holds is the
+// picture size it claims.
+std::vector<uint8_t> pngHeaderOnly(uint32_t width, uint32_t height, uint8_t bitDepth, uint8_t colourType) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        putBigEndian(out, static_cast<uint32_t>(data.size()));
+        const size_t start = out.size();
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), data.begin(), data.end());
+        putBigEndian(out, pngCrc(out.data() + start, out.size() - start));
+    };
+    std::vector<uint8_t> header;
+    putBigEndian(header, width);
+    putBigEndian(header, height);
+    header.insert(header.end(), {bitDepth, colourType, 0, 0, 0});
+    chunk("IHDR", header);
+    chunk("IDAT", {0x78, 0x9C, 0x63, 0x00});
+    return out;
+}
+
+// Caps this process's address space at its present size plus the given bytes.
+void limitAddressSpaceGrowth(size_t bytes) {
+    unsigned long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    ASSERT_NE(statm, nullptr);
+    ASSERT_EQ(std::fscanf(statm, "%lu", &pages), 1);
+    std::fclose(statm);
+    const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + bytes;
+    const rlimit cap{limit, limit};
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &cap), 0);
 }
 
 }  // namespace
@@ -211,6 +260,30 @@ TEST(PngFile, RoundTripsEachWritableFormatAndRefusesDamage) {
         EXPECT_FALSE(readPng(truncated.data(), truncated.size(), untouched));
         EXPECT_TRUE(untouched.bytes.empty());
     }
+}
+
+TEST(PngFileDeathTest, HeaderAloneCannotClaimTheMemoryOfItsPicture) {
+    // A few dozen bytes naming pictures of 1 and 2 GiB decoded. The file cannot hold them, so
+    // the reader refuses them without taking that memory, where a smaller machine would fail.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::vector<uint8_t> claims[] = {
+        pngHeaderOnly(16384, 16384, 16, 6),  // 16-bit RGBA -> A16B16G16R16
+        pngHeaderOnly(16384, 16384, 8, 2),   // RGB -> X8R8G8B8
+    };
+    const std::vector<uint8_t> real = readFixture("quad.png");
+    EXPECT_EXIT(
+        {
+            limitAddressSpaceGrowth(size_t{768} << 20);
+            int failures = 0;
+            for (const std::vector<uint8_t>& claim : claims) {
+                Image image;
+                if (readPng(claim.data(), claim.size(), image)) ++failures;
+            }
+            Image image;
+            if (!readPng(real.data(), real.size(), image)) ++failures;
+            std::_Exit(failures);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(HalfFloat, ConvertsExactValuesSpecialsAndRounds) {
