@@ -5,15 +5,34 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "app/Program.h"
 #include "engine/files/LineFiles.h"
+#include "engine/files/MemFile.h"
+#include "engine/files/TextReader.h"
 #include "engine/strings/WideNarrow.h"
 
 namespace {
 
 ProfileFileFaults faults;
+
+// The whole content of the open file; false when a read fails. The file system's readers take a
+// failed read for the end of the file, and what was read up to there, or the defaults for an
+// empty read, would then be saved over the file. A file beyond what a memory file addresses is
+// none the game wrote and counts as failed.
+bool readWhole(int handle, std::string& bytes) {
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(handle, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        bytes.append(chunk, static_cast<size_t>(got));
+        if (bytes.size() > static_cast<size_t>(INT32_MAX)) return false;
+    }
+}
 
 }  // namespace
 
@@ -36,10 +55,21 @@ FileRead readTextFile(const std::string& path, std::vector<Tolm::WString>& lines
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Unreadable;
     if (!S_ISREG(info.st_mode) || (faults.unreadable && faults.unreadable(path))) return FileRead::Unreadable;
-    const int handle = ::open(path.c_str(), O_RDONLY);
+    const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (handle < 0) return FileRead::Unreadable;
+    std::string bytes;
+    const bool whole = readWhole(handle, bytes);
     ::close(handle);
-    Tolm::readLines(lines, path);
+    if (!whole) return FileRead::Unreadable;
+    Tolm::TextReader reader;
+    auto* file = new Tolm::MemFile(bytes.data(), static_cast<int32_t>(bytes.size()), Tolm::kFileRead, path);
+    if (reader.open(file, true, Tolm::TextReader::kDetect)) {
+        Tolm::WString line;
+        while (!reader.atEnd()) {
+            reader.readLine(line);
+            lines.push_back(line);
+        }
+    }
     return FileRead::Read;
 }
 

@@ -14,9 +14,9 @@ bool savedFolder(std::string& out);
 bool profileFolder(std::string& out);
 
 enum class FileRead { Missing, Read, Unreadable };
-// Appends the file's lines (see Tolm::readLines). A file that is there but cannot be opened,
-// or is not a regular file, is Unreadable and adds nothing. Temporary files a killed save of
-// it left are removed first (Tolm::removeLeftoverTemporaries).
+// Appends the file's lines (split as Tolm::readLines does). A file that is there but cannot be
+// opened or read to its end, or is not a regular file, is Unreadable and adds nothing. Temporary
+// files a killed save of it left are removed first (Tolm::removeLeftoverTemporaries).
 FileRead readTextFile(const std::string& path, std::vector<Tolm::WString>& lines);
 // Replaces the file with the lines through Tolm::writeLines; false when nothing was written.
 bool writeTextFile(const std::string& path, const std::vector<Tolm::WString>& lines);

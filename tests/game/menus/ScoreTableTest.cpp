@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -144,6 +145,24 @@ TEST_F(ScoreTableFile, AFileThatCannotBeWrittenKeepsTheTableInMemory) {
     EXPECT_FALSE(table.saveScores());
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Could not open "), std::string::npos);
     EXPECT_EQ(table.row(0).score, 7);
+}
+
+// The player's copy opens but fails every read, as a file on a failing disk does.
+TEST_F(ScoreTableFile, ATableWhoseReadsFailIsNeverWrittenOver) {
+    const char* const failing = "/proc/self/mem";
+    const int handle = open(failing, O_RDONLY);
+    char byte = 0;
+    const bool fails = handle >= 0 && read(handle, &byte, 1) < 0;
+    if (handle >= 0) close(handle);
+    if (!fails) GTEST_SKIP() << "no file here whose reads fail";
+    dir.write("data/hs_save", lines(fullFile()));
+    dir.write("saved/.keep", "");
+    const std::string path = dir.file("saved/hs_save");
+    std::filesystem::create_symlink(failing, path);
+    ScoreTable table = withSavedCopy();
+    table.loadScores();
+    EXPECT_FALSE(table.saveScores());
+    EXPECT_TRUE(std::filesystem::is_symlink(path)) << "the defaults were written over it";
 }
 
 // A table the player cannot read: as an unprivileged user, since permissions do not stop root.

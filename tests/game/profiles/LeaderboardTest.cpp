@@ -138,6 +138,18 @@ TEST_F(Leaderboard, AFileThatCannotBeReadIsNeverRewritten) {
     EXPECT_EQ(bytesOf(path), "\xEF\xBB\xBF" "Alpha,300,1\nBeta,200,0\nGamma,100,0\nZed,100,0");
 }
 
+TEST_F(Leaderboard, AFileWhoseReadsFailIsNeverRewritten) {
+    const std::string failing = failingReads();
+    if (failing.empty()) GTEST_SKIP() << "no file here whose reads fail";
+    std::string folder;
+    ASSERT_TRUE(savedFolder(folder));
+    const std::string path = folder + "/leaderboards.bin";
+    std::filesystem::create_symlink(failing, path);
+    GameState::instance()->mainPlayer().profile.name = u"Zed";
+    EXPECT_FALSE(updateLocalLeaderboard(100));
+    EXPECT_TRUE(std::filesystem::is_symlink(path)) << "the file was rewritten with one name";
+}
+
 TEST_F(Leaderboard, LeftoversOfKilledSavesGoWhenTheFileIsNextRead) {
     openAs(u"Alpha", 300);
     for (int kill = 0; kill < 2; ++kill)

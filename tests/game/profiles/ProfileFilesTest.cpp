@@ -185,6 +185,26 @@ TEST_F(ProfileFiles, AProfileThatCannotBeReadIsLeftAloneAndThePlayerIsAGuest) {
     EXPECT_FALSE(consumeSavedSlot(0));
 }
 
+TEST_F(ProfileFiles, AFileWhoseReadsFailIsLeftAloneAndThePlayerIsAGuest) {
+    const std::string failing = failingReads();
+    if (failing.empty()) GTEST_SKIP() << "no file here whose reads fail";
+    for (const char* broken : {"00.prof", "00.ach"}) {
+        SCOPED_TRACE(broken);
+        for (const char* name : {"00.prof", "00.ach"}) std::filesystem::remove(profilePath(name));
+        resetProfileList();
+        ASSERT_EQ(createProfile(u"Max"), 0);
+        const std::string path = profilePath(broken);
+        std::filesystem::remove(path);
+        std::filesystem::create_symlink(failing, path);
+        PlayerInfo player;
+        signIn(player, 0);
+        EXPECT_EQ(player.profile.slot, -1);
+        EXPECT_EQ(player.profile.earnsAchievements, 0);
+        EXPECT_TRUE(std::filesystem::is_symlink(path)) << "the defaults were written over it";
+        EXPECT_FALSE(consumeSavedSlot(0));
+    }
+}
+
 TEST_F(ProfileFiles, AProfileWithoutReadPermissionIsLeftAlone) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
     ASSERT_EQ(createProfile(u"Gil"), 0);

@@ -2,6 +2,9 @@
 // The game state's fixture (a fresh working folder and data home, two achievement
 // definitions, 12 missions per campaign) with the profiles, the leaderboard and the online
 // services forgotten afterwards.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -34,6 +37,17 @@ protected:
     }
     static void writeBytes(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
+    }
+    // A regular file that opens but fails every read, as a file on a failing disk does; empty
+    // where this system reads it without an error.
+    static std::string failingReads() {
+        const char* const path = "/proc/self/mem";
+        const int handle = ::open(path, O_RDONLY);
+        if (handle < 0) return "";
+        char byte = 0;
+        const bool fails = ::read(handle, &byte, 1) < 0;
+        ::close(handle);
+        return fails ? path : "";
     }
 };
 
