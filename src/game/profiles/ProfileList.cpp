@@ -1,8 +1,12 @@
 #include "game/profiles/ProfileList.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/files/LineFiles.h"
@@ -35,6 +39,19 @@ bool takeQueued(std::vector<int>& queue, int slot) {
     return true;
 }
 
+// "<path>.bak", or "<path>.bak2", "<path>.bak3" and so on when a file kept earlier holds the
+// name: a slot may be left more than once, and each kept file is the only copy of its profile.
+// Empty when every name is taken.
+std::string freeBackupPath(const std::string& path) {
+    constexpr int kMostBackups = 100;
+    for (int n = 1; n <= kMostBackups; ++n) {
+        const std::string backup = path + ".bak" + (n == 1 ? std::string() : std::to_string(n));
+        struct stat info;
+        if (::lstat(backup.c_str(), &info) != 0 && errno == ENOENT) return backup;
+    }
+    return {};
+}
+
 // A slot left without a delete still has lines in its files (or files that cannot be read);
 // they are set aside so the new profile neither inherits the old achievements nor silently
 // destroys the old profile.
@@ -47,8 +64,9 @@ bool keepAbandonedFiles(int slot) {
         const FileRead read = readTextFile(path, lines);
         if (read == FileRead::Missing || (read == FileRead::Read && lines.empty())) continue;
         kept = true;
-        if (std::rename(path.c_str(), (path + ".bak").c_str()) == 0)
-            Tolm::logWarning(Tolm::engineLog, "Kept the unlisted %s as %s.bak\n", path.c_str(), path.c_str());
+        const std::string backup = freeBackupPath(path);
+        if (!backup.empty() && std::rename(path.c_str(), backup.c_str()) == 0)
+            Tolm::logWarning(Tolm::engineLog, "Kept the unlisted %s as %s\n", path.c_str(), backup.c_str());
         else
             Tolm::logError(Tolm::engineLog, "Could not keep the unlisted %s\n", path.c_str());
     }

@@ -29,8 +29,8 @@ public:
     void usedProfiles(std::vector<std::pair<int, Tolm::WString>>& list) const;
     // Takes the lowest free slot and writes its profile file with the name line alone; -1 when
     // all are used or the file cannot be written. Files a slot kept without a delete, and files
-    // that cannot be read, are kept as "NN.prof.bak" and "NN.ach.bak", and a clear achievement
-    // file is written in their place.
+    // that cannot be read, are kept as "NN.prof.bak" and "NN.ach.bak" ("NN.prof.bak2" and so on
+    // beside files kept earlier), and a clear achievement file is written in their place.
     int addProfile(const Tolm::WString& name);
     // Frees the slot; both files are left holding no lines. False for a slot outside 0..8.
     bool removeProfile(int slot);

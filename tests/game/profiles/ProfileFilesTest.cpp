@@ -252,6 +252,22 @@ TEST_F(ProfileFiles, ASlotLeftWithoutADeleteKeepsItsOldFilesAside) {
     EXPECT_EQ(bytesOf(unreadable + ".bak"), kMark + "5\nName:Old") << "and is not written over";
 }
 
+TEST_F(ProfileFiles, ASlotLeftTwiceKeepsBothSetsOfOldFiles) {
+    const std::string prof = profilePath("00.prof");
+    const std::string ach = profilePath("00.ach");
+    for (const char* broken : {"first", "second"}) {
+        SCOPED_TRACE(broken);
+        writeBytes(prof, kMark + "5\n" + broken);
+        writeBytes(ach, kMark + "1\n1\n" + broken);
+        resetProfileList();
+        ASSERT_EQ(createProfile(u"Kim"), 0);
+    }
+    EXPECT_EQ(bytesOf(prof + ".bak"), kMark + "5\nfirst");
+    EXPECT_EQ(bytesOf(ach + ".bak"), kMark + "1\n1\nfirst");
+    EXPECT_EQ(bytesOf(prof + ".bak2"), kMark + "5\nsecond");
+    EXPECT_EQ(bytesOf(ach + ".bak2"), kMark + "1\n1\nsecond");
+}
+
 TEST_F(ProfileFiles, WithoutASavedGamesFolderNothingIsWritten) {
     const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
     setenv("XDG_DATA_HOME", "relative", 1);
