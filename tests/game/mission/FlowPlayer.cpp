@@ -6,9 +6,11 @@
 
 #include "ReadBackRender.h"
 #include "RunInput.h"
+#include "draw2d/Image.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/gui/guiButton.h"
+#include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
 #include "game/menus/Briefing.h"
 #include "game/menus/DemoScreens.h"
@@ -247,7 +249,11 @@ bool FlowPlayer::step(const FlowStep& step) {
     case FlowAction::WaitShown: {
         LayoutGUI* layout = layoutOf(Modul::current());
         ElementGUI* element = layout != nullptr ? layout->element(Tolm::widen(step.name)) : nullptr;
-        return element != nullptr && element->isShown();
+        if (element == nullptr || !element->isShown()) return false;
+        // A picture whose image is still on the loader's queue shows the player nothing yet; on a
+        // busy machine that can outlast the element's fade.
+        auto* canvas = dynamic_cast<guiCanvas*>(element);
+        return canvas == nullptr || canvas->image() == nullptr || canvas->image()->isReady();
     }
     case FlowAction::ExpectScreen:
         check(step, screenName() == step.name, screenName());

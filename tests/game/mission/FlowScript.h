@@ -12,7 +12,8 @@
 //                                 its fades runs
 //   wait screen|state NAME [TICKS]  until the running screen's name or the menu flow's state
 //                                 is NAME (limit 3,000 ticks)
-//   wait shown NAME [TICKS]       until the running screen's element NAME is fully shown
+//   wait shown NAME [TICKS]       until the running screen's element NAME is fully shown (a
+//                                 picture with its image loaded)
 //   expect screen|state NAME      a check of the running screen or the flow's state
 //   expect profile WHAT VALUE     a check of the main player's profile: name (the rest of the
 //                                 line), slot, points (armory), or unlocked.N, completed.N,
