@@ -50,6 +50,11 @@ int32_t deathSpawnSource(const WString& text, const std::vector<std::string>& so
     return current;
 }
 
+// Blanks around nothing but the characters of one decimal number.
+bool loneNumber(const WString& text) {
+    return trimmed(text).find_first_not_of(u"0123456789.+-eE") == WString::npos;
+}
+
 ParticleRange degrees(ParticleRange range) { return {range.first * kDegrees, range.second * kDegrees}; }
 
 void applyLine(ParticleEmitterDef& e, const WString& line, const std::vector<std::string>& sourceNames) {
@@ -121,7 +126,9 @@ ParticleRange parseParticleRange(const WString& text, const WString& key) {
     if (at == WString::npos) return {};
     const WString value = text.substr(at + key.size());
     const size_t split = value.find(u';');
-    if (split == WString::npos) {
+    // The ";" pairs two values only when a lone number stands before it; otherwise it belongs to
+    // a later key on the line ("L: 45 B: 10;20") and this key has a single value.
+    if (split == WString::npos || !loneNumber(value.substr(0, split))) {
         const float single = Tolm::toFloat(value);
         return {single, single};
     }

@@ -10,7 +10,7 @@
 #include "game/particles/ParticleTypes.h"
 
 // The range after `key` in the text: "first;second" or one value for both; (0, 0) when the
-// key is not there.
+// key is not there. A ";" after more than one number belongs to a later key on the line.
 ParticleRange parseParticleRange(const Tolm::WString& text, const Tolm::WString& key);
 
 // Applies ".par" lines to the definition in order. The death-spawn type is the index of a

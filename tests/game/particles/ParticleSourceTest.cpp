@@ -71,6 +71,11 @@ TEST(ParticleSource, RangesTakeOneOrTwoValues) {
         {"X: junk", "X:", {0.0f, 0.0f}},
         {"no key here", "X:", {0.0f, 0.0f}},
         {"KIERUNEK WYRZUTU: L: 0;360 B: 80;90", "B:", {80.0f, 90.0f}},
+        // A ";" after another key's label belongs to that key's range, not to a single value.
+        {"KIERUNEK WYRZUTU: L: 45 B: 10;20", "L:", {45.0f, 45.0f}},
+        {"KIERUNEK WYRZUTU: L:45B:10;20", "L:", {45.0f, 45.0f}},
+        {"KIERUNEK WYRZUTU: B: 10 L: 0;360", "B:", {10.0f, 10.0f}},
+        {"KIERUNEK WYRZUTU: B: 10 L: 0;360", "L:", {0.0f, 360.0f}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(parseParticleRange(Tolm::widen(c.text), Tolm::widen(c.key)), c.expected) << c.text;
