@@ -278,7 +278,7 @@ void ParticleManager::spawnDeathChildren(const Particle_Instance& parent, bool d
     const Tolm::Vec3 velocity = emitter.inheritVelocity ? parent.velocity : Tolm::Vec3{};
     if (defer) {
         deferred_.push_back({parent.position, velocity, emitter.deathSpawnCount, parent.instanceIndex,
-                             parent.systemIndex, static_cast<uint8_t>(target)});
+                             parent.systemIndex, target});
         return;
     }
     Tolm::Matrix34 transform = instances_[parent.instanceIndex].transform;

@@ -88,7 +88,8 @@ private:
         int32_t count = 0;
         uint16_t instanceIndex = 0;
         uint8_t systemIndex = 0;
-        uint8_t emitterIndex = 0;
+        // Whole, so that an index past the record's 8 bits is refused at spawn, not cut to another.
+        int32_t emitterIndex = 0;
     };
 
     // What the particle pass needs of one emitter, gathered once per update so that the

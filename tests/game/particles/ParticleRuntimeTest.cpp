@@ -293,6 +293,33 @@ TEST(ParticleInstances, BadIndicesNeverSpawnOrReadOutside) {
     EXPECT_EQ(manager.particleCount(), 0);
 }
 
+TEST(ParticleInstances, DeathSpawnOfAnEmitterPastTheRecordIsRefusedEvenWhenItWaits) {
+    // Emitter 0 bursts once and dies at its next update; its child (emitter 1) dies in the update
+    // that made it, so its own child waits for the next update. That child names emitter 257,
+    // which no particle record can hold: it is never spawned, not even as emitter 1 (257 cut to
+    // 8 bits), whose every appearance would leave one more long trail segment.
+    ParticleManager manager;
+    ParticleEmitterDef first = plainEmitter();
+    first.lifetime = {0.005f, 0.005f};
+    first.deathSpawnEmitter = 1;
+    first.deathSpawnCount = 1;
+    ParticleEmitterDef relay = plainEmitter();
+    relay.particlesPerBurst = {0.0f, 0.0f};
+    relay.lifetime = {0.005f, 0.005f};
+    relay.deathSpawnEmitter = 257;
+    relay.deathSpawnCount = 1;
+    relay.trailLifetime = 100.0f;
+    ParticleEmitterDef quiet = plainEmitter();
+    quiet.particlesPerBurst = {0.0f, 0.0f};
+    std::vector<ParticleEmitterDef> emitters(258, quiet);
+    emitters[0] = first;
+    emitters[1] = relay;
+    addSystemWithInstance(manager, systemOf("wide", emitters));
+    for (int update = 0; update < 6; ++update) manager.update(kDt);
+    EXPECT_EQ(manager.trailCount(), 1) << "emitter 1 ran once only";
+    EXPECT_EQ(manager.particleCount(), 0);
+}
+
 TEST(ParticleSystems, AddAndRemoveByName) {
     ParticleManager manager;
     EXPECT_TRUE(manager.addSystem(systemOf("a", {plainEmitter()})));
