@@ -117,6 +117,8 @@ void ParticleViewer::advanceTime() {
     }
     time_ += model_.fps() / 100.0f;
     if (time_ > config_.rangeEnd) time_ -= span;
+    // A step longer than the range is still past the end after going back once.
+    if (time_ > config_.rangeEnd) time_ = config_.rangeStart + std::fmod(time_ - config_.rangeStart, span);
 }
 
 void ParticleViewer::steerCamera() {

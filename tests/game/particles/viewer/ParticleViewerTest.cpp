@@ -239,6 +239,17 @@ TEST_F(ParticleViewerTest, AnimationTimeWrapsAtTheRangeEnd) {
         for (int i = 0; i < 50; ++i) held.fixedStep();
         EXPECT_EQ(held.animationTime(), start);
     }
+
+    // A range shorter than one step (0.3) still holds the time: going back by the range once
+    // would leave it past the end, to climb for good.
+    run.writeConfig(ViewerTest::configText("Camera001", "0, 0.1", "Emitter", "blob"));
+    ParticleViewer narrow("data", "editor/");
+    ASSERT_TRUE(narrow.start(0));
+    for (int i = 0; i < 20; ++i) {
+        narrow.fixedStep();
+        EXPECT_GE(narrow.animationTime(), 0.0f) << "step " << i;
+        EXPECT_LE(narrow.animationTime(), 0.1f) << "step " << i;
+    }
 }
 
 TEST_F(ParticleViewerTest, TheEmitterFollowsItsNodeOrStaysAtTheOrigin) {
