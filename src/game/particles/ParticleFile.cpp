@@ -10,6 +10,10 @@
 namespace {
 
 const Tolm::WString kVersionLine = u"VERSJA 1";
+// The fewest lines an emitter block takes: its values with every list empty, and in version 1
+// the quad kind and glow besides.
+constexpr size_t kEmitterLines = 35;
+constexpr size_t kVersion1EmitterLines = 37;
 
 // Takes values strictly by position and refuses to run past the last line.
 class LineCursor {
@@ -125,7 +129,7 @@ bool parseCompiledParticleSystem(const std::vector<Tolm::WString>& lines, Partic
     for (std::vector<float>& curve : read.wind)
         if (!in.curve(curve, true)) return false;
     size_t emitterCount = 0;
-    if (!in.count(emitterCount, 1, true)) return false;
+    if (!in.count(emitterCount, version1 ? kVersion1EmitterLines : kEmitterLines, true)) return false;
     std::vector<std::string> names(emitterCount);
     read.emitters.resize(emitterCount);
     for (size_t k = 0; k < emitterCount; ++k)

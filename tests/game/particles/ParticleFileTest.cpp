@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -188,6 +193,27 @@ TEST(ParticleFile, CutOrInflatedFilesFailAndChangeNothing) {
     ParticleSystemDef system;
     std::vector<std::string> textures;
     EXPECT_FALSE(loadCompiledParticleSystem(system, "/nonexistent/folder/", textures));
+}
+
+TEST(ParticleFile, AnEmitterCountPastWhatItsLinesHoldIsRefusedBeforeItsEmittersAreMade) {
+    // Two million lines cannot hold two million emitters of 37 lines each; making them before
+    // finding out would take ten times the memory of the lines, far past what a reader needs.
+    std::vector<Tolm::WString> lines(2'000'000);
+    for (size_t i = 2; i < 5; ++i) lines[i] = u"0";
+    lines[0] = u"VERSJA 1";
+    lines[1] = u"many";
+    lines[5] = u"1999990";
+    const auto parseWithLittleMemory = [&lines] {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256u << 20);
+        const rlimit limit{room, room};
+        setrlimit(RLIMIT_AS, &limit);
+        ParticleSystemDef system;
+        std::vector<std::string> textures;
+        std::exit(parseCompiledParticleSystem(lines, system, textures) ? 2 : 0);
+    };
+    EXPECT_EXIT(parseWithLittleMemory(), testing::ExitedWithCode(0), "");
 }
 
 TEST(ParticleFile, DeathSpawnOutsideTheSystemBecomesNone) {
