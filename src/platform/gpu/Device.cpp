@@ -247,6 +247,10 @@ bool textureArgumentsValid(const Device& device, ResourceType type, uint32_t w, 
     const bool depthCopy = info != nullptr && info->depth && usage == 0 && pool == Pool::SystemMem;
     if (!depthCopy && !device.checkFormat(usage, type, format)) return false;
     if ((usage & (Usage::RenderTarget | Usage::DepthStencil)) && pool != Pool::Default) return false;
+    // Image sizes, pitches and uploads are counted in 32 bits (lock pitches signed): an image
+    // beyond that would be made far too small and locked past its end.
+    const uint64_t largestImage = uint64_t(rowPitch(*info, w)) * rowCount(*info, h) * d;
+    if (largestImage > uint64_t(INT32_MAX)) return false;
     uint32_t chain = fullChainLevels(w, h, d);
     if (levels == 0) levels = chain;
     return levels <= chain;

@@ -65,8 +65,9 @@ public:
     bool supportsDeclType(DeclType type) const;
     uint32_t maxAnisotropy() const;
 
-    // Objects, any thread. Null (logged) for a zero size, an unsupported format or usage, or
-    // levels beyond the chain; levels 0 means the full chain down to 1x1.
+    // Objects, any thread. Null (logged) for a zero size, an unsupported format or usage,
+    // levels beyond the chain, or an image of 2 GB or more; levels 0 means the full chain down
+    // to 1x1.
     Texture* createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format, Pool pool);
     CubeTexture* createCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, Format format, Pool pool);
     VolumeTexture* createVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,

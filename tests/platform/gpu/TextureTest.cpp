@@ -251,6 +251,38 @@ TEST_F(TextureTest, LocksAreRefusedWhereTheTextureCannotBeWritten) {
     managed->release();
 }
 
+TEST_F(TextureTest, ImagesTooLargeToAddressAreRefusedInsteadOfMadeTooSmall) {
+    // Each within the size limits, but one image holds 4 GB or more: a 32-bit byte count wraps
+    // to a few bytes, and a lock would hand out pitches over memory that was never made.
+    // System memory, so that no GL storage is asked for.
+    struct Case {
+        uint32_t width, height, depth;
+        Format format;
+    };
+    const Case cases[] = {{16384, 16384, 1, Format::A32B32G32R32F},
+                          {1024, 1024, 1024, Format::A8R8G8B8},
+                          {2048, 2048, 1025, Format::L8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.depth);
+        BaseTexture* texture = c.depth == 1
+                                   ? static_cast<BaseTexture*>(device_->createTexture(c.width, c.height, 1, 0, c.format,
+                                                                                      Pool::SystemMem))
+                                   : device_->createVolumeTexture(c.width, c.height, c.depth, 1, 0, c.format, Pool::SystemMem);
+        EXPECT_EQ(texture, nullptr);
+        if (texture) texture->release();
+    }
+    // The largest images that can be addressed are still made, their levels at full size.
+    VolumeTexture* volume = device_->createVolumeTexture(256, 256, 256, 0, 0, Format::A8R8G8B8, Pool::SystemMem);
+    ASSERT_NE(volume, nullptr);
+    LockedBox box;
+    ASSERT_EQ(volume->lockBox(0, box, nullptr, 0), Result::Ok);
+    EXPECT_EQ(box.rowPitch, 1024);
+    EXPECT_EQ(box.slicePitch, 256 * 1024);
+    static_cast<uint8_t*>(box.bits)[size_t(box.slicePitch) * 256 - 1] = 0xAB;  // the last byte is there
+    volume->unlockBox(0);
+    volume->release();
+}
+
 TEST_F(TextureTest, FloatTargetsReadBackTheirValues) {
     Texture* target = device_->createTexture(4, 4, 1, Usage::RenderTarget, Format::R32F, Pool::Default);
     Surface* surface = target->surfaceLevel(0);
