@@ -137,8 +137,9 @@ public:
     void clearTargets(const float rgba[4]);
 
     // Copies and read-back (device thread).
-    // Copies a rectangle of one colour surface (or depth surface, whole and same size) onto
-    // another, scaling with Filter::Point or Filter::Linear; null rectangles mean the whole.
+    // Copies a rectangle of one colour surface (or depth surface, whole, same size and depth
+    // format) onto another, scaling with Filter::Point or Filter::Linear; null rectangles mean
+    // the whole.
     [[nodiscard]] Result stretchRect(Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect,
                                      uint32_t filter);
     // Reads a render target (or back buffer, or depth-stencil texture) into a SystemMem

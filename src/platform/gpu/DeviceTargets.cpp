@@ -94,8 +94,11 @@ Result Device::stretchRect(Surface* source, const Rect* sourceRect, Surface* des
     GLbitfield mask = GL_COLOR_BUFFER_BIT;
     GLenum point = GL_COLOR_ATTACHMENT0;
     if (fromInfo.depth) {
-        // Depth copies are whole-surface and unscaled, as the device allows no more.
-        if (sourceRect || destRect || source->width() != dest->width() || source->height() != dest->height()) return Result::InvalidCall;
+        // Depth copies are whole-surface and unscaled, as the device allows no more, and between
+        // surfaces that store depth alike: GL copies nothing from a D24S8 to a D16 surface.
+        if (sourceRect || destRect || source->width() != dest->width() || source->height() != dest->height() ||
+            fromInfo.glInternal != toInfo.glInternal)
+            return Result::InvalidCall;
         mask = GL_DEPTH_BUFFER_BIT | (from.format() == Format::D16 ? 0 : GL_STENCIL_BUFFER_BIT);
         point = from.format() == Format::D16 ? GL_DEPTH_ATTACHMENT : GL_DEPTH_STENCIL_ATTACHMENT;
     }

@@ -137,6 +137,42 @@ TEST_F(TargetTest, StretchRectCopiesExactlyAndScales) {
     for (Resource* r : std::initializer_list<Resource*>{back, dest, texture, source}) r->release();
 }
 
+TEST_F(TargetTest, DepthCopiesTakeTheDepthOrAreRefused) {
+    // Reads a depth surface's stored depth at its top-left pixel, 0..1.
+    auto depthAt = [&](Surface* depth) {
+        Surface* copy = device_->createOffscreenPlainSurface(8, 8, depth->format(), Pool::SystemMem);
+        EXPECT_EQ(device_->getRenderTargetData(depth, copy), Result::Ok);
+        LockedRect locked;
+        EXPECT_EQ(copy->lockRect(locked, nullptr, Lock::ReadOnly), Result::Ok);
+        const double value = depth->format() == Format::D16 ? *static_cast<uint16_t*>(locked.bits) / 65535.0
+                                                            : (*static_cast<uint32_t*>(locked.bits) >> 8) / 16777215.0;
+        copy->unlockRect();
+        copy->release();
+        return value;
+    };
+    Surface* colour = device_->createRenderTarget(8, 8, Format::A8R8G8B8);
+    Surface* d24 = device_->createDepthStencilSurface(8, 8, Format::D24S8);
+    Surface* d24x = device_->createDepthStencilSurface(8, 8, Format::D24X8);
+    Surface* d16 = device_->createDepthStencilSurface(8, 8, Format::D16);
+    Surface* mainDepth = device_->depthStencilSurface();
+    device_->setRenderTarget(0, colour);
+    for (auto [surface, z] : {std::pair{d24, 0.25f}, std::pair{d24x, 0.75f}, std::pair{d16, 0.75f}}) {
+        device_->setDepthStencilSurface(surface);
+        device_->clear(ClearFlags::ZBuffer | ClearFlags::Stencil, 0, z, 0);
+    }
+    device_->setDepthStencilSurface(mainDepth);
+    EXPECT_EQ(device_->stretchRect(d24, nullptr, d24x, nullptr, Filter::Point), Result::Ok);
+    EXPECT_NEAR(depthAt(d24x), 0.25, 1e-6);
+    // A D16 surface stores depth otherwise: nothing could be copied, and the copy says so.
+    EXPECT_EQ(device_->stretchRect(d24, nullptr, d16, nullptr, Filter::Point), Result::InvalidCall);
+    EXPECT_EQ(device_->stretchRect(d16, nullptr, d24, nullptr, Filter::Point), Result::InvalidCall);
+    EXPECT_NEAR(depthAt(d16), 0.75, 1e-4);
+    EXPECT_NEAR(depthAt(d24), 0.25, 1e-6);
+    Surface* back = device_->backBuffer(0);
+    device_->setRenderTarget(0, back);
+    for (Resource* r : std::initializer_list<Resource*>{back, mainDepth, d16, d24x, d24, colour}) r->release();
+}
+
 TEST_F(TargetTest, DepthBiasMovesDepthByWholeRangeFractions) {
     useScreenProgram(false);
     device_->clear(ClearFlags::Target | ClearFlags::ZBuffer, 0xFF000000u, 1.0f, 0);
