@@ -88,10 +88,16 @@ void FXColorCorrection::beginFrame(RenderQueue&, FrameTargets& targets) {
     RenderTarget* current = exposure_[current_];
     if (current == nullptr || current->surface() == nullptr) return;
     targets.hdrConfig = current;
-    if (!exposureInitialised_ && dx9Context != nullptr) {
-        bindEffectTarget(current);
+    if (dx9Context == nullptr) return;
+    // The exposure starts at 1, white, and is kept from frame to frame. A device reset makes
+    // both targets anew and blank: an exposure of 0 read from them would throw every picture
+    // after it far off, for good while HDR is off and nothing measures a new one.
+    for (int i = 0; i < 2; ++i) {
+        const uint64_t content = targetContent(exposure_[i]);
+        if (content == 0 || content == exposureContent_[i]) continue;
+        bindEffectTarget(exposure_[i]);
         dx9Context->clear(true, false, false, 0xFFFFFFFFu, 1.0f, 0);
-        exposureInitialised_ = true;
+        exposureContent_[i] = content;
     }
 }
 

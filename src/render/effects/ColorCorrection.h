@@ -56,7 +56,8 @@ private:
     RenderTarget* exposure_[2] = {};
     int current_ = 0;
     RenderTarget* fxaa_ = nullptr;
-    bool exposureInitialised_ = false;
+    // targetContent of each exposure target when it was last set to white.
+    uint64_t exposureContent_[2] = {};
     bool loggedBadCube_ = false;
 };
 

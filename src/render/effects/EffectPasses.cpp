@@ -24,6 +24,11 @@ void drawRectPass(float sourceWidth, float sourceHeight, const ViewRect& rect, f
     drawScreenRect(whole, uv);
 }
 
+uint64_t targetContent(const RenderTarget* target) {
+    const Tolm::Gpu::BaseTexture* texture = target != nullptr ? target->texture() : nullptr;
+    return texture != nullptr ? texture->contentSerial() : 0;
+}
+
 bool ensureTarget(RenderTarget*& target, int32_t width, int32_t height, Tolm::Gpu::Format format, const char* name) {
     width = std::max(width, 1);
     height = std::max(height, 1);

@@ -22,5 +22,9 @@ void drawRectPass(float sourceWidth, float sourceHeight, const ViewRect& rect, f
 // A target of w x h (each at least 1), made again when missing or of another size; true when
 // it was made.
 bool ensureTarget(RenderTarget*& target, int32_t width, int32_t height, Tolm::Gpu::Format format, const char* name);
+// Which picture a target holds: a device reset makes every target's texture anew, blank, and
+// this number changes with it (0 while the target has none). An effect that reads back what it
+// left in a target frames ago compares it with the number it saw when it wrote there.
+[[nodiscard]] uint64_t targetContent(const RenderTarget* target);
 
 }  // namespace Tolm_render

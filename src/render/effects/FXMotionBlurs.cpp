@@ -6,6 +6,7 @@
 #include "engine/core/Clock.h"
 #include "render/DX9Context.h"
 #include "render/RenderTarget.h"
+#include "render/effects/EffectPasses.h"
 #include "render/pipeline/FrameTargets.h"
 #include "render/pipeline/ScreenQuads.h"
 #include "render/programs/EffectPrograms.h"
@@ -80,6 +81,9 @@ void FXMotionBlur::postProcess(RenderQueue&, FrameTargets& targets) {
         accumulation_ = new RenderTarget(w, h, frame->format(), "Motionblur accumulation", 0);
         fresh = true;
     }
+    // A device reset made the accumulation anew, blank: blending it in would fade the frame to
+    // black and back.
+    if (targetContent(accumulation_) != accumulationContent_) fresh = true;
     dx9Context->setDepthWrite(false);
     dx9Context->setDepthTest(false, Gpu::Cmp::Always);
     dx9Context->setRenderTargets(nullptr, frame->surface(), nullptr, nullptr, nullptr, false);
@@ -99,6 +103,7 @@ void FXMotionBlur::postProcess(RenderQueue&, FrameTargets& targets) {
         }
     }
     copyInto(frame, accumulation_);
+    accumulationContent_ = targetContent(accumulation_);
 }
 
 FXMotionBlur2::FXMotionBlur2(EffectClock clock)

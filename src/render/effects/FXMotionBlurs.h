@@ -30,6 +30,8 @@ public:
 
 private:
     RenderTarget* accumulation_ = nullptr;
+    // targetContent of the accumulation when the last frame was copied into it.
+    uint64_t accumulationContent_ = 0;
     EffectClock clock_;
     uint64_t lastTime_;
 };

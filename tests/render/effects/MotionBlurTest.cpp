@@ -95,6 +95,16 @@ TEST_F(MotionBlurTest, AResizedFrameStartsANewAccumulation) {
     for (uint32_t pixel : readSurface(targets_.hdrColor->surface())) ASSERT_EQ(pixel & 0xFFFFFF, 0u);
 }
 
+TEST_F(MotionBlurTest, ADeviceResetStartsANewAccumulation) {
+    // The reset makes the accumulation anew and blank: a white frame after it stays white
+    // instead of being mixed half with black.
+    FXMotionBlur blur(&fakeClock);
+    (void)frame(blur, 255, 0.02);
+    ASSERT_TRUE(dx9Context->reset());
+    EXPECT_EQ(frame(blur, 255, 0.1), 1.0f);
+    EXPECT_NEAR(frame(blur, 0, 0.1), 0.5f, 0.002f) << "and it accumulates again from there";
+}
+
 // A wall of 36-pixel checker squares filling the view, a camera at the origin turning about
 // its up axis.
 class MotionBlur2Test : public FrameTest {

@@ -100,6 +100,29 @@ TEST_F(ColorCorrectionTest, FirstFrameStartsFromWhiteAndHalfTimeMovesHalfway) {
     EXPECT_NEAR(exposure(*effect).second, l1, 1e-5f);
 }
 
+TEST_F(ColorCorrectionTest, ADeviceResetStartsTheExposureFromWhiteAgain) {
+    // The reset makes the exposure targets anew and blank. An exposure of 0 would black out
+    // the picture, for good while HDR is off, as nothing measures it then.
+    for (const bool hdr : {true, false}) {
+        SCOPED_TRACE(hdr ? "HDR" : "colour cube only");
+        auto effect = hdrEffect(0.5f);
+        effect->setValue("HDR.enabled", hdr ? 1.0f : 0.0f, 0, 0, 0);
+        effect->setValue("FXAA.enabled", hdr ? 0.0f : 1.0f, 0, 0, 0);
+        frame(*effect, 0.0, 0.16f);
+        const std::vector<uint32_t> before = pixels_;
+        frame(*effect, 0.5, 0.16f);
+        ASSERT_TRUE(dx9Context->reset());
+        frame(*effect, 0.0, 0.16f);  // a frame time of 0 keeps the exposure it finds
+        auto [e, l] = exposure(*effect);
+        EXPECT_FLOAT_EQ(e, 1.0f);
+        EXPECT_FLOAT_EQ(l, 1.0f);
+        savePicture(hdr ? "reset_hdr" : "reset_ldr", pixels_, kWidth, kHeight);
+        EXPECT_LE(largestDifference(pixels_, before), 1) << "the picture is the first frame's";
+        queue_->reset();
+        queue_->lockBuffers();
+    }
+}
+
 TEST_F(ColorCorrectionTest, ConstantLuminanceConvergesAndIsClamped) {
     struct Case {
         float luminance;
