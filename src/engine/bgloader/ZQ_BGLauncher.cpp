@@ -97,7 +97,8 @@ bool ZQ_BGLauncher::cancel(Task* task) {
 
 bool ZQ_BGLauncher::waitFor(Task* task) {
     std::lock_guard lock(mutex_);
-    while (task->state() == kQueued || task->state() == kRunning) taskDone_.wait();
+    // After the stop no worker takes a queued task: one queued since then would never run.
+    while (task->state() == kRunning || (task->state() == kQueued && !quitting_)) taskDone_.wait();
     return task->state() == kDone;
 }
 
@@ -139,6 +140,8 @@ void ZQ_BGLauncher::stop() {
             task->state_.store(kIdle, std::memory_order_release);
         }
         taskAvailable_.broadcast();
+        // Waiters for the dropped tasks see them idle and return.
+        taskDone_.broadcast();
     }
     worker_.join();
 }

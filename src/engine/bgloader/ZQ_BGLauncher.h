@@ -72,8 +72,9 @@ public:
     void requeue(Task* task, int64_t key);
     // Takes a queued task out of the queue (back to idle): true; otherwise false.
     bool cancel(Task* task);
-    // Waits while the task is queued or running; true when it has run. Never call it holding a
-    // lock the task's work may need.
+    // Waits while the task is queued or running; true when it has run, false when it will not
+    // run (a stop dropped it, or it was queued after the stop). Never call it holding a lock the
+    // task's work may need.
     bool waitFor(Task* task);
 
     void setPaused(bool paused);

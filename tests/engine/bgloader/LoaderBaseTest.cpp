@@ -357,6 +357,38 @@ TEST(LoaderStop, LoadNowAfterTheStopRunsADroppedOrLaterTaskOnTheCallingThread) {
     EXPECT_EQ(loader.resourceCount(), 0u);
 }
 
+// After the stop no worker takes a queued task, whether the stop dropped it or it was queued
+// since: whoever waits for one hears that it did not run instead of waiting for ever.
+TEST(LoaderStop, AWaitForATaskThatNoWorkerWillTakeReturnsThatItDidNotRun) {
+    Journal journal;
+    ZQ_BGLoader_base loader;
+    ASSERT_TRUE(eventually([&] { return loader.sleeping(); }));
+    auto waitInBackground = [&loader](ZQ_BGLoader_base::Resource* resource) {
+        return std::async(std::launch::async, [&loader, resource] { return loader.waitFor(resource); });
+    };
+    ZQ_BGLoader_base::Resource* dropped = loader.request("dropped", ZQ_BGLauncher::makeKey(8, 0), FakeFactory(journal));
+    std::future<bool> droppedWait = waitInBackground(dropped);
+    EXPECT_EQ(droppedWait.wait_for(50ms), std::future_status::timeout);
+    loader.stop();
+    ZQ_BGLoader_base::Resource* later = loader.request("later", ZQ_BGLauncher::makeKey(8, 0), FakeFactory(journal));
+    std::future<bool> laterWait = waitInBackground(later);
+
+    for (auto [resource, wait] : {std::pair{dropped, &droppedWait}, std::pair{later, &laterWait}}) {
+        SCOPED_TRACE(resource->name());
+        const bool returned = wait->wait_for(5s) == std::future_status::ready;
+        EXPECT_TRUE(returned) << "still waiting after the stop";
+        if (returned) {
+            EXPECT_FALSE(wait->get());
+            EXPECT_FALSE(journal.seen("start " + resource->name()));
+        } else {
+            // Ends the wait so that the test can report: a load-now runs the task here.
+            loader.release(loader.request(resource->name(), ZQ_BGLauncher::kLoadNow, FakeFactory(journal)));
+        }
+        loader.release(resource);
+    }
+    EXPECT_EQ(loader.resourceCount(), 0u);
+}
+
 TEST(LoaderKey, PriorityKeyPutsTheClassInTheHighHalf) {
     EXPECT_EQ(ZQ_BGLoader_base::priorityKey("no/such/file.dds", 8), int64_t{8} << 32);
     EXPECT_EQ(ZQ_BGLoader_base::priorityKey(nullptr, 7), int64_t{7} << 32);
