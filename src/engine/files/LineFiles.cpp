@@ -19,6 +19,7 @@
 #include "engine/core/Mutex.h"
 #include "engine/files/Blob.h"
 #include "engine/files/PathLookup.h"
+#include "engine/files/MemFile.h"
 #include "engine/files/TextReader.h"
 #include "engine/strings/WideNarrow.h"
 
@@ -130,6 +131,13 @@ void readBlobLines(std::vector<WString>& lines, const std::string& name, const B
 void readNarrowBlobLines(std::vector<std::string>& lines, const std::string& name, const Blob& blob) {
     TextReader reader;
     if (reader.open(blob.open(name), true, TextReader::kDetect)) readAll(reader, lines, narrow);
+}
+
+void readByteLines(std::vector<WString>& lines, const std::string& bytes, const std::string& name) {
+    TextReader reader;
+    // Opened for reading only, so the bytes are never written through it.
+    auto* file = new MemFile(const_cast<char*>(bytes.data()), static_cast<int32_t>(bytes.size()), kFileRead, name);
+    if (reader.open(file, true, TextReader::kDetect)) readAll(reader, lines, same);
 }
 
 void readBlobLinesTraced(std::vector<std::string>& lines, const std::string& name, const Blob& blob) {

@@ -17,6 +17,8 @@ void readLines(std::vector<WString>& lines, const std::string& path);
 void readNarrowLines(std::vector<std::string>& lines, const std::string& path);
 void readBlobLines(std::vector<WString>& lines, const std::string& name, const Blob& blob);
 void readNarrowBlobLines(std::vector<std::string>& lines, const std::string& name, const Blob& blob);
+// The lines of a file already read into memory; name is the file it came from, for messages.
+void readByteLines(std::vector<WString>& lines, const std::string& bytes, const std::string& name);
 // readNarrowBlobLines that also prints its progress to standard output: "\t\t\t1" on entry,
 // "\t\t\t2" before opening, "\t\t\t3" once open, "\t\t\t\t<n> " before line n (from 0),
 // "\t\t\t4" after the last line and "\t\t\t5" after closing, each on its own line.

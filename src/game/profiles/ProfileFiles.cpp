@@ -10,8 +10,6 @@
 
 #include "app/Program.h"
 #include "engine/files/LineFiles.h"
-#include "engine/files/MemFile.h"
-#include "engine/files/TextReader.h"
 #include "engine/strings/WideNarrow.h"
 
 namespace {
@@ -61,15 +59,7 @@ FileRead readTextFile(const std::string& path, std::vector<Tolm::WString>& lines
     const bool whole = readWhole(handle, bytes);
     ::close(handle);
     if (!whole) return FileRead::Unreadable;
-    Tolm::TextReader reader;
-    auto* file = new Tolm::MemFile(bytes.data(), static_cast<int32_t>(bytes.size()), Tolm::kFileRead, path);
-    if (reader.open(file, true, Tolm::TextReader::kDetect)) {
-        Tolm::WString line;
-        while (!reader.atEnd()) {
-            reader.readLine(line);
-            lines.push_back(line);
-        }
-    }
+    Tolm::readByteLines(lines, bytes, path);
     return FileRead::Read;
 }
 
