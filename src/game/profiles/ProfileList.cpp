@@ -52,25 +52,31 @@ std::string freeBackupPath(const std::string& path) {
     return {};
 }
 
+// What became of the files a slot left without a delete still holds.
+enum class Abandoned { None, Kept, NotKept };
+
 // A slot left without a delete still has lines in its files (or files that cannot be read);
 // they are set aside so the new profile neither inherits the old achievements nor silently
-// destroys the old profile.
-bool keepAbandonedFiles(int slot) {
-    bool kept = false;
+// destroys the old profile. NotKept when one of them could not be moved: the slot must then
+// not be written, or that file's profile would be lost.
+Abandoned keepAbandonedFiles(int slot) {
+    Abandoned result = Abandoned::None;
     for (const std::string& name : {profileFileName(slot), achievementFileName(slot)}) {
         std::string path;
         std::vector<Tolm::WString> lines;
         if (!slotPath(slot, name, path)) continue;
         const FileRead read = readTextFile(path, lines);
         if (read == FileRead::Missing || (read == FileRead::Read && lines.empty())) continue;
-        kept = true;
         const std::string backup = freeBackupPath(path);
-        if (!backup.empty() && std::rename(path.c_str(), backup.c_str()) == 0)
+        if (!backup.empty() && std::rename(path.c_str(), backup.c_str()) == 0) {
             Tolm::logWarning(Tolm::engineLog, "Kept the unlisted %s as %s\n", path.c_str(), backup.c_str());
-        else
+            if (result == Abandoned::None) result = Abandoned::Kept;
+        } else {
             Tolm::logError(Tolm::engineLog, "Could not keep the unlisted %s\n", path.c_str());
+            result = Abandoned::NotKept;
+        }
     }
-    return kept;
+    return result;
 }
 
 }  // namespace
@@ -108,16 +114,21 @@ void ProfileList::usedProfiles(std::vector<std::pair<int, Tolm::WString>>& list)
 }
 
 int ProfileList::addProfile(const Tolm::WString& name) {
+    // A free slot whose old files cannot be set aside is passed over.
     int slot = 0;
-    while (slot < kSlots && slots[slot].used) ++slot;
+    Abandoned abandoned = Abandoned::NotKept;
+    for (; slot < kSlots; ++slot) {
+        if (slots[slot].used) continue;
+        abandoned = keepAbandonedFiles(slot);
+        if (abandoned != Abandoned::NotKept) break;
+    }
     if (slot == kSlots) return -1;
-    const bool kept = keepAbandonedFiles(slot);
     slots[slot] = {true, name};
     if (!writeProfileFile(slot, {})) {
         slots[slot] = {};
         return -1;
     }
-    if (kept) saveAchievementFlags(slot, std::vector<bool>(static_cast<size_t>(achievementCount()), false));
+    if (abandoned == Abandoned::Kept) saveAchievementFlags(slot, std::vector<bool>(static_cast<size_t>(achievementCount()), false));
     return slot;
 }
 

@@ -30,7 +30,8 @@ public:
     // Takes the lowest free slot and writes its profile file with the name line alone; -1 when
     // all are used or the file cannot be written. Files a slot kept without a delete, and files
     // that cannot be read, are kept as "NN.prof.bak" and "NN.ach.bak" ("NN.prof.bak2" and so on
-    // beside files kept earlier), and a clear achievement file is written in their place.
+    // beside files kept earlier), and a clear achievement file is written in their place; a
+    // free slot whose files cannot be set aside (no name left, a failed rename) is passed over.
     int addProfile(const Tolm::WString& name);
     // Frees the slot; both files are left holding no lines. False for a slot outside 0..8.
     bool removeProfile(int slot);

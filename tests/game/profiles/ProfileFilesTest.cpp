@@ -268,6 +268,17 @@ TEST_F(ProfileFiles, ASlotLeftTwiceKeepsBothSetsOfOldFiles) {
     EXPECT_EQ(bytesOf(ach + ".bak2"), kMark + "1\n1\nsecond");
 }
 
+TEST_F(ProfileFiles, ASlotWhoseOldFilesCannotBeSetAsideIsPassedOver) {
+    const std::string prof = profilePath("00.prof");
+    writeBytes(prof, kMark + "5\nonly copy");
+    // Every backup name taken: the old profile has nowhere to go.
+    writeBytes(prof + ".bak", "taken");
+    for (int n = 2; n <= 100; ++n) writeBytes(prof + ".bak" + std::to_string(n), "taken");
+    ASSERT_EQ(createProfile(u"Max"), 1);
+    EXPECT_EQ(bytesOf(prof), kMark + "5\nonly copy") << "the old profile is not written over";
+    EXPECT_EQ(bytesOf(profilePath("01.prof")), kMark + "Name:Max");
+}
+
 TEST_F(ProfileFiles, WithoutASavedGamesFolderNothingIsWritten) {
     const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
     setenv("XDG_DATA_HOME", "relative", 1);
