@@ -31,7 +31,13 @@ void TaskRunner::enqueue(Task task) {
 
 void TaskRunner::waitIdle() {
     MutexLock lock(mutex_);
-    while (!tasks_.empty()) taskDone_.wait();
+    while (!tasks_.empty()) {
+        if (!started()) {
+            dropAllLocked();
+            return;
+        }
+        taskDone_.wait();
+    }
 }
 
 void TaskRunner::stop() {
@@ -44,6 +50,9 @@ void TaskRunner::stop() {
         taskAvailable_.signal();
     }
     join();
+    // Tasks queued after the thread quit have nobody to run them: their waiters look again.
+    MutexLock lock(mutex_);
+    taskDone_.broadcast();
 }
 
 size_t TaskRunner::queuedTasks() {

@@ -26,10 +26,12 @@ public:
     // Stops the runner first.
     ~TaskRunner() override;
 
-    // Appends a task and wakes the runner.
+    // Appends a task and wakes the runner. Tasks queued while the thread is not running wait
+    // for its start.
     void enqueue(Task task);
     // Returns once the list is empty: every task queued so far has finished (or was dropped
-    // by a stop).
+    // by a stop). While the thread is not running (never started, refused by the system, or
+    // stopped) nobody would take the tasks: they are dropped and the call returns at once.
     void waitIdle();
     // Puts a quit task in front of the list and joins the thread: a task that is running
     // finishes, every task behind it is dropped. Nothing for a runner never started.

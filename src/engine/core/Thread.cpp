@@ -1,6 +1,8 @@
 #include "engine/core/Thread.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -15,7 +17,16 @@ int currentKernelThreadId() { return static_cast<int>(syscall(SYS_gettid)); }
 
 // Windows-style priority steps to nice values: below normal 5, lowest 10, idle 19.
 int niceValueFor(int priority) { return std::clamp(-priority * 5, -20, 19); }
+
+std::atomic<const char*> refusedName{nullptr};
+
+bool refused(const char* name) {
+    const char* refusal = refusedName.load();
+    return refusal != nullptr && name != nullptr && std::strcmp(refusal, name) == 0;
+}
 }  // namespace
+
+void refuseThreadStarts(const char* name) { refusedName.store(name); }
 
 Thread::Thread(const char* name, int stackKb) : name_(name), stackKb_(stackKb) {}
 
@@ -64,7 +75,9 @@ bool Thread::create(bool detached) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     int error = 0;
-    if (stackKb_ < 0) {
+    if (refused(name_)) {
+        error = EAGAIN;
+    } else if (stackKb_ < 0) {
         error = EINVAL;
     } else if (stackKb_ > 0) {
         error = pthread_attr_setstacksize(&attr, static_cast<size_t>(stackKb_) << 10);
@@ -84,15 +97,16 @@ bool Thread::create(bool detached) {
     return true;
 }
 
-void Thread::start(bool detached) {
+bool Thread::start(bool detached) {
     MutexLock lock(stateMutex_);
     detached_ = detached;
     running_ = true;
     if (create(detached)) {
         started_ = true;
-    } else {
-        running_ = false;
+        return true;
     }
+    running_ = false;
+    return false;
 }
 
 uint32_t Thread::join() {

@@ -26,8 +26,10 @@ public:
 
     // Starts the thread. When the system refuses to create it (no resources, a stack size it
     // cannot give) the failure is logged and the thread stays not started and not running;
-    // run() never runs, and a detached object is then still the caller's to delete.
-    void start(bool detached);
+    // run() never runs, and a detached object is then still the caller's to delete. Returns
+    // whether the thread was created: a detached thread may have ended, and deleted its
+    // object, by the time start() returns, so the result is the only safe way to know.
+    bool start(bool detached);
     // Waits for the thread to end and returns its exit code. 0 at once for a thread that was
     // never started, failed to start, or is detached.
     uint32_t join();
@@ -65,5 +67,10 @@ private:
 
 // Names the calling thread for debuggers and tools (at most 15 characters are kept).
 void setThreadName(const char* name);
+
+// For tests of what owners do when the system refuses a thread: while set, every start() of a
+// thread of exactly this name fails as a refused creation does. The caller keeps the string
+// alive until it clears the refusal with null.
+void refuseThreadStarts(const char* name);
 
 }  // namespace Tolm

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -103,6 +104,49 @@ TEST(TaskRunner, StopOfAnIdleOrUnstartedRunnerReturns) {
     idle.stop();
     EXPECT_FALSE(idle.started());
     EXPECT_EQ(idle.queuedTasks(), 0u);
+}
+
+// A runner whose thread is not running has nobody to take its tasks: a wait for them returns at
+// once and drops them, so that a later start does not run work whose waiter has moved on.
+TEST(TaskRunner, WaitIdleWithoutARunningThreadReturnsAndDropsTheTasks) {
+    const struct {
+        const char* state;
+        void (*reach)(TaskRunner&);
+    } cases[] = {
+        {"never started", [](TaskRunner&) {}},
+        {"start refused",
+         [](TaskRunner& runner) {
+             Tolm::refuseThreadStarts("tasks");
+             EXPECT_FALSE(runner.start(false));
+             Tolm::refuseThreadStarts(nullptr);
+         }},
+        {"stopped",
+         [](TaskRunner& runner) {
+             runner.start(false);
+             runner.stop();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        TaskRunner runner(5);
+        c.reach(runner);
+        Journal journal;
+        Entry entry{&journal, 1};
+        runner.enqueue(taskFor(entry));
+        std::future<void> wait = std::async(std::launch::async, [&runner] { runner.waitIdle(); });
+        const bool returned = wait.wait_for(5s) == std::future_status::ready;
+        EXPECT_TRUE(returned) << "still waiting for a thread that is not running";
+        if (!returned) {
+            runner.start(false);  // runs the task, which ends the wait, so that the test can report
+            wait.get();
+            runner.stop();
+            continue;
+        }
+        EXPECT_EQ(runner.queuedTasks(), 0u);
+        runner.start(false);
+        runner.stop();
+        EXPECT_TRUE(journal.ran.empty());
+    }
 }
 
 TEST(TaskRunner, TheEnginesRunnersHaveTheirIdsAndWaitToBeStarted) {

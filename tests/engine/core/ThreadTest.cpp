@@ -113,6 +113,21 @@ TEST(Thread, FailedCreationLeavesTheThreadNotStarted) {
     }
 }
 
+// Owners learn of a refused thread from start() itself; the refusal for tests takes only the
+// threads of its name.
+TEST(Thread, StartReportsWhetherTheThreadWasCreated) {
+    Tolm::refuseThreadStarts("refused");
+    RecordingThread refused("refused");
+    RecordingThread other("other");
+    EXPECT_FALSE(refused.start(false));
+    EXPECT_TRUE(other.start(false));
+    Tolm::refuseThreadStarts(nullptr);
+    EXPECT_FALSE(refused.started());
+    EXPECT_EQ(other.join(), 7u);
+    EXPECT_TRUE(refused.start(false));
+    EXPECT_EQ(refused.join(), 7u);
+}
+
 TEST(Thread, PriorityIsAppliedBeforeAndAfterStart) {
     RecordingThread early("early");
     early.setPriority(Tolm::kPriorityLowest);
