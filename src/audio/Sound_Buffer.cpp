@@ -204,7 +204,8 @@ StreamQueue* Sound_Buffer::startStream(VoiceHandle handle, float startSeconds, b
         loader = streamLoader_;
     }
     if (loader == nullptr) return nullptr;
-    auto* queue = new StreamQueue(handle, channels_, rate_);
+    StreamQueue* queue = StreamQueue::open(handle, channels_, rate_);
+    if (queue == nullptr) return nullptr;
     queue->enqueue(loader, frames_, startSeconds, loop);
     return queue;
 }

@@ -42,7 +42,8 @@ public:
     // Starts a voice chain (stopped until the mixer sets its state); null when no voice is
     // free at this priority.
     HWVoice* play(int priority, VoiceHandle* handle, bool loop);
-    // Starts the stream thread for a voice chain started by play; null for a decoded sound.
+    // Starts the stream thread for a voice chain started by play; null for a decoded sound, and
+    // when the system refuses the thread (the chain's stream then ends at once).
     StreamQueue* startStream(VoiceHandle handle, float startSeconds, bool loop);
     // Seeks the chain of handle (every voice of a decoded sound, the stream of a streamed one);
     // an invalid handle is set to -1.

@@ -82,7 +82,15 @@ StreamQueue::StreamQueue(VoiceHandle handle, int channels, int rate)
     int index = -1;
     if (voiceByHandle(handle_, &index) != nullptr) setVoiceStreamQueue(index, this);
     unlockAudio();
-    start(true);
+}
+
+StreamQueue* StreamQueue::open(VoiceHandle handle, int channels, int rate) {
+    auto* queue = new StreamQueue(handle, channels, rate);
+    if (queue->start(true)) return queue;
+    // No thread will feed the voice, nor end the queue's life.
+    queue->submitBlocks(nullptr, 0);
+    delete queue;
+    return nullptr;
 }
 
 StreamQueue::~StreamQueue() {

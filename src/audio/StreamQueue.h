@@ -22,9 +22,11 @@ class SoundLoader;
 
 class StreamQueue final : public Thread {
 public:
-    // Registers the queue as the stream queue of the handle's first voice (when the handle
-    // resolves) and starts the thread, which waits for the first enqueue.
-    StreamQueue(VoiceHandle handle, int channels, int rate);
+    // Makes a queue, registers it as the stream queue of the handle's first voice (when the
+    // handle resolves) and starts its thread, which waits for the first enqueue. Null when the
+    // system refuses the thread: nothing would feed the voice, so its stream is ended at once,
+    // as one with nothing to play, and the queue is gone.
+    static StreamQueue* open(VoiceHandle handle, int channels, int rate);
 
     // Queues a clone of loader, a sound of frames frames (-1 when unknown), starting at
     // startSeconds; the caller keeps its loader.
@@ -54,6 +56,7 @@ private:
         bool delivered = false;  // some frame was read from it
     };
 
+    StreamQueue(VoiceHandle handle, int channels, int rate);
     // Deleted by its own thread when run returns.
     ~StreamQueue() override;
 

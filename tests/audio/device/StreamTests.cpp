@@ -78,6 +78,11 @@ protected:
     // The same over any sound file image. The image stays alive for the whole run: a stream
     // thread may still read it after its test.
     void startImage(std::vector<uint8_t> bytes, bool seekable, float startSeconds, bool loop) {
+        playImage(std::move(bytes), seekable, loop);
+        ASSERT_NE(sound.startStream(handle, startSeconds, loop), nullptr);
+    }
+    // Opens the streamed sound and plays its voice chain, with no stream started yet.
+    void playImage(std::vector<uint8_t> bytes, bool seekable, bool loop) {
         static std::deque<std::vector<uint8_t>> images;
         images.push_back(std::move(bytes));
         std::vector<uint8_t>& image = images.back();
@@ -89,7 +94,6 @@ protected:
         voice->setState(2);
         source = fake->lastSource();
         unlockAudio();
-        ASSERT_NE(sound.startStream(handle, startSeconds, loop), nullptr);
     }
     size_t streamedBytes() {
         std::lock_guard<std::mutex> lock(fake->mutex);
@@ -298,4 +302,22 @@ TEST_F(StreamTest, StoppingAllVoicesEndsEveryStreamThreadBeforeTheWaitReturns) {
     EXPECT_TRUE(StreamQueue::waitUntilNoneRun(2000));
     int index = -1;
     EXPECT_EQ(voiceByHandle(handle, &index), nullptr);
+}
+
+// With no thread to feed it, the stream ends at once, as one with nothing to play would: the
+// voice chain goes, and no queue is left counted as running for the orderly exit to wait for.
+TEST_F(StreamTest, AStreamWhoseThreadCannotStartEndsAtOnce) {
+    playImage(wav16(ramp(5000), 1, 22050), true, false);
+    if (HasFatalFailure()) return;
+    refuseThreadStarts("audio stream");
+    StreamQueue* const queue = sound.startStream(handle, 0.0f, false);
+    refuseThreadStarts(nullptr);
+    EXPECT_EQ(queue, nullptr);
+    EXPECT_FALSE(registered());
+    int index = -1;
+    lockAudio();
+    EXPECT_EQ(voiceByHandle(handle, &index), nullptr);
+    unlockAudio();
+    EXPECT_TRUE(StreamQueue::waitUntilNoneRun(1000));
+    EXPECT_EQ(streamedBytes(), 0u);
 }
