@@ -121,8 +121,14 @@ bool Engine::start(const EngineConfig& config) {
         (void)whiteTexture_->writePixels(&pixel);  // a texture that refuses stays unwritten
     }
 
-    frameTaskRunner.start(false);
-    deviceTaskRunner.start(false);
+    const bool frameRunner = frameTaskRunner.start(false);
+    const bool deviceRunner = deviceTaskRunner.start(false);
+    if (!frameRunner || !deviceRunner) {
+        // Every frame waits for the runners: without them the engine could not draw one.
+        logError(engineLog, "The engine's worker threads could not be started\n");
+        shutdown();
+        return false;
+    }
     return true;
 }
 

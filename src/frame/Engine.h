@@ -58,7 +58,8 @@ public:
 
     // Makes the renderer (through the factory; the real one unless a test installed another),
     // binds the render views, makes the white texture and starts both runners. False, logged,
-    // when no renderer can be made.
+    // when no renderer can be made, and when the system refuses a runner's thread (the renderer
+    // is then shut down again).
     [[nodiscard]] bool start(const EngineConfig& config);
     // At a normal exit: the renderer's shutdown runs as the device runner's last task, then
     // both runners stop and the queues are freed.

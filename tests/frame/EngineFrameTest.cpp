@@ -7,6 +7,7 @@
 
 #include "FakeRender.h"
 #include "engine/core/TaskRunner.h"
+#include "engine/core/Thread.h"
 #include "frame/Engine.h"
 #include "frame/EngineCamera.h"
 #include "render/RenderView.h"
@@ -110,6 +111,23 @@ TEST_F(EngineFrames, StartFailsCleanlyWithoutARenderer) {
     EXPECT_FALSE(engine.start(config));
     EXPECT_EQ(engine.render, nullptr);
     EXPECT_FALSE(Tolm::deviceTaskRunner.started());
+}
+
+// Without its worker threads the engine could never draw a frame: every frame would wait for
+// them. The start fails instead and gives the renderer back.
+TEST_F(EngineFrames, StartFailsCleanlyWhenItsWorkerThreadsCannotStart) {
+    Tolm::refuseThreadStarts("tasks");
+    Tolm::EngineConfig config;
+    config.windows[0] = {nullptr, 1, 1280, 720, 1.0f, 0};
+    const bool started = engine.start(config);
+    Tolm::refuseThreadStarts(nullptr);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(engine.render, nullptr);
+    EXPECT_FALSE(Tolm::deviceTaskRunner.started());
+    EXPECT_FALSE(Tolm::frameTaskRunner.started());
+    const std::vector<std::string> calls = namesOf(fake_->journal.take());
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "shutdown");
 }
 
 // One frame of the table: the view's fade, the end flags, and what the frame must show.
