@@ -7,7 +7,7 @@
 ZQ_BGLauncher::ZQ_BGLauncher() {
     worker_.setPriority(Tolm::kPriorityBelowNormal);
     // Joinable: the destroyer waits for the last load before the tasks' data goes.
-    worker_.start(false);
+    workerless_ = !worker_.start(false);
 }
 
 ZQ_BGLauncher::~ZQ_BGLauncher() { stop(); }
@@ -48,7 +48,8 @@ void ZQ_BGLauncher::work() {
 void ZQ_BGLauncher::enqueueLocked(Task* task, int64_t key) {
     task->owner_ = this;
     task->state_.store(kQueued, std::memory_order_release);
-    if (key == kLoadNow) {
+    // Without a worker a queued task would wait for ever.
+    if (key == kLoadNow || workerless_) {
         runHere(task);
         return;
     }

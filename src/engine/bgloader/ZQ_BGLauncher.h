@@ -7,7 +7,8 @@
 // The worker prints "BGLauncher thread sleeping...\n" each time it finds the queue empty.
 //
 // Tasks belong to their callers; the launcher only orders and runs them. The key kLoadNow
-// runs a new task at once on the calling thread instead of queueing it.
+// runs a new task at once on the calling thread instead of queueing it. When the system
+// refuses the worker thread, every task runs so, whatever its key.
 //
 // Destroying the launcher (or stop()) lets the running task finish, drops every queued task
 // (back to state idle) and joins the worker. Classes that derive from the launcher and own
@@ -113,6 +114,7 @@ private:
     Tolm::Mutex mutex_;
     bool paused_ = true;
     bool quitting_ = false;
+    bool workerless_ = false;  // the system refused the worker; set once, before any task
     bool sleeping_ = false;
     std::multimap<int64_t, Task*> queue_;
     Tolm::Condition taskAvailable_{mutex_};

@@ -14,6 +14,7 @@
 
 #include "engine/bgloader/ZQ_BGLoader_base.h"
 #include "engine/core/Eventually.h"
+#include "engine/core/Thread.h"
 
 namespace {
 
@@ -386,6 +387,30 @@ TEST(LoaderStop, AWaitForATaskThatNoWorkerWillTakeReturnsThatItDidNotRun) {
         }
         loader.release(resource);
     }
+    EXPECT_EQ(loader.resourceCount(), 0u);
+}
+
+// A launcher whose worker the system refused has nobody to queue for: each task runs on the
+// caller as it is queued, as a load-now does, even one queued by a load that is running there.
+TEST(LoaderWithoutWorker, EveryRequestLoadsOnTheCallingThread) {
+    Journal journal;
+    Tolm::refuseThreadStarts("BGlauncher");
+    ZQ_BGLoader_base loader;
+    Tolm::refuseThreadStarts(nullptr);
+    ZQ_BGLoader_base::Resource* object =
+        loader.request("object.3dn", ZQ_BGLauncher::makeKey(8, 0), ObjectLikeFactory(journal, loader));
+    std::future<bool> wait = std::async(std::launch::async, [&loader, object] { return loader.waitFor(object); });
+    const bool returned = wait.wait_for(5s) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "still waiting for a worker that never started";
+    if (!returned) {
+        // Ends the wait so that the test can report: a load-now runs the task here.
+        loader.release(loader.request("object.3dn", ZQ_BGLauncher::kLoadNow, ObjectLikeFactory(journal, loader)));
+    } else {
+        EXPECT_TRUE(wait.get());
+        EXPECT_EQ(static_cast<FakeResource*>(object)->thread, std::this_thread::get_id());
+        EXPECT_TRUE(journal.seen("end texture.dds"));
+    }
+    loader.release(object);
     EXPECT_EQ(loader.resourceCount(), 0u);
 }
 
