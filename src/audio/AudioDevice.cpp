@@ -72,7 +72,8 @@ uint32_t initAudio() {
     AudioState& s = state();
     if (s.started) return 0;
     s.started = true;
-    voiceDestructor().startOnce();
+    // Without the destructor thread no voice would ever be freed: the system runs silent.
+    if (!voiceDestructor().startOnce()) return FAUDIO_E_OUT_OF_MEMORY;
     FAudio* engine = nullptr;
     uint32_t result = FAudioCreate(&engine, 0, FAUDIO_DEFAULT_PROCESSOR);
     if (result != 0) return result;

@@ -17,7 +17,8 @@ class XABus;
 
 // Starts the engine, the mastering voice (8 channels) and the voice pool (128 voices), and
 // the voice-destructor thread. Returns 0 or the engine's failure code; after a failure (no
-// audio device) the system runs silent: no root bus, no voices, every allocation fails.
+// audio device, or no thread for the destructor) the system runs silent: no root bus, no
+// voices, every allocation fails.
 uint32_t initAudio();
 
 void lockAudio();

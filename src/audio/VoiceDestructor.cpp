@@ -16,13 +16,22 @@ void VoiceDestructor::stop() {
     join();
 }
 
-void VoiceDestructor::startOnce() {
+bool VoiceDestructor::startOnce() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (started_) return;
+        if (started_) return true;
         started_ = true;
     }
-    start(false);
+    if (start(false)) return true;
+    // Nothing will take what was posted meanwhile: it runs here, in order.
+    std::deque<std::function<void()>> orphaned;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        started_ = false;
+        orphaned.swap(work_);
+    }
+    for (std::function<void()>& work : orphaned) work();
+    return false;
 }
 
 void VoiceDestructor::post(std::function<void()> work) {

@@ -16,8 +16,10 @@ public:
     VoiceDestructor();
     ~VoiceDestructor() override;
 
-    // Starts the thread once; later calls do nothing.
-    void startOnce();
+    // Starts the thread once; later calls do nothing and return true. False when the system
+    // refused the thread: work posted then still runs at once, as before a start, and a later
+    // call tries again.
+    bool startOnce();
     // Stops and joins the thread (at process exit). Work still queued is dropped: the
     // engine and its voices end with the process.
     void stop();
