@@ -6,6 +6,7 @@
 #include "engine/math/Random.h"
 #include "render/DX9Context.h"
 #include "render/RenderTarget.h"
+#include "render/effects/EffectPasses.h"
 #include "render/pipeline/FramePipeline.h"
 #include "render/pipeline/FrameTargets.h"
 #include "render/pipeline/ScreenQuads.h"
@@ -92,23 +93,32 @@ void FXSSAO::remakeTargets(int32_t width, int32_t height) {
     for (RenderTarget* target : {occlusion_, previousOcclusion_, depth_, previousDepth_}) clearTarget(target, 0xFFFFFFFFu);
 }
 
+bool FXSSAO::fitTargets(const FrameTargets& targets) {
+    if (dx9Context == nullptr || targets.width <= 0 || targets.height <= 0) return false;
+    const int32_t halfW = std::max(targets.width >> 1, 1), halfH = std::max(targets.height >> 1, 1);
+    if (occlusion_ == nullptr || !targetHasSize(occlusion_, halfW, halfH)) remakeTargets(halfW, halfH);
+    return true;
+}
+
 void FXSSAO::beginFrame(RenderQueue& queue, FrameTargets& targets) {
     QueueFrameSettings& settings = queue.settings();
     settings.ambientOcclusionOn |= power > 0.0f ? 1 : 0;
     aoInformation(range, settings.ambientOcclusion);
-    if (power > 0.0f) targets.downsampled = depth_;
+    // The targets take this frame's size before the pipeline packs this frame's depth into the
+    // one published here: made later, the frame would read their cleared depth instead.
+    if (power > 0.0f && fitTargets(targets)) targets.downsampled = depth_;
 }
 
 void FXSSAO::render(RenderQueue& queue, FrameTargets& targets) {
-    if (!(power > 0.0f) || dx9Context == nullptr || targets.width <= 0 || targets.height <= 0) return;
+    if (!(power > 0.0f) || !fitTargets(targets)) return;
     const int32_t w = targets.width, h = targets.height;
-    const int32_t halfW = std::max(w >> 1, 1), halfH = std::max(h >> 1, 1);
+    const int32_t halfW = occlusion_->width(), halfH = occlusion_->height();
     const bool inFrame = framePipeline != nullptr && framePipeline->targets() == &targets;
+    // The history is what the last frame left in the previous pair; targets made since, for a
+    // new size or by a device reset, hold none.
     float history = blend;
-    if (occlusion_ == nullptr || !targetHasSize(occlusion_, halfW, halfH)) {
-        remakeTargets(halfW, halfH);
+    if (targetContent(previousOcclusion_) != historyContent_[0] || targetContent(previousDepth_) != historyContent_[1])
         history = 0.0f;
-    }
     const RenderCamera& camera = queue.camera();
     if (!hasPreviousCamera_) {
         // An instance's first frame has no history to read.
@@ -194,6 +204,8 @@ void FXSSAO::render(RenderQueue& queue, FrameTargets& targets) {
 
     std::swap(occlusion_, previousOcclusion_);
     std::swap(depth_, previousDepth_);
+    historyContent_[0] = targetContent(previousOcclusion_);
+    historyContent_[1] = targetContent(previousDepth_);
 }
 
 }  // namespace Tolm_render

@@ -45,6 +45,9 @@ public:
     float range = 250.0f;
 
 private:
+    // Makes the four targets again at half the frame's size (each at least 1) when they are
+    // missing or of another size; false without a device or a frame size.
+    bool fitTargets(const FrameTargets& targets);
     // Deletes the four targets and makes them again at that size, cleared to "nothing
     // occluded, nothing there".
     void remakeTargets(int32_t width, int32_t height);
@@ -59,6 +62,8 @@ private:
     // draws through other cameras.
     Tolm::Matrix44 previousViewProjection_;
     bool hasPreviousCamera_ = false;
+    // targetContent of the previous occlusion and depth when the last frame left them there.
+    uint64_t historyContent_[2] = {};
     uint32_t frameCounter_ = 0;
     float lastHistoryWeight_ = 0.0f;
 };

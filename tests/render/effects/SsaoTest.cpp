@@ -308,16 +308,15 @@ TEST_F(SsaoTest, ABoxOnAPlaneDarkensTheCreaseAndLeavesOpenPlanesLit) {
     EXPECT_GT(lowest, 0.95f);
 }
 
-// The samples turn every frame, so each frame's fresh occlusion flickers; the history, a
-// running mean of weight "blend" through the still camera, settles it. Frame 1 has no packed
-// depth yet (its targets are made after the pipeline's half-size pass), so the mean starts
-// from frame 2's fresh picture and frame 3 moves it by a share of the difference of two fresh
-// pictures, where a settled frame moves it by that share of one fresh picture's distance from
-// the mean: the change from frame 9 to 10 is the smaller in expectation. The turn of a frame is
-// one random reflection shared by every pixel, though, so the change between two frames over
-// the whole picture is in effect one random draw, and two frames whose turns lie close change
-// little; one run's frames 2 and 3 can change less than its frames 9 and 10. So the changes
-// are averaged over runs of different seeds.
+// The samples turn every frame, so each frame's fresh occlusion flickers; the history, a running
+// mean of weight "blend" through the still camera, settles it. The mean starts from frame 1's
+// fresh picture, so frame 3 moves it by a share of a fresh picture's distance from a mean of two,
+// where a settled frame moves it by that share of one fresh picture's distance from a mean of
+// many: the change from frame 9 to 10 is the smaller in expectation. The turn of a frame is one
+// random reflection shared by every pixel, though, so the change between two frames over the whole
+// picture is in effect one random draw, and two frames whose turns lie close change little; one
+// run's frames 2 and 3 can change less than its frames 9 and 10. So the changes are averaged over
+// runs of different seeds.
 TEST_F(SsaoTest, HistorySettlesOverAStillCamera) {
     auto frames = [&](unsigned seed, float blend) {
         Tolm::seedRandom(seed);
@@ -358,7 +357,7 @@ TEST_F(SsaoTest, HistorySettlesOverAStillCamera) {
         pictures.push_back(raw(still));
     }
     EXPECT_LT(*std::min_element(pictures[4].begin(), pictures[4].end()), 0.7f) << "the crease is there";
-    for (int i = 2; i < 5; ++i) EXPECT_EQ(pictures[i], pictures[1]) << "frame " << i + 1;
+    for (int i = 1; i < 5; ++i) EXPECT_EQ(pictures[i], pictures[0]) << "frame " << i + 1;
 }
 
 TEST_F(SsaoTest, HistoryIsThePreviousRawResultAndStartsEmpty) {
@@ -382,6 +381,56 @@ TEST_F(SsaoTest, HistoryIsThePreviousRawResultAndStartsEmpty) {
     EXPECT_TRUE(targetHasSize(ssao.occlusion(), 100, 50));
     frame({&ssao});
     EXPECT_FLOAT_EQ(ssao.lastHistoryWeight(), 0.85f);
+}
+
+// A frame that finds its targets of another size, or made anew and blank by a device reset,
+// draws the occlusion of its own depth, as a new instance would at that size, without history:
+// neither the half-size depth of the old targets nor blank ones read as "nothing there" or
+// as everything occluded, and no such picture lingers through the history of the frames after.
+TEST_F(SsaoTest, TheFirstFrameOnNewTargetsShowsItsOwnOcclusion) {
+    // With the same turn every frame, a settled picture is one frame's own occlusion.
+    auto settled = [&](int32_t w, int32_t h) {
+        width_ = w;
+        height_ = h;
+        FXSSAO reference(&fixedRandom);
+        for (int i = 0; i < 3; ++i) frame({&reference});
+        return raw(reference);
+    };
+    auto largestDifference = [](const std::vector<float>& a, const std::vector<float>& b) {
+        float largest = a.size() == b.size() ? 0.0f : 1.0f;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) largest = std::max(largest, std::fabs(a[i] - b[i]));
+        return largest;
+    };
+    const std::vector<float> wide = settled(200, 100), square = settled(kWidth, kHeight);
+    ASSERT_LT(*std::min_element(wide.begin(), wide.end()), 0.7f) << "the crease is there";
+    constexpr float kRounding = 1.5f / 255.0f;
+    struct Case {
+        const char* name;
+        int framesBefore;  // at kWidth x kHeight
+        bool resize;       // to 200 x 100
+        bool reset;
+    };
+    for (const Case& c : {Case{"new instance", 0, false, false}, Case{"resized", 3, true, false},
+                          Case{"device reset", 3, false, true}, Case{"resized by a reset", 3, true, true}}) {
+        SCOPED_TRACE(c.name);
+        width_ = kWidth;
+        height_ = kHeight;
+        FXSSAO ssao(&fixedRandom);
+        for (int i = 0; i < c.framesBefore; ++i) frame({&ssao});
+        if (c.resize) width_ = 200, height_ = 100;
+        if (c.reset) ASSERT_TRUE(dx9Context->reset());
+        const std::vector<float>& expected = c.resize ? wide : square;
+        frame({&ssao});
+        EXPECT_EQ(ssao.lastHistoryWeight(), 0.0f);
+        EXPECT_LE(largestDifference(raw(ssao, std::string("ssao_first_") + (c.resize ? "resized" : "kept") +
+                                                  (c.reset ? "_reset" : "") + (c.framesBefore == 0 ? "_new" : "")),
+                                    expected),
+                  kRounding)
+            << "the first frame";
+        frame({&ssao});
+        EXPECT_FLOAT_EQ(ssao.lastHistoryWeight(), 0.85f);
+        EXPECT_LE(largestDifference(raw(ssao), expected), kRounding) << "the frame after it";
+    }
 }
 
 TEST_F(SsaoTest, AnotherInstanceWithAnotherCameraLeavesTheFirstAlone) {
