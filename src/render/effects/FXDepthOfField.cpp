@@ -66,12 +66,13 @@ void sizeVector(int32_t w, int32_t h, int32_t divisor, float out[4]) {
 }
 
 // One pass into target (viewport rect) with the program applied by the caller; texture
-// coordinates for the source size and rectangle.
-void drawPass(RenderTarget* target, const ViewRect& viewport, int32_t sourceW, int32_t sourceH, const ViewRect& source) {
+// coordinates for the rectangle of the source, by the source's own size: a size worked out
+// again from the frame's would be 0 for the quarter of a view narrower than 4 pixels.
+void drawPass(RenderTarget* target, const ViewRect& viewport, const RenderTarget* source, const ViewRect& rect) {
     dx9Context->setRenderTargets(nullptr, target->surface(), nullptr, nullptr, nullptr, false);
     dx9Context->setViewport({viewport.x0, viewport.y0, viewport.x1, viewport.y1}, 0.0f, 1.0f);
     float a[2], b[2];
-    rectToTexCoords(static_cast<float>(sourceW), static_cast<float>(sourceH), source,
+    rectToTexCoords(static_cast<float>(source->width()), static_cast<float>(source->height()), rect,
                     static_cast<float>(target->width()), static_cast<float>(target->height()), a, b);
     drawFullScreenQuad(0.5f, a, b);
 }
@@ -160,7 +161,7 @@ void FXDepthOfField::postProcess(RenderQueue& queue, FrameTargets& targets) {
         p->setConstants(kCDOFConfig, config, 1);
         p->setConstants(kCSourceSize, size1, 1);
         p->setConstants(kCTargetSize, size4, 1);
-        drawPass(targets_[kCoC], v4, w, h, v);
+        drawPass(targets_[kCoC], v4, targets.floatDepth, v);
     }
     show(20, kCoC, "Circle of confusion");
     if (ShaderProgram* p = ready(dofBlurZProgram())) {
@@ -168,13 +169,13 @@ void FXDepthOfField::postProcess(RenderQueue& queue, FrameTargets& targets) {
         p->setConstants(kZZInfo, zInfo, 1);
         p->setConstants(kZSourceSize, size4, 1);
         p->setConstants(kZTargetSize, size4, 1);
-        drawPass(targets_[kCoCBlur], v4, w / 4, h / 4, v4);
+        drawPass(targets_[kCoCBlur], v4, targets_[kCoC], v4);
         show(21, kCoCBlur, "Blur Circle of confusion");
         // Constants stay with the device: ZInfo carries over from the pass before.
         p->setTexture(kZTexDepth, depth, false, kFilterLinear, kAddressClamp);
         p->setConstants(kZSourceSize, size4, 1);
         p->setConstants(kZTargetSize, size4, 1);
-        drawPass(targets_[kZQuarterBlur], v4, w, h, v);
+        drawPass(targets_[kZQuarterBlur], v4, targets.floatDepth, v);
         show(22, kZQuarterBlur, "Blur Z");
     }
     if (ShaderProgram* p = ready(dofBlurProgram())) {
@@ -184,15 +185,15 @@ void FXDepthOfField::postProcess(RenderQueue& queue, FrameTargets& targets) {
         p->setConstants(kBDOFConfig, config, 1);
         p->setConstants(kBSourceSize, size1, 1);
         p->setConstants(kBTargetSize, size2, 1);
-        drawPass(targets_[kSrcBlur], v, w, h, v);
+        drawPass(targets_[kSrcBlur], v, frame, v);
         show(23, kSrcBlur, "blur source image");
         p->setTexture(kBTexSrc, tex(kSrcBlur), false, kFilterLinear, kAddressClamp);
-        drawPass(targets_[kSrcHalfBlur], v2, w, h, v);
+        drawPass(targets_[kSrcHalfBlur], v2, targets_[kSrcBlur], v);
         show(24, kSrcHalfBlur, "blur full image to half size");
         p->setTexture(kBTexSrc, tex(kSrcHalfBlur), false, kFilterLinear, kAddressClamp);
         p->setConstants(kBSourceSize, size2, 1);
         p->setConstants(kBTargetSize, size4, 1);
-        drawPass(targets_[kSrcQuarterBlur], v4, w / 2, h / 2, v2);
+        drawPass(targets_[kSrcQuarterBlur], v4, targets_[kSrcHalfBlur], v2);
         show(25, kSrcQuarterBlur, "blur half image to quarter size");
     }
     if (ShaderProgram* p = ready(dofProgram())) {
@@ -210,7 +211,7 @@ void FXDepthOfField::postProcess(RenderQueue& queue, FrameTargets& targets) {
         const float screen[4] = {static_cast<float>(w), static_cast<float>(h), 1.0f / static_cast<float>(w),
                                  1.0f / static_cast<float>(h)};
         p->setConstants(kDScreenSize, screen, 1);
-        drawPass(frame, v, w, h, v);
+        drawPass(frame, v, frame, v);
     }
     if (framePipeline != nullptr) (void)framePipeline->debugShowTarget(26, frame, 1.0f, "DOF Output");
 }

@@ -47,6 +47,12 @@ ViewRect scaledDownRect(const ViewRect& rect, int32_t divisor) {
 
 void rectToTexCoords(float textureWidth, float textureHeight, const ViewRect& rect, float offsetWidth,
                      float offsetHeight, float cornerA[2], float cornerB[2]) {
+    // No target has fewer pixels than one; a size of 0 would give 0 / 0 and 1 / 0.
+    const auto pixels = [](float size) { return size >= 1.0f ? size : 1.0f; };
+    textureWidth = pixels(textureWidth);
+    textureHeight = pixels(textureHeight);
+    offsetWidth = pixels(offsetWidth);
+    offsetHeight = pixels(offsetHeight);
     cornerA[0] = static_cast<float>(rect.x0) / textureWidth + 0.5f / offsetWidth;
     cornerA[1] = static_cast<float>(rect.y0) / textureHeight + 0.5f / offsetHeight;
     cornerB[0] = static_cast<float>(rect.x1) / textureWidth + 0.5f / offsetWidth;

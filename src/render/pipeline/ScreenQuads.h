@@ -27,6 +27,7 @@ struct ScreenVertex {
 static_assert(sizeof(ScreenVertex) == 20);
 
 // Texture corners of a pixel rectangle of a texture, with half-texel offsets of the offset size.
+// Sizes under 1 (or NaN) count as 1, the fewest pixels a target has.
 void rectToTexCoords(float textureWidth, float textureHeight, const ViewRect& rect, float offsetWidth,
                      float offsetHeight, float cornerA[2], float cornerB[2]);
 // Appends two triangles covering the rectangle given in 0..1 screen units (mapped to -1..1),

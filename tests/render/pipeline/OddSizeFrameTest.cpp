@@ -10,6 +10,7 @@
 
 #include "FrameFixture.h"
 #include "render/RenderTexture.h"
+#include "render/effects/FXDepthOfField.h"
 #include "render/effects/Glow.h"
 
 namespace Tolm_render::Test {
@@ -68,6 +69,21 @@ protected:
         return pixels;
     }
 
+    // A target's red channel as floats, through a float copy of its size.
+    std::vector<float> redOf(RenderTarget* target) {
+        Gpu::Texture* copy = renderTarget(Gpu::Format::A32B32G32R32F, static_cast<uint32_t>(target->width()),
+                                          static_cast<uint32_t>(target->height()));
+        Gpu::Surface* surface = copy->surfaceLevel(0);
+        EXPECT_EQ(device_->stretchRect(target->surface(), nullptr, surface, nullptr, Gpu::Filter::Point),
+                  Gpu::Result::Ok);
+        const std::vector<float> rgba = readFloats(surface);
+        surface->release();
+        copy->release();
+        std::vector<float> red;
+        for (std::size_t i = 0; i < rgba.size(); i += 4) red.push_back(rgba[i]);
+        return red;
+    }
+
     static constexpr float kPicture = 0.6f;
     HookEffect picture_;   // fills the HDR picture with kPicture before the effects' post-processing
     HookEffect readBack_;  // added first, so run last: the HDR picture the effects left, in hdr_
@@ -112,6 +128,33 @@ TEST_F(OddSizeFrameTest, GlowOfBrightColourReachesNarrowViews) {
         ASSERT_EQ(hdr_.size(), static_cast<size_t>(size.width * size.height * 4)) << size.name();
         for (size_t i = 0; i < hdr_.size(); i += 4)
             EXPECT_GT(hdr_[i], kPicture + 0.005f) << size.name() << ", pixel " << i / 4 << ": no glow";
+    }
+}
+
+// Depth of field over a picture of one colour, all of it equally far out of focus: every level
+// of the blur, down to the quarter size, holds that colour and that circle of confusion, and so
+// does the composition, however few pixels a half or a quarter of the view has.
+TEST_F(OddSizeFrameTest, DepthOfFieldBlursNarrowViewsEvenly) {
+    for (const Size size : {Size{3, 40}, Size{40, 3}, Size{1, 9}, Size{2, 2}, Size{1, 1}, Size{15, 9}}) {
+        FXDepthOfField dof;
+        dof.focusZ = 0.0f;  // the widest circle at any depth
+        const std::vector<uint32_t> pixels = drawSized(size, [&] {
+            queue_->addEffect(&readBack_);
+            queue_->addEffect(&dof);
+            queue_->addEffect(&picture_);
+        });
+        (void)savePicture("OddSize_dof_" + size.name(), pixels, size.width, size.height);
+        for (const auto& [which, expected] : {std::pair{FXDepthOfField::kCoC, 1.0f}, std::pair{FXDepthOfField::kCoCBlur, 1.0f},
+                                              std::pair{FXDepthOfField::kSrcBlur, kPicture},
+                                              std::pair{FXDepthOfField::kSrcHalfBlur, kPicture},
+                                              std::pair{FXDepthOfField::kSrcQuarterBlur, kPicture}}) {
+            const std::vector<float> level = redOf(dof.target(which));
+            for (std::size_t i = 0; i < level.size(); ++i)
+                EXPECT_NEAR(level[i], expected, 0.01f) << size.name() << ", target " << which << ", pixel " << i;
+        }
+        ASSERT_EQ(hdr_.size(), static_cast<size_t>(size.width * size.height * 4)) << size.name();
+        for (size_t i = 0; i < hdr_.size(); i += 4)
+            EXPECT_NEAR(hdr_[i], kPicture, 0.01f) << size.name() << ", pixel " << i / 4;
     }
 }
 

@@ -1,6 +1,8 @@
 // The screen rectangles' vertices: clip coordinates, depth and texture corners.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "render/pipeline/ScreenQuads.h"
 
 namespace Tolm_render::Test {
@@ -54,6 +56,28 @@ TEST(ScreenQuads, RectanglesCoverClipSpaceUpright) {
     EXPECT_FLOAT_EQ(cornerA[0], 0.5f / 256);
     EXPECT_FLOAT_EQ(cornerB[0], 0.5f + 0.5f / 256);
     EXPECT_FLOAT_EQ(cornerB[1], 0.5f + 0.5f / 128);
+}
+
+// A texture or offset size under 1 (a quarter of a view narrower than 4 pixels, worked out by
+// integer division) counts as the one pixel every target keeps: the corners stay finite
+// instead of 0 / 0 and 1 / 0.
+TEST(ScreenQuads, TextureCornersOfSizesUnderOnePixelStayFinite) {
+    struct Case {
+        float textureWidth, textureHeight, offsetWidth, offsetHeight;
+    };
+    for (const Case& c : {Case{0, 10, 1, 10}, Case{10, 0, 10, 1}, Case{0, 0, 0, 0}, Case{0.25f, 1, 1, -3}, Case{NAN, 4, NAN, 4}}) {
+        float cornerA[2], cornerB[2];
+        rectToTexCoords(c.textureWidth, c.textureHeight, ViewRect{0, 0, 1, 1}, c.offsetWidth, c.offsetHeight, cornerA,
+                        cornerB);
+        float expectedA[2], expectedB[2];
+        const auto pixels = [](float size) { return size >= 1.0f ? size : 1.0f; };
+        rectToTexCoords(pixels(c.textureWidth), pixels(c.textureHeight), ViewRect{0, 0, 1, 1}, pixels(c.offsetWidth),
+                        pixels(c.offsetHeight), expectedA, expectedB);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(cornerA[i], expectedA[i]) << c.textureWidth << "x" << c.textureHeight << ", corner A " << i;
+            EXPECT_EQ(cornerB[i], expectedB[i]) << c.textureWidth << "x" << c.textureHeight << ", corner B " << i;
+        }
+    }
 }
 
 // Halves and quarters of a view divide each edge, and a view with pixels keeps one pixel of
