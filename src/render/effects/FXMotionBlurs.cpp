@@ -122,11 +122,11 @@ void FXMotionBlur2::postProcess(RenderQueue& queue, FrameTargets& targets) {
     RenderTarget* frame = targets.hdrColor;
     if (frame == nullptr || targets.screenCopy == nullptr || dx9Context == nullptr) return;
     const RenderCamera& camera = queue.camera();
-    if (firstFrame_) {
-        previousViewProjection_ = camera.depthViewProjection;
-        firstFrame_ = false;
-    }
     const int32_t w = frame->width(), h = frame->height();
+    // The first frame has no previous camera, and a new size brings a projection of another
+    // aspect: the difference from the last camera would smear the whole picture though nothing
+    // moved.
+    if (w != previousWidth_ || h != previousHeight_) previousViewProjection_ = camera.depthViewProjection;
     dx9Context->setDepthWrite(false);
     dx9Context->setDepthTest(false, Gpu::Cmp::Always);
     copyInto(frame, targets.screenCopy);
@@ -160,6 +160,8 @@ void FXMotionBlur2::postProcess(RenderQueue& queue, FrameTargets& targets) {
     }
     lastTime_ = now;
     previousViewProjection_ = camera.depthViewProjection;
+    previousWidth_ = w;
+    previousHeight_ = h;
 }
 
 }  // namespace Tolm_render

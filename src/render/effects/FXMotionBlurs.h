@@ -52,7 +52,9 @@ private:
     EffectClock clock_;
     uint64_t lastTime_;
     Tolm::Matrix44 previousViewProjection_;
-    bool firstFrame_ = true;
+    // The size of the frame previousViewProjection_ drew; 0 before the first.
+    int32_t previousWidth_ = 0;
+    int32_t previousHeight_ = 0;
 };
 
 }  // namespace Tolm_render

@@ -10,6 +10,7 @@
 #include "AmbientHook.h"
 #include "FrameFixture.h"
 #include "render/RenderTarget.h"
+#include "render/RenderTexture.h"
 #include "render/effects/FXMotionBlurs.h"
 #include "render/pipeline/FrameTargets.h"
 
@@ -109,14 +110,15 @@ TEST_F(MotionBlurTest, ADeviceResetStartsANewAccumulation) {
 // its up axis.
 class MotionBlur2Test : public FrameTest {
 protected:
-    std::vector<uint32_t> frame(float yawDegrees, double dt, bool withBlur) {
+    std::vector<uint32_t> frame(float yawDegrees, double dt, bool withBlur, int32_t width = kWidth,
+                                int32_t height = kHeight) {
         queue_->reset();
         worlds_.clear();
         queue_->lockBuffers();
         const float yaw = yawDegrees * 3.14159265f / 180.0f;
         const Tolm::Matrix34 view = Tolm::lookAtMatrix34({0, 0, 0}, {std::sin(yaw), 0, -std::cos(yaw)}, {0, 1, 0});
         const Tolm::Matrix44 projection =
-            Tolm::Matrix44::perspective(1.5707964f, static_cast<float>(kWidth) / kHeight, 1.0f, 100.0f);
+            Tolm::Matrix44::perspective(1.5707964f, static_cast<float>(width) / static_cast<float>(height), 1.0f, 100.0f);
         queue_->setCamera(&view, &projection, nullptr);
         if (material_ == nullptr) {
             std::vector<uint32_t> checker(16 * 16);
@@ -126,12 +128,18 @@ protected:
         // Half a pixel over: the device's Direct3D pixel placement would put the texel edges
         // through the centre of the view on pixel centres, where point sampling takes either
         // side by each triangle's rounding.
-        const float halfPixel = 10.0f / kHeight;
+        const float halfPixel = 10.0f / static_cast<float>(height);
         addPlane(-40 - halfPixel, -40 - halfPixel, 40 - halfPixel, 40 - halfPixel, -10, material_);
         queue_->addEffect(&ambient_);
         if (withBlur) queue_->addEffect(&blur_);
         fakeNow += static_cast<uint64_t>(std::llround(dt * 1e6));
-        return drawFrame();
+        if (width == kWidth && height == kHeight) return drawFrame();
+        RenderTexture* sized = dx9Context->createTexture(kTexture2D, 1, kTextureRenderTarget, width, height, "resized");
+        textures_.push_back(sized);
+        std::swap(destination_, textures_.back());
+        std::vector<uint32_t> pixels = drawFrame(width, height);
+        std::swap(destination_, textures_.back());
+        return pixels;
     }
 
     // The largest step between neighbours across (x) and along (y) the rows.
@@ -179,6 +187,23 @@ TEST_F(MotionBlur2Test, AStillCameraKeepsThePictureAndATurnSmearsSideways) {
     const auto [across, along] = sharpestSteps(turned);
     EXPECT_LT(across, plainAcross / 3) << "vertical edges smeared sideways";
     EXPECT_GT(along, 100) << "horizontal edges stay sharp";
+}
+
+// A new size, here from wide to tall, changes the projection's aspect, not what the still
+// camera sees move: the first frame at it is not smeared by the difference from the last
+// camera at the old size.
+TEST_F(MotionBlur2Test, AResizedFrameIsNotSmeared) {
+    fakeNow = 5'000'000;
+    (void)frame(0, 1.0 / 60, true);
+    (void)frame(0, 1.0 / 60, true);
+    const std::vector<uint32_t> plain = frame(0, 1.0 / 60, false, 96, 144);
+    const std::vector<uint32_t> resized = frame(0, 1.0 / 60, true, 96, 144);
+    savePicture("motionblur2_resized", resized, 96, 144);
+    ASSERT_EQ(resized.size(), plain.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(channel(plain[i], shift) - channel(resized[i], shift)));
+    EXPECT_LE(worst, 1);
 }
 
 TEST_F(MotionBlur2Test, AZeroFrameTimeGivesAFinitePicture) {
