@@ -54,7 +54,7 @@ void HallOfFameModul::loadResources() {
     cursor = loadImage("data/menu/cursor.png", false);
     layout.load("data/menu/hallOfFame/");
     layout.loadAll(this);
-    letters = Tolm::narrow(Tolm::localisation.letters());
+    letters = scoreNameLetters(Tolm::localisation.letters());
     for (int i = 0; i < kMedals; ++i)
         medals[static_cast<size_t>(i)] =
             loadImage("data/menu/hallOfFame/Medals_HELPER_MEDAL" + std::to_string(i + 1) + ".png", false);

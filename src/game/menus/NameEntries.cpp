@@ -25,6 +25,13 @@ void moveCursor(NameEntry& entry, ScoreTable::Row& row, const std::string& lette
 
 }  // namespace
 
+std::string scoreNameLetters(const Tolm::WString& letters) {
+    std::string offered;
+    for (const char16_t letter : letters)
+        if (ScoreTable::holds(letter)) offered.push_back(static_cast<char>(letter));
+    return offered;
+}
+
 Tolm::Vec2 strongerAxes(Tolm::Vec2 first, Tolm::Vec2 second) {
     return {stronger(first.x, second.x), stronger(first.y, second.y)};
 }

@@ -27,6 +27,10 @@ struct EntrySticks {
 // Of two sticks, per axis, the value of larger magnitude (the second stick's on a tie).
 Tolm::Vec2 strongerAxes(Tolm::Vec2 first, Tolm::Vec2 second);
 
+// The letters of the list that a name place can hold, each as its byte, in the list's order.
+// Every other letter is left out: cut to a byte it would be a different letter.
+std::string scoreNameLetters(const Tolm::WString& letters);
+
 // One 10 ms tick of an entry on its row's name. An empty letter list leaves the name alone.
 void tickNameEntry(NameEntry& entry, ScoreTable::Row& row, const std::string& letters, EntrySticks sticks);
 

@@ -18,13 +18,17 @@ namespace {
 
 constexpr size_t kFileLines = 2 * ScoreTable::kRows;
 
-// The low byte of each character, at most 5 of them. A line break would split the name's
-// line when the table is written back and shift every line after it, so one becomes a blank.
+// At most 5 characters, each one the table holds as its byte and any other as a blank: cut to
+// its low byte it would read as a different letter, or a line break, or the end of the name.
 void setName(ScoreTable::Row& row, const Tolm::WString& text) {
     row.name.fill(0);
-    for (size_t i = 0; i < text.size() && i < ScoreTable::kNameLength; ++i) {
-        const char byte = static_cast<char>(text[i] & 0xFF);
-        row.name[i] = byte == '\n' || byte == '\r' ? ' ' : byte;
+    size_t unit = 0;
+    for (size_t place = 0; place < ScoreTable::kNameLength && unit < text.size(); ++place) {
+        const char32_t character = text[unit++];
+        const bool pair = character >= 0xD800 && character < 0xDC00 && unit < text.size() && text[unit] >= 0xDC00 &&
+                          text[unit] < 0xE000;
+        if (pair) ++unit;
+        row.name[place] = !pair && ScoreTable::holds(character) ? static_cast<char>(character) : ' ';
     }
 }
 

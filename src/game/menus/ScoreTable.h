@@ -3,8 +3,9 @@
 // characters and the row's score code, best first. Placement keeps it in descending score
 // order; nothing sorts it.
 //
-// A name holds the low byte of each character read and gives each byte back as the character
-// of that code, so names of Latin-1 characters survive a read and a write unchanged.
+// A name holds each Latin-1 character read as its byte and gives each byte back as the
+// character of that code, so names of Latin-1 characters survive a read and a write unchanged.
+// Any other character (a surrogate pair counting as one) takes its place as a blank.
 //
 // The file "hs_save" holds 20 lines, for each rank its name then its score ("%d"); medals
 // and codes are not stored. The player's copy (in the saved-games folder) wins over the
@@ -29,6 +30,12 @@ public:
         std::array<char, kNameLength + 1> name{};  // zero-terminated
         std::array<char, kCodeLength> code{};      // no terminating zero
     };
+
+    // Whether a name place holds the character: a Latin-1 one, but not 0, which would end the
+    // name, nor a line break, which would split its line when the table is written.
+    static bool holds(char32_t character) {
+        return character != 0 && character != '\n' && character != '\r' && character <= 0xFF;
+    }
 
     // The localised text of a key ("NULL" when the key has none, as the localisation gives).
     using TextLookup = std::function<Tolm::WString(const Tolm::WString& key)>;

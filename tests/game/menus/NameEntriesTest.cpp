@@ -7,6 +7,7 @@
 
 #include "PythonScript.h"
 #include "engine/files/TempFolder.h"
+#include "engine/strings/WideNarrow.h"
 #include "game/menus/NameEntries.h"
 
 namespace {
@@ -111,6 +112,27 @@ TEST(NameEntry, AnEmptyLetterListLeavesTheNameAlone) {
     row.name = {'a', 'b', 0};
     tickNameEntry(entry, row, "", {kRight, kRest});
     EXPECT_STREQ(row.name.data(), "ab");
+}
+
+TEST(NameEntries, LettersATableNameCannotHoldAreLeftOutOfTheList) {
+    const struct {
+        Tolm::WString letters;
+        std::string offered;
+    } cases[] = {
+        {u"AB\u00E9\u00FF", "AB\xE9\xFF"},                 // Latin-1 letters, each its byte
+        {u"A\u0141B\u017B", "AB"},                           // Ł and Ż would narrow to A and {
+        {u"\u0418\u0433", ""},                               // nothing to offer
+        {u"A\U0001D400B", "AB"},                              // a letter beyond 16 bits, whole
+        {Tolm::WString(u"A\0B\xD835", 4), "AB"},             // a zero and a stray surrogate half
+    };
+    for (const auto& c : cases) EXPECT_EQ(scoreNameLetters(c.letters), c.offered) << Tolm::narrow(c.letters);
+
+    // The entry cycles through what is offered: down from "A" gives "B", not the Ł between.
+    Pad pad;
+    const std::string offered = scoreNameLetters(u"A\u0141B");
+    tickNameEntry(pad.entry, pad.row, offered, {kDown, kRest});
+    tickNameEntry(pad.entry, pad.row, offered, {kRight, kDown});
+    EXPECT_EQ(pad.row.name[0], 'B');
 }
 
 TEST(NameEntries, TheLastCloseSavesTheTableAndPythonReadsIt) {

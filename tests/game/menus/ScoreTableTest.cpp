@@ -228,6 +228,34 @@ TEST_F(ScoreTableFile, LineBreaksInANameCannotSplitItsLine) {
     EXPECT_EQ(again.row(9).score, 10);
 }
 
+TEST_F(ScoreTableFile, CharactersBeyondLatinOneBecomeBlanksNotOtherLetters) {
+    // Cut to their low bytes these would read as "A", "L", "5" and a zero that ends the name.
+    std::vector<std::string> list = fullFile();
+    list[0] = "\xC5\x81ucja";                  // Łucja
+    list[2] = "J\xC5\x8Dr\xC3\xB6";             // Jōrö: ō goes, ö stays
+    list[4] = "\xF0\x9D\x90\x80" "bcdef";       // a letter beyond 16 bits is one character
+    list[6] = "abcd\xF0\x9D\x90\x80";           // and is not split at the fifth place
+    dir.write("data/hs_save", lines(list));
+    ScoreTable table = shippedOnly();
+    table.loadScores();
+    EXPECT_EQ(name(table, 0), " ucja");
+    EXPECT_EQ(table.name(1), u"J r\u00F6");
+    EXPECT_EQ(name(table, 2), " bcde");
+    EXPECT_EQ(name(table, 3), "abcd ");
+    ASSERT_TRUE(table.saveScores());
+    ScoreTable again = shippedOnly();
+    again.loadScores();
+    EXPECT_EQ(name(again, 0), " ucja");
+    EXPECT_EQ(again.row(9).score, 10);
+
+    // The default names of a language beyond Latin-1 alike.
+    ScoreTable cyrillic("", dir.file("none"), [](const Tolm::WString& key) {
+        return key == u"HS Default Name 1" ? Tolm::WString(u"\u0418\u0433\u0440a") : Tolm::WString(u"NULL");
+    });
+    cyrillic.resetScores();
+    EXPECT_EQ(name(cyrillic, 0), "   a ");
+}
+
 TEST_F(ScoreTableFile, LeftoversOfKilledSavesGoWhenTheTableIsNextRead) {
     dir.write("data/hs_save", lines(fullFile()));
     dir.write("saved/.keep", "");
