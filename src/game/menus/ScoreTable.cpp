@@ -1,8 +1,6 @@
 #include "game/menus/ScoreTable.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/files/LineFiles.h"
 #include "engine/files/PathLookup.h"
+#include "engine/strings/NumberText.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/menus/ScoreCode.h"
 #include "game/profiles/ProfileFiles.h"
@@ -41,12 +40,9 @@ Tolm::WString scoreNameText(const char* name) {
 }
 
 // Leading blanks and a sign, then digits up to the first other character; 0 without a
-// digit; values beyond an int stop at its limits.
-int readScore(const Tolm::WString& text) {
-    const std::string narrow = Tolm::narrow(text);
-    const long long value = std::strtoll(narrow.c_str(), nullptr, 10);
-    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
-}
+// digit; values beyond an int stop at its limits. Read from the units themselves: a character
+// whose low byte is a digit, a sign or a blank is none of them.
+int readScore(const Tolm::WString& text) { return Tolm::wideToInt(text); }
 
 }  // namespace
 

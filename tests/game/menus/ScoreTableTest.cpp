@@ -256,6 +256,23 @@ TEST_F(ScoreTableFile, CharactersBeyondLatinOneBecomeBlanksNotOtherLetters) {
     EXPECT_EQ(name(cyrillic, 0), "   a ");
 }
 
+TEST_F(ScoreTableFile, ScoresAreReadFromDigitsNotFromCharactersWhoseLowByteIsOne) {
+    // U+0131, U+0135, U+012D and U+0120 have the low bytes of "1", "5", "-" and a blank.
+    const struct {
+        const char* line;
+        int score;
+    } cases[] = {
+        {"1\xC4\xB1", 1}, {"\xC4\xB5", 0}, {"\xC4\xAD" "5", 0}, {"\xC4\xA0" "7", 0}, {"42\xC4\xB5" "0", 42},
+    };
+    std::vector<std::string> list = fullFile();
+    for (size_t i = 0; i < std::size(cases); ++i) list[2 * i + 1] = cases[i].line;
+    dir.write("data/hs_save", lines(list));
+    ScoreTable table = shippedOnly();
+    table.loadScores();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(table.row(static_cast<int>(i)).score, cases[i].score) << cases[i].line;
+}
+
 TEST_F(ScoreTableFile, LeftoversOfKilledSavesGoWhenTheTableIsNextRead) {
     dir.write("data/hs_save", lines(fullFile()));
     dir.write("saved/.keep", "");
