@@ -17,6 +17,7 @@
 #include "engine/strings/WideNarrow.h"
 #include "game/profiles/ProfileFiles.h"
 #include "game/profiles/ProfileList.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/PushedInput.h"
 
 namespace {
@@ -78,6 +79,20 @@ protected:
             .then([] { InputTest::queueKey(13, false); });
     }
 
+    // The language's texts with this letter set in place of its own, for the rest of the test
+    // (the next set-up loads the language again).
+    static void useLetters(const std::string& set) {
+        TempFolder language;
+        std::filesystem::create_directories(language.file("data/localisation/en"));
+        std::filesystem::create_symlink(std::filesystem::absolute("data/localisation/en/texts.dat"),
+                                        language.file("data/localisation/en/texts.dat"));
+        language.write("data/localisation/en/letters.dat", set + "\n");
+        const std::filesystem::path runFolder = std::filesystem::current_path();
+        std::filesystem::current_path(language.path());
+        Tolm::localisation.load("en");
+        std::filesystem::current_path(runFolder);
+    }
+
     std::unique_ptr<DataHome> home_;
     SignInModul* screen = nullptr;
     ScreenScript script;
@@ -124,6 +139,55 @@ TEST_F(SignInScreen, KeyboardEntryKeepsTenLettersOfTheSetAndTheNewProfileIsChose
     EXPECT_EQ(GameState::instance()->players[0].profile.name, u"AC DEFGHIK");
     EXPECT_EQ(screen->takenSlots, std::vector<int>{0});
     EXPECT_EQ(GameState::instance()->mainPlayerIndex, 0);
+}
+
+// A letter beyond 16 bits arrives as two typed units and is one letter of the name: taken
+// whole when the set holds it, refused whole when not, counted once against the ten letters
+// and taken back whole. Its high half alone matches the start of a letter of the set.
+TEST_F(SignInScreen, ALetterBeyondSixteenBitsIsTypedCountedAndTakenBackWhole) {
+    useLetters("AB\xF0\x9D\x90\x80 ");  // A, B, U+1D400 and a blank
+    const Tolm::WString bold = u"\U0001D400";
+    makeProfile(script, u"A\U0001D400\U0001D401B" + bold + bold + bold + bold + bold + bold + bold + bold + u"\b")
+        .then([&] { return screen->entryRows == -1; }, [] {})
+        .click(layout(), u"BTN_SELECT");
+    int slot = -1;
+    EXPECT_EQ(run(0, slot), u"DONE");
+    EXPECT_TRUE(script.done());
+    const Tolm::WString expected = u"A" + bold + u"B" + bold + bold + bold + bold + bold + bold;
+    ASSERT_EQ(used().size(), 1u);
+    EXPECT_EQ(used()[0].second, expected) << "ten letters were typed, the last taken back";
+    resetProfileList();
+    ASSERT_EQ(used().size(), 1u);
+    EXPECT_EQ(used()[0].second, expected) << "read back from the file";
+}
+
+// On the letter wheel a letter beyond 16 bits is one step, and the blinking cursor stands in
+// for the whole of it.
+TEST_F(SignInScreen, TheLetterWheelStepsOverALetterBeyondSixteenBitsWhole) {
+    useLetters("A\xF0\x9D\x90\x80" "B");
+    InputTest::queueConnect(0, Tolm::kDevicePad);
+    InputTest::drain();
+    PlayerControls::instance()->poll();
+    GameState::instance()->players[1].active = 1;
+    constexpr int kSlot = 0, kUp = 4, kDown = 5, kRight = 3, kNew = 6;
+    const Tolm::WString bold = u"\U0001D400";
+    const auto caption = [&] { return dynamic_cast<guiButton*>(layout().element(u"BTN_P1"))->caption(); };
+    script.then([&] { return layout().element(u"BTN_P1")->isShown(); }, [] {})
+        .padPress(kSlot, kNew)
+        .padPress(kSlot, kDown)
+        .then([&] { EXPECT_EQ(screen->typedName, bold); })
+        .padPress(kSlot, kUp)
+        .padPress(kSlot, kUp)
+        .then([&] { EXPECT_EQ(screen->typedName, u"B") << "back from the first letter to the last"; })
+        .padPress(kSlot, kRight)
+        .padPress(kSlot, kDown)
+        .then([&] { EXPECT_EQ(screen->typedName, u"B" + bold); })
+        .then([&] { return caption().find(u'_') != Tolm::WString::npos; },
+              [&] { EXPECT_EQ(caption(), u"B_"); })
+        .then([] { InputTest::queueConnect(0, 0); });
+    int slot = 3;
+    EXPECT_EQ(run(1, slot), u"CANCEL");
+    EXPECT_TRUE(script.done());
 }
 
 // Letters typed before the name entry began (on an earlier screen, or while browsing the

@@ -11,6 +11,7 @@
 #include "game/gui/guiButton.h"
 #include "game/gui/guiLabel.h"
 #include "game/menus/PopupModul.h"
+#include "game/menus/profile/NameLetters.h"
 #include "game/profiles/ProfileList.h"
 #include "game/shell/GuiState.h"
 #include "game/shell/Localisation.h"
@@ -506,17 +507,23 @@ void SignInModul::leaveNameEntry(int used) {
 }
 
 void SignInModul::typeOnKeyboard() {
-    const Tolm::WString letters = Tolm::localisation.letters();
+    const std::vector<Tolm::WString> letters = lettersOf(Tolm::localisation.letters(), false);
+    // Both halves of a pair come in one batch of typed units.
+    TypedLetters typedLetters;
     for (int typed = Tolm::nextTypedChar(); typed != 0; typed = Tolm::nextTypedChar()) {
         if (letters.empty()) continue;
         if (typed == kBackspace) {
-            if (!typedName.empty()) typedName.pop_back();
+            std::vector<Tolm::WString> name = lettersOf(typedName, true);
+            if (!name.empty()) typedName.resize(typedName.size() - name.back().size());
             continue;
         }
-        const char16_t character = static_cast<char16_t>(typed);
-        if (typedName.size() >= static_cast<size_t>(kMaxNameLength)) continue;
-        if (letters.find(character) == Tolm::WString::npos) continue;
-        if (character == u' ' && typedName.empty()) continue;
+        // Typed characters are UTF-16 units; anything else is no character of a name.
+        if (typed < 0 || typed > 0xFFFF) continue;
+        const Tolm::WString character = typedLetters.take(static_cast<char16_t>(typed));
+        if (character.empty()) continue;
+        if (lettersOf(typedName, true).size() >= static_cast<size_t>(kMaxNameLength)) continue;
+        if (std::find(letters.begin(), letters.end(), character) == letters.end()) continue;
+        if (character == u" " && typedName.empty()) continue;
         typedName += character;
     }
     const bool cursorOn = (blinkTimer / 500) % 2 == 1;
@@ -528,7 +535,7 @@ void SignInModul::typeOnKeyboard() {
 }
 
 void SignInModul::turnWheel() {
-    const Tolm::WString letters = Tolm::localisation.letters();
+    const std::vector<Tolm::WString> letters = lettersOf(Tolm::localisation.letters(), false);
     if (letters.empty() || wheelLetters.empty()) return;
     const int slot = PlayerControls::instance()->deviceBinding(player).device;
     const Tolm::Vec2 a = Tolm::inputVec2(slot, kStickA);
@@ -552,7 +559,7 @@ void SignInModul::turnWheel() {
 
     if (wheelArmed && horizontal > kEdge) {
         wheelPosition = (wheelPosition + 1) % kMaxNameLength;
-        if (wheelPosition == static_cast<int>(typedName.size())) typedName += letters[0];
+        if (wheelPosition == static_cast<int>(wheelLetters.size())) typedName += letters[0];
         if (wheelLetters.size() < static_cast<size_t>(kMaxNameLength)) wheelLetters.push_back(0);
         wheelArmed = false;
     } else if (wheelArmed && horizontal < -kEdge) {
@@ -572,8 +579,11 @@ void SignInModul::turnWheel() {
 }
 
 void SignInModul::showNameWithCursor(int position) {
-    Tolm::WString shown = typedName;
-    if ((blinkTimer / 500) % 2 == 1 && position < static_cast<int>(shown.size())) shown[static_cast<size_t>(position)] = u'_';
+    std::vector<Tolm::WString> letters = lettersOf(typedName, true);
+    if ((blinkTimer / 500) % 2 == 1 && position >= 0 && position < static_cast<int>(letters.size()))
+        letters[static_cast<size_t>(position)] = u"_";
+    Tolm::WString shown;
+    for (const Tolm::WString& letter : letters) shown += letter;
     if (guiButton* first = button(u"BTN_P1")) first->setCaption(shown, 0, 1);
 }
 
