@@ -91,6 +91,33 @@ TEST_F(LogInScreen, ALoginThatWorksStoresAndSavesTheNick) {
     EXPECT_EQ(reread.onlineName, u"annie") << "the profile was saved with the nick";
 }
 
+// The nick field starts with the profile's nick when the field could have been typed so; a
+// nick with other characters is not cut to bytes (which "Ja\u0161a" would give as "Jaaa", and a
+// login would then save over the profile's nick).
+TEST_F(LogInScreen, TheNickFieldStartsWithTheStoredNickOnlyWhenItCouldBeTyped) {
+    const struct {
+        const char16_t* stored;
+        const char* field;
+    } cases[] = {{u"annie", "annie"}, {u"Ja\u0161a", ""}, {u"Zo\u00EB", ""}, {u"\U0001D400", ""}};
+    PlayerProfile& profile = GameState::instance()->players[0].profile;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stored nick " << &c - cases);
+        profile.onlineName = c.stored;
+        ScreenScript local;
+        local.then([&] { return layout().element(u"BTN_CANCEL")->isShown(); },
+                   [&] {
+                       EXPECT_EQ(dialog->nick, c.field);
+                       EXPECT_EQ(caption(u"BTN_LogIn"), Tolm::widen(c.field));
+                   })
+            .click(layout(), u"BTN_CANCEL");
+        local.install();
+        EXPECT_EQ(dialog->run(nullptr, false, false), u"CANCELED");
+        EXPECT_TRUE(local.done());
+        EXPECT_EQ(profile.onlineName, c.stored);
+    }
+    profile.onlineName.clear();
+}
+
 TEST_F(LogInScreen, EveryFailureShowsItsTextAndTheDialogStaysOpen) {
     const struct {
         const char* name;

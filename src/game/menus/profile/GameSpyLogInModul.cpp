@@ -1,5 +1,6 @@
 #include "game/menus/profile/GameSpyLogInModul.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/strings/WideNarrow.h"
@@ -19,6 +20,9 @@ constexpr int kBackspace = 8;
 constexpr int kDotTicks = 50;
 
 Tolm::WString text(const char16_t* key) { return Tolm::localisation.text(key); }
+
+// The characters a field takes from the keyboard.
+bool typeableInField(int character) { return character >= 32 && character <= 127; }
 
 }  // namespace
 
@@ -70,7 +74,11 @@ void GameSpyLogInModul::start() {
     label(u"LABEL_LogInInfo", u"GSLoginInfo");
     label(u"LABEL_LogInPassInfo", u"GSPassInfo");
     label(u"LABEL_Info", u"GSInfo");
-    nick = Tolm::narrow(GameState::instance()->mainPlayer().profile.onlineName);
+    // The field holds only what can be typed into it; a stored nick with anything else would be
+    // cut to other characters here, and a login would save it so. The field starts empty then.
+    const Tolm::WString& stored = GameState::instance()->mainPlayer().profile.onlineName;
+    const bool typeable = std::all_of(stored.begin(), stored.end(), [](char16_t c) { return typeableInField(c); });
+    nick = typeable ? Tolm::narrow(stored) : std::string();
     caption(u"BTN_LogIn", Tolm::widen(nick));
     layout.showAll(kFadeMs);
 }
@@ -91,7 +99,7 @@ void GameSpyLogInModul::edit(std::string& field, bool masked) {
                 field.back() = '\0';
                 field.pop_back();
             }
-        } else if (typed >= 32 && field.size() < kFieldLength) {
+        } else if (typeableInField(typed) && field.size() < kFieldLength) {
             field += static_cast<char>(typed);
         }
     }

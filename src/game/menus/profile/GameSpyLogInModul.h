@@ -2,6 +2,8 @@
 // The online login dialog: a nick and a password typed into two fields, sent to the online
 // services; a login that works stores the nick in the main player's profile and saves it.
 // The password is shown masked and wiped from the dialog when it closes or starts again.
+// The fields take printable ASCII; the nick field starts with the profile's nick when that is
+// all such characters, and empty otherwise.
 //
 // Main thread only.
 #include <string>
