@@ -68,7 +68,11 @@ Tolm::WString newAchievements::formatHint(const Tolm::WString& format, int count
     Tolm::WString out = format;
     const size_t at = out.find(u"%d");
     if (at != Tolm::WString::npos) out.replace(at, 2, number(counter));
-    if (out.size() > kHintRoom) out.resize(kHintRoom);
+    if (out.size() > kHintRoom) {
+        // Never between the halves of a pair: the first half alone is no character.
+        const bool splitsPair = out[kHintRoom - 1] >= 0xD800 && out[kHintRoom - 1] < 0xDC00;
+        out.resize(splitsPair ? kHintRoom - 1 : kHintRoom);
+    }
     return out;
 }
 

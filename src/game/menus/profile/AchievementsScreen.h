@@ -32,7 +32,8 @@ public:
     void drawList();
 
     // The description's progress part: the localised format with the counter in place of
-    // its first "%d" (any other conversion printed as written), cut at 63 characters.
+    // its first "%d" (any other conversion printed as written), cut at 63 units, or 62 where
+    // the 63rd is the first half of a surrogate pair.
     static Tolm::WString formatHint(const Tolm::WString& format, int counter);
     // An achievement's share of all points with two decimals; "0.00" when the points sum to 0.
     static Tolm::WString pointsShare(int points, int64_t total);

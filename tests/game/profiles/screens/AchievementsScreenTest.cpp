@@ -183,6 +183,13 @@ TEST_F(AchievementsScreen, HintFormatTakesOnlyItsFirstCounterAndIsCut) {
     EXPECT_EQ(newAchievements::pointsShare(30, 30), u"100.00");
 }
 
+// A letter beyond 16 bits across the 63rd place goes whole rather than leaving its first half.
+TEST_F(AchievementsScreen, TheHintIsNotCutBetweenTheHalvesOfAPair) {
+    const Tolm::WString pair = u"\U0001D400";
+    EXPECT_EQ(newAchievements::formatHint(Tolm::WString(62, u'x') + pair + u"%d", 5), Tolm::WString(62, u'x'));
+    EXPECT_EQ(newAchievements::formatHint(Tolm::WString(61, u'x') + pair + u"%d", 5), Tolm::WString(61, u'x') + pair);
+}
+
 TEST_F(AchievementsScreen, BackAnswersFromEitherModeButNotWhileTheFrameMoves) {
     guiFocusMode(kGuiFocusMode);
     open();
