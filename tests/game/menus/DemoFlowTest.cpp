@@ -17,6 +17,7 @@
 #include "ScreenScript.h"
 #include "DataHome.h"
 #include "DemoScreensRelease.h"
+#include "LetterSet.h"
 #include "engine/files/TempFolder.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/guiButton.h"
@@ -427,6 +428,37 @@ TEST_F(DemoFlow, APadPlayerSpellsItsNameWithTheSticks) {
             EXPECT_EQ(entry.cursor, 1);
             EXPECT_EQ(screen->table.row(0).name[0], 'C') << "two letters on, written when the cursor moved";
             EXPECT_EQ(screen->letters[static_cast<size_t>(entry.letter)], 'Z') << "the letter before the blank";
+            screen->finish(u"checked");
+        });
+    EXPECT_EQ(screen->run(nullptr, true, false), u"checked");
+    EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
+}
+
+// A letter of the set that a name place cannot hold is not offered: one step on from "A" is
+// "B", not the "A" that U+0141 would be cut to.
+TEST_F(DemoFlow, TheStickSkipsLettersANamePlaceCannotHold) {
+    MenusTest::useLetterSet("A\xC5\x81" "B");
+    InputTest::queueConnect(0, Tolm::kDevicePad);
+    InputTest::drain();
+    PlayerControls::instance()->poll();
+    GameState& game = *GameState::instance();
+    game.players[0].active = 0;
+    game.players[1].active = 1;  // the pad's player
+    game.players[1].mission.score = 9000;
+    HallOfFameModul* screen = HallOfFameModul::instance();
+    ASSERT_TRUE(DemoTest::loadScreens({screen, SecretCodeModul::instance()}));
+    EXPECT_EQ(screen->letters, "AB");
+    screen->loadScores();
+    constexpr int kSlot = 0, kLeftStick = 29;
+    const auto stick = [](float x, float y) { return [x, y] { InputTest::queueDevice(kSlot, kLeftStick, {x, y}); }; };
+    script.click(SecretCodeModul::instance()->layout, u"BTN_CENTER")
+        .then([&] { return Modul::current() == screen; }, stick(0.0f, -1.0f))
+        .then(stick(0.0f, 0.0f))
+        .then(stick(1.0f, 0.0f))
+        .then(stick(0.0f, 0.0f))
+        .then([&] {
+            EXPECT_EQ(screen->table.row(0).name[0], 'B');
+            EXPECT_EQ(screen->table.name(0).substr(0, 1), u"B");
             screen->finish(u"checked");
         });
     EXPECT_EQ(screen->run(nullptr, true, false), u"checked");

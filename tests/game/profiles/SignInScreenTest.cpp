@@ -12,12 +12,12 @@
 
 #include "game/menus/ScreenScript.h"
 #include "game/menus/DataHome.h"
+#include "game/menus/LetterSet.h"
 #include "game/menus/profile/SignInModul.h"
 #include "engine/files/TempFolder.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/profiles/ProfileFiles.h"
 #include "game/profiles/ProfileList.h"
-#include "game/shell/Localisation.h"
 #include "game/shell/PushedInput.h"
 
 namespace {
@@ -79,20 +79,6 @@ protected:
             .then([] { InputTest::queueKey(13, false); });
     }
 
-    // The language's texts with this letter set in place of its own, for the rest of the test
-    // (the next set-up loads the language again).
-    static void useLetters(const std::string& set) {
-        TempFolder language;
-        std::filesystem::create_directories(language.file("data/localisation/en"));
-        std::filesystem::create_symlink(std::filesystem::absolute("data/localisation/en/texts.dat"),
-                                        language.file("data/localisation/en/texts.dat"));
-        language.write("data/localisation/en/letters.dat", set + "\n");
-        const std::filesystem::path runFolder = std::filesystem::current_path();
-        std::filesystem::current_path(language.path());
-        Tolm::localisation.load("en");
-        std::filesystem::current_path(runFolder);
-    }
-
     std::unique_ptr<DataHome> home_;
     SignInModul* screen = nullptr;
     ScreenScript script;
@@ -145,7 +131,7 @@ TEST_F(SignInScreen, KeyboardEntryKeepsTenLettersOfTheSetAndTheNewProfileIsChose
 // whole when the set holds it, refused whole when not, counted once against the ten letters
 // and taken back whole. Its high half alone matches the start of a letter of the set.
 TEST_F(SignInScreen, ALetterBeyondSixteenBitsIsTypedCountedAndTakenBackWhole) {
-    useLetters("AB\xF0\x9D\x90\x80 ");  // A, B, U+1D400 and a blank
+    MenusTest::useLetterSet("AB\xF0\x9D\x90\x80 ");  // A, B, U+1D400 and a blank
     const Tolm::WString bold = u"\U0001D400";
     makeProfile(script, u"A\U0001D400\U0001D401B" + bold + bold + bold + bold + bold + bold + bold + bold + u"\b")
         .then([&] { return screen->entryRows == -1; }, [] {})
@@ -164,7 +150,7 @@ TEST_F(SignInScreen, ALetterBeyondSixteenBitsIsTypedCountedAndTakenBackWhole) {
 // On the letter wheel a letter beyond 16 bits is one step, and the blinking cursor stands in
 // for the whole of it.
 TEST_F(SignInScreen, TheLetterWheelStepsOverALetterBeyondSixteenBitsWhole) {
-    useLetters("A\xF0\x9D\x90\x80" "B");
+    MenusTest::useLetterSet("A\xF0\x9D\x90\x80" "B");
     InputTest::queueConnect(0, Tolm::kDevicePad);
     InputTest::drain();
     PlayerControls::instance()->poll();
