@@ -49,6 +49,7 @@ public:
 
     bool codeScreenRunning = false;
     bool firstFrame = false;
+    // The language's letters that a name place can hold, each as its byte (scoreNameLetters).
     std::string letters;
     Tolm::Image* cursor = nullptr;
     std::array<Tolm::Image*, kMedals> medals{};
