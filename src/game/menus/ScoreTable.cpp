@@ -95,9 +95,9 @@ bool ScoreTable::saveScores() const {
 void ScoreTable::resetScores() {
     for (int r = 0; r < kRows; ++r) {
         Row& row = rows_[static_cast<size_t>(r)];
-        Tolm::WString text = texts_(u"HS Default Name " + Tolm::widen(std::to_string(r + 1)));
-        text.resize(kNameLength, u' ');
-        setName(row, text);
+        setName(row, texts_(u"HS Default Name " + Tolm::widen(std::to_string(r + 1))));
+        // Padded by places, not units: a surrogate pair takes one place.
+        std::replace(row.name.begin(), row.name.begin() + kNameLength, '\0', ' ');
         row.score = 0;
         row.medal = 0;
         row.code.fill(0);

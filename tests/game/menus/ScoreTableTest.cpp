@@ -248,12 +248,17 @@ TEST_F(ScoreTableFile, CharactersBeyondLatinOneBecomeBlanksNotOtherLetters) {
     EXPECT_EQ(name(again, 0), " ucja");
     EXPECT_EQ(again.row(9).score, 10);
 
-    // The default names of a language beyond Latin-1 alike.
+    // The default names of a language beyond Latin-1 alike, padded to five characters, not units.
     ScoreTable cyrillic("", dir.file("none"), [](const Tolm::WString& key) {
-        return key == u"HS Default Name 1" ? Tolm::WString(u"\u0418\u0433\u0440a") : Tolm::WString(u"NULL");
+        if (key == u"HS Default Name 1") return Tolm::WString(u"\u0418\u0433\u0440a");
+        if (key == u"HS Default Name 2") return Tolm::WString(u"\U0001D400b");
+        if (key == u"HS Default Name 3") return Tolm::WString(u"abcd\U0001D400x");
+        return Tolm::WString(u"NULL");
     });
     cyrillic.resetScores();
     EXPECT_EQ(name(cyrillic, 0), "   a ");
+    EXPECT_EQ(name(cyrillic, 1), " b   ");
+    EXPECT_EQ(name(cyrillic, 2), "abcd ");
 }
 
 TEST_F(ScoreTableFile, ScoresAreReadFromDigitsNotFromCharactersWhoseLowByteIsOne) {
