@@ -12,6 +12,15 @@ float random(const ParticleRange& range) { return Tolm::randomRange(range.first,
 
 constexpr uint32_t kMaxInstanceIndex = 65535;
 
+// Drag is a share of the velocity difference to the air lost per second, so only 0 to 1 has a
+// meaning; files may hold any number. Past 1 the base of the retention's power turns negative
+// and a fractional time step makes it NaN, so 1 or more stops the particle in the air as 1 does;
+// below 0 (or NaN) the particle flies on as with no drag.
+double usableDrag(float drag) {
+    if (!(drag > 0.0f)) return 0.0;
+    return drag < 1.0f ? static_cast<double>(drag) : 1.0;
+}
+
 }  // namespace
 
 bool ParticleEmitterInstance::bindSystem(const std::string& name, const ParticleManager& manager) {
@@ -135,7 +144,7 @@ void ParticleManager::refreshDragCache(float dt) {
     constexpr double kPi = 3.14159265358979323846;
     for (ParticleSystemDef& system : systems_) {
         for (ParticleEmitterDef& emitter : system.emitters) {
-            const double k = std::pow(1.0 - static_cast<double>(emitter.airDrag), static_cast<double>(dt));
+            const double k = std::pow(1.0 - usableDrag(emitter.airDrag), static_cast<double>(dt));
             emitter.dragRetention = static_cast<float>(k);
             if (k != 0.0) {
                 const double kPiValue = k * kPi;

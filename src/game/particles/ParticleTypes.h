@@ -52,7 +52,7 @@ struct ParticleEmitterDef {
     ParticleRange burstInterval{0.1f, 0.1f};
     ParticleRange particlesPerBurst{1.0f, 1.0f};
     ParticleRange firstBurstDelay{0.0f, 0.0f};
-    float airDrag = 0.5f;
+    float airDrag = 0.5f;  // 0 to 1; 1 or more acts as 1, below 0 (or NaN) as 0
     ParticleRange launchSpeed{5.0f, 5.0f};
     ParticleRange startAngle{0.0f, 0.0f};
     ParticleRange angularSpeed{0.0f, 0.0f};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "ParticleFixtures.h"
 #include "engine/math/Random.h"
@@ -165,6 +166,32 @@ TEST(ParticleUpdate, AirDragRelaxesTowardsTheWind) {
         }
         // The kept share shrinks smoothly as drag rises: never a jump to the air at once.
         EXPECT_TRUE(std::isfinite(v.x));
+    }
+}
+
+TEST(ParticleUpdate, DragOutsideZeroToOneActsAsItsNearestEnd) {
+    // Files may hold any drag. At 1 or more the particle takes the air's velocity as at 1; below 0
+    // (or not a number, from an overflowing sum) it flies on as with no drag; never a NaN.
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        float drag;
+        float kept;
+    } cases[] = {{1.5f, 0.0f},  {2.0f, 0.0f},  {1e30f, 0.0f}, {infinity, 0.0f},
+                 {-0.5f, 1.0f}, {-1e-7f, 1.0f}, {-infinity, 1.0f}, {std::nanf(""), 1.0f}};
+    for (const auto& c : cases) {
+        for (float dt : {kDt, 0.033f}) {
+            ParticleManager manager;
+            ParticleEmitterDef e = plainEmitter();
+            e.airDrag = c.drag;
+            addSystemWithInstance(manager, systemOf("s", {e}));
+            manager.wind() = {0.0f, 1.0f, 0.0f};
+            manager.update(dt);  // spawns at speed 5 along x
+            manager.update(dt);
+            const Tolm::Vec3 v = manager.particle(0).velocity;
+            EXPECT_NEAR(v.x, 5.0f * c.kept, 1e-4f) << c.drag << " at " << dt;
+            EXPECT_NEAR(v.y, 1.0f - c.kept, 1e-4f) << c.drag << " at " << dt;
+            EXPECT_TRUE(std::isfinite(manager.particle(0).position.x)) << c.drag << " at " << dt;
+        }
     }
 }
 
