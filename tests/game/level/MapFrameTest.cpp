@@ -80,6 +80,29 @@ TEST_F(MapFrame, AmbientLayersWaitThenLoopAndSoundsPlayEachPeriod) {
     EXPECT_NEAR(plays[1], 4000, 2);
 }
 
+TEST_F(MapFrame, AmbientLoopsOfNoLengthHoldAndShortLoopsStayInside) {
+    // A loop ending at or before its start has nowhere to go back to: the layer plays to its end
+    // and holds there. A loop shorter than a tick still stays between its start and end.
+    const struct {
+        float start, end;
+        float low, high;  // where the time stays once it reached the end
+    } cases[] = {{3.0f, 3.0f, 3.0f, 3.0f}, {3.0f, 1.0f, 1.0f, 1.0f}, {2.0f, 2.004f, 2.0f, 2.004f}};
+    for (const auto& c : cases) {
+        map.ambientLayers = {{"door", c.start, c.end, 0.0f}};
+        map.ambientStates = {{}};
+        bool reached = false;
+        for (int tick = 0; tick < 1000; ++tick) {
+            map.tick();
+            const float now = map.ambientStates[0].animationTime;
+            reached = reached || now >= c.low;
+            if (!reached) continue;
+            EXPECT_GE(now, c.low) << c.start << " to " << c.end << " at tick " << tick;
+            EXPECT_LE(now, c.high) << c.start << " to " << c.end << " at tick " << tick;
+        }
+        EXPECT_TRUE(reached) << c.start << " to " << c.end;
+    }
+}
+
 class LightNodes : public MapFrame {
 protected:
     void addLight(int type, const Tolm::Matrix34& matrix, bool shadows, bool editor, Tolm::Object* gizmo = nullptr) {

@@ -84,6 +84,19 @@ TEST(SceneDescription, AmbientSoundsWithoutAPeriodAboveZeroAreLeftOut) {
     }
 }
 
+TEST(SceneDescription, AmbientLoopEndingAtOrBeforeItsStartIsWarned) {
+    const Level::SceneDescription d = readSceneDescription(
+        wide({"AMBIENT:", "door:00.02.00,00.02.00,00.00.00", "gate:00.03.00,00.01.00,00.00.00",
+              "fan:00.01.00,00.01.01,00.00.00", kPaths[0], kPaths[1], kPaths[2]}),
+        "level_config");
+    ASSERT_TRUE(d.ok());
+    EXPECT_EQ(d.ambientLayers.size(), 3u);  // kept: each plays to its end and holds there
+    ASSERT_EQ(d.warnings.size(), 2u);
+    EXPECT_EQ(d.warnings[0].line, 2);
+    EXPECT_EQ(d.warnings[1].line, 3);
+    EXPECT_EQ(d.warnings[0].message, "ambient layer loop ends at or before its start; the layer holds at its end");
+}
+
 TEST(SceneDescription, NotExactlyThreePropertyPathsIsRefused) {
     const std::vector<std::vector<std::string>> cases = {
         {kPaths[0], kPaths[1]},

@@ -88,12 +88,17 @@ SceneDescription readSceneDescription(const std::vector<Tolm::WString>& lines, c
         std::vector<std::string> c;
         switch (section) {
         case Section::Ambient:
-            if (Tolm::matchPattern(line, "*:*,*,*", c))
+            if (Tolm::matchPattern(line, "*:*,*,*", c)) {
                 out.ambientLayers.push_back({c[0], readScriptTime(Tolm::removeSpacesNarrow(c[1])),
                                              readScriptTime(Tolm::removeSpacesNarrow(c[2])),
                                              readScriptTime(Tolm::removeSpacesNarrow(c[3]))});
-            else
+                const AmbientLayer& layer = out.ambientLayers.back();
+                if (!(layer.loopEnd > layer.loopStart))
+                    out.warnings.push_back(
+                        {lineNumber, "ambient layer loop ends at or before its start; the layer holds at its end"});
+            } else {
                 out.warnings.push_back({lineNumber, "ambient layer line is not name:start,end,delay"});
+            }
             break;
         case Section::AmbientSound:
             if (!Tolm::matchPattern(line, "*:*", c)) {

@@ -15,6 +15,9 @@
 
 namespace Level {
 
+// A layer animated on its own: after the start delay it plays up to the loop end, then goes
+// back to the loop start. A loop ending at or before its start holds the layer at its end (the
+// reader warns of it).
 struct AmbientLayer {
     std::string layerName;
     float loopStart = 0.0f;

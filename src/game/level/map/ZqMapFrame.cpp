@@ -87,7 +87,18 @@ void ZqMap::tick() {
             continue;
         }
         state.animationTime += kTick;
-        if (state.animationTime > layer.loopEnd) state.animationTime -= layer.loopEnd - layer.loopStart;
+        if (!(state.animationTime > layer.loopEnd)) continue;
+        const float length = layer.loopEnd - layer.loopStart;
+        // A loop ending at or before its start has nowhere to go back to: the layer holds at its
+        // end instead of running on past it for ever.
+        if (!(length > 0.0f)) {
+            state.animationTime = layer.loopEnd;
+            continue;
+        }
+        state.animationTime -= length;
+        // A loop shorter than a tick would otherwise drift a little further past its end each tick.
+        if (state.animationTime > layer.loopEnd)
+            state.animationTime = layer.loopStart + std::fmod(state.animationTime - layer.loopStart, length);
     }
     for (std::size_t i = 0; i < ambientSounds.size() && i < ambientTimers.size(); ++i) {
         ambientTimers[i] += kTick;
