@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/files/BlobWriter.h"
 #include "game/level/map/EditorNode.h"
 #include "game/level/map/LodAsset.h"
+#include "game/level/map/MapFile.h"
 #include "game/level/map/ZqMap.h"
 
 namespace {
@@ -185,6 +187,56 @@ TEST_F(LightNodes, ShortParameterListsAndTheGizmo) {
     EXPECT_EQ(screen.objects.size(), 0u);
     EXPECT_EQ(types[0]->gizmo, nullptr);
     EXPECT_EQ(types[1]->displayName(), u"Spot Light");
+}
+
+TEST_F(LightNodes, LightsWithValuesThatAreNoNumbersOrReachNothingAddNoLight) {
+    // Map files read their numbers with atof, so "nan" and "inf" come through. A NaN or infinite
+    // colour, range or cone, or a light reaching nowhere, would put NaN into the light's shadow
+    // views and its shader constants (1 / range); such a light adds nothing, the others stay.
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        int type;
+        bool isFloat;
+        std::size_t index;
+        float value;
+    } cases[] = {
+        {Level::kOmniLightType, true, 0, nan},   {Level::kOmniLightType, true, 1, inf},
+        {Level::kOmniLightType, true, 2, 3e38f},  // 3e38 x intensity 2 overflows
+        {Level::kOmniLightType, false, 1, nan},  {Level::kOmniLightType, false, 1, -inf},
+        {Level::kOmniLightType, false, 0, nan},  {Level::kOmniLightType, false, 0, inf},
+        {Level::kOmniLightType, false, 0, 0.0f}, {Level::kOmniLightType, false, 0, -5.0f},
+        {Level::kSpotLightType, true, 3, nan},   {Level::kSpotLightType, true, 4, nan},
+        {Level::kSpotLightType, true, 4, inf},   {Level::kSpotLightType, true, 4, 0.0f},
+        {Level::kSpotLightType, true, 4, -0.5f}, {Level::kSpotLightType, false, 0, nan},
+    };
+    for (const auto& c : cases) {
+        map.nodes.clear();
+        output.clear();
+        addLight(c.type, at(0, 0, 0), true, false);
+        addLight(c.type, at(1, 0, 0), true, false);
+        Level::EditorNode& bad = *map.nodes[0];
+        (c.isFloat ? bad.floats[c.index].value : bad.ints[c.index].value) = c.value;
+        map.render(Tolm::Matrix44(), 0, {});
+        map.render(Tolm::Matrix44(), 0, {});
+        ASSERT_EQ(output.lights.size(), 2u) << c.type << (c.isFloat ? " float " : " int ") << c.index << " " << c.value;
+        for (const RecordingOutput::Light& light : output.lights) EXPECT_EQ(light.position.x, 1.0f);
+    }
+
+    // The same from the file's text.
+    Level::MapFileWriter writer;
+    writer.add(MapTest::lightRecord(Level::kOmniLightType, "light", at(0, 0, 0), false));
+    std::vector<std::string> lines = writer.lines();
+    ASSERT_EQ(lines[19], "40");  // the range
+    lines[19] = "nan";
+    const Level::MapFileContents file = Level::readMapFile(lines);
+    ASSERT_TRUE(file.ok());
+    map.nodes.clear();
+    output.clear();
+    addLight(Level::kOmniLightType, at(0, 0, 0), false, false);
+    map.nodes[0]->assign(file.nodes[0]);
+    map.render(Tolm::Matrix44(), 0, {});
+    EXPECT_TRUE(output.lights.empty());
 }
 
 class LodObjects : public MapFrame {

@@ -1,5 +1,7 @@
 #include "game/level/map/EditorNode.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/level/map/LodAsset.h"
@@ -104,12 +106,30 @@ void LightInstance::render(const Tolm::Matrix34& camera, const NodeFrame& frame)
                              1.0f};
     const bool shadows = choices[0].selected == 0 && frame.settings.additionalShadows;
     const float range = ints[0].value;
+    if (!usable(colour, range)) {
+        if (!warned_)
+            Tolm::logWarning(Tolm::engineLog,
+                             "Light node %s has a colour, range or cone that is no number or reaches nothing; "
+                             "it adds no light\n",
+                             name.c_str());
+        warned_ = true;
+        return;
+    }
     if (spot_)
         frame.output.addSpotLight(position, matrix.column(0), colour, shadows, range, floats[3].value,
                                   floats[4].value);
     else
         frame.output.addOmniLight(position, colour, shadows, range);
     if (editorFlag && gizmo != nullptr) frame.output.drawModel(*gizmo, matrix, 0.0f, nullptr, kGizmoScale, kWhite);
+}
+
+bool LightInstance::usable(const float colour[4], float range) const {
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(colour[i])) return false;
+    if (!std::isfinite(range) || !(range > 0.0f)) return false;
+    // The outer cone is the spot's shadow view angle: 0 or less has no view, and its tangent
+    // divides the projection.
+    return !spot_ || (std::isfinite(floats[3].value) && std::isfinite(floats[4].value) && floats[4].value > 0.0f);
 }
 
 void LodObjectInstance::render(const Tolm::Matrix34& camera, const NodeFrame& frame) {

@@ -60,7 +60,10 @@ public:
     int typeId = 0;
 };
 
-// A light node of either kind; the spot light also reads its cones.
+// A light node of either kind; the spot light also reads its cones. A light whose colour
+// (times intensity), range or cones are not finite, whose range is not above 0 or whose outer
+// cone is not above 0 adds no light (warned once): it would reach nothing or put NaN into the
+// frame's lights.
 class LightInstance : public EditorNode {
 public:
     explicit LightInstance(bool spot);
@@ -70,6 +73,8 @@ public:
     Tolm::Object* gizmo = nullptr;
 
 private:
+    bool usable(const float colour[4], float range) const;
+
     bool spot_;
     bool warned_ = false;
 };
