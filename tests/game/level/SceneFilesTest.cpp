@@ -143,6 +143,40 @@ TEST(SceneProperties, SunRangeAndEffectLines) {
     EXPECT_FALSE(oneValue.hasRange);
 }
 
+TEST(SceneProperties, SunAndRangeNumbersThatWouldMakeNaNAreRefused) {
+    // The numbers are read with atof, so "nan" and "inf" come through; a sun or a clip range built
+    // from them, or from a product that overflows, gives NaN directions, colours and projections.
+    const std::string good = "sun 1 1 1 1 1 45 0 100 2 0 1 0.5 1 1 1 1";
+    const std::vector<std::string> badSuns = {
+        "sun nan 1 1 1 1 45 0 100 2 0 1 0.5 1 1 1 1",  "sun 1 1 1 1 1 nan 0 100 2 0 1 0.5 1 1 1 1",
+        "sun 1 1 1 1 1 45 inf 100 2 0 1 0.5 1 1 1 1",  "sun 1 1 1 1 1 45 0 nan 2 0 1 0.5 1 1 1 1",
+        "sun 1 1 1 1 1 45 0 100 2 nan 1 0.5 1 1 1 1",  "sun 1 1 1 1 1 45 0 100 2 0 -inf 0.5 1 1 1 1",
+        "sun 1 1 1 1 1 45 0 100 2 0 1 0.5 1 1 1 nan",  "sun 3e38 1 1 1 1 45 0 100 2 0 2 0.5 1 1 1 1",
+        "sun 1 1 1 1 1 45 0 100 2 0 1 2 1 3e38 1 1",
+    };
+    for (const std::string& sun : badSuns) {
+        const Level::ScenePropertiesFile f = readSceneProperties({sun, "range 0.5 900"});
+        EXPECT_FALSE(f.hasSun) << sun;
+        ASSERT_EQ(f.warnings.size(), 1u) << sun;
+        EXPECT_EQ(f.warnings[0].line, 1);
+    }
+    EXPECT_TRUE(readSceneProperties({good}).hasSun);
+
+    // A distance below 0 would take a fractional power of a negative number for every shadow
+    // cascade: the sun still lights, without cascades.
+    const Level::ScenePropertiesFile behind = readSceneProperties({"sun 1 1 1 1 1 45 0 -100 2 0 1 0.5 1 1 1 1"});
+    ASSERT_TRUE(behind.hasSun);
+    EXPECT_EQ(behind.sun.splits, 0);
+    EXPECT_EQ(behind.warnings.size(), 1u);
+
+    for (const char* range : {"range nan 900", "range 0.5 inf", "range 0 900", "range -1 900", "range 5 5", "range 900 5"}) {
+        const Level::ScenePropertiesFile f = readSceneProperties({good, range});
+        EXPECT_FALSE(f.hasRange) << range;
+        ASSERT_EQ(f.warnings.size(), 1u) << range;
+        EXPECT_EQ(f.warnings[0].line, 2);
+    }
+}
+
 class SceneEffectsTest : public ::testing::Test {
 protected:
     SceneEffectsTest() { map.setOutput(output); }

@@ -1,6 +1,8 @@
 #include "game/level/map/SceneProperties.h"
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <cstdlib>
 
 #include "engine/files/MatchPattern.h"
@@ -24,6 +26,22 @@ void readSun(const std::vector<std::string>& v, SunSettings& sun) {
     for (int i = 0; i < 3; ++i) sun.fillColour[i] = number(v[static_cast<std::size_t>(12 + i)]);
     sun.fillColour[3] = 1.0f;
     sun.fillAlpha = number(v[15]);
+}
+
+bool allFinite(std::initializer_list<float> values) {
+    for (float v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+// Every number the frame's sun and fill lights are built from, products included.
+bool finiteSun(const SunSettings& s) {
+    const float* c = s.colour;
+    const float* f = s.fillColour;
+    return allFinite({c[0], c[1], c[2], c[3], s.elevation, s.azimuth, s.distance, s.value, s.intensity,
+                      s.fillIntensity, f[0], f[1], f[2], s.fillAlpha, c[0] * s.intensity, c[1] * s.intensity,
+                      c[2] * s.intensity, f[0] * s.fillIntensity, f[1] * s.fillIntensity, f[2] * s.fillIntensity,
+                      s.fillAlpha * c[3]});
 }
 
 // Splits one FX line's parameter text; stops at text that fits no parameter form.
@@ -62,16 +80,30 @@ ScenePropertiesFile readSceneProperties(const std::vector<std::string>& lines) {
     ScenePropertiesFile out;
     std::vector<std::string> c;
     if (!lines.empty() && Tolm::matchPattern(lines[0], "sun * * * * * * * * * * * * * * * *", c)) {
-        out.hasSun = true;
         readSun(c, out.sun);
+        out.hasSun = finiteSun(out.sun);
+        if (!out.hasSun) {
+            out.sun = SunSettings{};
+            out.warnings.push_back({1, "a sun number is not finite; the sun stays as it was"});
+        } else if (out.sun.distance < 0.0f && out.sun.splits != 0) {
+            out.sun.splits = 0;
+            out.warnings.push_back({1, "sun distance below 0; the sun casts no shadow cascades"});
+        }
     } else {
         out.warnings.push_back({1, "no sun line; the sun stays as it was"});
     }
     c.clear();
     if (lines.size() > 1 && Tolm::matchPattern(lines[1], "range * *", c)) {
-        out.hasRange = true;
-        out.nearClip = number(c[0]);
-        out.farClip = number(c[1]);
+        const float nearClip = number(c[0]);
+        const float farClip = number(c[1]);
+        // The projection divides by far - near, and a near plane at 0 or behind the eye has no depth.
+        out.hasRange = std::isfinite(farClip) && nearClip > 0.0f && farClip > nearClip;
+        if (out.hasRange) {
+            out.nearClip = nearClip;
+            out.farClip = farClip;
+        } else {
+            out.warnings.push_back({2, "clip range is not 0 < near < far, both finite; the range stays as it was"});
+        }
     }
     for (std::size_t i = 2; i < lines.size(); ++i) {
         c.clear();
