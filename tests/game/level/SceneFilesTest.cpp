@@ -97,6 +97,18 @@ TEST(SceneDescription, AmbientLoopEndingAtOrBeforeItsStartIsWarned) {
     EXPECT_EQ(d.warnings[0].message, "ambient layer loop ends at or before its start; the layer holds at its end");
 }
 
+TEST(SceneDescription, ParticleColourMultiplierThatIsNoFiniteNumberIsNotTaken) {
+    // atof reads "nan" and "inf"; every particle of the level would be drawn in that colour.
+    for (const char* line : {"PARTICLE COLOR MUL: nan, 1, 1", "PARTICLE COLOR MUL: 0.5, inf, 1",
+                             "PARTICLE COLOR MUL: 0.5, 1, -1e999"}) {
+        const Level::SceneDescription d = readSceneDescription(wide(withPaths({line})), "level_config");
+        ASSERT_TRUE(d.ok());
+        for (float channel : d.particleColour) EXPECT_EQ(channel, 1.0f) << line;
+        ASSERT_EQ(d.warnings.size(), 1u) << line;
+        EXPECT_EQ(d.warnings[0].line, 1);
+    }
+}
+
 TEST(SceneDescription, NotExactlyThreePropertyPathsIsRefused) {
     const std::vector<std::vector<std::string>> cases = {
         {kPaths[0], kPaths[1]},

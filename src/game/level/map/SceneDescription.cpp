@@ -1,5 +1,7 @@
 #include "game/level/map/SceneDescription.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -63,11 +65,17 @@ SceneDescription readSceneDescription(const std::vector<Tolm::WString>& lines, c
         if (startsWith(line, "PARTICLE COLOR MUL:")) {
             header = true;
             std::vector<std::string> rgb;
-            if (Tolm::matchPattern(line.substr(19), "*,*,*", rgb))
+            if (Tolm::matchPattern(line.substr(19), "*,*,*", rgb)) {
+                float colour[3];
                 for (int i = 0; i < 3; ++i)
-                    out.particleColour[i] = static_cast<float>(std::atof(Tolm::removeSpacesNarrow(rgb[i]).c_str()));
-            else
+                    colour[i] = static_cast<float>(std::atof(Tolm::removeSpacesNarrow(rgb[i]).c_str()));
+                if (std::isfinite(colour[0]) && std::isfinite(colour[1]) && std::isfinite(colour[2]))
+                    std::copy(colour, colour + 3, out.particleColour);
+                else
+                    out.warnings.push_back({lineNumber, "particle colour multiplier is not three finite numbers"});
+            } else {
                 out.warnings.push_back({lineNumber, "particle colour multiplier is not r, g, b"});
+            }
         }
         if (startsWith(line, "SEQUENCED:")) {
             out.sequenced = true;

@@ -4,9 +4,9 @@
 // the particle colour multiplier and the sequenced flag.
 //
 // Header lines open a section ("AMBIENT:", "AMBIENT SOUND:", "3DN:", "POST PROCES IMAGES:",
-// "SEQUENCED:"); "PARTICLE COLOR MUL: r, g, b" sets the multiplier; "SCEN PARAMS PATH:",
-// "SCEN PARAMS PATH MEDIUM:" and "SCEN PARAMS PATH LOW:" name the property files and may
-// stand anywhere. Blank lines are skipped.
+// "SEQUENCED:"); "PARTICLE COLOR MUL: r, g, b" sets the multiplier (not when a number is not
+// finite); "SCEN PARAMS PATH:", "SCEN PARAMS PATH MEDIUM:" and "SCEN PARAMS PATH LOW:" name the
+// property files and may stand anywhere. Blank lines are skipped.
 #include <string>
 #include <vector>
 
