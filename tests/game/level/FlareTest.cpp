@@ -48,6 +48,22 @@ TEST(FlareFile, ElementsNeedPositionSizeAndImage) {
     EXPECT_EQ(f.warnings[1].line, 6);
 }
 
+TEST(FlareFile, NumbersThatAreNotFiniteAreNotTaken) {
+    // sscanf reads "nan" and "inf"; every element of the flare would be drawn at NaN or in NaN.
+    std::vector<Tolm::WString> lines;
+    for (const char* line : {"Brightness: nan", "Pos: inf Size: 0.2 [dot.dds]", "Pos: 1 Size: nan [ring.dds]",
+                             "Pos: -0.5 Size: 0.1 [glow.dds]"})
+        lines.push_back(Tolm::widen(line));
+    const Level::FlareFileContents f = Level::readFlareFile(lines);
+    EXPECT_EQ(f.brightness, 0.0f);
+    ASSERT_EQ(f.elements.size(), 1u);
+    EXPECT_EQ(f.elements[0].image, "glow.dds");
+    ASSERT_EQ(f.warnings.size(), 3u);
+    EXPECT_EQ(f.warnings[0].line, 1);
+    EXPECT_EQ(f.warnings[1].line, 2);
+    EXPECT_EQ(f.warnings[2].line, 3);
+}
+
 class FlareFrames : public ::testing::Test {
 protected:
     FlareFrames() {

@@ -24,6 +24,11 @@ bool numberAfter(const std::string& line, const char* key, float& out) {
     return std::sscanf(line.c_str() + at + std::char_traits<char>::length(key), "%f", &out) == 1;
 }
 
+// sscanf takes "nan" and "inf" too; an element placed, sized or lit by one would draw as NaN.
+bool finiteNumberAfter(const std::string& line, const char* key, float& out) {
+    return numberAfter(line, key, out) && std::isfinite(out);
+}
+
 }  // namespace
 
 FlareFileContents readFlareFile(const std::vector<Tolm::WString>& lines) {
@@ -34,18 +39,21 @@ FlareFileContents readFlareFile(const std::vector<Tolm::WString>& lines) {
     }
     const std::string first = Tolm::narrow(lines[0]);
     const std::size_t colon = first.find(':');
-    if (colon == std::string::npos || std::sscanf(first.c_str() + colon + 1, "%f", &out.brightness) != 1)
-        out.warnings.push_back({1, "no brightness after a colon"});
+    if (colon == std::string::npos || std::sscanf(first.c_str() + colon + 1, "%f", &out.brightness) != 1 ||
+        !std::isfinite(out.brightness)) {
+        out.brightness = 0.0f;
+        out.warnings.push_back({1, "no finite brightness after a colon"});
+    }
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
         const std::string line = Tolm::narrow(lines[i]);
         FlareFileContents::Element element;
         const std::size_t open = line.find('[');
         const std::size_t close = line.find(']');
-        if (!numberAfter(line, "Pos:", element.position) || !numberAfter(line, "Size:", element.size) ||
+        if (!finiteNumberAfter(line, "Pos:", element.position) || !finiteNumberAfter(line, "Size:", element.size) ||
             open == std::string::npos || close == std::string::npos || close < open) {
             if (!Tolm::removeSpacesNarrow(line).empty())
-                out.warnings.push_back({static_cast<int>(i) + 1, "element line needs Pos:, Size: and [image]"});
+                out.warnings.push_back({static_cast<int>(i) + 1, "element line needs finite Pos: and Size: and [image]"});
             continue;
         }
         element.image = line.substr(open + 1, close - open - 1);

@@ -40,7 +40,8 @@ struct FlareFileContents {
     };
     float brightness = 0.0f;
     std::vector<Element> elements;
-    // Lines lacking a key or the brackets are skipped with a warning.
+    // Lines lacking a key or the brackets, or whose position or size is not finite, are skipped
+    // with a warning; a brightness that is missing or not finite reads as 0.
     std::vector<FileProblem> warnings;
 };
 
