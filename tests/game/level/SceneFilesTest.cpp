@@ -155,7 +155,7 @@ TEST(SceneProperties, SunRangeAndEffectLines) {
     EXPECT_FALSE(oneValue.hasRange);
 }
 
-TEST(SceneProperties, SunAndRangeNumbersThatWouldMakeNaNAreRefused) {
+TEST(SceneProperties, SunRangeAndEffectNumbersThatWouldMakeNaNAreRefused) {
     // The numbers are read with atof, so "nan" and "inf" come through; a sun or a clip range built
     // from them, or from a product that overflows, gives NaN directions, colours and projections.
     const std::string good = "sun 1 1 1 1 1 45 0 100 2 0 1 0.5 1 1 1 1";
@@ -180,6 +180,14 @@ TEST(SceneProperties, SunAndRangeNumbersThatWouldMakeNaNAreRefused) {
     ASSERT_TRUE(behind.hasSun);
     EXPECT_EQ(behind.sun.splits, 0);
     EXPECT_EQ(behind.warnings.size(), 1u);
+
+    const Level::ScenePropertiesFile fx =
+        readSceneProperties({good, "range 0.5 900", "FX Fog density nan 0 0 0 colour 1 1 1 1 end 1 inf 0 0"});
+    ASSERT_EQ(fx.effects.size(), 1u);
+    ASSERT_EQ(fx.effects[0].params.size(), 1u);
+    EXPECT_EQ(fx.effects[0].params[0].name, "colour");
+    ASSERT_EQ(fx.warnings.size(), 2u);
+    EXPECT_EQ(fx.warnings[0].line, 3);
 
     for (const char* range : {"range nan 900", "range 0.5 inf", "range 0 900", "range -1 900", "range 5 5", "range 900 5"}) {
         const Level::ScenePropertiesFile f = readSceneProperties({good, range});

@@ -70,6 +70,13 @@ void readParams(std::string rest, EffectLine& effect, std::vector<FileProblem>& 
                                                  "\" is neither four numbers nor a texture; the rest is ignored"});
             return;
         }
+        // atof takes "nan" and "inf"; the effect would carry them into every pixel it shades.
+        if (!param.texture &&
+            !allFinite({param.values[0], param.values[1], param.values[2], param.values[3]})) {
+            warnings.push_back({effect.line, "effect " + effect.name + ": parameter " + param.name +
+                                                 " has a number that is not finite; it keeps its default"});
+            continue;
+        }
         effect.params.push_back(std::move(param));
     }
 }

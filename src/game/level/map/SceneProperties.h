@@ -3,7 +3,8 @@
 // ("range near far"), then one post effect per "FX name parameters" line. A sun line with a
 // number that is not finite (or whose colour times intensity overflows) is not taken, and a sun
 // distance below 0 casts no shadow cascades; a range line is taken only when 0 < near < far, both
-// finite. Each of these is warned. A parameter is a
+// finite; an effect parameter with a number that is not finite is left out. Each of these is
+// warned. A parameter is a
 // name followed by four numbers or by a texture (tx "path"); the path is read under "data".
 #include <string>
 #include <vector>
