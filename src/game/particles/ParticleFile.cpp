@@ -1,6 +1,7 @@
 #include "game/particles/ParticleFile.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/files/LineFiles.h"
@@ -30,6 +31,8 @@ public:
         Tolm::WString line;
         if (!text(line)) return false;
         out = Tolm::toFloat(line);
+        // Past the float range: read as 0, as the "inf" this file's writer would put there is.
+        if (!std::isfinite(out)) out = 0.0f;
         return true;
     }
     bool integer(int32_t& out) {

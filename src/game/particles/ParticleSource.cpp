@@ -1,5 +1,6 @@
 #include "game/particles/ParticleSource.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,13 @@ namespace {
 using Tolm::WString;
 
 constexpr float kDegrees = 3.14159265358979323846f / 180.0f;
+
+// A number past the float range would fly or spin every particle to NaN; it reads as 0, as the
+// "inf" the compiled file would get for it does.
+float fileNumber(const WString& text) {
+    const float value = Tolm::toFloat(text);
+    return std::isfinite(value) ? value : 0.0f;
+}
 
 bool startsWith(const WString& text, std::u16string_view key) { return text.compare(0, key.size(), key) == 0; }
 bool contains(const WString& text, std::u16string_view part) { return text.find(part) != WString::npos; }
@@ -67,9 +75,9 @@ void applyLine(ParticleEmitterDef& e, const WString& line, const std::vector<std
     } else if (std::u16string_view key = u"ROZMIAR CZASTECZKI:"; startsWith(line, key)) {
         e.size = range(key);
     } else if (std::u16string_view key = u"OPOR POWIETRZA:"; startsWith(line, key)) {
-        e.airDrag = Tolm::toFloat(rest(key));
+        e.airDrag = fileNumber(rest(key));
     } else if (std::u16string_view key = u"SILA HAMOWANA ROTACJI:"; startsWith(line, key)) {
-        e.angularBraking = Tolm::toFloat(rest(key)) * kDegrees;
+        e.angularBraking = fileNumber(rest(key)) * kDegrees;
     } else if (std::u16string_view key = u"CZAS POMIEDZY BURSTAMI:"; startsWith(line, key)) {
         e.burstInterval = range(key);
     } else if (std::u16string_view key = u"CZASTECZKI PER BURST:"; startsWith(line, key)) {
@@ -85,11 +93,11 @@ void applyLine(ParticleEmitterDef& e, const WString& line, const std::vector<std
     } else if (startsWith(line, u"PLYNNY SLAD:")) {
         e.smoothTrail = contains(line, u"true");
     } else if (std::u16string_view key = u"DLUGOSC ZYCIA SLADU:"; startsWith(line, key)) {
-        e.trailLifetime = Tolm::toFloat(rest(key));
+        e.trailLifetime = fileNumber(rest(key));
     } else if (std::u16string_view key = u"GESTOSC SLADU:"; startsWith(line, key)) {
-        e.trailInterval = Tolm::toFloat(rest(key));
+        e.trailInterval = fileNumber(rest(key));
     } else if (std::u16string_view key = u"SILA GRAWITACJI:"; startsWith(line, key)) {
-        e.accelCurve[2] = {-Tolm::toFloat(rest(key))};
+        e.accelCurve[2] = {-fileNumber(rest(key))};
     } else if (std::u16string_view key = u"ILOSC CZASTEK GENEROWANYCH PRZY SMIERCI:"; startsWith(line, key)) {
         e.deathSpawnCount = Tolm::wideToInt(rest(key));
     } else if (std::u16string_view key = u"TYP CZASTEK GENEROWANYCH PRZY SMIERCI:"; startsWith(line, key)) {
@@ -129,10 +137,10 @@ ParticleRange parseParticleRange(const WString& text, const WString& key) {
     // The ";" pairs two values only when a lone number stands before it; otherwise it belongs to
     // a later key on the line ("L: 45 B: 10;20") and this key has a single value.
     if (split == WString::npos || !loneNumber(value.substr(0, split))) {
-        const float single = Tolm::toFloat(value);
+        const float single = fileNumber(value);
         return {single, single};
     }
-    return {Tolm::toFloat(value.substr(0, split)), Tolm::toFloat(value.substr(split + 1))};
+    return {fileNumber(value.substr(0, split)), fileNumber(value.substr(split + 1))};
 }
 
 void applyParticleSourceLines(ParticleEmitterDef& emitter, const std::vector<WString>& lines,

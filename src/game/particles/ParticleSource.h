@@ -13,7 +13,8 @@
 // key is not there. A ";" after more than one number belongs to a later key on the line.
 ParticleRange parseParticleRange(const Tolm::WString& text, const Tolm::WString& key);
 
-// Applies ".par" lines to the definition in order. The death-spawn type is the index of a
+// Applies ".par" lines to the definition in order. Numbers past the float range read as 0, here
+// and in parseParticleRange. The death-spawn type is the index of a
 // name in sourceNames.
 void applyParticleSourceLines(ParticleEmitterDef& emitter, const std::vector<Tolm::WString>& lines,
                               const std::vector<std::string>& sourceNames);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,22 @@ TEST(ParticleFile, AnEmitterCountPastWhatItsLinesHoldIsRefusedBeforeItsEmittersA
         std::exit(parseCompiledParticleSystem(lines, system, textures) ? 2 : 0);
     };
     EXPECT_EXIT(parseWithLittleMemory(), testing::ExitedWithCode(0), "");
+}
+
+TEST(ParticleFile, NumbersPastTheFloatRangeReadAsZero) {
+    // The writer puts "inf" for an infinity, which reads as 0; text that overflows reads the same.
+    ParticleSystemDef s = sampleSystem();
+    s.emitters[0].launchSpeed = {std::numeric_limits<float>::infinity(), 4.0f};
+    std::vector<Tolm::WString> lines = compiledParticleLines(s, {"a", "b"});
+    ASSERT_EQ(lines[3], u"1.500000");  // the first wind sample
+    for (const char* text : {"1e999", "-1e40"}) {
+        ParticleSystemDef read;
+        std::vector<std::string> textures;
+        lines[3] = Tolm::widen(text);
+        ASSERT_TRUE(parseCompiledParticleSystem(lines, read, textures)) << text;
+        EXPECT_EQ(read.wind[0][0], 0.0f) << text;
+        EXPECT_EQ(read.emitters[0].launchSpeed, (ParticleRange{0.0f, 4.0f})) << text;
+    }
 }
 
 TEST(ParticleFile, DeathSpawnOutsideTheSystemBecomesNone) {

@@ -114,6 +114,19 @@ TEST(ParticleSource, KeysSetTheirFields) {
     EXPECT_NEAR(zones.zones[0].pitchTo, 1.570796f, 1e-5f);
 }
 
+TEST(ParticleSource, NumbersPastTheFloatRangeReadAsZero) {
+    // An infinite launch speed or spin puts NaN into every particle's velocity or angle.
+    const ParticleEmitterDef e =
+        fromLines({"SILA WYRZUTU: 1e999", "PREDKOSC ROTACJI: -1e999;180", "DLUGOSC ZYCIA SLADU: 1e39",
+                   "SILA GRAWITACJI: -1e999", "KIERUNEK WYRZUTU: L: 1e999 B: 0;1e40"});
+    EXPECT_EQ(e.launchSpeed, (ParticleRange{0.0f, 0.0f}));
+    EXPECT_EQ(e.angularSpeed, (ParticleRange{0.0f, 180.0f * kRad}));
+    EXPECT_EQ(e.trailLifetime, 0.0f);
+    EXPECT_EQ(e.accelCurve[2], std::vector<float>{0.0f});
+    ASSERT_EQ(e.zones.size(), 1u);
+    EXPECT_EQ(e.zones[0], (ParticleZone{0.0f, 0.0f, 0.0f, 0.0f}));
+}
+
 TEST(ParticleSource, DeathSpawnTypeNamesASource) {
     const struct {
         const char* text;
