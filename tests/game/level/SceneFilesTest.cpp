@@ -189,7 +189,8 @@ TEST(SceneProperties, SunRangeAndEffectNumbersThatWouldMakeNaNAreRefused) {
     ASSERT_EQ(fx.warnings.size(), 2u);
     EXPECT_EQ(fx.warnings[0].line, 3);
 
-    for (const char* range : {"range nan 900", "range 0.5 inf", "range 0 900", "range -1 900", "range 5 5", "range 900 5"}) {
+    for (const char* range :
+         {"range nan 900", "range 0.5 inf", "range 0 900", "range -1 900", "range 5 5", "range 900 5"}) {
         const Level::ScenePropertiesFile f = readSceneProperties({good, range});
         EXPECT_FALSE(f.hasRange) << range;
         ASSERT_EQ(f.warnings.size(), 1u) << range;

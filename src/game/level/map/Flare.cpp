@@ -53,7 +53,8 @@ FlareFileContents readFlareFile(const std::vector<Tolm::WString>& lines) {
         if (!finiteNumberAfter(line, "Pos:", element.position) || !finiteNumberAfter(line, "Size:", element.size) ||
             open == std::string::npos || close == std::string::npos || close < open) {
             if (!Tolm::removeSpacesNarrow(line).empty())
-                out.warnings.push_back({static_cast<int>(i) + 1, "element line needs finite Pos: and Size: and [image]"});
+                out.warnings.push_back(
+                    {static_cast<int>(i) + 1, "element line needs finite Pos: and Size: and [image]"});
             continue;
         }
         element.image = line.substr(open + 1, close - open - 1);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "engine/files/MatchPattern.h"
 
@@ -71,8 +71,7 @@ void readParams(std::string rest, EffectLine& effect, std::vector<FileProblem>& 
             return;
         }
         // atof takes "nan" and "inf"; the effect would carry them into every pixel it shades.
-        if (!param.texture &&
-            !allFinite({param.values[0], param.values[1], param.values[2], param.values[3]})) {
+        if (!param.texture && !allFinite({param.values[0], param.values[1], param.values[2], param.values[3]})) {
             warnings.push_back({effect.line, "effect " + effect.name + ": parameter " + param.name +
                                                  " has a number that is not finite; it keeps its default"});
             continue;

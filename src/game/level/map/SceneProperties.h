@@ -1,11 +1,12 @@
 #pragma once
 // Scene property files: line 1 the sun ("sun" and sixteen values), line 2 the clip range
-// ("range near far"), then one post effect per "FX name parameters" line. A sun line with a
-// number that is not finite (or whose colour times intensity overflows) is not taken, and a sun
-// distance below 0 casts no shadow cascades; a range line is taken only when 0 < near < far, both
-// finite; an effect parameter with a number that is not finite is left out. Each of these is
-// warned. A parameter is a
+// ("range near far"), then one post effect per "FX name parameters" line. A parameter is a
 // name followed by four numbers or by a texture (tx "path"); the path is read under "data".
+//
+// A sun line with a number that is not finite (or whose colour times intensity overflows) is
+// not taken, and a sun distance below 0 casts no shadow cascades; a range line is taken only
+// when 0 < near < far, both finite; an effect parameter with a number that is not finite is left
+// out. Each of these is warned.
 #include <string>
 #include <vector>
 
