@@ -58,6 +58,14 @@ RenderCamera makeEmptyCamera() {
     return camera;
 }
 
+// The far plane of a spot's or point light's shadow views: its range, unless the range does not
+// reach past the near plane, where a projection from near to range would divide by zero (or
+// turn inside out); such a light's views then reach twice the near distance, in which its
+// falloff has already brought it to nothing.
+float shadowFar(const Tolm::LightDesc& desc) {
+    return desc.range > desc.shadowNear ? desc.range : 2.0f * desc.shadowNear;
+}
+
 }  // namespace
 
 static_assert(std::is_trivially_copyable_v<RenderCamera>, "cameras are plain values");
@@ -187,7 +195,8 @@ void LightList::setupSpotShadows(QueuedLight* light, SpotLightRecord& record) {
     record.flags = (desc.shadow != 0 ? kLightShadowed : 0) | kLightWorldProjection;
     const Tolm::Vec3 up = std::fabs(std::fabs(desc.direction.z) - 1.0f) < 0.01f ? Tolm::Vec3{0, 1, 0} : Tolm::Vec3{0, 0, 1};
     const Tolm::Matrix34 view = Tolm::lookAtMatrix34(desc.position, desc.position + desc.direction * desc.range, up);
-    const Tolm::Matrix44 projection = Tolm::Matrix44::perspective(desc.outerCone, 1.0f, desc.shadowNear, desc.range);
+    const Tolm::Matrix44 projection =
+        Tolm::Matrix44::perspective(desc.outerCone, 1.0f, desc.shadowNear, shadowFar(desc));
     record.view.target = ShadowMapEntry::Second;
     record.view.camera.set(view, projection);
 }
@@ -208,7 +217,7 @@ void LightList::setupPointShadows(QueuedLight* light, PointLightRecord& record) 
         }
         return;
     }
-    Tolm::Matrix44 projection = Tolm::Matrix44::perspective(1.5707964f, 1.0f, desc.shadowNear, desc.range);
+    Tolm::Matrix44 projection = Tolm::Matrix44::perspective(1.5707964f, 1.0f, desc.shadowNear, shadowFar(desc));
     projection.m[0][0] *= kPointFaceScale;
     projection.m[1][1] *= kPointFaceScale;
     const Tolm::Vec3 p = desc.position;

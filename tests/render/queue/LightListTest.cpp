@@ -262,6 +262,36 @@ TEST_F(LightListTest, PointLightsGetSixFacesCoveringEveryDirection) {
     EXPECT_EQ(queue.lightList().points().size(), 2u);
 }
 
+bool finite(const RenderCamera& camera) {
+    const float* projection = camera.depthViewProjection.data();
+    for (int i = 0; i < 16; ++i) {
+        if (!std::isfinite(projection[i])) return false;
+    }
+    for (const Tolm::Plane& plane : camera.frustum.planes) {
+        const Tolm::Vec4 p = plane.asVec4();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(p.w)) return false;
+    }
+    return true;
+}
+
+TEST_F(LightListTest, ShadowViewsOfLightsNoLongerThanTheirNearDistanceStayFinite) {
+    RenderQueue queue(1, false);
+    aim(queue, {0, -4, 3}, {0, 0, 0});
+    Tolm::Frustum views[kMaxLightViews];
+    // 0.1 is the shadow near distance: a projection from near to range divides by zero there.
+    for (const float range : {0.1f, 0.05f, 0.1000001f}) {
+        SCOPED_TRACE(range);
+        int32_t count = -1;
+        Tolm::LightDesc spot = spotLight({0, 0, 0.05f}, {0, 0, -1});
+        spot.range = range;
+        queue.addShadowLight(&spot, views, &count);
+        EXPECT_TRUE(finite(queue.lightList().spots().back().view.camera));
+        const Tolm::LightDesc point = pointLight({0, 0, 0.05f}, range, 1);
+        queue.addShadowLight(&point, views, &count);
+        for (const ShadowView& face : queue.lightList().points().back().faces) EXPECT_TRUE(finite(face.camera));
+    }
+}
+
 TEST_F(LightListTest, ClearEmptiesEveryListAndKeepsItsRoom) {
     RenderQueue queue(1, false);
     const Tolm::LightDesc sun = sunLight(2);
