@@ -53,7 +53,10 @@ bool sphereTriangle(const Vec3& a, const Vec3& b, const Vec3& c, const Sphere& s
     }
     const Vec3 n = triangleNormal(a, b, c);
     const float h = dot(centre - a, n);
-    if (h >= 0.0f && h <= r) {
+    // Without a unit normal (a point-like triangle, one on a line, or one whose normal
+    // overflows) h is 0 for every centre and the centre would pass for a point of the face;
+    // such a triangle is only its corners and edges.
+    if (n.lengthSquared() > 0.5f && h >= 0.0f && h <= r) {
         const Vec3 onPlane = centre - n * h;
         if (pointInTriangle(onPlane, a, b, c, n)) consider(onPlane);
     }

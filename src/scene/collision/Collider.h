@@ -93,7 +93,9 @@ bool pointInTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c,
 bool segmentInSphere(const Vec3& e, const Vec3& f, const Sphere& sphere, Vec3& point);
 
 // The nearest of the triangle's candidate points strictly inside the sphere: corners, edge
-// feet, then the face point (only for a centre in front of the face, h <= radius).
+// feet, then the face point (only for a centre in front of the face, h <= radius, and only
+// when the triangle has a unit normal: a point-like triangle, one on a line or one whose normal
+// overflows is touched only at its corners and edges).
 bool sphereTriangle(const Vec3& a, const Vec3& b, const Vec3& c, const Sphere& sphere, Vec3& point);
 
 // Fills a ray hit on triangle `triangle` with corners a, b, c at t.

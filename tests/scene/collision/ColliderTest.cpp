@@ -165,5 +165,44 @@ TEST(ColliderSphere, NearestPointStrictlyInside) {
     }
 }
 
+
+// A triangle without a normal of its own (point-like, its corners on one line, or so large that
+// its normal overflows) has no face to touch: only its corners and edges may. A sphere reaching
+// the triangle's box on every axis but none of its points touches nothing.
+TEST(ColliderSphere, TrianglesWithoutANormalAreTouchedOnlyAtCornersAndEdges) {
+    struct Case {
+        const char* name;
+        Vec3 a, b, c;
+        Sphere sphere;
+        bool touches;
+        Vec3 point;
+    };
+    const Case cases[] = {
+        {"point-like, out of reach", {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {{0.7f, 0.7f, 0.7f}, 1.0f}, false, {}},
+        {"point-like, its corner inside", {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {{0.5f, 0.5f, 0}, 1.0f}, true, {0, 0, 0}},
+        {"on a line, out of reach", {0, 0, 0}, {10, 0, 0}, {5, 0, 0}, {{5, 0.9f, 0.9f}, 1.0f}, false, {}},
+        {"on a line, an edge foot inside", {0, 0, 0}, {10, 0, 0}, {5, 0, 0}, {{4, 0.5f, 0}, 1.0f}, true, {4, 0, 0}},
+        {"normal overflows, face out of reach", {0, 0, 0}, {1e19f, 0, 1e19f}, {0, 1e19f, 0}, {{1, 1, 3000}, 1000.0f},
+         false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh;
+        mesh.addTriangle(c.a, c.b, c.c);
+        const SimpleMesh_<int> simple(mesh.vertices, mesh.indices);
+        OctreeMesh_<int> tree;
+        tree.append(mesh.vertices, mesh.indices);
+        tree.build();
+        for (const Geometry* collider : {static_cast<const Geometry*>(&simple), static_cast<const Geometry*>(&tree)}) {
+            Hit hit;
+            const bool touched = collider->sphereContact(c.sphere, hit);
+            EXPECT_EQ(touched, c.touches);
+            if (!touched || !c.touches) continue;
+            EXPECT_EQ(hit.point, c.point);
+            EXPECT_FLOAT_EQ(hit.distance, (c.sphere.centre - c.point).length());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Tolm::Collider
