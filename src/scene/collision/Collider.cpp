@@ -6,6 +6,12 @@ namespace Tolm::Collider {
 
 Vec3 triangleNormal(const Vec3& a, const Vec3& b, const Vec3& c) {
     Vec3 n = cross(b - a, c - a);
+    // Edges of billions of units give a product whose squared length overflows, and normalising
+    // it would give zero; brought down by its largest component it keeps its direction.
+    if (std::isinf(n.lengthSquared())) {
+        const float largest = std::fmax(std::fabs(n.x), std::fmax(std::fabs(n.y), std::fabs(n.z)));
+        if (std::isfinite(largest)) n = n / largest;
+    }
     n.normalize();
     return n;
 }
@@ -53,8 +59,8 @@ bool sphereTriangle(const Vec3& a, const Vec3& b, const Vec3& c, const Sphere& s
     }
     const Vec3 n = triangleNormal(a, b, c);
     const float h = dot(centre - a, n);
-    // Without a unit normal (a point-like triangle, one on a line, or one whose normal
-    // overflows) h is 0 for every centre and the centre would pass for a point of the face;
+    // Without a unit normal (a point-like triangle, one on a line, or one whose corners are
+    // not finite) h is 0 for every centre and the centre would pass for a point of the face;
     // such a triangle is only its corners and edges.
     if (n.lengthSquared() > 0.5f && h >= 0.0f && h <= r) {
         const Vec3 onPlane = centre - n * h;

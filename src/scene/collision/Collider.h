@@ -82,7 +82,8 @@ inline bool intersectRayTriangle(const Vec3& o, const Vec3& d, const Vec3& a, co
     return intersectRayEdges(o, d, a, b - a, c - a, twoSided, t);
 }
 
-// The unit vector of (b - a) x (c - a); a degenerate triangle gives the unnormalised product.
+// The unit vector of (b - a) x (c - a), also when the product is too long to square; a
+// degenerate triangle gives the unnormalised product.
 Vec3 triangleNormal(const Vec3& a, const Vec3& b, const Vec3& c);
 
 // True when p, taken in the plane with normal n, lies inside the triangle or on its edges.
@@ -94,8 +95,8 @@ bool segmentInSphere(const Vec3& e, const Vec3& f, const Sphere& sphere, Vec3& p
 
 // The nearest of the triangle's candidate points strictly inside the sphere: corners, edge
 // feet, then the face point (only for a centre in front of the face, h <= radius, and only
-// when the triangle has a unit normal: a point-like triangle, one on a line or one whose normal
-// overflows is touched only at its corners and edges).
+// when the triangle has a unit normal: a point-like triangle or one on a line is touched only at
+// its corners and edges).
 bool sphereTriangle(const Vec3& a, const Vec3& b, const Vec3& c, const Sphere& sphere, Vec3& point);
 
 // Fills a ray hit on triangle `triangle` with corners a, b, c at t.

@@ -165,11 +165,28 @@ TEST(ColliderSphere, NearestPointStrictlyInside) {
     }
 }
 
+// Edges of ten billion units make a normal product too long to square; the triangle still has a
+// face, hit with a unit normal.
+TEST(ColliderRay, HugeTrianglesAreHitWithAUnitNormal) {
+    Mesh mesh;
+    mesh.addTriangle({0, 0, 0}, {1e10f, 0, 0}, {0, 1e10f, 0});
+    const SimpleMesh_<int> simple(mesh.vertices, mesh.indices);
+    OctreeMesh_<int> tree;
+    tree.append(mesh.vertices, mesh.indices);
+    tree.build();
+    for (const Geometry* collider : {static_cast<const Geometry*>(&simple), static_cast<const Geometry*>(&tree)}) {
+        Hit hit;
+        ASSERT_TRUE(collider->raycast({{1, 1, 1}, {0, 0, -1}, 10}, hit));
+        EXPECT_EQ(hit.distance, 1);
+        EXPECT_EQ(hit.normal, (Vec3{0, 0, 1}));
+    }
+}
 
-// A triangle without a normal of its own (point-like, its corners on one line, or so large that
-// its normal overflows) has no face to touch: only its corners and edges may. A sphere reaching
-// the triangle's box on every axis but none of its points touches nothing.
-TEST(ColliderSphere, TrianglesWithoutANormalAreTouchedOnlyAtCornersAndEdges) {
+// A triangle without a normal of its own (point-like, or its corners on one line) has no face to
+// touch: only its corners and edges may, and a sphere reaching the triangle's box on every axis
+// but none of its points touches nothing. A triangle so large that its normal product overflows
+// keeps its face.
+TEST(ColliderSphere, DegenerateAndHugeTrianglesAreTouchedOnlyWhereTheyReach) {
     struct Case {
         const char* name;
         Vec3 a, b, c;
@@ -182,8 +199,10 @@ TEST(ColliderSphere, TrianglesWithoutANormalAreTouchedOnlyAtCornersAndEdges) {
         {"point-like, its corner inside", {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {{0.5f, 0.5f, 0}, 1.0f}, true, {0, 0, 0}},
         {"on a line, out of reach", {0, 0, 0}, {10, 0, 0}, {5, 0, 0}, {{5, 0.9f, 0.9f}, 1.0f}, false, {}},
         {"on a line, an edge foot inside", {0, 0, 0}, {10, 0, 0}, {5, 0, 0}, {{4, 0.5f, 0}, 1.0f}, true, {4, 0, 0}},
-        {"normal overflows, face out of reach", {0, 0, 0}, {1e19f, 0, 1e19f}, {0, 1e19f, 0}, {{1, 1, 3000}, 1000.0f},
-         false, {}},
+        {"normal product overflows, face out of reach", {0, 0, 0}, {1e19f, 0, 1e19f}, {0, 1e19f, 0},
+         {{1, 1, 3000}, 1000.0f}, false, {}},
+        {"normal product overflows, face point inside", {0, 0, 0}, {1e10f, 0, 0}, {0, 1e10f, 0}, {{5, 5, 0.5f}, 1.0f},
+         true, {5, 5, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
