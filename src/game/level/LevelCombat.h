@@ -79,7 +79,8 @@ public:
     virtual void refreshColliders() = 0;
 
     // --- Stages, spawn points and cover.
-    // timeScale: the stage's pace, 1 / (speed x the tuning's stage factor).
+    // timeScale: the stage's pace, 1 / (speed x the tuning's stage factor); always positive
+    // and finite (the level reads a speed or factor that is not positive and finite as 1).
     virtual void startStage(int stageKey, float timeScale, Level& level) = 0;
     virtual void endStage(int stageKey) = 0;
     virtual bool isStageBusy() const = 0;

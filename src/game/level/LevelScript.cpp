@@ -1,5 +1,6 @@
 // The level script at play: reading it with the level's loads, running its events, the
 // cutscene skip's fast-forward and the proximity warning.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -106,6 +107,16 @@ bool replayed(ScriptEventType type) {
     }
     // A number no type has (the file cannot produce one) is passed over.
     return false;
+}
+
+// A stage's pace, 1 / (speed x the tuning's stage factor). Both come from files: a speed or a
+// factor that is not positive and finite (0 would make the pace infinite, NaN would make it
+// NaN, and either way every enemy of the stage hit on every tick) counts as 1, as a stage
+// line without a speed does; a product too small to turn over leaves the pace at 1.
+float stagePace(float speed, float factor) {
+    const auto usable = [](float value) { return value > 0.0f && std::isfinite(value) ? value : 1.0f; };
+    const float pace = 1.0f / (usable(speed) * usable(factor));
+    return std::isfinite(pace) ? pace : 1.0f;
 }
 
 }  // namespace
@@ -223,7 +234,7 @@ int Level::runStageEvent(const LevelScriptEvent& e) {
     crossCover = s.multi != 0;
     stageLoopStart = e.time;
     stageLoopEnd = s.endTime > 0.0f ? s.endTime : e.time;
-    if (combat) combat->startStage(stageKey, 1.0f / (s.speed * Tolm::tuningFloat(46)), *this);
+    if (combat) combat->startStage(stageKey, stagePace(s.speed, Tolm::tuningFloat(46)), *this);
     return 1;
 }
 

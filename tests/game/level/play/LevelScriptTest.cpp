@@ -9,6 +9,8 @@
 #include "engine/files/Blob.h"
 #include "engine/files/BlobWriter.h"
 #include "game/level/script/ScriptParser.h"
+#include "game/shell/ShellFiles.h"
+#include "game/shell/Tweaks.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
 
@@ -179,6 +181,34 @@ TEST_F(LevelScript, TimesFarBelowZeroRunOutAtOnce) {
     for (int i = 0; i < 3; ++i) level().update();
     EXPECT_EQ(combat->count("endStage"), 1);
     EXPECT_EQ(level().state, 1);
+}
+
+// A stage's pace is 1 / (speed x the tuning's stage factor). A speed or factor of 0 would make
+// it infinite, and NaN would make it NaN: either way every enemy of the stage hit the hero on
+// every tick. Such numbers, and every other one that is not positive and finite, count as 1.
+TEST_F(LevelScript, StagePaceStaysFiniteForAnySpeedAndStageFactor) {
+    struct Case {
+        const char* speed;
+        const char* factor;  // tuning line 46, empty for none
+        float pace;
+    };
+    const Case cases[] = {
+        {"2.0", "", 0.5f},     {"0.25", "2", 2.0f},   {"0", "", 1.0f},       {"nan", "", 1.0f},
+        {"inf", "", 1.0f},     {"-2", "", 1.0f},      {"1e-30", "1e-30", 1.0f}, {"2.0", "0", 0.5f},
+        {"2.0", "-4", 0.5f},   {"4", "1e39", 0.25f},
+    };
+    ShellFolder folder;
+    for (const Case& c : cases) {
+        const std::string factor = c.factor[0] != '\0' ? std::string("46:") + c.factor + "\n" : std::string();
+        folder.folder.write("data/game.twk", "header\n" + factor);
+        Tolm::loadTweaks();
+        combat->stages.clear();
+        run(std::string("00.01.00 STAGE(5, ") + c.speed + ")");
+        ASSERT_EQ(combat->stages.size(), 1u);
+        EXPECT_FLOAT_EQ(combat->stages[0].timeScale, c.pace) << c.speed << " x " << c.factor;
+    }
+    folder.folder.write("data/game.twk", "header\n");
+    Tolm::loadTweaks();
 }
 
 TEST_F(LevelScript, AJumpToTheStartAtTimeZeroEndsTheStart) {
