@@ -1,5 +1,6 @@
 #include "game/level/OnCameraAsset.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,13 +21,18 @@ namespace {
 
 constexpr const char* kAssetFolder = "data/assets/onCamera/";
 
-bool readPair(const std::string& line, float out[2]) {
+enum class PairRead { Missing, NotFinite, Read };
+
+// A phase's frames: a NaN end is never passed and an infinite one never reached, so an asset
+// asked to stop would play on for ever; such a pair sets nothing.
+PairRead readPair(const std::string& line, float out[2]) {
     const size_t colon = line.find(':');
     float a = 0.0f, b = 0.0f;
-    if (std::sscanf(line.c_str() + colon + 1, "%f, %f", &a, &b) != 2) return false;
+    if (std::sscanf(line.c_str() + colon + 1, "%f, %f", &a, &b) != 2) return PairRead::Missing;
+    if (!std::isfinite(a) || !std::isfinite(b)) return PairRead::NotFinite;
     out[0] = a;
     out[1] = b;
-    return true;
+    return PairRead::Read;
 }
 
 }  // namespace
@@ -37,18 +43,16 @@ OnCameraDescription readOnCameraDescription(const std::vector<std::string>& line
         const std::string& line = lines[i];
         const int lineNumber = static_cast<int>(i) + 1;
         bool phase = false;
-        if (line.find("Apear:") != std::string::npos) {
+        const auto readPhase = [&](const char* key, bool& has, float out[2]) {
+            if (line.find(key) == std::string::npos) return;
             phase = true;
-            d.hasAppear |= readPair(line, d.appear);
-        }
-        if (line.find("Loop:") != std::string::npos) {
-            phase = true;
-            d.hasLoop |= readPair(line, d.loop);
-        }
-        if (line.find("Disapear:") != std::string::npos) {
-            phase = true;
-            d.hasDisappear |= readPair(line, d.disappear);
-        }
+            const PairRead read = readPair(line, out);
+            has |= read == PairRead::Read;
+            if (read == PairRead::NotFinite) d.problems.push_back({lineNumber, "a phase needs two finite frames"});
+        };
+        readPhase("Apear:", d.hasAppear, d.appear);
+        readPhase("Loop:", d.hasLoop, d.loop);
+        readPhase("Disapear:", d.hasDisappear, d.disappear);
         const size_t colon = line.find(':');
         if (phase || colon == std::string::npos) continue;
         std::vector<std::string> values;

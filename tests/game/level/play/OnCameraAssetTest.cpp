@@ -36,6 +36,25 @@ TEST(OnCameraDescription, PhaseLinesAndBindings) {
     }
 }
 
+// A phase end of NaN is never passed and one of an infinity never reached: an asset asked to
+// stop would loop or stay for ever. Such a line sets nothing and is reported.
+TEST(OnCameraDescription, PhasesNeedFiniteFrames) {
+    const auto d = readOnCameraDescription({"Apear: nan, 10", "Loop: 0, inf", "Disapear: -inf, 4", "Loop: 1e39, 2"});
+    EXPECT_FALSE(d.hasAppear || d.hasLoop || d.hasDisappear);
+    EXPECT_EQ(d.problems.size(), 4u);
+
+    // Without a model the frames stay put: ends before their starts let the phases pass.
+    OnCameraAsset asset;
+    asset.apply(readOnCameraDescription({"Apear: 0, -1", "Loop: 10, 9", "Disapear: 20, 19"}));
+    asset.apply(readOnCameraDescription({"Loop: 10, nan", "Disapear: 20, nan"}));  // keeps the ends
+    asset.start();
+    asset.update();
+    ASSERT_EQ(asset.state, OnCameraAsset::kLooping);
+    asset.state = OnCameraAsset::kLoopingToEnd;
+    for (int tick = 0; tick < 10 && asset.state != OnCameraAsset::kInactive; ++tick) asset.update();
+    EXPECT_EQ(asset.state, OnCameraAsset::kInactive);
+}
+
 TEST(OnCameraDescription, BindingFields) {
     const auto d = readOnCameraDescription({"gun_node: sparks, 1.0, 2.0, 0.5", "left hand:s m o k e,3,4,5, x"});
     ASSERT_EQ(d.bindings.size(), 2u);
