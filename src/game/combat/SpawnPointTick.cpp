@@ -43,6 +43,10 @@ float limitTurn(float t, float limit) {
 // The level's number is already the 0-based mission index (`Level::setLevel` is given it).
 int missionIndex(const Level::Level& level) { return std::clamp(level.levelNumber, 0, 23); }
 
+// A factor of the tuning file that is not positive and finite counts as 1: at 0 the hit rate
+// would be infinite (a hit on every tick), below 0 the aim would never fall.
+float usableFactor(float value) { return value > 0.0f && std::isfinite(value) ? value : 1.0f; }
+
 // How much harder the hero is to hit with more players and with the players' devices.
 float playerDivisor(const Level::Level& level) {
     const GameState& game = *GameState::instance();
@@ -58,7 +62,7 @@ float playerDivisor(const Level::Level& level) {
         if (kind == 2 || kind == 3) device = std::max(device, Tolm::tuningLevelValue(kFirstDeviceList + 1, mission));
     }
     const float perPlayers = Tolm::tuningLevelValue(std::clamp(players, 1, 4) - 1, mission);
-    return perPlayers * (device > 0.0f ? device : 1.0f);
+    return usableFactor(perPlayers) * usableFactor(device);
 }
 
 }  // namespace
@@ -69,8 +73,10 @@ float SpawnPoint::hitRate(const SpawnTick& tick, Level::Level& level) const {
     const float s = (level.map.nodeMatrix(nodeMatrix, node, pathPos).translation() - tick.eye).length();
     const float a = t->accuracy + accuracyOffset;
     const float denominator = a + s * t->accuracyLostPerMetre;
-    // With no accuracy and no loss the rate is the one at distance 0, not 0 / 0.
+    // With no accuracy and no loss the rate is the one at distance 0, not 0 / 0; so it is with
+    // an accuracy too large to divide (infinity / infinity), which would hit on every tick.
     float rate = denominator == 0.0f ? 0.01f : a / denominator * 0.01f;
+    if (std::isnan(rate)) rate = 0.01f;
     rate = std::max(rate, 0.0f) * tick.stageFactor;
     return rate / playerDivisor(level);
 }

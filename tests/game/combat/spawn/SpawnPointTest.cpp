@@ -352,6 +352,44 @@ TEST_F(SpawnPointTest, NoAccuracyAndNoLossAimsAtTheRateOfDistanceZero) {
     EXPECT_NEAR(spawn(s).aimBudget, 0.99f, 1e-6f);
 }
 
+// The aim falls by a rate worked out from the type's accuracy and the tuning's per-player list.
+// An accuracy too large to divide (infinity / infinity) made the rate NaN, and a per-player
+// factor of 0 made it infinite: either way the enemy hit the hero on every tick. Such a rate
+// is the one at distance 0, and a per-player factor that is not positive counts as 1.
+TEST_F(SpawnPointTest, AimRateStaysANumberForAnyAccuracyAndPlayerFactor) {
+    struct Case {
+        const char* tuning;  // list 0 entry 0: one player, the fixture's mission
+        float accuracy;
+        float rate;
+    } cases[] = {
+        {"", 50.0f, 0.01f},
+        {"47:2\n", 50.0f, 0.005f},
+        {"47:0\n", 50.0f, 0.01f},
+        {"47:-2\n", 50.0f, 0.01f},
+        {"", std::numeric_limits<float>::infinity(), 0.01f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tuning);
+        writeTuning(c.tuning);
+        EnemyType& type = addType("grunt");
+        type.accuracy = c.accuracy;
+        type.accuracyLostPerMetre = 0.0f;
+        level().state = 0;
+        const int s = addSpawn("still", {"grunt", "idle", "a"}, 1);
+        mechanic->startStage(1, 1.0f);
+        mechanic->activate(s, level(), -1, -1, 1.0f);
+        spawn(s).shooting = 1;
+        spawn(s).aimBudget = 1.0f;
+        mechanic->enemyHoldMs = 0;  // a hit of an earlier case holds the fire
+        const int damage = heroDamage();
+        tick();
+        EXPECT_EQ(heroDamage(), damage);
+        EXPECT_NEAR(spawn(s).aimBudget, 1.0f - c.rate, 1e-6f);
+        mechanic->resetStageSpawns(1);
+    }
+    writeTuning("");
+}
+
 TEST_F(SpawnPointTest, BurstWarningRisesBeforeTheHit) {
     addType("grunt");
     const int s = addSpawn("still", {"grunt", "idle", "a"}, 1);
