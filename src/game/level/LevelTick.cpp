@@ -40,6 +40,15 @@ int32_t oneTickLess(int32_t ms) { return Tolm::saturatingInt(static_cast<double>
 float frames(Tolm::Object* model) { return model != nullptr ? model->frameCount() : 0.0f; }
 float rate(Tolm::Object* model) { return model != nullptr ? model->fps() : 0.0f; }
 
+// Whether a camera model's frames are played after the seconds. A model whose frame rate is
+// not positive and finite (0, below 0 or NaN from its file) never gets through them, and the
+// camera would hold for ever; it counts as played, as no model at all does.
+bool played(Tolm::Object* model, float seconds) {
+    const float r = rate(model);
+    if (!(r > 0.0f) || !std::isfinite(r)) return true;
+    return frames(model) <= r * seconds;
+}
+
 }  // namespace
 
 bool& coverBroken() {
@@ -188,7 +197,7 @@ void Level::tickSpecialCameras() {
             if (fadeValue >= 1.0f) endLevel(false, false);
         }
     } else if (deathCamActive) {
-        if (frames(deathModel) <= rate(deathModel) * (deathCamTime + 0.1f)) {
+        if (played(deathModel, deathCamTime + 0.1f)) {
             LevelScriptEvent end(levelClock, kEventEndLevel, 0);
             end.end.delay = 0.0f;
             end.end.victory = 0;
@@ -371,7 +380,7 @@ void Level::tickStage() {
     }
     Tolm::Object* loopModel = coverSide == -1 ? allCamerasModel : loopCoverModel;
     loopCameraTime += kTick;
-    if (frames(loopModel) <= rate(loopModel) * loopCameraTime) loopCameraTime = 0.0f;
+    if (played(loopModel, loopCameraTime)) loopCameraTime = 0.0f;
 }
 
 bool Level::tickRail(bool& clockRan) {
@@ -465,7 +474,7 @@ void Level::updateCamera() {
     if (hitCamActive) {
         applyCameraOffset(hitModel, hitCamNode.c_str(), hitCamTime * rate(hitModel));
         hitCamTime += kTick;
-        if (frames(hitModel) <= rate(hitModel) * hitCamTime) {
+        if (played(hitModel, hitCamTime)) {
             hitCamActive = false;
             hitCamTime = 0.0f;
         }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../MapFixtures.h"
 #include "LevelFakes.h"
 #include "audio/manager/SoundCategory.h"
 #include "game/shell/PlayerControls.h"
@@ -539,6 +540,45 @@ TEST_F(LevelTick, KillCameraAndCannotKillFadeToTheirEnds) {
         if (c.cannotKill) {
             EXPECT_EQ(level().levelClock, clock) << "the cannot-kill fade stands the clock still";
         }
+        level().finished = false;
+    }
+}
+
+// The death camera and the hit camera end when their models' frames are played. A model whose
+// frame rate is 0, below 0 or not a number never plays them: the level stayed in its death
+// camera, never ending, and the hit camera shook for good. Such a camera ends at once.
+TEST_F(LevelTick, SpecialCamerasEndWhateverTheirModelsFrameRate) {
+    struct Case {
+        float fps;
+        int minTicks, maxTicks;
+    } cases[] = {
+        {30.0f, 20, 30},  // 10 frames: a third of a second, less the tenth the camera is ahead
+        {0.0f, 1, 1},
+        {-30.0f, 1, 1},
+        {std::numeric_limits<float>::quiet_NaN(), 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fps);
+        MapTest::ModelRecipe recipe;
+        recipe.fps = c.fps;
+        recipe.frames = 10.0f;
+        MapTest::TestModel model(recipe);
+        begin();
+        level().deathModel = level().hitModel = &model.object;
+        level().deathCamActive = level().hitCamActive = true;
+        level().deathCamTime = level().hitCamTime = 0.0f;
+        int deathEnded = 0, hitEnded = 0;
+        for (int t = 1; t <= 200 && (deathEnded == 0 || hitEnded == 0); ++t) {
+            tick();
+            if (deathEnded == 0 && level().finished) deathEnded = t;
+            if (hitEnded == 0 && !level().hitCamActive) hitEnded = t;
+        }
+        EXPECT_GE(deathEnded, c.minTicks);
+        EXPECT_LE(deathEnded, c.maxTicks);
+        EXPECT_GE(hitEnded, c.minTicks);
+        EXPECT_LE(hitEnded, c.maxTicks + 4);
+        level().deathModel = level().hitModel = nullptr;
+        level().deathCamActive = level().hitCamActive = false;
         level().finished = false;
     }
 }
