@@ -3,6 +3,7 @@
 // and alerts over every spawn point of the combat manager.
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
@@ -96,7 +97,9 @@ bool SpawnPoint::takeHit(const Tolm::Matrix44& shot, int player, const std::stri
 
 bool SpawnPoint::hit(const Tolm::Matrix44& shot, int player, const std::vector<ZoneRef>& zones,
                      Level::Level& level, float damage, bool& headShot, bool counts) {
-    if (zones.empty()) return false;
+    // A damage of NaN (from a file's numbers) would kill at once and leave NaN in the level's
+    // damage counters for good.
+    if (zones.empty() || std::isnan(damage)) return false;
     bool result = headShotTaken != 0;
     const bool singleHead = zones.size() == 1 && zones[0].first == "head" && !headShotTaken;
     if (singleHead) {
@@ -226,7 +229,8 @@ void Mechanic::splashDamage(const Tolm::Vec3& position, float radius, int player
     for (SpawnPoint& s : spawnPoints) {
         if (!s.live()) continue;
         const float d2 = (s.worldMatrix(lvl.map).translation() - position).lengthSquared();
-        if (d2 >= radius * radius) continue;
+        // Written so that a radius of NaN reaches nobody.
+        if (!(d2 < radius * radius)) continue;
         std::vector<SpawnPoint::ZoneRef> zones;
         for (const auto& [name, records] : s.type()->hitZones)
             for (size_t i = 0; i < records.size(); ++i) zones.emplace_back(name, static_cast<int>(i));
@@ -242,7 +246,7 @@ void Mechanic::alert(const Tolm::Vec3& position, Level::Level& lvl, float radius
         if (!s.live() || s.deaths != 0) continue;
         const EnemyType* t = s.type();
         const Tolm::Vec3 p = s.nodeWorldPosition(lvl.map, t->allNode);
-        if ((p - position).lengthSquared() >= radius * radius) continue;
+        if (!((p - position).lengthSquared() < radius * radius)) continue;  // NaN reaches nobody
         const std::string qualified = s.aiParam + kQualifier + event;
         s.aiParam = qualified;
         s.enterState("ALERT", lvl, static_cast<int>(parameter));

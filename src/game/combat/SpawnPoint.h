@@ -111,6 +111,7 @@ public:
     std::string param() const { return aiParam; }
 
     // --- Hits (Hits.cpp). zones: (zone name, record index) pairs. Returns the head-shot result.
+    // A hit without zones or with a damage of NaN does nothing and returns false.
     using ZoneRef = std::pair<std::string, int>;
     bool hit(const Tolm::Matrix44& shot, int player, const std::vector<ZoneRef>& zones, Level::Level& level,
              float damage, bool& headShot, bool counts);

@@ -353,6 +353,28 @@ TEST_F(HitsTest, SplashFallsOffWithDistanceAndOnlyTheFirstCounts) {
     EXPECT_FLOAT_EQ(b.hitPoints, 100.0f - 12.0f * 0.75f * 3.5f / 3.0f);
 }
 
+// A splash's radius and damage come from level scripts and model events. A radius of NaN
+// reached every enemy of the map, and a damage of NaN (as any hit's) killed at once and left
+// NaN in the level's damage counters for good. Such a splash, and such a hit, harm nobody.
+TEST_F(HitsTest, SplashAndHitsOfNaNHarmNobody) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    SpawnPoint& a = spawn(grunt());
+    level().damageToGo = 15.0f;
+    mechanic->splashDamage({10, 0, 0}, nan, 0, shot, level(), 12.0f, true);
+    mechanic->splashDamage({10, 0, 0}, 10.0f, 0, shot, level(), nan, true);
+    shoot(a, "body", nan);
+    EXPECT_EQ(a.hitPoints, 100.0f);
+    EXPECT_EQ(a.deaths, 0);
+    EXPECT_EQ(player(0).mission.kills, 0);
+    EXPECT_EQ(level().demolitionDamage, 0.0f);
+    EXPECT_EQ(level().damageDealt, 0.0f);
+    EXPECT_EQ(level().damageToGo, 15.0f);
+    // An ordinary hit after them counts as ever.
+    shoot(a, "body", 10.0f);
+    EXPECT_EQ(a.hitPoints, 90.0f);
+    EXPECT_EQ(level().damageDealt, 10.0f);
+}
+
 TEST_F(HitsTest, AlertsReachScriptsThatAdmitTheirQualifier) {
     SpawnPoint& s = spawn(grunt("A(STA)[]\nALERT(STA)[{{{GUN]\n_INSTANT|1->__NULL__|[0,0]|SET_HIT_COUNTER:\"7\"\n"));
     s.aiParam = "p";
@@ -361,6 +383,8 @@ TEST_F(HitsTest, AlertsReachScriptsThatAdmitTheirQualifier) {
     s.aiParam.clear();
     level().alert({30, 0, 0}, 5.0f, "GUN", 0.0f);
     EXPECT_NE(s.stateName, "ALERT(STA)") << "out of range";
+    level().alert({12, 0, 0}, std::numeric_limits<float>::quiet_NaN(), "GUN", 0.0f);
+    EXPECT_NE(s.stateName, "ALERT(STA)") << "a radius of NaN reaches nobody";
     level().alert({12, 0, 0}, 5.0f, "BANG", 0.0f);
     EXPECT_NE(s.stateName, "ALERT(STA)");
     EXPECT_EQ(s.aiParam, "");
