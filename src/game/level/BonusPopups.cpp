@@ -3,6 +3,7 @@
 #include <string>
 
 #include "draw2d/Image.h"
+#include "engine/math/SaturatingInt.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/level/Bonus.h"
 #include "game/level/Level.h"
@@ -21,6 +22,11 @@ BonusDef* definitionOf(const BonusEntry& entry) {
     if (entry.definition < 0 || static_cast<size_t>(entry.definition) >= defs.size()) return nullptr;
     return &defs[static_cast<size_t>(entry.definition)];
 }
+
+// A phase's ms one tick further down. The tuning file may give a length of minus millions of
+// seconds, the lowest int: a plain step past it wraps to the highest, and the pop-up (with
+// every later award of its player behind it) would stay for months.
+int32_t oneTickLess(int32_t ms) { return Tolm::saturatingInt(static_cast<double>(ms) - 10.0); }
 
 // The rectangle moved by the pop-up's corner, then scaled about (cx, cy).
 Tolm::Rect aroundCentre(const float rect[4], const float popup[4], float t, float cx, float cy) {
@@ -64,7 +70,7 @@ void Level::updateBonusPopups() {
             }
             if (entry.state == 0) {
                 entry.phase += entry.step;
-                entry.timeMs -= 10;
+                entry.timeMs = oneTickLess(entry.timeMs);
                 if (entry.timeMs < 0) {
                     entry.state = 1;
                     entry.timeMs = Tolm::tuningInt(20);
@@ -72,7 +78,7 @@ void Level::updateBonusPopups() {
                 break;
             }
             if (entry.state == 1) {
-                entry.timeMs -= 10;
+                entry.timeMs = oneTickLess(entry.timeMs);
                 if (entry.timeMs < 0) {
                     entry.state = 2;
                     entry.timeMs = Tolm::tuningInt(19);
@@ -82,7 +88,7 @@ void Level::updateBonusPopups() {
             }
             if (entry.state == 2) {
                 entry.phase += entry.step;
-                entry.timeMs -= 10;
+                entry.timeMs = oneTickLess(entry.timeMs);
                 if (entry.timeMs < 0) {
                     // Entries finish in award order: the first is the one that landed.
                     int32_t& score = game.players[p].mission.score;

@@ -9,6 +9,8 @@
 #include "engine/files/Blob.h"
 #include "engine/files/BlobWriter.h"
 #include "game/level/Bonus.h"
+#include "game/shell/ShellFiles.h"
+#include "game/shell/Tweaks.h"
 #include "game/state/GameState.h"
 
 namespace LevelTest {
@@ -179,6 +181,22 @@ TEST_F(Bonuses, PopupsGrowAndHoldOneAtATime) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].state, 1);
     EXPECT_EQ(entries[1].state, -1);
+}
+
+// The phases' lengths come from the tuning file in ms. One of minus millions of seconds is the
+// lowest int: a plain step past it wrapped to the highest, the pop-up stayed for months and
+// every later award of the player waited behind it. Any length below 0 runs out at once.
+TEST_F(Bonuses, PhasesFarBelowZeroRunOutAtOnce) {
+    ShellFolder folder;
+    folder.folder.write("data/game.twk", "header\n18:-3000000\n19:-3000000\n20:-3000000\n");
+    Tolm::loadTweaks();
+    define("HEAD", 100);
+    level().awardBonus("HEAD", 0, u"");
+    for (int t = 0; t < 10 && !level().bonusEntries[0].empty(); ++t) level().updateBonusPopups();
+    EXPECT_TRUE(level().bonusEntries[0].empty());
+    EXPECT_EQ(GameState::instance()->players[0].mission.score, 100);
+    folder.folder.write("data/game.twk", "header\n");
+    Tolm::loadTweaks();
 }
 
 TEST_F(Bonuses, LandingPointsNeverTakeTheScoreBelowZero) {
