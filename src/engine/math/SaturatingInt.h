@@ -15,4 +15,9 @@ constexpr int32_t saturatingInt(double value) {
     return static_cast<int32_t>(value);
 }
 
+// A millisecond timer one 10 ms tick further down. Times from files run down to the lowest
+// int (minus millions of seconds); a plain step past it would wrap to the highest, and a timer
+// that should run out at once would run for months. It stops there instead.
+constexpr int32_t oneTickLess(int32_t ms) { return saturatingInt(static_cast<double>(ms) - 10.0); }
+
 }  // namespace Tolm

@@ -68,8 +68,9 @@ void SpawnPoint::awardBonusOrChain(int player, Level::Level& level) const {
     }
     PlayerInfo& p = GameState::instance()->players[player];
     // The timer is set in whole milliseconds, so the comparison uses the same truncated value:
-    // a fractional chain time must still recognise a second kill in the same tick.
-    const int32_t chainTime = static_cast<int32_t>(Tolm::tuningFloat(kChainTimeId));
+    // a fractional chain time must still recognise a second kill in the same tick. The file's
+    // time may lie beyond the int's range: it stops at its ends.
+    const int32_t chainTime = Tolm::saturatingInt(Tolm::tuningFloat(kChainTimeId));
     const bool splash = p.killChainTimerMs == chainTime;
     p.killChainTimerMs = chainTime;
     ++p.killChainCount;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/math/SaturatingInt.h"
 #include "game/combat/CollisionWorld.h"
 #include "game/combat/CombatLists.h"
 #include "game/combat/EnemyType.h"
@@ -67,7 +68,7 @@ void Mechanic::updateSpawnPoints(const SpawnTick& tick, Level::Level& lvl) {
             if (flags.left) offScreenLeft = 1;
             if (flags.right) offScreenRight = 1;
         } else if (stageKey != kNoStage && s.stageKey == stageKey) {
-            s.startDelayMs -= 10;
+            s.startDelayMs = Tolm::oneTickLess(s.startDelayMs);
             if (s.startDelayMs < 0) activate(static_cast<int>(i), lvl, -1, -1, 1.0f);
         }
     }
@@ -86,7 +87,7 @@ void Mechanic::updateKillChains(Level::Level& lvl) {
     for (int p = 0; p < Level::kPlayers; ++p) {
         PlayerInfo& player = game.players[p];
         if (lvl.isPlayerIn(p)) {
-            player.killChainTimerMs -= 10;
+            player.killChainTimerMs = Tolm::oneTickLess(player.killChainTimerMs);
             if (player.killChainTimerMs >= 0) continue;
         }
         player.killChainTimerMs = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/math/SaturatingInt.h"
 #include "engine/math/Screen.h"
 #include "game/combat/CombatLists.h"
 #include "game/combat/EnemyType.h"
@@ -184,10 +185,12 @@ void SpawnPoint::shoot(const SpawnTick& tick, Level::Level& level, const Tolm::V
     }
     if (onScreen != 2 || tick.godMode) return;
     if (burstDelay != -1 && burstPeriod != -1) {
-        burstClock += 10;
-        if (burstClock >= burstPeriod + burstDelay) {
+        // Delay, period and clock run up to the int's limits (from the script and the AI's
+        // counter): summed in double, which holds them exactly, nothing wraps.
+        burstClock = Tolm::saturatingInt(static_cast<double>(burstClock) + 10.0);
+        if (static_cast<double>(burstClock) >= static_cast<double>(burstPeriod) + burstDelay) {
             warningLevel = -1;
-            burstClock -= burstPeriod;
+            burstClock = Tolm::saturatingInt(static_cast<double>(burstClock) - burstPeriod);
             if (!tick.holding) shootAtHero(q, true, tick, level);
         }
         return;
@@ -207,7 +210,7 @@ void SpawnPoint::updateWarning(float rate) {
             warningLevel = 2;
             return;
         }
-        const int q = (burstClock - burstDelay) * 4 / burstPeriod;
+        const int64_t q = (static_cast<int64_t>(burstClock) - burstDelay) * 4 / burstPeriod;
         warningLevel = q >= 3 ? 2 : (q == 2 ? 1 : (q == 1 ? 0 : -1));
         return;
     }

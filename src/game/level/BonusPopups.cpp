@@ -23,11 +23,6 @@ BonusDef* definitionOf(const BonusEntry& entry) {
     return &defs[static_cast<size_t>(entry.definition)];
 }
 
-// A phase's ms one tick further down. The tuning file may give a length of minus millions of
-// seconds, the lowest int: a plain step past it wraps to the highest, and the pop-up (with
-// every later award of its player behind it) would stay for months.
-int32_t oneTickLess(int32_t ms) { return Tolm::saturatingInt(static_cast<double>(ms) - 10.0); }
-
 // The rectangle moved by the pop-up's corner, then scaled about (cx, cy).
 Tolm::Rect aroundCentre(const float rect[4], const float popup[4], float t, float cx, float cy) {
     const float x = rect[0] + popup[0], y = rect[1] + popup[1];
@@ -70,7 +65,7 @@ void Level::updateBonusPopups() {
             }
             if (entry.state == 0) {
                 entry.phase += entry.step;
-                entry.timeMs = oneTickLess(entry.timeMs);
+                entry.timeMs = Tolm::oneTickLess(entry.timeMs);
                 if (entry.timeMs < 0) {
                     entry.state = 1;
                     entry.timeMs = Tolm::tuningInt(20);
@@ -78,7 +73,7 @@ void Level::updateBonusPopups() {
                 break;
             }
             if (entry.state == 1) {
-                entry.timeMs = oneTickLess(entry.timeMs);
+                entry.timeMs = Tolm::oneTickLess(entry.timeMs);
                 if (entry.timeMs < 0) {
                     entry.state = 2;
                     entry.timeMs = Tolm::tuningInt(19);
@@ -88,7 +83,7 @@ void Level::updateBonusPopups() {
             }
             if (entry.state == 2) {
                 entry.phase += entry.step;
-                entry.timeMs = oneTickLess(entry.timeMs);
+                entry.timeMs = Tolm::oneTickLess(entry.timeMs);
                 if (entry.timeMs < 0) {
                     // Entries finish in award order: the first is the one that landed.
                     int32_t& score = game.players[p].mission.score;

@@ -32,11 +32,6 @@ bool pressed(int player, int button) {
     return controls.isDown(player, button) && !controls.wasDown(player, button);
 }
 
-// A millisecond timer one tick further down. Script times run down to the lowest int32 (a
-// stage time, spawn reset or effect length of minus millions of seconds); a plain step past it
-// wraps to the highest, and the timer that should have run out at once runs for months.
-int32_t oneTickLess(int32_t ms) { return Tolm::saturatingInt(static_cast<double>(ms) - 10.0); }
-
 float frames(Tolm::Object* model) { return model != nullptr ? model->frameCount() : 0.0f; }
 float rate(Tolm::Object* model) { return model != nullptr ? model->fps() : 0.0f; }
 
@@ -130,7 +125,7 @@ void Level::update() {
     for (MuzzleFlash& flash : muzzleFlash) flash.timeMs = flash.timeMs > 10 ? flash.timeMs - 10 : 0;
     if (state == 1 && (pathChoiceButton == -1 || pathChoiceTimer > 0.0f)) {
         for (size_t i = 0; i < pendingSpawnResets.size();) {
-            pendingSpawnResets[i].ms = oneTickLess(pendingSpawnResets[i].ms);
+            pendingSpawnResets[i].ms = Tolm::oneTickLess(pendingSpawnResets[i].ms);
             if (pendingSpawnResets[i].ms >= 0) {
                 ++i;
                 continue;
@@ -356,7 +351,7 @@ void Level::tickCover() {
 
 void Level::tickStage() {
     if (!coverCameras[0].empty() || !coverCameras[1].empty() || !coverCameras[2].empty()) tickCover();
-    stageTimeMs = oneTickLess(stageTimeMs);
+    stageTimeMs = Tolm::oneTickLess(stageTimeMs);
     levelClock += kTick;
     if (levelClock > stageLoopEnd) levelClock = stageLoopStart;
     const bool busy = combat && combat->isStageBusy();
@@ -502,7 +497,7 @@ void Level::tickEffects(bool clockRan) {
         instance->sizeScale = effect.size[0] + (effect.size[1] - effect.size[0]) * t;
         if (effect.node.model >= 0)
             map.nodeMatrix(instance->transform, effect.node, levelClock * map.modelFrameRate(effect.node.model));
-        if (clockRan || effect.countsAlways) effect.remainingMs = oneTickLess(effect.remainingMs);
+        if (clockRan || effect.countsAlways) effect.remainingMs = Tolm::oneTickLess(effect.remainingMs);
         if (effect.remainingMs <= 0) {
             particles.stopInstance(effect.id);
             timedEffects.erase(timedEffects.begin() + static_cast<std::ptrdiff_t>(i));

@@ -243,6 +243,19 @@ TEST_F(HitsTest, TwoKillsInOneTickMakeASplashChain) {
     EXPECT_FALSE(player(0).profile.achievements[1]);
 }
 
+// The chain time comes from the tuning file. One of minus millions of seconds was converted
+// out of the int's range, and its first tick wrapped it to the highest: the chain never broke.
+// It is the lowest int, and the chain breaks on the next tick.
+TEST_F(HitsTest, ChainTimeFarBelowZeroBreaksTheChainAtOnce) {
+    writeTuning("25:-3000000\n");
+    const int a = grunt();
+    shoot(spawn(a), "body", 200.0f);
+    EXPECT_EQ(player(0).killChainCount, 1);
+    EXPECT_EQ(player(0).killChainTimerMs, std::numeric_limits<int32_t>::min());
+    tick();
+    EXPECT_EQ(player(0).killChainCount, 0);
+}
+
 TEST_F(HitsTest, TypeBonusReplacesTheChainAndSniperComesBeside) {
     writeTuning("22:1\n23:5\n24:9\n25:0.3\n26:5\n");
     const int s = grunt();

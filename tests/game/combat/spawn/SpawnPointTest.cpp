@@ -99,6 +99,19 @@ TEST_F(SpawnPointTest, StartDelayOfFortyMsActivatesOnTheFifthTick) {
     EXPECT_TRUE(spawn(s).live());
 }
 
+// A start delay of minus millions of seconds is the lowest int: a plain step past it wrapped
+// to the highest and the spawn point waited for months. It runs out on the next tick.
+TEST_F(SpawnPointTest, StartDelayFarBelowZeroActivatesAtOnce) {
+    writeTuning("3:-3000000000\n4:-2999999999\n");
+    addType("grunt");
+    const int s = addSpawn("still", {"grunt", "idle", "a"}, 2);
+    mechanic->startStage(2, 1.0f);
+    EXPECT_EQ(spawn(s).startDelayMs, std::numeric_limits<int32_t>::min());
+    tick();
+    EXPECT_TRUE(spawn(s).live());
+    writeTuning("");
+}
+
 TEST_F(SpawnPointTest, DefaultTuningStartsAStageAtOnce) {
     // Values 3 and 4 are both 0 where the tuning file does not give them: no random part, no
     // delay. The file is written here because the values in force outlive a test.
@@ -388,6 +401,27 @@ TEST_F(SpawnPointTest, AimRateStaysANumberForAnyAccuracyAndPlayerFactor) {
         mechanic->resetStageSpawns(1);
     }
     writeTuning("");
+}
+
+// A burst's delay and period come from the level script in ms, up to the int's limits. Their
+// sum wrapped round to below zero, and the enemy meant to wait for weeks hit on every tick.
+TEST_F(SpawnPointTest, BurstsOfTheLongestTimesWait) {
+    constexpr int kLongest = std::numeric_limits<int32_t>::max();
+    const std::pair<int, int> cases[] = {{kLongest, kLongest}, {kLongest, 40}, {100, kLongest}};
+    for (const auto& [delay, period] : cases) {
+        SCOPED_TRACE(testing::Message() << delay << " " << period);
+        addType("grunt");
+        const int s = addSpawn("still", {"grunt", "idle", "a"}, 1);
+        mechanic->startStage(1, 1.0f);
+        mechanic->activate(s, level(), delay, period, 1.0f);
+        spawn(s).shooting = 1;
+        mechanic->enemyHoldMs = 0;
+        const int damage = heroDamage();
+        tick(20);
+        EXPECT_EQ(heroDamage(), damage);
+        EXPECT_EQ(spawn(s).warningLevel, -1);
+        mechanic->resetStageSpawns(1);
+    }
 }
 
 TEST_F(SpawnPointTest, BurstWarningRisesBeforeTheHit) {
