@@ -50,6 +50,11 @@ void WeaponInstance::computeSpeeds() {
     // or still loading reloads at the same pace instead of never finishing its reload.
     if (def->reloadEndFrame != def->reloadStartFrame) {
         reloadSpeed = (def->reloadEndFrame - def->reloadStartFrame) / (def->reloadTime * 100.0f);
+        // A reload time below 0, or one so long that the pace rounds to 0, would never bring the
+        // frame to the reload's end: the gun would stay in its reload for good. It takes one
+        // tick, as a time of 0 does.
+        if (def->reloadEndFrame > def->reloadStartFrame && !(reloadSpeed > 0.0f))
+            reloadSpeed = std::numeric_limits<float>::infinity();
         for (const Upgrade& u : weaponPlayerInfo(player).profile.upgrades)
             if (u.type == 4 && u.level == 1) {
                 reloadSpeed *= 2.0f;
