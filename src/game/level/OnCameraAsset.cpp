@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "draw2d/Image.h"
 #include "engine/core/Log.h"
@@ -130,7 +131,14 @@ void OnCameraAsset::bindParticles(const ParticleManager& particles) {
     frame = appearStart;
 }
 
-float OnCameraAsset::frameRate() const { return model != nullptr && model->isReady() ? model->fps() : 0.0f; }
+float OnCameraAsset::frameRate() const {
+    // The frames wait for a model still loading.
+    if (model == nullptr || !model->isReady()) return 0.0f;
+    // A rate of 0, below 0 or NaN from the model's file never passes a phase's end, and the
+    // asset, once asked to stop, would play on for ever: such a model passes each phase at once.
+    const float fps = model->fps();
+    return fps > 0.0f && std::isfinite(fps) ? fps : std::numeric_limits<float>::infinity();
+}
 
 void OnCameraAsset::placeNodes(float atFrame) {
     if (model == nullptr || !model->isReady()) return;

@@ -68,7 +68,8 @@ public:
 
     void reset();
     void start();
-    // One 10 ms tick.
+    // One 10 ms tick: the frame moves at the model's rate, not at all while the model loads, and
+    // past each phase's end at once for a model whose rate is not positive and finite.
     void update();
     // Sets the engine camera from the model's "Camera001" and draws the model; nothing while
     // inactive.

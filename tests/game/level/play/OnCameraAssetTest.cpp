@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include "../MapFixtures.h"
 #include "LevelFakes.h"
 #include "game/level/OnCameraAsset.h"
 
@@ -53,6 +57,29 @@ TEST(OnCameraDescription, PhasesNeedFiniteFrames) {
     asset.state = OnCameraAsset::kLoopingToEnd;
     for (int tick = 0; tick < 10 && asset.state != OnCameraAsset::kInactive; ++tick) asset.update();
     EXPECT_EQ(asset.state, OnCameraAsset::kInactive);
+}
+
+// The frames move at the model's rate. A rate of NaN or below 0 from the model's file left the
+// frame where no phase end is ever passed: once asked to stop, the asset played on for ever.
+// Such a model passes each phase at once, as 30 fps passes these short ones in a tick or two.
+TEST_F(LevelFixture, OnCameraPhasesEndWhateverTheModelsFrameRate) {
+    for (float fps : {30.0f, -30.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(fps);
+        MapTest::ModelRecipe recipe;
+        recipe.fps = fps;
+        recipe.frames = 10.0f;
+        MapTest::TestModel model(recipe);
+        OnCameraAsset asset;
+        asset.model = &model.object;
+        asset.apply(readOnCameraDescription({"Apear: 0, 0.1", "Loop: 1, 1.1", "Disapear: 2, 2.1"}));
+        asset.start();
+        for (int tick = 0; tick < 5; ++tick) asset.update();
+        EXPECT_EQ(asset.state, OnCameraAsset::kLooping);
+        asset.state = OnCameraAsset::kLoopingToEnd;
+        for (int tick = 0; tick < 10 && asset.state != OnCameraAsset::kInactive; ++tick) asset.update();
+        EXPECT_EQ(asset.state, OnCameraAsset::kInactive);
+        EXPECT_FALSE(std::isnan(asset.frame));
+    }
 }
 
 TEST(OnCameraDescription, BindingFields) {
