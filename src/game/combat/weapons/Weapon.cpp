@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "audio/manager/SoundCategory.h"
 #include "audio/manager/SoundManager.h"
@@ -33,6 +34,12 @@ const char* muzzleFlashMask(int variant) { return variant < 0 ? kPlainMask : kFl
 PlayerInfo& weaponPlayerInfo(int player) { return GameState::instance()->players[std::clamp(player, 0, 3)]; }
 
 bool modelReady(Tolm::Object* model) { return model != nullptr && model->isReady(); }
+
+float modelStep(Tolm::Object* model) {
+    if (!modelReady(model)) return 0.0f;
+    const float fps = model->fps();
+    return fps > 0.0f && std::isfinite(fps) ? fps * 0.01f : std::numeric_limits<float>::infinity();
+}
 
 Tolm::Matrix34 cameraMatrix34(const Tolm::Matrix44& camera) {
     Tolm::Matrix34 out;
@@ -114,7 +121,7 @@ void WeaponInstance::tick(bool hold) {
     }
     const int variant = level != nullptr ? level->muzzleFlashVariant(player) : -1;
     partMask = muzzleFlashMask(variant);
-    const float step = modelReady(def->weaponModel) ? def->weaponModel->fps() * 0.01f : 0.0f;
+    const float step = modelStep(def->weaponModel);
     for (size_t i = 0; i < muzzleFlashes.size();) {
         muzzleFlashes[i].frame += step;
         if (muzzleFlashes[i].frame >= def->muzzleEndFrame) {

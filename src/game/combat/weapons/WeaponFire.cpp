@@ -23,8 +23,6 @@ constexpr int32_t kMinimumCookedFuseMs = 300;
 
 bool hasRecoilAnimation(const WeaponDef& def) { return def.recoilStartFrame != def.recoilEndFrame; }
 
-float modelStep(Tolm::Object* model) { return modelReady(model) ? model->fps() * 0.01f : 0.0f; }
-
 // The shotgun's shells go in at its model's pace. A model that is missing or not loaded has no
 // pace: the reload time's (timedStep) takes its place, and without that each phase takes a
 // tick, so that the gun never stands open for good, unable to fire.

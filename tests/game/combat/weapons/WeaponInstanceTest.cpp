@@ -3,6 +3,8 @@
 // WeaponScriptTest.cpp.)
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "WeaponFixture.h"
 #include "game/level/Level.h"
 
@@ -45,6 +47,31 @@ TEST_F(Weapons, MuzzleFlashVariantSelectsTheFlashLayers) {
     level().muzzleFlash[0].variant = 8;
     tick();
     EXPECT_EQ(w.partMask, "101010000000000000000000");
+}
+
+// The recoil animation plays at the gun model's rate. A rate below 0 or NaN from the model's
+// file never brought the frame to the recoil's end: the gun stayed in its shot for good and
+// never fired again. Such a model ends the recoil at once.
+TEST_F(Weapons, RecoilEndsWhateverTheModelsFrameRate) {
+    for (float fps : {100.0f, -100.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(fps);
+        Loader::Scene3DN scene = gunModel();
+        scene.fps = fps;
+        CombatTest::LoadedModel model(scene);
+        assets.objects["data/assets/gun.3DN"] = &model.object;
+        WeaponInstance& w = arm(define("rifle", "Weapon object: gun.3DN\nRecoil Start Frame: 0\n"
+                                                "Recoil End Frame: 10\nAutoShoot Time: 0.05\n"));
+        hold({kFire});
+        tick();
+        ASSERT_EQ(w.state, kWeaponShotCycle);
+        hold({});
+        for (int t = 0; t < 30 && w.state != kWeaponReady; ++t) tick();
+        EXPECT_EQ(w.state, kWeaponReady);
+        weapons.clear();
+        defs.clear();
+        host.shots.clear();
+    }
+    assets.objects["data/assets/gun.3DN"] = &gun->object;
 }
 
 }  // namespace
