@@ -179,7 +179,11 @@ void EnemyType::setupHitZones(const std::vector<CollisionMaterial>& materials, i
     if (model == nullptr) return;
     if (zonesReady == 0) {
         zonesReady = 1;
-        const float rate = model->isReady() ? model->fps() : 0.0f;
+        // A rate of NaN or below 0 from the model's file would make clips that are never played
+        // through (a death that never ends): such a model's clips shrink to frame 0, as a rate
+        // of 0 makes them, and end at once.
+        float rate = model->isReady() ? model->fps() : 0.0f;
+        if (!(rate > 0.0f) || !std::isfinite(rate)) rate = 0.0f;
         for (Clip& clip : clips) clip = {clip.start * rate, clip.end * rate};
     }
     layerNames.clear();

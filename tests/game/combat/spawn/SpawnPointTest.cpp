@@ -464,6 +464,40 @@ TEST_F(SpawnPointTest, DeathClipFreesTheSpawnPointAndTheStageRestartsIt) {
     EXPECT_EQ(spawn(s).deaths, 0);
 }
 
+// A type's clips are given in seconds and turned into frames at its model's rate. A rate below
+// 0 or NaN from the model's file made clips that are never played through: a dead enemy's
+// death clip never ended and its spawn point was never freed. Such clips end at once.
+TEST_F(SpawnPointTest, DeathClipEndsWhateverTheModelsFrameRate) {
+    struct Case {
+        float fps;
+        int minTicks, maxTicks;
+    } cases[] = {{30.0f, 199, 201}, {-30.0f, 1, 2}, {std::numeric_limits<float>::quiet_NaN(), 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fps);
+        Loader::Scene3DN scene = CombatTest::enemyModel();
+        scene.fps = c.fps;
+        CombatTest::LoadedModel model(scene);
+        EnemyType& type = addType("grunt");
+        type.model = &model.object;
+        type.clips = {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 2}, {0, 1}};  // seconds
+        type.setupHitZones(combatLists().collisionMaterials, static_cast<int>(combatLists().enemyTypes.size()) - 1,
+                           collisionWorld(), combatLists().modelEvents);
+        const int s = addSpawn("still", {"grunt", "idle", "a"}, 1);
+        mechanic->activate(s, level(), -1, -1, 1.0f);
+        spawn(s).deaths = 1;
+        spawn(s).anim.switchClip(4, 0);
+        int ticks = 0;
+        while (spawn(s).live() && ticks < 400) {
+            tick();
+            ++ticks;
+        }
+        EXPECT_GE(ticks, c.minTicks);
+        EXPECT_LE(ticks, c.maxTicks);
+        mechanic->removeSpawnColliders();
+        mechanic->spawnPoints.clear();
+    }
+}
+
 TEST_F(SpawnPointTest, UnseenStaticScriptsStopButDynamicOnesWalkOn) {
     EnemyType& type = addType("grunt");
     type.aiGroup = 0;
