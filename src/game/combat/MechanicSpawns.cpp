@@ -1,5 +1,6 @@
 // The combat manager's spawn points: activation, stages, cover, recycling the dead and their
 // colliders.
+#include <cmath>
 #include <set>
 
 #include "engine/core/Log.h"
@@ -50,7 +51,9 @@ void Mechanic::activate(int index, Level::Level& lvl, int burstDelayMs, int burs
     s.walked = 0.0f;
     s.anim = AnimController();
     type.makeController(s.anim, s.placement);
-    s.hitPoints = type.hitPoints * hitPointFactor;
+    // A factor of NaN from the script would make the hit points NaN: no life bar, and the first
+    // hit, however slight, would kill.
+    s.hitPoints = type.hitPoints * (std::isnan(hitPointFactor) ? 1.0f : hitPointFactor);
     s.moveFpm = type.moveFpm;
     s.moveMode = 0;
     s.burstDelay = burstDelayMs;

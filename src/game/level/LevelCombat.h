@@ -86,7 +86,8 @@ public:
     virtual bool isStageBusy() const = 0;
     virtual void resetStageSpawns(int stageKey) = 0;
     virtual void resetSpawnsByName(const std::string& name) = 0;
-    // Burst delay and period in ms (-1 none); the hit points scaled by the factor.
+    // Burst delay and period in ms (-1 none); the hit points scaled by the factor (NaN counts
+    // as 1).
     virtual void activateByName(const std::string& name, Level& level, int burstDelayMs, int burstPeriodMs,
                                 float hitPointFactor) = 0;
     virtual void removeSpawnColliders() = 0;

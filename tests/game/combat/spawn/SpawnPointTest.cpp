@@ -112,6 +112,21 @@ TEST_F(SpawnPointTest, StartDelayFarBelowZeroActivatesAtOnce) {
     writeTuning("");
 }
 
+// The script's hit-point factor scales the type's hit points. One of NaN made them NaN: the
+// life bar had no length and the first hit, however slight, killed. It counts as 1, as a
+// spawn line without a factor does; other factors scale as ever.
+TEST_F(SpawnPointTest, HitPointFactorOfNaNCountsAsOne) {
+    const std::pair<float, float> cases[] = {
+        {2.0f, 20.0f}, {0.5f, 5.0f}, {std::numeric_limits<float>::quiet_NaN(), 10.0f}};
+    for (const auto& [factor, hitPoints] : cases) {
+        SCOPED_TRACE(factor);
+        addType("grunt");  // 10 hit points
+        const int s = addSpawn("still", {"grunt", "idle", "a"}, 1);
+        mechanic->activate(s, level(), -1, -1, factor);
+        EXPECT_EQ(spawn(s).hitPoints, hitPoints);
+    }
+}
+
 TEST_F(SpawnPointTest, DefaultTuningStartsAStageAtOnce) {
     // Values 3 and 4 are both 0 where the tuning file does not give them: no random part, no
     // delay. The file is written here because the values in force outlive a test.
