@@ -308,9 +308,10 @@ void SoundManager::stopCategories(int mask) {
         if (mask & category) stopGroup(category);
     }
     if (mask & kSoundEffect) resetInstanceLimits();
-    if (mask & kSoundMusic) tracks_[0].handle = tracks_[0].next = 0;
-    if (mask & kSoundAmbient) {
-        for (int i = 1; i < kTrackChannels; ++i) tracks_[i].handle = tracks_[i].next = 0;
+    for (int i = 0; i < kTrackChannels; ++i) {
+        if (!(mask & (i == 0 ? kSoundMusic : kSoundAmbient))) continue;
+        tracks_[i].handle = tracks_[i].next = 0;
+        tracks_[i].fade.end();
     }
 }
 

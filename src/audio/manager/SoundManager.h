@@ -79,7 +79,8 @@ public:
     void fadeToTrack(Tolm::Sound_Buffer* buffer, int fadeMilliseconds, float volume, bool loop, int channel);
     void clearTracks();
     // The checkpoint copy of the channels. It keeps its tracks loaded until it is replaced or
-    // the manager goes, even when their category is released meanwhile.
+    // the manager goes, even when their category is released meanwhile. Restoring a channel
+    // with a saved track stops both sounds of a cross-fade in progress and ends the fade.
     void saveTrackState();
     void restoreTrackState();
 
@@ -118,6 +119,12 @@ private:
         int32_t duration = -1;  // -1: not fading
         float volume = 1.0f;
         float nextVolume = 1.0f;
+        // A channel that lets go of its sounds ends its fade: left running, the fade would turn
+        // down and then stop whatever the channel plays next.
+        void end() {
+            elapsed = 0;
+            duration = -1;
+        }
     };
     struct TrackChannel {
         SoundHandle handle = 0;

@@ -52,6 +52,7 @@ void SoundManager::clearTracks() {
     for (TrackChannel& c : tracks_) {
         c.track = nullptr;
         c.handle = c.next = 0;
+        c.fade.end();
     }
     dropRetainedTracks();
 }
@@ -71,12 +72,16 @@ void SoundManager::saveTrackState() {
 }
 
 void SoundManager::restoreChannel(TrackChannel& c, int group, bool applyVolume) {
+    const SoundHandle incoming = c.next;
     c.next = 0;
+    c.fade.end();
     SoundHandle handle = 0;
     if (c.saved.track != nullptr) {
         handle = SoundSystem::play(c.saved.track, c.saved.loop, group, 1.0f);
         if (SoundInstance* s = SoundSystem::instance(handle)) {
+            // The saved track replaces both sides of a cross-fade.
             stopIfPlaying(c.handle);
+            stopIfPlaying(incoming);
             c.fade.volume = c.saved.volume;
             c.loop = c.saved.loop;
             if (applyVolume) s->volume = c.saved.volume;

@@ -190,3 +190,59 @@ TEST_F(TrackTest, TheCheckpointKeepsItsTracksThroughACategoryRelease) {
     m.clearTracks();
     m.saveTrackState();
 }
+
+// A channel that lets go of its sounds in the middle of a cross-fade lets go of the fade too:
+// a fade left running would turn down and then stop whatever the channel plays next.
+TEST_F(TrackTest, AChannelThatLetsGoOfItsSoundsMidFadeEndsTheFade) {
+    const struct {
+        const char* how;
+        void (*letGo)(SoundManager&);
+    } cases[] = {
+        {"stopping the music", [](SoundManager& s) { s.stopCategories(kSoundMusic); }},
+        {"stopping everything", [](SoundManager& s) { s.stopCategories(kSoundAllCategories); }},
+        {"clearing the tracks", [](SoundManager& s) { s.clearTracks(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        m.stopCategories(kSoundAllCategories);
+        m.fadeToTrack(a, 0, 1.0f, true, 0);
+        m.tick();
+        m.fadeToTrack(b, 1000, 0.6f, true, 0);
+        ticks(10);
+        c.letGo(m);
+        const SoundHandle direct = m.play(this->c, kSoundMusic, 0.8f, true, 1.0f);
+        ASSERT_NE(direct, 0);
+        ticks(100);
+        ASSERT_NE(m.instance(direct), nullptr) << "the music played after it still plays";
+        EXPECT_EQ(volumeOf(direct), 0.8f);
+        EXPECT_EQ(m.trackHandle(0), direct);
+    }
+}
+
+// Restoring the checkpoint in the middle of a cross-fade plays the saved track alone: the
+// incoming sound stops with the outgoing one, and the fade does not go on over the restored
+// track.
+TEST_F(TrackTest, ARestoreMidFadeStopsTheIncomingSoundAndKeepsTheRestoredTrack) {
+    for (const int channel : {0, 2}) {
+        SCOPED_TRACE(channel);
+        Sound_Buffer* first = channel == 0 ? a : wind;
+        m.fadeToTrack(first, 0, 0.9f, true, channel);
+        m.tick();
+        m.saveTrackState();
+        m.fadeToTrack(b, 1000, 0.6f, true, channel);
+        const SoundHandle incoming = m.nextTrackHandle(channel);
+        ticks(10);
+        m.restoreTrackState();
+        const SoundHandle restored = m.trackHandle(channel);
+        ASSERT_NE(m.instance(restored), nullptr);
+        const float restoredVolume = volumeOf(restored);
+        EXPECT_EQ(m.instance(incoming), nullptr);
+        EXPECT_EQ(m.nextTrackHandle(channel), 0);
+        ticks(100);
+        ASSERT_NE(m.instance(restored), nullptr) << "the restored track still plays";
+        EXPECT_EQ(volumeOf(restored), restoredVolume);
+        EXPECT_EQ(m.instance(restored)->buffer, first);
+        EXPECT_EQ(m.trackHandle(channel), restored);
+        EXPECT_EQ(m.trackVolume(channel), 0.9f);
+    }
+}
