@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "audio/AudioCompressor.h"
@@ -248,8 +249,11 @@ float SoundSystem::dopplerRatio(const Vec3& sourcePosition, const Vec3& sourceVe
 void SoundSystem::rank() {
     const Vec3 listenerPosition = listener_.translation();
     for (SoundInstance& s : slots_) {
+        // Empty slots rank below every sound, whatever its priority: a sound of negative
+        // priority would otherwise lose a free voice to them, and its slot would be taken
+        // before theirs.
         if (s.isFree()) {
-            s.priority = -1.0f;
+            s.priority = -std::numeric_limits<float>::infinity();
             continue;
         }
         float gain = groups_[s.group].volume * s.volume;
@@ -262,8 +266,8 @@ void SoundSystem::rank() {
         s.gain = gain;
         float priority = gain * s.priorityWeight;
         if (s.flags & SoundInstance::kPaused) priority /= 10.0f;
-        // A NaN would break the ordering of the sort.
-        s.priority = std::isnan(priority) ? 0.0f : priority;
+        // A NaN would break the ordering of the sort; -infinity would tie with the empty slots.
+        s.priority = std::isnan(priority) ? 0.0f : std::max(priority, std::numeric_limits<float>::lowest());
     }
     std::sort(order_.begin(), order_.end(),
               [this](uint16_t a, uint16_t b) { return slots_[a].priority > slots_[b].priority; });

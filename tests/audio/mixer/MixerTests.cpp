@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <set>
@@ -161,6 +162,30 @@ TEST_F(MixerTest, OneHundredTwentyFiveStartsTakeOverTheLowestRankedVoice) {
     EXPECT_EQ(voiceByHandle(weakestVoice, &index), nullptr) << "the slot's old voice is stopped";
     EXPECT_EQ(mixer.instance(started.back())->voice, nullptr);
     for (size_t i = 1; i < playing.size(); ++i) EXPECT_NE(mixer.instance(playing[i]), nullptr);
+}
+
+// A weight or volume from a sound's file can make a priority negative, even -infinity. Such a
+// sound still ranks above the empty slots: it gets a free voice, and new sounds take the empty
+// slots before its own.
+TEST_F(MixerTest, ASoundOfNegativePriorityStillRanksAboveTheEmptySlots) {
+    const struct {
+        float volume;
+        float weight;
+    } cases[] = {{1.0f, -2.0f}, {-3.0f, 1.0f}, {1.0f, -std::numeric_limits<float>::infinity()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "volume " << c.volume << ", weight " << c.weight);
+        SoundSystem mixer(2, 100);  // 4 slots
+        for (const bool loop : {false, true}) {
+            const SoundHandle h = mixer.play(tone.get(), loop, 1, c.weight);
+            mixer.instance(h)->volume = c.volume;
+            mixer.update();
+            ASSERT_NE(mixer.instance(h), nullptr) << "loop " << loop;
+            EXPECT_NE(mixer.instance(h)->voice, nullptr) << "loop " << loop;
+            for (int i = 0; i < 3; ++i) mixer.play(tone.get(), false, 1, 1.0f);
+            EXPECT_NE(mixer.instance(h), nullptr) << "three new sounds fill the three empty slots";
+            mixer.stopGroup(1);
+        }
+    }
 }
 
 TEST_F(MixerTest, APausedSoundRanksAtATenthOfItsPriority) {
