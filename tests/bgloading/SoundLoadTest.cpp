@@ -216,3 +216,29 @@ TEST_F(SoundLoadTest, ASoundSharedByTwoCategoriesKeepsPlayingInTheOneThatStillHo
         EXPECT_EQ(loader.resourceCount(), 0u);
     }
 }
+
+// A level's preload list and a weapon may both ask for one effect, preloaded and not: the
+// loader gives both entries its one buffer, and each release lets go of one entry only.
+TEST_F(SoundLoadTest, AnEffectAlsoPreloadedLosesOneEntryPerRelease) {
+    writeFile("data/sounds/blast.wav", sineWav(220.0f, 0.5f, 0.25f));
+    SoundManager manager;
+    Tolm::Sound_Buffer* preloaded = manager.getSound({"blast.wav", kSoundEffect, SoundRequest::kBackground, true});
+    Tolm::Sound_Buffer* effect = manager.getSound({"blast.wav", kSoundEffect, SoundRequest::kBackground, false});
+    ASSERT_NE(preloaded, nullptr);
+    ASSERT_EQ(effect, preloaded);
+    loader.setPaused(false);
+    ASSERT_TRUE(eventually([&] { return loader.payloadFinished(effect); }));
+    const auto entryCount = [&] {
+        return manager.entries(kSoundEffect).size() + manager.entries(kSoundEffect, true).size();
+    };
+
+    manager.releaseSound(effect, kSoundEffect);
+    EXPECT_EQ(entryCount(), 1u);
+    EXPECT_TRUE(loader.holdsSound(preloaded));
+    EXPECT_EQ(loader.resourceCount(), 1u);
+    EXPECT_NE(manager.play(preloaded, kSoundEffect, 1.0f, false, 1.0f), 0);
+
+    manager.releaseSound(preloaded, kSoundEffect);
+    EXPECT_EQ(entryCount(), 0u);
+    EXPECT_EQ(loader.resourceCount(), 0u);
+}

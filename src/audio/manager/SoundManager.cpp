@@ -212,13 +212,15 @@ void SoundManager::releaseSound(Sound_Buffer* buffer, int category) {
                 list.pop_back();
                 unload(entry, category);
             }
-            return;
+            return true;
         }
+        return false;
     };
     std::vector<SoundEntry>* list = listFor(category, false);
     if (list == nullptr) return;
-    releaseFrom(*list);
-    if (category == kSoundEffect) releaseFrom(preloadedEffects_);
+    // The loader's one buffer per file can be both a preloaded and an ordinary effect: one
+    // release is one reference of one entry.
+    if (!releaseFrom(*list) && category == kSoundEffect) releaseFrom(preloadedEffects_);
 }
 
 void SoundManager::releaseCategories(int mask) {
