@@ -75,6 +75,9 @@ void SoundManager::restoreChannel(TrackChannel& c, int group, bool applyVolume) 
     const SoundHandle incoming = c.next;
     c.next = 0;
     c.fade.end();
+    // The channel names what it restores: the next checkpoint saves this track, not the one
+    // the restore replaced.
+    c.track = c.saved.track;
     SoundHandle handle = 0;
     if (c.saved.track != nullptr) {
         handle = SoundSystem::play(c.saved.track, c.saved.loop, group, 1.0f);

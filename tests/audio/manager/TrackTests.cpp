@@ -246,3 +246,32 @@ TEST_F(TrackTest, ARestoreMidFadeStopsTheIncomingSoundAndKeepsTheRestoredTrack) 
         EXPECT_EQ(m.trackVolume(channel), 0.9f);
     }
 }
+
+// A restored channel names the track it restored, so the next checkpoint saves that track and
+// not the one the restore replaced; a channel restored to no track names none.
+TEST_F(TrackTest, ARestoredChannelNamesTheRestoredTrackForTheNextCheckpoint) {
+    m.fadeToTrack(a, 0, 0.7f, true, 0);
+    m.tick();
+    m.saveTrackState();
+    m.fadeToTrack(b, 0, 1.0f, true, 0);
+    m.tick();
+    m.restoreTrackState();
+    EXPECT_EQ(m.track(0), a);
+
+    m.saveTrackState();
+    m.fadeToTrack(c, 0, 1.0f, true, 0);
+    m.tick();
+    m.restoreTrackState();
+    SoundInstance* restored = m.instance(m.trackHandle(0));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->buffer, a);
+    EXPECT_EQ(m.track(0), a);
+
+    m.fadeToTrack(wind, 0, 1.0f, true, 3);
+    m.tick();
+    m.restoreTrackState();
+    EXPECT_EQ(m.track(3), nullptr) << "the checkpoint had no track on this channel";
+    m.saveTrackState();
+    m.restoreTrackState();
+    EXPECT_EQ(m.trackHandle(3), 0);
+}
