@@ -58,11 +58,17 @@ void SoundManager::clearTracks() {
 }
 
 void SoundManager::saveChannel(TrackChannel& c) {
+    const bool sameTrack = c.saved.track == c.track;
     c.saved.track = c.track;
     c.saved.loop = c.loop;
     const bool pending = c.next != 0;
     c.saved.volume = pending ? c.fade.nextVolume : c.fade.volume;
-    if (SoundInstance* s = SoundSystem::instance(pending ? c.next : c.handle)) c.saved.position = s->position();
+    if (SoundInstance* s = SoundSystem::instance(pending ? c.next : c.handle)) {
+        c.saved.position = s->position();
+    } else if (!sameTrack) {
+        // Nothing of the channel plays: a position kept for another track means nothing here.
+        c.saved.position = 0.0f;
+    }
 }
 
 void SoundManager::saveTrackState() {

@@ -275,3 +275,24 @@ TEST_F(TrackTest, ARestoredChannelNamesTheRestoredTrackForTheNextCheckpoint) {
     m.restoreTrackState();
     EXPECT_EQ(m.trackHandle(3), 0);
 }
+
+// A channel saved while none of its sounds plays has no position to keep: its track restarts
+// from the beginning, not at the position an earlier checkpoint kept for another track.
+TEST_F(TrackTest, ATrackSavedWhileSilentDoesNotTakeAnotherTracksPosition) {
+    m.fadeToTrack(a, 0, 1.0f, true, 0);
+    m.tick();
+    SoundInstance* music = m.instance(m.trackHandle(0));
+    music->startPosition = 0.5f;
+    music->flags |= SoundInstance::kSeekPending;
+    m.saveTrackState();
+    m.fadeToTrack(b, 0, 1.0f, true, 0);
+    m.tick();
+    m.stopCategories(kSoundMusic);
+    ASSERT_EQ(m.track(0), b);
+    m.saveTrackState();
+    m.restoreTrackState();
+    SoundInstance* restored = m.instance(m.trackHandle(0));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->buffer, b);
+    EXPECT_EQ(restored->startPosition, 0.0f);
+}
