@@ -77,7 +77,7 @@ public:
     void drawBubble() override;
     // Unlocks every achievement of that name the player has not yet earned, each with an
     // info popup and a profile save. A profile that earns no achievements (or has no flags)
-    // gets nothing.
+    // gets nothing; flags fewer than the definitions grow to the one earned.
     void awardAchievement(const Tolm::WString& name, int player);
 
     // For the shell: mainPlayerIndex, and the active flag and inverted-axis option of players 0 to 3.

@@ -230,14 +230,18 @@ void GameState::awardAchievement(const Tolm::WString& name, int player) {
     PlayerProfile& profile = players[player].profile;
     if (profile.achievements.empty()) return;
     const size_t defined = static_cast<size_t>(achievementCount());
-    for (size_t i = 0; i < profile.achievements.size() && i < defined; ++i) {
-        if (profile.achievements[i] || achievementName(static_cast<int>(i)) != name) continue;
+    for (size_t i = 0; i < defined; ++i) {
+        if ((i < profile.achievements.size() && profile.achievements[i]) ||
+            achievementName(static_cast<int>(i)) != name)
+            continue;
         // A profile whose files have not been read earns nothing; a player other than the main
         // one is told so.
         if (profile.earnsAchievements == 0) {
             if (player != mainPlayerIndex) pressStartQueue.push_back(Tolm::localisation.text(u"AchievementNotEarned"));
             return;
         }
+        // Flags written while fewer achievements were defined grow to this one.
+        if (i >= profile.achievements.size()) profile.achievements.resize(i + 1, false);
         profile.achievements[i] = true;
         const Tolm::WString text = profile.name + u": " + Tolm::localisation.text(name);
         CommonAssets* common = CommonAssets::instance();

@@ -32,8 +32,8 @@ public:
     int accuracyPercent() const;
     // Hidden objects found.
     int hiddenObjectCount() const;
-    // Points of the unlocked achievements x 100 / points of all of them; 0 without flags or
-    // when the definitions' points add up to 0.
+    // Points of the unlocked achievements x 100 / points of all of them (every definition, with
+    // or without a flag); 0 without flags or when the points add up to 0.
     int achievementPercent() const;
     // The rank this percentage reaches in "data/ranks.txt".
     int rankIndex() const;

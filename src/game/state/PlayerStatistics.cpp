@@ -43,12 +43,15 @@ int PlayerInfo::hiddenObjectCount() const {
 
 int PlayerInfo::achievementPercent() const {
     if (profile.achievements.empty()) return 0;
+    // A flag file written while fewer achievements were defined lacks the later ones: they
+    // are not earned, but their points still count.
+    const size_t defined = static_cast<size_t>(achievementCount());
     int64_t earned = 0;
     int64_t all = 0;
-    for (size_t i = 0; i < profile.achievements.size(); ++i) {
+    for (size_t i = 0; i < std::max(profile.achievements.size(), defined); ++i) {
         const int points = achievementPoints(static_cast<int>(i));
         all += points;
-        if (profile.achievements[i]) earned += points;
+        if (i < profile.achievements.size() && profile.achievements[i]) earned += points;
     }
     return all == 0 ? 0 : clampToInt(earned * 100 / all);
 }

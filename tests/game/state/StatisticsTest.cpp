@@ -107,6 +107,25 @@ TEST_F(Statistics, AchievementShareIsZeroWithoutFlagsOrPoints) {
     EXPECT_EQ(player.achievementPercent(), 0);
 }
 
+// A flag file written while fewer achievements were defined holds fewer flags than there are
+// definitions: the ones it lacks are not earned, and can still be.
+TEST_F(Statistics, AchievementsPastTheStoredFlagsCountAsNotEarnedAndCanBeEarned) {
+    PlayerInfo& player = awardablePlayer();
+    player.profile.achievements = {true};
+    EXPECT_EQ(player.achievementPercent(), 66) << "10 of 15 points, not of the 10 the flags name";
+
+    GameState::instance()->awardAchievement(u"A two", 1);
+    EXPECT_EQ(player.profile.achievements, (std::vector<bool>{true, true}));
+    EXPECT_EQ(GameState::instance()->infoPopups.size(), 1u);
+    EXPECT_EQ(savesOf(3), 1);
+    EXPECT_EQ(shell_.folder.read(shell_.savedFile("profiles/03.ach")), "\xEF\xBB\xBF" "2\n1\n1");
+    EXPECT_EQ(player.achievementPercent(), 100);
+
+    // Flags beyond the definitions carry no points.
+    player.profile.achievements = {true, false, true, true};
+    EXPECT_EQ(player.achievementPercent(), 66);
+}
+
 TEST_F(Statistics, AnAwardUnlocksOnceWithAPopupAndASave) {
     PlayerInfo& player = awardablePlayer();
     GameState* state = GameState::instance();
