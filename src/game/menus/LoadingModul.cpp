@@ -338,7 +338,8 @@ void LoadingModul::workLoading() {
                 return;
             }
             if (mode == "INGAME") {
-                blinkCounter += kTickMs;
+                // Only the phase counts: kept within one period, the count never passes the int range.
+                blinkCounter = blinkCounter % (2 * kBlinkMs) + kTickMs;
                 const bool off = (blinkCounter / kBlinkMs) % 2 == 1;
                 setLabel(u"LABEL_Wait", off ? Tolm::WString() : text(u"PC_PressContinue"), -1, 1);
                 if (controls.isDown(kGuiMainPlayer, kSelectButton)) {

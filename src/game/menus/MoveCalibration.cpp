@@ -101,7 +101,8 @@ void moveCalibrationModul::update() {
     }
     if (phase == 0 && started == 0 && Tolm::inputFloat(deviceIndex, kReadyValue) != 0.0f) started = 1;
     if (phase == 0 && started != 0) {
-        waitMs += kTickMs;
+        // Nothing is timed past the ready time, so the count stops there.
+        if (waitMs < kReadyAfterMs) waitMs += kTickMs;
         if (commandPending != 0 && waitMs > kCommandAfterMs) {
             Tolm::inputDeviceCommand(deviceIndex, kStartCommand);
             commandPending = 0;

@@ -39,7 +39,9 @@ Tolm::Vec2 strongerAxes(Tolm::Vec2 first, Tolm::Vec2 second) {
 void tickNameEntry(NameEntry& entry, ScoreTable::Row& row, const std::string& letters, EntrySticks sticks) {
     if (letters.empty()) return;
     const int count = static_cast<int>(letters.size());
-    entry.blinkMs += kTickMs;
+    // Only the phase counts: kept within one period, an entry open for weeks never passes the
+    // int range.
+    entry.blinkMs = entry.blinkMs % (2 * kBlinkMs) + kTickMs;
     row.name[static_cast<size_t>(entry.cursor)] =
         (entry.blinkMs / kBlinkMs) % 2 == 1 ? '_' : letters[static_cast<size_t>(entry.letter)];
 

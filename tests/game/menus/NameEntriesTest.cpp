@@ -99,6 +99,20 @@ TEST(NameEntry, TheCursorBlinksEveryHalfSecond) {
     EXPECT_EQ(seen, "C__CC__C");
 }
 
+// An entry left open for weeks (a demo's hall of fame in a shop) counts its blink past the
+// int range: it blinks on as in its first seconds.
+TEST(NameEntry, TheCursorStillBlinksAfterTheBlinkTimePassesTheIntRange) {
+    Pad pad;
+    pad.entry.letter = 2;
+    pad.entry.blinkMs = 2147483000;  // a whole number of blink periods
+    std::string seen;
+    for (int tick = 1; tick <= 200; ++tick) {
+        pad.tick(kRest);
+        if (tick % 50 == 49 || tick % 50 == 0) seen += pad.row.name[0];
+    }
+    EXPECT_EQ(seen, "C__CC__C");
+}
+
 TEST(NameEntry, EachAxisTakesTheStrongerStick) {
     const Vec2 stronger = strongerAxes({0.5f, -0.95f}, {-0.7f, 0.2f});
     EXPECT_FLOAT_EQ(stronger.x, -0.7f);

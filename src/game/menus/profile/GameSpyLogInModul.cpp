@@ -91,7 +91,8 @@ void GameSpyLogInModul::showField(const std::string& field, bool masked, bool wi
 }
 
 void GameSpyLogInModul::edit(std::string& field, bool masked) {
-    timer += 10;
+    // Only the blink's phase counts: kept within one period, the count never passes the int range.
+    timer = timer % 1000 + 10;
     const int typed = Tolm::nextTypedChar();
     if (typed >= 1 && typed <= 127) {
         if (typed == kBackspace) {
@@ -137,7 +138,8 @@ void GameSpyLogInModul::waitForLogin() {
     }
     switch (pollOnlineLogin()) {
     case 0:
-        ++timer;
+        // A whole number of dot steps: the count stays small and the dots keep their pace.
+        timer = timer % (20 * kDotTicks) + 1;
         if (timer % kDotTicks == 0) dots = (dots + 1) % 4;
         setInfo(u"GSInProgress", Tolm::WString(static_cast<size_t>(dots), u'.'));
         break;

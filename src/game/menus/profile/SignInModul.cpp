@@ -341,7 +341,8 @@ void SignInModul::manageStep() {
         return;
     }
 
-    blinkTimer += 10;
+    // Only the phase counts: kept within one period, the count never passes the int range.
+    blinkTimer = blinkTimer % 1000 + 10;
     const int type = PlayerControls::instance()->deviceType(player);
     const bool aimed = type == kControlsAimedA || type == kControlsAimedB;
     const bool keyboard = !focus && !aimed;
