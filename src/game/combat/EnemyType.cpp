@@ -8,6 +8,7 @@
 #include "engine/files/Blob.h"
 #include "engine/files/LineFiles.h"
 #include "engine/files/MatchPattern.h"
+#include "engine/math/PositiveFinite.h"
 #include "engine/strings/NumberText.h"
 #include "engine/strings/TextTokens.h"
 #include "game/combat/CombatAssets.h"
@@ -182,8 +183,7 @@ void EnemyType::setupHitZones(const std::vector<CollisionMaterial>& materials, i
         // A rate of NaN or below 0 from the model's file would make clips that are never played
         // through (a death that never ends): such a model's clips shrink to frame 0, as a rate
         // of 0 makes them, and end at once.
-        float rate = model->isReady() ? model->fps() : 0.0f;
-        if (!(rate > 0.0f) || !std::isfinite(rate)) rate = 0.0f;
+        const float rate = model->isReady() ? Tolm::positiveFiniteOr(model->fps(), 0.0f) : 0.0f;
         for (Clip& clip : clips) clip = {clip.start * rate, clip.end * rate};
     }
     layerNames.clear();

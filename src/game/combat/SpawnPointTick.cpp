@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/math/PositiveFinite.h"
 #include "engine/math/SaturatingInt.h"
 #include "engine/math/Screen.h"
 #include "game/combat/CombatLists.h"
@@ -46,7 +47,7 @@ int missionIndex(const Level::Level& level) { return std::clamp(level.levelNumbe
 
 // A factor of the tuning file that is not positive and finite counts as 1: at 0 the hit rate
 // would be infinite (a hit on every tick), below 0 the aim would never fall.
-float usableFactor(float value) { return value > 0.0f && std::isfinite(value) ? value : 1.0f; }
+float usableFactor(float value) { return Tolm::positiveFiniteOr(value, 1.0f); }
 
 // How much harder the hero is to hit with more players and with the players' devices.
 float playerDivisor(const Level::Level& level) {

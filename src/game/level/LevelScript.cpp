@@ -7,6 +7,7 @@
 #include "audio/manager/SoundCategory.h"
 #include "engine/files/PathLookup.h"
 #include "engine/files/LineFiles.h"
+#include "engine/math/PositiveFinite.h"
 #include "engine/strings/TextTokens.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/level/Level.h"
@@ -114,8 +115,7 @@ bool replayed(ScriptEventType type) {
 // NaN, and either way every enemy of the stage hit on every tick) counts as 1, as a stage
 // line without a speed does; a product too small to turn over leaves the pace at 1.
 float stagePace(float speed, float factor) {
-    const auto usable = [](float value) { return value > 0.0f && std::isfinite(value) ? value : 1.0f; };
-    const float pace = 1.0f / (usable(speed) * usable(factor));
+    const float pace = 1.0f / (Tolm::positiveFiniteOr(speed, 1.0f) * Tolm::positiveFiniteOr(factor, 1.0f));
     return std::isfinite(pace) ? pace : 1.0f;
 }
 

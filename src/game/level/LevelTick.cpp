@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "audio/manager/SoundCategory.h"
+#include "engine/math/PositiveFinite.h"
 #include "engine/math/SaturatingInt.h"
 #include "game/level/Level.h"
 #include "game/shell/Localisation.h"
@@ -40,7 +41,7 @@ float rate(Tolm::Object* model) { return model != nullptr ? model->fps() : 0.0f;
 // camera would hold for ever; it counts as played, as no model at all does.
 bool played(Tolm::Object* model, float seconds) {
     const float r = rate(model);
-    if (!(r > 0.0f) || !std::isfinite(r)) return true;
+    if (!Tolm::positiveFinite(r)) return true;
     return frames(model) <= r * seconds;
 }
 

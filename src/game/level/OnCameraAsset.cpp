@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/files/LineFiles.h"
 #include "engine/files/PathLookup.h"
+#include "engine/math/PositiveFinite.h"
 #include "engine/strings/TextTokens.h"
 #include "frame/Engine.h"
 #include "render/RenderView.h"
@@ -136,8 +137,7 @@ float OnCameraAsset::frameRate() const {
     if (model == nullptr || !model->isReady()) return 0.0f;
     // A rate of 0, below 0 or NaN from the model's file never passes a phase's end, and the
     // asset, once asked to stop, would play on for ever: such a model passes each phase at once.
-    const float fps = model->fps();
-    return fps > 0.0f && std::isfinite(fps) ? fps : std::numeric_limits<float>::infinity();
+    return Tolm::positiveFiniteOr(model->fps(), std::numeric_limits<float>::infinity());
 }
 
 void OnCameraAsset::placeNodes(float atFrame) {

@@ -8,6 +8,7 @@
 #include "audio/manager/SoundManager.h"
 #include "audio/mixer/SoundInstance.h"
 #include "audio/mixer/SoundSystem.h"
+#include "engine/math/PositiveFinite.h"
 #include "engine/math/SaturatingInt.h"
 #include "game/combat/weapons/ProjectileDef.h"
 #include "game/combat/weapons/WeaponDef.h"
@@ -38,7 +39,7 @@ bool modelReady(Tolm::Object* model) { return model != nullptr && model->isReady
 float modelStep(Tolm::Object* model) {
     if (!modelReady(model)) return 0.0f;
     const float fps = model->fps();
-    return fps > 0.0f && std::isfinite(fps) ? fps * 0.01f : std::numeric_limits<float>::infinity();
+    return Tolm::positiveFinite(fps) ? fps * 0.01f : std::numeric_limits<float>::infinity();
 }
 
 Tolm::Matrix34 cameraMatrix34(const Tolm::Matrix44& camera) {

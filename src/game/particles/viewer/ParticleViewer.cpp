@@ -8,6 +8,7 @@
 #include "draw2d/Image.h"
 #include "engine/core/Clock.h"
 #include "engine/files/FileSystem.h"
+#include "engine/math/PositiveFinite.h"
 #include "frame/Engine.h"
 #include "render/RenderView.h"
 #include "game/particles/ParticleImageSink.h"
@@ -111,7 +112,7 @@ void ParticleViewer::resetCamera() {
 void ParticleViewer::advanceTime() {
     const float span = config_.rangeEnd - config_.rangeStart;
     // An empty (or unreadable) range holds the time where it starts.
-    if (!(span > 0.0f) || !std::isfinite(span)) {
+    if (!Tolm::positiveFinite(span)) {
         time_ = std::isfinite(config_.rangeStart) ? config_.rangeStart : 0.0f;
         return;
     }
