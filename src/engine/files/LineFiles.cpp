@@ -42,7 +42,7 @@ WString same(const WString& line) { return line; }
 void appendUtf8(std::string& out, const WString& line) {
     for (size_t i = 0; i < line.size(); ++i) {
         uint32_t code = line[i];
-        if (code >= 0xD800 && code < 0xDC00 && i + 1 < line.size() && line[i + 1] >= 0xDC00 && line[i + 1] < 0xE000) {
+        if (pairStartsAt(line, i)) {
             code = 0x10000 + ((code - 0xD800) << 10) + (line[i + 1] - 0xDC00u);
             ++i;
         }

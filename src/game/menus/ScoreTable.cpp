@@ -23,10 +23,9 @@ void setName(ScoreTable::Row& row, const Tolm::WString& text) {
     row.name.fill(0);
     size_t unit = 0;
     for (size_t place = 0; place < ScoreTable::kNameLength && unit < text.size(); ++place) {
-        const char32_t character = text[unit++];
-        const bool pair = character >= 0xD800 && character < 0xDC00 && unit < text.size() && text[unit] >= 0xDC00 &&
-                          text[unit] < 0xE000;
-        if (pair) ++unit;
+        const bool pair = Tolm::pairStartsAt(text, unit);
+        const char32_t character = text[unit];
+        unit += pair ? 2 : 1;
         row.name[place] = !pair && ScoreTable::holds(character) ? static_cast<char>(character) : ' ';
     }
 }

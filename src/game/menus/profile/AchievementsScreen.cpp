@@ -70,7 +70,7 @@ Tolm::WString newAchievements::formatHint(const Tolm::WString& format, int count
     if (at != Tolm::WString::npos) out.replace(at, 2, number(counter));
     if (out.size() > kHintRoom) {
         // Never between the halves of a pair: the first half alone is no character.
-        const bool splitsPair = out[kHintRoom - 1] >= 0xD800 && out[kHintRoom - 1] < 0xDC00;
+        const bool splitsPair = Tolm::isHighSurrogate(out[kHintRoom - 1]);
         out.resize(splitsPair ? kHintRoom - 1 : kHintRoom);
     }
     return out;
