@@ -174,7 +174,9 @@ void Level::update() {
     hud->updateAll();
     if (freeCam) freeCamera.update();
     tickOnCameraGroups();
-    if (!editMode && !tickPause()) return;
+    // A run that ended in this tick (a fade, a countdown, a camera) opens no menu over its end:
+    // leaving from it would turn the result into "END", and a won mission would be lost.
+    if (!editMode && !finished && !tickPause()) return;
 
     pulse += pulseStep;
     if (pulse >= kPulseLimit || pulse <= 0.0f) pulseStep = -pulseStep;

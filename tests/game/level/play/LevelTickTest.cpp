@@ -612,6 +612,55 @@ TEST_F(LevelTick, EscapePausesAndAnEndAnswerLeaves) {
     }
 }
 
+// A level that ends in a tick in which the pause is also pressed keeps its result: no menu
+// opens over the ended run, so leaving from it cannot turn a won mission into a left one.
+TEST_F(LevelTick, PauseInTheTickTheLevelEndsOpensNothing) {
+    struct Case {
+        const char* name;
+        void (*arrange)(Level::Level&);
+        const char16_t* result;
+    } cases[] = {
+        {"the end countdown's victory",
+         [](Level::Level& l) {
+             l.endCountdown = 0.005f;
+             l.endVictory = true;
+         },
+         u"VICTORY"},
+        {"the fade after the last player fell",
+         [](Level::Level& l) {
+             l.fadeActive = l.endAfterFade = true;
+             l.fadeStep = 0.02f;
+             l.fadeValue = 0.99f;
+         },
+         u"DEFEAT"},
+        {"the cannot-kill fade",
+         [](Level::Level& l) {
+             l.awardBonus("CANNOT_KILL", 0, u"");
+             l.fadeValue = 0.999f;
+         },
+         u"CANNOT_KILL_DEFEAT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin();
+        menus.optionsShown = 0;
+        menus.fades.clear();
+        menus.answer = u"END";
+        c.arrange(level());
+        queueKey(Tolm::VKey::kEscape, true);
+        tick();
+        queueKey(Tolm::VKey::kEscape, false);
+        Tolm::drainInputEvents(~uint64_t{0});
+        PlayerControls::instance()->poll();
+        EXPECT_TRUE(level().finished);
+        EXPECT_EQ(level().result, c.result);
+        EXPECT_EQ(menus.optionsShown, 0);
+        EXPECT_TRUE(menus.fades.empty());
+        level().finished = false;
+        level().setSlowMotion(false);
+    }
+}
+
 TEST_F(LevelTick, MainPlayerChangeLeavesAtOnce) {
     begin();
     GameState::instance()->mainPlayerChanged = 1;
