@@ -91,6 +91,10 @@ public:
                  bool single);
     void setUpFatalHit();
     void endLevel(bool victory, bool cannotKill);
+    // The run is on its way to a lost end: every player out (the death camera, or the fade
+    // that ends the run), the kill camera, or the cannot-kill fade. A victory the script brings
+    // meanwhile does not end it, nor does a checkpoint save it.
+    bool defeatUnderway() const;
     void awardBonus(const std::string& name, int player, const Tolm::WString& text);
     void checkHiddenObjects();
     void playFootstep();

@@ -189,6 +189,10 @@ void Level::setUpFatalHit() {
     }
 }
 
+bool Level::defeatUnderway() const {
+    return deathCamActive || (fadeActive && endAfterFade) || killCamActive || state == 4;
+}
+
 void Level::endLevel(bool victory, bool cannotKill) {
     state = 3;
     GameState& game = *GameState::instance();

@@ -307,9 +307,9 @@ void Level::runHeroKillEvent(const LevelScriptEvent& e) {
 }
 
 void Level::runCheckPointEvent() {
-    // A run on its way to defeat (the death camera, or the fade that ends it) keeps the
-    // checkpoint it had: saved now, every retry would bring that defeat back with it.
-    if (deathCamActive || (fadeActive && endAfterFade)) return;
+    // A run on its way to defeat keeps the checkpoint it had: saved now, every retry would
+    // bring that defeat back with it.
+    if (defeatUnderway()) return;
     const GameState& game = *GameState::instance();
     for (int player = 0; player < kPlayers; ++player) {
         const PlayerInfo& p = game.players[player];
@@ -359,6 +359,8 @@ int Level::runScriptEvent(const LevelScriptEvent& e) {
     case kEventParticles: runParticleEvent(e); break;
     case kEventStage: return runStageEvent(e);
     case kEventEndLevel:
+        // Players already out lose the mission, even when its winning end comes meanwhile.
+        if (e.end.victory != 0 && e.end.delay == 0.0f && defeatUnderway()) break;
         if (e.end.delay == 0.0f) {
             endLevel(e.end.victory != 0, false);
             return 2;

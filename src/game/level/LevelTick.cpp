@@ -94,10 +94,12 @@ void Level::update() {
             bobAngle = 0.0f;
         if (bobAngle > kTwoPi) bobAngle -= kTwoPi;
         if (state != 3) {
-            if (endCountdown > 0.0f && endCountdown < kTick)
-                endLevel(endVictory, false);
-            else if (endCountdown > 0.0f)
+            // A victory waits while the run is being lost; the lost end comes first.
+            if (endCountdown > 0.0f && endCountdown < kTick) {
+                if (!(endVictory && defeatUnderway())) endLevel(endVictory, false);
+            } else if (endCountdown > 0.0f) {
                 endCountdown -= kTick;
+            }
         }
         if (!tickState(clockRan)) return;
     }

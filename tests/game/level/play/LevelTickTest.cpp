@@ -661,6 +661,65 @@ TEST_F(LevelTick, PauseInTheTickTheLevelEndsOpensNothing) {
     }
 }
 
+// Once every player is out (the death camera or the fade that ends the run), or the run is
+// lost to the kill camera or the cannot-kill fade, a victory the script brings meanwhile does
+// not win the mission: the run ends as lost.
+TEST_F(LevelTick, AVictoryDuringALostRunsEndDoesNotWin) {
+    MapTest::ModelRecipe recipe;
+    recipe.fps = 10.0f;
+    recipe.frames = 10.0f;  // one second of death camera
+    MapTest::TestModel model(recipe);
+    struct Case {
+        const char* name;
+        bool scriptedEnd;  // the script's END_LEVEL, else its countdown to victory
+        void (*arrange)(Level::Level&, Tolm::Object*);
+        const char16_t* result;
+    } cases[] = {
+        {"the death camera, then END_LEVEL", true,
+         [](Level::Level& l, Tolm::Object* death) {
+             l.deathModel = death;
+             l.deathCamActive = true;
+         },
+         u"DEFEAT"},
+        {"the fade after the last player fell, then END_LEVEL", true,
+         [](Level::Level& l, Tolm::Object*) {
+             l.fadeActive = l.endAfterFade = true;
+             l.fadeStep = 0.02f;
+         },
+         u"DEFEAT"},
+        {"the fade after the last player fell, then the countdown", false,
+         [](Level::Level& l, Tolm::Object*) {
+             l.fadeActive = l.endAfterFade = true;
+             l.fadeStep = 0.02f;
+         },
+         u"DEFEAT"},
+        {"the kill camera, then the countdown", false,
+         [](Level::Level& l, Tolm::Object*) {
+             l.killCamActive = true;
+             l.killCamEnd = 0.05f;
+             l.state = 2;
+         },
+         u"DEFEAT"},
+        {"the cannot-kill fade, then the countdown", false,
+         [](Level::Level& l, Tolm::Object*) { l.awardBonus("CANNOT_KILL", 0, u""); }, u"CANNOT_KILL_DEFEAT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin(c.scriptedEnd ? std::vector<LevelScriptEvent>{endEvent(0.1f, true)} : std::vector<LevelScriptEvent>{});
+        if (!c.scriptedEnd) {
+            level().endCountdown = 0.1f;
+            level().endVictory = true;
+        }
+        c.arrange(level(), &model.object);
+        for (int t = 1; t <= 300 && !level().finished; ++t) tick();
+        EXPECT_TRUE(level().finished);
+        EXPECT_EQ(level().result, c.result);
+        level().finished = false;
+        level().deathModel = nullptr;
+        level().setSlowMotion(false);
+    }
+}
+
 TEST_F(LevelTick, MainPlayerChangeLeavesAtOnce) {
     begin();
     GameState::instance()->mainPlayerChanged = 1;
