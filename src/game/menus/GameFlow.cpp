@@ -447,12 +447,13 @@ void menuManagerModul::runMissionSummary() {
         for (const Upgrade& upgrade : player.profile.upgrades)
             if (!(upgrade.type == -1 && upgrade.level == -1)) ++owned;
         if (owned > kMostArmory) continue;
-        if (position % 2 == 1) {
-            if (completed(player.profile, missionAt(position - 1))) ++player.profile.armoryPoints;
-        } else if (missionAt(position) < 2 * Tolm::missionsPerCampaign - 2 &&
-                   completed(player.profile, missionAt(position + 1))) {
-            ++player.profile.armoryPoints;
-        }
+        const bool earned = position % 2 == 1 ? completed(player.profile, missionAt(position - 1))
+                                              : missionAt(position) < 2 * Tolm::missionsPerCampaign - 2 &&
+                                                    completed(player.profile, missionAt(position + 1));
+        if (!earned) continue;
+        ++player.profile.armoryPoints;
+        // Saved at once, as the victory is: the game may be left from the summary or the armory.
+        player.profile.save();
     }
 
     state.clear();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "DataHome.h"
 #include "MenusFixture.h"
 #include "audio/manager/SoundCategory.h"
 #include "engine/strings/WideNarrow.h"
@@ -28,6 +29,7 @@
 #include "game/menus/LevelFades.h"
 #include "game/menus/MenuScreens.h"
 #include "game/profiles/AchievementTable.h"
+#include "game/profiles/ProfileList.h"
 #include "game/shell/PushedInput.h"
 #include "game/shell/Campaigns.h"
 #include "game/shell/Tweaks.h"
@@ -39,6 +41,8 @@ using MenusTest::MenusFixture;
 
 std::vector<std::string> journal;
 std::map<std::string, std::deque<std::string>> scripts;
+// What is looked at while the mission summary shows.
+std::function<void()> duringSummary;
 
 // The next answer of a screen; a screen out of answers ends the flow.
 Tolm::WString answer(const std::string& screen) {
@@ -60,6 +64,7 @@ public:
     ~ScriptedScreen() override { journal.push_back(name + " deleted"); }
     Tolm::WString run(Modul*, bool, bool) override {
         journal.push_back(name);
+        if (name == "summary" && duringSummary) duringSummary();
         menuManagerModul& menus = *menuManagerModul::instance();
         menus.setSlideDirection(this, 1);
         menus.setFadeDirection(this, 1, -1);
@@ -255,6 +260,7 @@ protected:
         Level::Level::forgetCheckpoint();
         TestLevel::duringRun = nullptr;
         duringUpgradeTree = nullptr;
+        duringSummary = nullptr;
         if (CommonAssets::instance()->loaded) CommonAssets::instance()->unload();
         CommonAssets::instance(true);
         clearAchievementDefinitions();
@@ -566,6 +572,33 @@ TEST_F(GameFlow, ArmoryPointsUpToFourteenOwned) {
         EXPECT_NE(std::find(got.begin(), got.end(), "upgradeTree 0 rank-up"), got.end())
             << "a player with points goes to the armory after the summary";
     }
+}
+
+// The point a victory earns is in the profile's file by the time the summary shows: the game
+// can be left from any screen, and a point only in memory would be lost with it.
+TEST_F(GameFlow, AnEarnedArmoryPointIsSavedBeforeTheSummary) {
+    DataHome home;
+    resetProfileList();
+    const int slot = createProfile(u"ARMORY");
+    ASSERT_GE(slot, 0);
+    PlayerProfile& profile = GameState::instance()->players[0].profile;
+    profile.assignSlot(slot);
+    ASSERT_TRUE(profile.load());
+    // Mission 1 (position 2) pairs with mission 2 (position 3), completed before.
+    profile.missionRecord(2)->completed = 1;
+    int pointsOnDisk = -1;
+    duringSummary = [&] {
+        PlayerProfile onDisk;
+        onDisk.assignSlot(slot);
+        if (onDisk.load()) pointsOnDisk = onDisk.armoryPoints;
+    };
+    scripts = {{"mainMenu", {"PLAY"}}, {"missionsList", {"CONTINUE"}}, {"briefing", {"START"}},
+               {"level", {"VICTORY"}}, {"summary", {"PLAY"}},         {"upgradeTree", {"BACK"}}};
+    selection = 1;
+    runFlow();
+    EXPECT_EQ(profile.armoryPoints, 1);
+    EXPECT_EQ(pointsOnDisk, 1);
+    resetProfileList();
 }
 
 TEST_F(GameFlow, RankUpNoticesSkipEmptySlots) {
