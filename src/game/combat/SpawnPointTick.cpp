@@ -241,7 +241,7 @@ void SpawnPoint::forceHit(Level::Level& level, uint16_t damage, bool splats, boo
     const SpawnTick view = cameraTick(level.camera, level);
     const Tolm::Vec3 q = typeNodeWorld(worldMatrix(level.map), TypeNode::Hit).translation();
     const Tolm::Vec2 s = Tolm::worldToScreen(q, Tolm::screenAspect, view.view, view.projection);
-    level.heroHit(s.x, s.y, t->harmBeg, t->harmNum, true, static_cast<int16_t>(damage), splats, single);
+    level.heroHit(s.x, s.y, t->harmBeg, t->harmNum, true, Level::heroHitDamage(damage), splats, single);
     enterState("HIT_SUCCEEDED", level, -1);
     resetAccuracy();
 }

@@ -5,7 +5,9 @@
 // copy of its state that a retry brings back.
 //
 // Main thread only.
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +44,14 @@ struct MapCheckpoint {
     float particleColour[3] = {1.0f, 1.0f, 1.0f};
     bool sequenced = false;
 };
+
+// A damage for heroHit, which carries 16 signed bits: a larger one (an unsigned 16-bit forced
+// hit, a gesture's 32-bit damage) is the most the hit holds rather than its low bits, which
+// could read as a negative damage that heals.
+constexpr int16_t heroHitDamage(int damage) {
+    return static_cast<int16_t>(std::clamp<int>(damage, std::numeric_limits<int16_t>::min(),
+                                                std::numeric_limits<int16_t>::max()));
+}
 
 class Level : public Modul, public Singleton<Level>, public LevelState {
 public:

@@ -147,9 +147,12 @@ void Level::heroHit(float x, float y, int variantBase, int variantRange, bool ho
                 for (int attempt = 0; attempt < 3; ++attempt) {
                     splat.x = x + Tolm::randomRange(-0.2f, 0.2f);
                     splat.y = y + Tolm::randomRange(-0.2f, 0.2f);
-                    bool conflict = false;
-                    for (const BloodSplat& other : bloodSplats)
-                        if (std::fabs(other.x - splat.x) < 0.2f || std::fabs(other.y - splat.y) < 0.2f) conflict = true;
+                    // One conflict settles the attempt; scanning on would make a hit of
+                    // thousands of damage quadratic in its splats.
+                    const bool conflict =
+                        std::any_of(bloodSplats.begin(), bloodSplats.end(), [&splat](const BloodSplat& other) {
+                            return std::fabs(other.x - splat.x) < 0.2f || std::fabs(other.y - splat.y) < 0.2f;
+                        });
                     if (!conflict) break;
                 }
                 splat.size = 2.0f;

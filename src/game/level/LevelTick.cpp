@@ -419,7 +419,7 @@ bool Level::tickRail(bool& clockRan) {
             int failMode = 0, failValue = 0;
             if (combat) combat->quickTimeFailure(failMode, failValue);
             if (failMode == 1 && failValue > 0) {
-                heroHit(0.0f, 0.0f, 0, 0, true, static_cast<int16_t>(failValue), true, false);
+                heroHit(0.0f, 0.0f, 0, 0, true, heroHitDamage(failValue), true, false);
             } else if (failMode == 2) {
                 killCamActive = true;
                 deathCamActive = false;

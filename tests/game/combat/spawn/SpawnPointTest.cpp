@@ -268,6 +268,18 @@ TEST_F(SpawnPointTest, ForcedHitsAreRefusedOutsideTheirStage) {
     EXPECT_EQ(heroDamage(), 3);
 }
 
+// A forced hit's damage is unsigned 16 bits and the hero's hit signed: the upper half of the
+// range is the most damage the hit can carry, never a negative one that heals.
+TEST_F(SpawnPointTest, AForcedHitPastTheSignedRangeTakesTheMostItCan) {
+    addType("grunt");
+    level().state = 0;
+    const int s = addSpawn("still", {"grunt", "idle", "a"}, 1);
+    mechanic->activate(s, level(), -1, -1, 1.0f);
+    spawn(s).forceHit(level(), 40000, true, true);
+    EXPECT_EQ(heroDamage(), 32767);
+    EXPECT_TRUE(level().isPlayerOut(0));
+}
+
 struct HomingCase {
     const char* name;
     float facing;  // the enemy's forward angle

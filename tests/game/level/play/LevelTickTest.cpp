@@ -220,6 +220,8 @@ TEST_F(LevelTick, MissedGestureJumpsAndTakesItsFailure) {
         int damage, state;
     } cases[] = {
         {"damage", 1, 5, 1, 5, 1},
+        // The hit carries 16 bits: a larger damage is the most it holds, not a wrapped heal.
+        {"damage past 16 bits", 1, 40000, 1, 32767, 1},
         {"passed anyway", 1, 5, 0, 0, 1},
         {"kill", 2, 0, 1, 0, 2},
     };
