@@ -1,5 +1,6 @@
 // The combat manager's tick and its drawing.
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/math/SaturatingInt.h"
@@ -62,7 +63,9 @@ void Mechanic::updateSpawnPoints(const SpawnTick& tick, Level::Level& lvl) {
     for (size_t i = 0; i < spawnPoints.size(); ++i) {
         SpawnPoint& s = spawnPoints[i];
         if (s.live()) {
-            s.liveMs += 10;
+            // An enemy standing for weeks stops counting at the int's end.
+            s.liveMs = s.liveMs < std::numeric_limits<int32_t>::max() - 10 ? s.liveMs + 10
+                                                                            : std::numeric_limits<int32_t>::max();
             SpawnFlags flags;
             s.update(tick, lvl, flags);
             if (flags.left) offScreenLeft = 1;

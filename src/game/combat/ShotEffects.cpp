@@ -1,5 +1,7 @@
 #include "game/combat/ShotEffects.h"
 
+#include <algorithm>
+
 #include "scene/object/Object.h"
 
 namespace {
@@ -26,7 +28,9 @@ void ShotEffectRing::add(const Tolm::Matrix34& matrix, Tolm::Object* object) {
 }
 
 void ShotEffectRing::tick() {
-    sinceAddMs_ += kTickMs;
+    // Only whether an interval has passed counts: the clock stops there, so weeks without an
+    // entry never carry it past the int range.
+    sinceAddMs_ = std::min(sinceAddMs_ + kTickMs, kIntervalMs);
     for (int i = 0; i < live_; ++i) {
         ShotEffect& entry = entries_[static_cast<size_t>((start_ + i) % kSize)];
         if (entry.object) entry.frame += entry.object->fps() * kTickSeconds;

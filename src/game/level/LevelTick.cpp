@@ -153,7 +153,10 @@ void Level::update() {
         }
         if (outOfAmmoMs[p] == 0 && !overheated && !(combat && combat->infiniteClips(p)))
             audio->play(sounds.outOfAmmo[p == 0 ? 0 : 1], kSoundVoice, 1.0f, false, 1.0f);
+        // The prompt reads only the phase within 1,000 ms and the voice only 0: past the first
+        // period the timer stays within the second, so weeks of it never pass the int range.
         outOfAmmoMs[p] += 10;
+        if (outOfAmmoMs[p] >= 2000) outOfAmmoMs[p] = 1000 + outOfAmmoMs[p] % 1000;
     }
 
     tickEffects(clockRan);

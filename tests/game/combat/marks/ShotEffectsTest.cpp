@@ -37,6 +37,15 @@ TEST(ShotEffectRing, OneEntryPerTenthOfASecond) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(ring.live(i).matrix.m[0][3], float(10 * (i + 1)));
 }
 
+// A level left running for weeks without a shot (a stage that waits for its last kill) counts
+// the time since the last entry past the int range: the first shot after it still leaves one.
+TEST(ShotEffectRing, AnEntryAfterWeeksWithoutOne) {
+    ShotEffectRing ring;
+    ticks(ring, 214748365);  // 2,147,483,650 ms
+    ring.add(placed(1), nullptr);
+    EXPECT_EQ(ring.liveCount(), 1);
+}
+
 TEST(ShotEffectRing, EntriesPlayFourFramesAndLeaveOldestFirstOnePerTick) {
     const auto slow = modelAt(12.5f);   // 0.125 of a frame per tick: frame 4 after 32 ticks
     const auto fast = modelAt(100.0f);  // 1 frame per tick: frame 4 after 4 ticks

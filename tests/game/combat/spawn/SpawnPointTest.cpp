@@ -268,6 +268,17 @@ TEST_F(SpawnPointTest, ForcedHitsAreRefusedOutsideTheirStage) {
     EXPECT_EQ(heroDamage(), 3);
 }
 
+// An enemy left standing for weeks counts its live time up to the int's end and stops there.
+TEST_F(SpawnPointTest, LiveTimeStopsAtTheIntLimit) {
+    addType("grunt");
+    const int s = addSpawn("still", {"grunt", "idle", "a"}, 1);
+    mechanic->activate(s, level(), -1, -1, 1.0f);
+    ASSERT_TRUE(spawn(s).live());
+    spawn(s).liveMs = std::numeric_limits<int32_t>::max() - 15;
+    tick(3);
+    EXPECT_EQ(spawn(s).liveMs, std::numeric_limits<int32_t>::max());
+}
+
 // A forced hit's damage is unsigned 16 bits and the hero's hit signed: the upper half of the
 // range is the most damage the hit can carry, never a negative one that heals.
 TEST_F(SpawnPointTest, AForcedHitPastTheSignedRangeTakesTheMostItCan) {

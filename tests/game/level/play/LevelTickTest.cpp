@@ -485,6 +485,23 @@ TEST_F(LevelTick, OutOfAmmoVoiceWaitsForAFullClipFirst) {
     EXPECT_EQ(voices(), 1) << "an endless clip never runs out";
 }
 
+// A level left running for weeks with an empty clip (or an empty player slot, whose clip is never
+// full) counts the timer past the int range: the prompt keeps its half-second phase and the
+// voice does not come back.
+TEST_F(LevelTick, OutOfAmmoTimerKeepsItsPhaseForWeeks) {
+    activatePlayers({0});
+    begin();
+    Tolm::Sound_Buffer* voice = reinterpret_cast<Tolm::Sound_Buffer*>(0x40);
+    level().sounds.outOfAmmo[0] = voice;
+    combat->clip = 2;
+    const int start = 2147483000;  // a whole number of prompt periods
+    level().outOfAmmoMs[0] = start;
+    tick(100);
+    EXPECT_GT(level().outOfAmmoMs[0], 0);
+    EXPECT_EQ(level().outOfAmmoMs[0] % 1000, (start % 1000 + 100 * 10) % 1000);
+    for (const PlayedSound& s : audio.played) EXPECT_NE(s.sound, voice);
+}
+
 TEST_F(LevelTick, CutsceneSkipJumpsOnReturn) {
     begin({endEvent(20.0f, true)});
     level().skipOffered = true;
