@@ -25,6 +25,8 @@ constexpr float kStartDistance = 10.0f;
 constexpr float kPitchLimit = 1.5677963f;
 const Vec3 kFreeStart{-10.0f, 0.0f, 10.0f};
 constexpr int64_t kStepMicroseconds = 10000;
+// As in the game's run loop: a backlog beyond this is dropped rather than caught up.
+constexpr int64_t kMaxBacklogMicroseconds = 2500000;
 // The middle pointer button turns the camera.
 constexpr uint8_t kTurnButton = 4;
 constexpr unsigned kKeyF5 = 0x74;
@@ -179,6 +181,13 @@ void ParticleViewer::fixedStep() {
 }
 
 void ParticleViewer::runDueSteps(int64_t now) {
+    // After a stall (a debugger, a suspended machine) catching up step by step would hold the
+    // viewer, undrawn and deaf to a close, for about as long as the stall, and for good once a
+    // step costs more than the 10 ms it covers.
+    if (now - nextStep_ > kMaxBacklogMicroseconds) {
+        nextStep_ = now + kStepMicroseconds;
+        return;
+    }
     while (nextStep_ <= now) {
         nextStep_ += kStepMicroseconds;
         fixedStep();

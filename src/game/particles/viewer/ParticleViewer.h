@@ -43,7 +43,8 @@ public:
     bool start(int64_t now);
     // One fixed step: animation, particles, camera input, commands, then the input pump.
     void fixedStep();
-    // Runs the fixed steps due by `now`.
+    // Runs the fixed steps due by `now`: a backlog of up to 2.5 s is caught up; a longer one is
+    // dropped, no step runs on that call and the next is due one step later.
     void runDueSteps(int64_t now);
     // The scene of one frame into the current scene frame: the model, the camera, the
     // particles through the sink and the mode label.

@@ -252,6 +252,41 @@ TEST_F(ParticleViewerTest, AnimationTimeWrapsAtTheRangeEnd) {
     }
 }
 
+// The steps due after a gap in the clock (a debugger, a suspended machine): up to 2.5 s are
+// caught up one by one, more are dropped and the steps go on at their normal rate. The range is
+// long enough that the time, 0.3 a step, never wraps: it counts the steps.
+TEST_F(ParticleViewerTest, AStalledClockCatchesUpAtMostTwoAndAHalfSeconds) {
+    ViewerFolder run;
+    run.writeConfig(ViewerTest::configText("Camera001", "0, 1000000", "Emitter", "blob"));
+    struct Case {
+        const char* name;
+        int64_t gap;
+        int steps;
+    };
+    const Case cases[] = {
+        {"same microsecond", 0, 0},
+        {"one step", 10'000, 1},
+        {"two seconds", 2'000'000, 200},
+        {"two and a half seconds", 2'500'000, 250},
+        {"three seconds", 3'000'000, 0},
+        {"an hour", 3'600'000'000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleViewer viewer("data", "editor/");
+        ASSERT_TRUE(viewer.start(0));
+        viewer.runDueSteps(0);
+        const auto stepsSoFar = [&] { return static_cast<int>(std::lround(viewer.animationTime() / 0.3f)); };
+        ASSERT_EQ(stepsSoFar(), 1);
+        viewer.runDueSteps(c.gap);
+        EXPECT_EQ(stepsSoFar(), 1 + c.steps);
+        // The next step comes one step later, and one each step after that.
+        viewer.runDueSteps(c.gap + 10'000);
+        viewer.runDueSteps(c.gap + 20'000);
+        EXPECT_EQ(stepsSoFar(), 3 + c.steps);
+    }
+}
+
 TEST_F(ParticleViewerTest, TheEmitterFollowsItsNodeOrStaysAtTheOrigin) {
     ViewerFolder run;
     ParticleViewer viewer("data", "editor/");
