@@ -94,8 +94,11 @@ void Level::update() {
             bobAngle = 0.0f;
         if (bobAngle > kTwoPi) bobAngle -= kTwoPi;
         if (state != 3) {
-            // A victory waits while the run is being lost; the lost end comes first.
-            if (endCountdown > 0.0f && endCountdown < kTick) {
+            // At one tick exactly it ends too: one more step would bring it to 0, which no
+            // longer counts as running, and the level would never end. Steps of 0.01 land there
+            // from 0.05 or 0.17, for instance. A victory waits while the run is being lost; the
+            // lost end comes first.
+            if (endCountdown > 0.0f && endCountdown <= kTick) {
                 if (!(endVictory && defeatUnderway())) endLevel(endVictory, false);
             } else if (endCountdown > 0.0f) {
                 endCountdown -= kTick;

@@ -352,6 +352,11 @@ TEST_F(LevelTick, EndCountdownEndsTheLevel) {
     } cases[] = {
         {"0.005 ends on the next tick", 0.005f, true, 1},
         {"1.0 ends after 100 ticks", 1.0f, false, 100},
+        // Steps of 0.01 bring these to 0.01 exactly, and one more step to 0, where the
+        // countdown no longer counts as running.
+        {"0.01 ends on the next tick", 0.01f, true, 1},
+        {"0.05 ends after 5 ticks", 0.05f, true, 5},
+        {"0.17 ends after 17 ticks", 0.17f, false, 17},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,6 +368,7 @@ TEST_F(LevelTick, EndCountdownEndsTheLevel) {
             tick();
             if (level().finished) ended = t;
         }
+        EXPECT_GT(ended, 0) << "the level never ended";
         EXPECT_NEAR(ended, c.ticks, 1);
         EXPECT_EQ(level().result, c.victory ? u"VICTORY" : u"DEFEAT");
         level().finished = false;
