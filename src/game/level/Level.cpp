@@ -286,8 +286,9 @@ void Level::freshStart() {
         ++nextEvent;
     }
     if (editMode) {
-        // The viewer's fast start; a tick that no longer moves the clock ends it.
-        while (levelClock < viewerStartTime) {
+        // The viewer's fast start; a tick that no longer moves the clock ends it, and so does
+        // the end of the level, after which the run loop would tick it no more.
+        while (levelClock < viewerStartTime && !finished) {
             const float before = levelClock;
             update();
             if (!(levelClock > before)) break;

@@ -375,6 +375,25 @@ TEST_F(LevelTick, EndCountdownEndsTheLevel) {
     }
 }
 
+// The viewer's fast start ticks the level up to its start time, but not past the level's end:
+// a start time beyond it would go on ticking a finished level (every tick after an end that
+// repeats, as the kill camera's does, ending it again) until the clock got there.
+TEST_F(LevelTick, ViewerFastStartStopsAtTheEndOfTheLevel) {
+    level().setViewerOptions(false, false, false, true, false, false, 0, 50.0f);
+    begin({endEvent(1.0f, true)});
+    EXPECT_TRUE(level().finished);
+    EXPECT_EQ(level().result, u"VICTORY");
+    EXPECT_LT(level().levelClock, 1.05f);
+    EXPECT_LE(level_->ticks, 105);
+
+    // Without an end the clock gets to the start time.
+    level().finished = false;
+    level_->ticks = 0;
+    begin();
+    EXPECT_FALSE(level().finished);
+    EXPECT_NEAR(level().levelClock, 50.0f, 0.05f);
+}
+
 // The lowest active player's device picks the variant; another variant that still plays
 // disappears first.
 TEST_F(LevelTick, DeviceVariantGroupsFollowTheDevice) {
