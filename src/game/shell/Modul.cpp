@@ -226,7 +226,15 @@ Tolm::WString Modul::run(Modul* parentScreen, bool withParentDrawn, bool withPar
         // Closing the window, Ctrl+C and SIGTERM leave the game as the main menu's exit does,
         // from any screen: the modal loops have no other way out.
         if (Tolm::closeRequested() || Tolm::stopRequested()) Tolm::exitAtOnce(0);
-        while (!finished && tickDue()) {
+        // A pass catches up no more than the backlog the loop keeps. Ticks that each take longer
+        // than they cover would otherwise run on for as long as the backlog takes to pass that
+        // limit, which it grows towards only by their excess: minutes without a frame, an input
+        // poll or a look at a close request.
+        int64_t caughtUp = 0;
+        while (!finished && caughtUp <= kMaxBacklogMicros) {
+            const int64_t before = loop.deadline;
+            if (!tickDue()) break;
+            caughtUp += loop.deadline - before;
             updateChain();
             followMinimizedWindow();
             SoundManager::instance()->tick();

@@ -2,9 +2,9 @@
 // The base of every screen and of the level, and the modal run loop that paces the whole
 // program. Modul::run draws one frame per pass, polls input at most every 16,666 us and runs
 // the fixed 10 ms ticks (40 ms in slow motion) due against one program-wide deadline, so
-// nested loops share one tick clock. A screen may run another screen from its update; the
-// inner loop then owns the program until its screen finishes, drawing and ticking the screen
-// below when asked to.
+// nested loops share one tick clock. A pass runs at most 2.5 s of ticks, however long they take
+// to run. A screen may run another screen from its update; the inner loop then owns the program
+// until its screen finishes, drawing and ticking the screen below when asked to.
 //
 // Main thread only.
 #include <string>

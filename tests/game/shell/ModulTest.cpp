@@ -151,6 +151,40 @@ TEST_F(RunLoop, StallsCatchUpToTwoAndAHalfSecondsAndForgetMore) {
     }
 }
 
+// Ticks that each take longer than they cover never let the loop catch up: the backlog grows by
+// only the excess on every tick, so waiting for it to pass 2.5 s ran a quarter of a million ticks
+// (40 minutes at 10.01 ms) without a frame, an input poll or a look at a close request. A pass
+// now runs no more than the 2.5 s it may catch up, then draws and polls.
+TEST_F(RunLoop, TicksSlowerThanTheirLengthStillLetEveryPassDraw) {
+    struct Case {
+        const char* name;
+        int64_t cost;
+        bool slowMotion;
+        int mostTicks;
+    } cases[] = {
+        {"10.01 ms ticks", 10010, false, 251},
+        {"20 ms ticks", 20000, false, 251},
+        {"40.01 ms slow-motion ticks", 40010, true, 63},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetRunLoopForTests();
+        Screen screen;
+        std::vector<int> ticksPerFrame;
+        screen.onStart = [&] { screen.setSlowMotion(c.slowMotion); };
+        screen.onRender = [&] { ticksPerFrame.push_back(0); };
+        screen.onUpdate = [&] {
+            now += c.cost;
+            if (!ticksPerFrame.empty()) ++ticksPerFrame.back();
+            if (ticksPerFrame.size() > 4) screen.finish(u"");
+        };
+        screen.run(nullptr, false, false);
+        ASSERT_GT(ticksPerFrame.size(), 4u);
+        for (size_t i = 0; i + 1 < ticksPerFrame.size(); ++i)
+            EXPECT_LE(ticksPerFrame[i], c.mostTicks) << "after frame " << i;
+    }
+}
+
 TEST_F(RunLoop, SlowMotionFromF11OrTheScreenLengthensTicksAndLowersPitch) {
     const auto pitches = [] {
         SoundManager* sound = SoundManager::instance();
