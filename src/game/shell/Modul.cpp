@@ -8,6 +8,7 @@
 #include "audio/manager/SoundManager.h"
 #include "bgloading/ZQ_BGLoader_tolm.h"
 #include "draw2d/Image.h"
+#include "engine/core/Log.h"
 #include "engine/math/Screen.h"
 #include "engine/strings/NumberText.h"
 #include "frame/Engine.h"
@@ -206,8 +207,14 @@ void Modul::enter() {
 }
 
 Tolm::WString Modul::run(Modul* parentScreen, bool withParentDrawn, bool withParentUpdated) {
+    if (isRunning()) {
+        Tolm::logError(Tolm::engineLog, "screen %s is already running and does not run again inside itself\n",
+                       name.c_str());
+        return {};
+    }
     Modul* const outer = loop.current;
     loop.current = this;
+    running_ = true;
     parent = parentScreen;
     drawParent = withParentDrawn;
     updateParent = withParentUpdated;
@@ -242,6 +249,7 @@ Tolm::WString Modul::run(Modul* parentScreen, bool withParentDrawn, bool withPar
     }
     Tolm::runRunEndHook();
     parent = nullptr;
+    running_ = false;
     loop.current = outer;
     return result;
 }

@@ -36,7 +36,8 @@ public:
     // Requests the screen's layout, images and objects.
     virtual void loadResources() = 0;
     // The modal loop; returns the string the screen finished with. The parent's frame update
-    // and render run before this screen's with drawParent, its ticks with updateParent.
+    // and render run before this screen's with drawParent, its ticks with updateParent. A
+    // screen whose loop is already on the stack does not run again: an empty string, logged.
     virtual Tolm::WString run(Modul* parent, bool drawParent, bool updateParent);
     // Presents a frame, so that no queued frame still draws what is released, gives every
     // request back to the background loader and clears the loaded flag.
@@ -68,6 +69,9 @@ public:
     Tolm::Object* loadObject(const std::string& path);
     // The screen whose run loop is innermost; null outside every loop.
     static Modul* current();
+    // Whether the screen's run loop is on the stack, innermost or below another screen's. A
+    // screen cannot run inside its own loop: it would become its own parent's parent.
+    bool isRunning() const { return running_; }
 
     void frameUpdateChain();
     void updateChain();
@@ -83,6 +87,9 @@ public:
     std::string name = "defaultName";
     ModulRequests<Tolm::Image> images;
     ModulRequests<Tolm::Object> objects;
+
+private:
+    bool running_ = false;
 };
 
 // The sound listener's transform: the level writes its camera here, every level of the

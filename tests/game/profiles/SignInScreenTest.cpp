@@ -430,4 +430,42 @@ TEST_F(SignInPads, APadPulledOutDuringTheDeleteQuestionCancelsTheScreen) {
     EXPECT_EQ(GameState::instance()->mainPlayerIndex, 0) << "the previous main player is back";
 }
 
+// A pad plugged in while a question that signs players in is up brings the sign-in screen up
+// above it, and the sign-in's delete question is a popup too. Answering that one must leave the
+// question below waiting for its own answer from the main player on the mouse.
+TEST_F(SignInPads, ADeleteQuestionDuringAJoinLeavesTheQuestionBelowWaiting) {
+    ASSERT_EQ(createProfile(u"ANN"), 0);
+    PopupModulInstance2::instance()->load();
+    ASSERT_TRUE(Tolm::Test::eventually([] { return PopupModulInstance2::instance()->isLoaded(); }));
+    GameState::instance()->players[0].active = 1;
+    PopupModul* const below = PopupModulInstance::instance();
+    // The delete question: a popup over the sign-in screen, whichever one it is.
+    const auto deleteQuestion = [&] {
+        auto* popup = dynamic_cast<PopupModul*>(Modul::current());
+        return popup != nullptr && popup->parent == screen && popup->layout.element(u"BTN_LEFT")->isShown();
+    };
+    script.then([&] { return Modul::current() == below && below->layout.element(u"BTN_RIGHT")->isShown(); },
+                [this] {
+                    attachPad();
+                    InputTest::now += 1500000;
+                });
+    script.then([&] { return Modul::current() == screen && shown(u"BTN_P2"); }, [] {});
+    press(0, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    script.then([&] { return screen->highlightedRow == 1; }, [] {});
+    press(0, SDL_CONTROLLER_BUTTON_B);
+    script.then(deleteQuestion, [] {});
+    press(0, SDL_CONTROLLER_BUTTON_A);  // Yes
+    script.then([&] { return Modul::current() == screen && used().empty() && shown(u"BTN_P1"); }, [] {});
+    press(0, SDL_CONTROLLER_BUTTON_A);  // the guest
+    script.then([&] { return Modul::current() == below; }, [] {});
+    script.click(below->layout, u"BTN_RIGHT");
+    const Tolm::WString answer =
+        below->showTwoButtons(u"Quit?", u"Yes", u"No", nullptr, PopupModul::kFocusRight, true, false, false, true);
+    EXPECT_EQ(answer, u"RIGHT") << "the main player's own answer";
+    EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
+    EXPECT_TRUE(used().empty()) << "ANN is deleted";
+    EXPECT_EQ(GameState::instance()->players[1].active, 1) << "the pad's player joined as the guest";
+    EXPECT_EQ(GameState::instance()->mainPlayerIndex, 0);
+}
+
 }  // namespace

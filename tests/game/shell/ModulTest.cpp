@@ -315,6 +315,27 @@ TEST_F(RunLoop, CurrentFollowsNestedRuns) {
     EXPECT_EQ(runEnds, (std::vector<End>{{&inner, u"inner"}, {&outer, u"outer"}}));
 }
 
+// A screen asked to run again from a screen above it (a popup whose question brings up a screen
+// that asks with the same popup) would become its own parent's parent and one answer would end
+// both loops; it is refused at once and the loop below keeps its own answer.
+TEST_F(RunLoop, AScreenAskedToRunInsideItsOwnLoopIsRefused) {
+    Screen below, above;
+    Tolm::WString again = u"unset";
+    below.onUpdate = [&] {
+        if (below.updates == 1) above.run(&below, true, false);
+        if (below.updates == 3) below.finish(u"below");
+    };
+    above.onUpdate = [&] {
+        again = below.run(&above, true, false);
+        above.finish(u"above");
+    };
+    EXPECT_EQ(below.run(nullptr, false, false), u"below");
+    EXPECT_EQ(again, u"");
+    EXPECT_EQ(below.updates, 3);
+    EXPECT_EQ(above.updates, 1);
+    EXPECT_FALSE(below.isRunning());
+}
+
 TEST_F(RunLoop, MinimisingPausesEverySoundCategoryUntilRestored) {
     const auto sizeMessage = [](uintptr_t kind) {
         Tolm::MessageRecord record;

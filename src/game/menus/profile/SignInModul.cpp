@@ -58,6 +58,20 @@ int usedProfileCount() {
 
 bool hasNonBlank(const Tolm::WString& name) { return !Tolm::removeSpaces(name).empty(); }
 
+// The popup that asks this screen's questions: the first, unless it is already waiting below
+// this screen (a question that signs players in brought the screen up), then the second. Null
+// when both wait below.
+PopupModul* freePopup() {
+    for (PopupModul* popup : {static_cast<PopupModul*>(PopupModulInstance::instance()),
+                              static_cast<PopupModul*>(PopupModulInstance2::instance())}) {
+        if (popup->isRunning()) continue;
+        // Asked for at start-up with the other screens; a start that skipped it gets it now.
+        if (!popup->loaded) popup->load();
+        return popup;
+    }
+    return nullptr;
+}
+
 // Passes once the player has no controller.
 class ControllerGone : public PopupModul::Finisher {
 public:
@@ -411,9 +425,11 @@ void SignInModul::askDelete(int filled) {
     // Only this player answers the question: once the player's controller is gone nobody can,
     // and the question ends unanswered so that the screen can cancel.
     ControllerGone controllerGone(player);
-    const Tolm::WString answer =
-        PopupModulInstance::instance()->showTwoButtons(text(u"Delete_Profile?"), text(u"Yes"), text(u"No"), this,
-                                                       PopupModul::kFocusLeft, true, false, false, false, &controllerGone);
+    PopupModul* const question = freePopup();
+    if (question == nullptr) return;
+    const Tolm::WString answer = question->showTwoButtons(text(u"Delete_Profile?"), text(u"Yes"), text(u"No"), this,
+                                                          PopupModul::kFocusLeft, true, false, false, false,
+                                                          &controllerGone);
     if (answer != u"LEFT") return;
     // The question ran other screens' ticks: the row must still stand for that profile.
     if (deletableSlot(highlightedRow) != slot) return;
