@@ -5,7 +5,9 @@
 // standard error with exit status 1; a wrong command line exits with 2.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "engine/files/BufferedFile.h"
 #include "engine/files/CompressedFile.h"
 #include "engine/files/FileSystem.h"
+#include "engine/files/LineFiles.h"
 #include "engine/files/RawFile.h"
 
 namespace {
@@ -30,13 +33,23 @@ int fail(const std::string& message) {
     return 1;
 }
 
-std::string temporaryFor(const std::string& path) { return path + ".partial-" + std::to_string(::getpid()); }
+// Where the new content goes: a temporary file beside out, renamed over it once complete, or
+// out itself when it is a device or a pipe, which a renamed file would replace.
+std::string temporaryFor(const std::string& out) {
+    return Tolm::isDeviceOrPipe(out) ? out : out + ".partial-" + std::to_string(::getpid());
+}
+
+// Removes the temporary file of a failed run (never out itself).
+void discard(const std::string& temporary, const std::string& out) {
+    if (temporary != out) std::remove(temporary.c_str());
+}
 
 // Moves the finished temporary file over out, or removes it.
 int publish(bool ok, const std::string& temporary, const std::string& out, const std::string& why) {
-    if (ok && std::rename(temporary.c_str(), out.c_str()) == 0) return 0;
-    std::remove(temporary.c_str());
-    return fail(ok ? out + ": cannot be written" : why);
+    if (ok && (temporary == out || std::rename(temporary.c_str(), out.c_str()) == 0)) return 0;
+    const std::string reason = ok ? std::string(" (") + std::strerror(errno) + ")" : std::string();
+    discard(temporary, out);
+    return fail(ok ? out + ": cannot be written" + reason : why);
 }
 
 int compress(const std::string& in, const std::string& out, int level) {
@@ -76,7 +89,7 @@ int decompress(const std::string& in, const std::string& out) {
     const bool broken = reader->failed() || reader->tell() != reader->size();
     ok = sink->close() && ok;
     if (broken) {
-        std::remove(temporary.c_str());
+        discard(temporary, out);
         return fail(in + ": broken compressed stream");
     }
     return publish(ok, temporary, out, out + ": writing failed");

@@ -4,14 +4,17 @@
 //   tolm-font devfont TTF OUT.png
 // RANGES: comma-separated characters or first-last ranges, decimal or 0x hex ("32-126,0xE9").
 // Errors are one line on stderr and exit status 1.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "FontWriter.h"
 #include "Glyphs.h"
+#include "engine/core/Log.h"
+#include "engine/files/LineFiles.h"
 
 namespace {
 
@@ -24,23 +27,11 @@ int usage() {
     return 1;
 }
 
-// Writes beside the target first and renames over it, so a failed run never leaves half a file.
+// Replaces the file whole (see replaceFileContent), so a failed run never leaves half a file.
 bool writeFile(const std::string& path, const void* data, size_t size) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!out.flush()) {
-            std::fprintf(stderr, "tolm-font: cannot write %s\n", temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "tolm-font: cannot write %s\n", path.c_str());
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    if (Tolm::replaceFileContent(path, std::string(static_cast<const char*>(data), size))) return true;
+    std::fprintf(stderr, "tolm-font: cannot write %s (%s)\n", path.c_str(), std::strerror(errno));
+    return false;
 }
 
 bool parseNumber(const std::string& text, long low, long high, long& value) {
@@ -139,6 +130,7 @@ int devfont(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Tolm::engineLog->levelOff[2] = true;  // a failed save's log line would duplicate ours
     if (argc < 2) return usage();
     const std::string command = argv[1];
     if (command == "make") return make(argc, argv);

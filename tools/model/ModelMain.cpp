@@ -11,12 +11,14 @@
 // standard error with exit status 1; a wrong command line exits with 2.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/files/BufferedFile.h"
 #include "engine/files/CompressedFile.h"
 #include "engine/files/FileSystem.h"
@@ -117,7 +119,9 @@ int convert(const std::string& in, const std::string& out, bool compressed) {
     Model model;
     std::string why;
     if (!openModel(in, model, why)) return fail(why);
-    const std::string temporary = out + ".partial-" + std::to_string(::getpid());
+    // A device or a pipe is written in place: a file renamed over it would replace it.
+    const bool inPlace = Tolm::isDeviceOrPipe(out);
+    const std::string temporary = inPlace ? out : out + ".partial-" + std::to_string(::getpid());
     auto sink = std::make_unique<OutputFile>(Tolm::RawFile(temporary, Tolm::kFileWrite));
     if (sink->mode() == 0) return fail(out + ": cannot be created");
     bool loaded = false, written = false;
@@ -132,27 +136,32 @@ int convert(const std::string& in, const std::string& out, bool compressed) {
         }
     }
     written = sink->close() && written;
-    if (loaded && written && std::rename(temporary.c_str(), out.c_str()) == 0) return 0;
-    std::remove(temporary.c_str());
+    if (loaded && written && (inPlace || std::rename(temporary.c_str(), out.c_str()) == 0)) return 0;
+    const std::string reason = loaded && written ? std::string(" (") + std::strerror(errno) + ")" : std::string();
+    if (!inPlace) std::remove(temporary.c_str());
     if (!loaded) return fail(in + ": not a complete model");
-    return fail(out + ": writing failed");
+    return fail(out + ": writing failed" + reason);
 }
 
+// False with a message naming the path and the reason.
 bool writeWhole(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    return Tolm::replaceFileContent(path, std::string(bytes.begin(), bytes.end()));
+    if (Tolm::replaceFileContent(path, std::string(bytes.begin(), bytes.end()))) return true;
+    fail(path + ": writing failed (" + std::strerror(errno) + ")");
+    return false;
 }
 
 int build(const std::string& source, const std::string& out) {
+    Tolm::engineLog->levelOff[2] = true;  // a failed save's log line would duplicate ours
     std::vector<std::string> lines;
     Tolm::readNarrowLines(lines, source);
     if (lines.empty()) return fail(source + ": empty or missing");
     const ModelTool::SceneText scene = ModelTool::compileSceneText(lines);
     for (const std::string& problem : scene.problems) std::fprintf(stderr, "%s:%s\n", source.c_str(), problem.c_str());
     if (!scene.problems.empty()) return 1;
-    if (!writeWhole(out, Loader::Writer3DN::toBytes(scene.model))) return fail(out + ": writing failed");
+    if (!writeWhole(out, Loader::Writer3DN::toBytes(scene.model))) return 1;
     if (!scene.materials.empty() &&
         !writeWhole(out + "mat", Tolm::SimpleScene_Internal::writeMaterialFile(scene.materials)))
-        return fail(out + "mat: writing failed");
+        return 1;
     return 0;
 }
 

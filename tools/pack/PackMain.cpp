@@ -5,7 +5,9 @@
 //   tolm-pack cat ARCHIVE NAME        an entry's bytes on standard output
 // Errors are one line on standard error; a bad archive or entry exits with status 1,
 // a wrong command line with 2.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -68,7 +70,7 @@ int create(const std::string& archive, const std::string& folder) {
     const std::vector<uint8_t> bytes = writer.build();
     if (bytes.empty()) return fail(writer.error());
     if (!Tolm::replaceFileContent(archive, std::string(bytes.begin(), bytes.end())))
-        return fail(archive + ": cannot be written");
+        return fail(archive + ": cannot be written (" + std::strerror(errno) + ")");
     std::printf("%d entries, %zu bytes\n%s\n", count, bytes.size(), Tolm::md5Hex(bytes.data(), bytes.size()).c_str());
     return 0;
 }

@@ -8,7 +8,9 @@
 // written among them); a wrong command line exits with 2.
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -286,7 +288,7 @@ int build(const Options& options) {
     fs::create_directories(options.output);
     const std::string database = (fs::path(options.output) / "shaders.cache").string();
     if (!writer.writeFile(database)) {
-        std::fprintf(stderr, "tolm-shaderdb: cannot write %s\n", database.c_str());
+        std::fprintf(stderr, "tolm-shaderdb: cannot write %s (%s)\n", database.c_str(), std::strerror(errno));
         return 1;
     }
     const fs::path materials = fs::path(options.output) / "Engine" / "shaders" / "Materials";

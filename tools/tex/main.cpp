@@ -1,7 +1,9 @@
 // tolm-tex: writes the engine folder's default textures and builds pictures from recipes.
 //   tolm-tex defaults <engine folder>        -> <folder>/Textures/*.dds, missing.png
 //   tolm-tex build <recipe.tex> <out.png|out.dds>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -11,6 +13,8 @@
 
 #include "DefaultTextures.h"
 #include "Recipe.h"
+#include "engine/core/Log.h"
+#include "engine/files/LineFiles.h"
 #include "render/image/DdsFile.h"
 #include "render/image/PngFile.h"
 
@@ -22,26 +26,15 @@ bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Writes beside the target first and renames over it, so a failed run never leaves half a file.
+// Replaces the file whole (see replaceFileContent), so a failed run never leaves half a file.
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) {
         std::fprintf(stderr, "tolm-tex: nothing to write for %s\n", path.c_str());
         return false;
     }
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            std::fprintf(stderr, "tolm-tex: cannot write %s\n", temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "tolm-tex: cannot rename %s\n", temporary.c_str());
-        return false;
-    }
-    return true;
+    if (Tolm::replaceFileContent(path, std::string(bytes.begin(), bytes.end()))) return true;
+    std::fprintf(stderr, "tolm-tex: cannot write %s (%s)\n", path.c_str(), std::strerror(errno));
+    return false;
 }
 
 bool writeImage(const std::string& path, const Image& image) {
@@ -90,6 +83,7 @@ int buildFromRecipe(const std::string& recipePath, const std::string& outPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Tolm::engineLog->levelOff[2] = true;  // a failed save's log line would duplicate ours
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "defaults" && argc == 3) return writeDefaults(argv[2]);
     if (command == "build" && argc == 4) return buildFromRecipe(argv[2], argv[3]);

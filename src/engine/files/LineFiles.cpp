@@ -70,10 +70,36 @@ bool writeAll(int handle, const std::string& bytes) {
     while (done < bytes.size()) {
         const ssize_t put = ::write(handle, bytes.data() + done, bytes.size() - done);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
+        if (put < 0) return false;
+        if (put == 0) {
+            errno = EIO;
+            return false;
+        }
         done += static_cast<size_t>(put);
     }
     return true;
+}
+
+// False with errno telling why, after logging the failure.
+bool saveFailed(const std::string& path, int cause) {
+    logError(engineLog, "Could not save %s\n", path.c_str());
+    errno = cause;
+    return false;
+}
+
+// A device or a pipe takes the bytes as they come: there is no old content to keep, and a
+// file renamed over it would take its place (as root, replace /dev/null itself).
+bool writeInPlace(const std::string& real, const std::string& bytes, bool* opened, const std::string& path) {
+    const int handle = ::open(real.c_str(), O_WRONLY | O_CLOEXEC);
+    if (opened != nullptr) *opened = handle >= 0;
+    if (handle < 0) return false;
+    bool ok = writeAll(handle, bytes);
+    int cause = errno;
+    if (::close(handle) != 0 && ok) {
+        ok = false;
+        cause = errno;
+    }
+    return ok || saveFailed(path, cause);
 }
 
 void (*beforeReplace)(const std::string&) = nullptr;
@@ -112,6 +138,11 @@ bool isTemporaryOf(const std::string& entry, const std::string& name) {
 }  // namespace
 
 void setBeforeReplaceHook(void (*hook)(const std::string& temporary)) { beforeReplace = hook; }
+
+bool isDeviceOrPipe(const std::string& path) {
+    struct stat info;
+    return ::stat(resolvePath(path).c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
 
 void readLines(std::vector<WString>& lines, const std::string& path) {
     TextReader reader;
@@ -182,6 +213,9 @@ void removeLeftoverTemporaries(const std::string& path) {
 bool replaceFileContent(const std::string& path, const std::string& bytes, bool* opened) {
     const auto [folder, name] = folderAndName(path);
     const std::string real = folder + name;
+    struct stat old;
+    const bool exists = ::stat(real.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) return writeInPlace(real, bytes, opened, path);
     std::string temporary = folder + "." + name + ".XXXXXX";
     MutexLock made(live().mutex);
     const int handle = ::mkstemp(temporary.data());
@@ -189,19 +223,24 @@ bool replaceFileContent(const std::string& path, const std::string& bytes, bool*
     if (handle < 0) return false;
     live().paths.insert(temporary);
     made.unlock();
-    struct stat old;
-    ::fchmod(handle, ::stat(real.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    ::fchmod(handle, exists && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : 0644);
     bool ok = writeAll(handle, bytes) && ::fsync(handle) == 0;
-    ok = ::close(handle) == 0 && ok;
+    int cause = errno;
+    if (::close(handle) != 0 && ok) {
+        ok = false;
+        cause = errno;
+    }
     if (ok && beforeReplace != nullptr) beforeReplace(temporary);
-    ok = ok && ::rename(temporary.c_str(), real.c_str()) == 0;
+    if (ok && ::rename(temporary.c_str(), real.c_str()) != 0) {
+        ok = false;
+        cause = errno;
+    }
     if (!ok) ::unlink(temporary.c_str());
     {
         MutexLock done(live().mutex);
         live().paths.erase(temporary);
     }
-    if (!ok) logError(engineLog, "Could not save %s\n", path.c_str());
-    return ok;
+    return ok || saveFailed(path, cause);
 }
 
 bool writeLines(const std::string& path, std::vector<WString> lines, bool append) {

@@ -33,9 +33,15 @@ void readBlobLinesTraced(std::vector<std::string>& lines, const std::string& nam
 [[nodiscard]] bool writeLines(const std::string& path, std::vector<WString> lines, bool append);
 
 // Replaces the file's content with bytes through a temporary file beside it and a rename,
-// so a crash leaves the old or the new content, never a mix. False (and the old file kept)
-// on failure; *opened tells whether the temporary file could be created at all.
+// so a crash leaves the old or the new content, never a mix. A path naming a device or a pipe
+// (/dev/null, /dev/stdout) is written in place instead. False (the old file kept, errno telling
+// why, and logged unless the file to write could not be created or opened at all) on failure;
+// *opened tells whether it could.
 [[nodiscard]] bool replaceFileContent(const std::string& path, const std::string& bytes, bool* opened = nullptr);
+
+// Whether the path names an existing device, pipe or socket: an output that replaceFileContent
+// (and any writer that replaces files through a temporary one) writes in place.
+bool isDeviceOrPipe(const std::string& path);
 
 // Removes the temporary files a killed replaceFileContent of this path left beside it
 // (".<name>." and six letters or digits, regular files only), except those a save in this

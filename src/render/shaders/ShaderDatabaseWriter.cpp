@@ -1,8 +1,8 @@
 #include "render/shaders/ShaderDatabaseWriter.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "engine/files/LineFiles.h"
 #include "render/shaders/ShaderDatabaseFormat.h"
 #include "render/shaders/ShaderKey.h"
 
@@ -80,16 +80,7 @@ std::vector<std::uint8_t> ShaderDatabaseWriter::build() const {
 
 bool ShaderDatabaseWriter::writeFile(const std::string& path) const {
     const std::vector<std::uint8_t> bytes = build();
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
+    return Tolm::replaceFileContent(path, std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace Tolm_render

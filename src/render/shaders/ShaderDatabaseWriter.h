@@ -21,6 +21,8 @@ public:
 
     // The whole file.
     [[nodiscard]] std::vector<std::uint8_t> build() const;
+    // The whole file, replacing path only once complete (see replaceFileContent); false, with
+    // errno telling why, when it cannot be written.
     [[nodiscard]] bool writeFile(const std::string& path) const;
 
 private:

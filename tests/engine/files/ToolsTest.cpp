@@ -177,3 +177,106 @@ TEST(ShaderDbTool, TooManyTemplateParametersGetOneLineAndStatusOne) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("out/shaders.cache")));
 }
+
+namespace {
+
+// One way a tool can be asked to write: its arguments around the path it writes ("@" stands
+// for it) and the files it reads, made beforehand in the test's folder.
+struct OutputCase {
+    std::string tool;
+    std::string arguments;
+    std::string target;  // the output path, relative to the folder
+};
+
+// The inputs every case reads: a folder to pack, a text to compress and its compressed form,
+// a scene text and the model built from it, a picture recipe, a node list, a particle source.
+void writeToolInputs(const TempFolder& dir) {
+    dir.write("data/a.txt", "packed\n");
+    dir.write("in.txt", "compressed text\n");
+    dir.write("scene.txt", "node root 0 0 0\n");
+    dir.write("recipe.tex", "size 4 4\nfill #FF0000\n");
+    dir.write("nodes.txt", "omni lamp 1 2 3 0 1 0.9 0.8 40 2 ON\n");
+    dir.write("particles/spark.par", "TRYB BLENDOWANIA: additive\n");
+    ASSERT_EQ(runTool("tolm-cooc", "compress " + dir.file("in.txt") + " " + dir.file("in.cooc"), dir).status, 0);
+    ASSERT_EQ(runTool("tolm-model", "build " + dir.file("scene.txt") + " " + dir.file("model.3dn"), dir).status, 0);
+}
+
+std::vector<OutputCase> outputCases(const TempFolder& dir) {
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    return {
+        {"tolm-pack", "create @ " + dir.file("data"), "out.zip"},
+        {"tolm-cooc", "compress " + dir.file("in.txt") + " @", "out.cooc"},
+        {"tolm-cooc", "decompress " + dir.file("in.cooc") + " @", "out.txt"},
+        {"tolm-model", "build " + dir.file("scene.txt") + " @", "out.3dn"},
+        {"tolm-model", "convert " + dir.file("model.3dn") + " @", "out.xdn"},
+        {"tolm-model", "convert " + dir.file("model.3dn") + " @ --cooc", "out.cxdn"},
+        {"tolm-tex", "build " + dir.file("recipe.tex") + " @", "out.png"},
+        {"tolm-font", "devfont " + font + " @", "dev.png"},
+        {"tolm-font", "make " + font + " 12 " + dir.file("face"), "face.png"},
+        {"tolm-level", "map " + dir.file("nodes.txt") + " @", "out.zq3map"},
+        {"tolm-particle", "compile " + dir.file("particles") + " " + dir.file("compiled"), "compiled/_particle"},
+    };
+}
+
+std::string withTarget(const OutputCase& c, const std::string& path) {
+    std::string arguments = c.arguments;
+    const size_t at = arguments.find('@');
+    if (at != std::string::npos) arguments.replace(at, 1, path);
+    return arguments;
+}
+
+}  // namespace
+
+// A tool's output named through a link to a device is written into the device: a full one
+// (as a full disk is) fails the run, one that takes everything succeeds, and neither the
+// link nor the device is replaced by a plain file.
+TEST(ToolOutput, ADeviceIsWrittenInPlaceAndAFullOneFailsTheRun) {
+    namespace fs = std::filesystem;
+    TempFolder dir;
+    writeToolInputs(dir);
+    fs::create_directories(dir.file("compiled"));
+    for (const OutputCase& c : outputCases(dir)) {
+        const std::string target = dir.file(c.target);
+        for (const char* device : {"/dev/full", "/dev/null"}) {
+            fs::remove(target);
+            fs::create_symlink(device, target);
+            const ToolRun run = runTool(c.tool, withTarget(c, target), dir);
+            const bool full = std::string(device) == "/dev/full";
+            EXPECT_EQ(run.status, full ? 1 : 0) << c.tool << " " << c.arguments << " into " << device << ": " << run.err;
+            if (full) {
+                EXPECT_NE(run.err, "") << c.tool << " " << c.arguments;
+            }
+            EXPECT_TRUE(fs::is_symlink(target)) << c.tool << " " << c.arguments << " replaced the link to " << device;
+            EXPECT_TRUE(fs::is_character_file(device));
+        }
+        fs::remove(target);
+    }
+}
+
+// An output path that names a folder fails the run with a message, and leaves nothing beside
+// the folder that a later build could take for an output.
+TEST(ToolOutput, AFolderInTheOutputsPlaceFailsTheRunAndLeavesNothing) {
+    namespace fs = std::filesystem;
+    TempFolder dir;
+    writeToolInputs(dir);
+    fs::create_directories(dir.file("compiled"));
+    for (const OutputCase& c : outputCases(dir)) {
+        const std::string target = dir.file(c.target);
+        fs::create_directories(target);
+        const fs::path folder = fs::path(target).parent_path();
+        std::vector<std::string> before;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename() != "stderr.txt") before.push_back(entry.path().filename().string());
+        const ToolRun run = runTool(c.tool, withTarget(c, target), dir);
+        EXPECT_EQ(run.status, 1) << c.tool << " " << c.arguments << ": " << run.err;
+        EXPECT_NE(run.err, "") << c.tool << " " << c.arguments;
+        std::vector<std::string> after;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename() != "stderr.txt") after.push_back(entry.path().filename().string());
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before) << c.tool << " " << c.arguments;
+        EXPECT_TRUE(fs::is_directory(target));
+        fs::remove_all(target);
+    }
+}
