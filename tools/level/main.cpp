@@ -5,7 +5,8 @@
 //                              FILE:LINE: message; status 1 when the game would refuse one.
 //                              Level scripts (*.ls) print their problems as the game does,
 //                              then one "event" line per event (see ScriptCheck.h)
-//   tolm-level map SRC OUT     writes a map file from a node list (see NodeList.h)
+//   tolm-level map SRC OUT     writes a map file from a node list (see NodeList.h); a
+//                              missing or empty list is an error
 // Files are told apart by name: *.zq3map, *_config, *.scnprop, *.lod, flare.dat, *.ls, bonus
 // definitions (bonus_*.txt, or any file in a "bonuses" folder), the sound sets footsteps.cfg
 // and harm.cfg, the combat files above, and any other *.dat is an on-camera asset description.
@@ -281,6 +282,11 @@ int check(const std::vector<std::string>& files) {
 int writeMap(const std::string& source, const std::string& out) {
     std::vector<std::string> lines;
     Tolm::readNarrowLines(lines, source);
+    // A misspelt source would otherwise give an empty map that passes for a good one.
+    if (lines.empty()) {
+        std::fprintf(stderr, "tolm-level: %s: empty or missing\n", source.c_str());
+        return 1;
+    }
     const LevelTool::NodeList list = LevelTool::readNodeList(lines);
     printProblems(source, list.problems);
     if (!list.problems.empty()) return 1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "engine/files/TempFolder.h"
@@ -48,6 +49,21 @@ TEST(LevelTool, RefusesMalformedFilesWithTheirLine) {
     EXPECT_TRUE(has(others.out, "nie podano wszystkich sciezek do sceneparams!")) << others.out;
     EXPECT_TRUE(has(others.out, "tree.lod:1: no model line")) << others.out;
     EXPECT_TRUE(has(others.out, "a.scnprop:3: no effect Warp")) << others.out;
+}
+
+// A node list that is missing or empty (a misspelt path in a build script) writes no map: an
+// empty one would pass for the level's map in the next build.
+TEST(LevelTool, AMissingOrEmptyNodeListWritesNoMap) {
+    TempFolder folder;
+    for (const std::string& source : {folder.file("none.txt"), folder.write("empty.txt", "")}) {
+        const std::string map = folder.file("x_map.zq3map");
+        const ToolRun run = runLevelTool("map " + source + " " + map);
+        EXPECT_EQ(run.status, 1) << source;
+        EXPECT_TRUE(has(run.out, source + ": empty or missing")) << run.out;
+        FILE* written = std::fopen(map.c_str(), "rb");
+        EXPECT_EQ(written, nullptr) << source;
+        if (written != nullptr) std::fclose(written);
+    }
 }
 
 TEST(LevelTool, AFileItCannotReadFailsWhateverItsKind) {
