@@ -2,14 +2,20 @@
 //   tolm-particle compile <source folder> <output folder>
 // Compiles every ".par" source of the folder into "<output folder>/_particle" and copies each
 // emitter's texture beside it (the source folder itself may be the output folder). The output
-// folder is created when missing; nothing is deleted.
+// folder is created when missing; nothing is deleted. A failed run writes no "_particle".
 // Errors are one line on standard error and exit status 1.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/files/LineFiles.h"
 #include "game/particles/ParticleFile.h"
 #include "game/particles/ParticleSource.h"
 
@@ -29,22 +35,27 @@ int compile(std::string source, const std::string& output) {
     std::error_code error;
     std::filesystem::create_directories(output, error);
     if (!std::filesystem::is_directory(output)) return fail(output + ": cannot create the folder");
-    const std::string target = output + "/_particle";
-    if (!writeCompiledParticleSystem(system, textures, target)) return fail(target + ": cannot write");
+    // The textures go first, each replaced whole, and the compiled file last: it is what a build
+    // waits for, so a run that fails part way leaves none to be taken as good.
     for (const std::string& texture : textures) {
         // Compiling a folder into itself leaves its textures where they are.
         std::error_code notSame;
         if (std::filesystem::equivalent(source + texture, output + "/" + texture, notSame)) continue;
-        std::filesystem::copy_file(source + texture, output + "/" + texture,
-                                   std::filesystem::copy_options::overwrite_existing, error);
-        if (error) return fail(source + texture + ": cannot copy (" + error.message() + ")");
+        std::ifstream in(source + texture, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!in.good() && !in.eof()) return fail(source + texture + ": cannot be read");
+        if (!Tolm::replaceFileContent(output + "/" + texture, bytes))
+            return fail(source + texture + ": cannot copy (" + std::strerror(errno) + ")");
     }
+    const std::string target = output + "/_particle";
+    if (!writeCompiledParticleSystem(system, textures, target)) return fail(target + ": cannot write");
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    Tolm::engineLog->levelOff[2] = true;  // a failed save's log line would duplicate ours
     if (argc != 4 || std::string(argv[1]) != "compile")
         return fail("usage: tolm-particle compile <source folder> <output folder>");
     return compile(argv[2], argv[3]);

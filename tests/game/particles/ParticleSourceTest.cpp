@@ -229,6 +229,20 @@ TEST(ParticleCompiler, CompilesAFolderAndCopiesItsTextures) {
     ASSERT_TRUE(loadCompiledParticleSystem(system, dir.file("src/fire/"), textures));
 }
 
+// The compiled file is what a build waits for: when a texture cannot be put beside it, the
+// run fails without writing it, so the next build runs again rather than taking a system whose
+// textures are missing or cut short.
+TEST(ParticleSource, ATextureThatCannotBeCopiedLeavesNoCompiledFile) {
+    TempFolder dir;
+    dir.write("src/fire/fire.par", "TRYB BLENDOWANIA: additive\n");
+    dir.write("src/fire/fire.png", curvePicture({{1, 1}}));
+    std::filesystem::create_directories(dir.file("out/fire/fire.png"));
+    const ToolRun run = runCompiler("compile " + dir.file("src/fire") + " " + dir.file("out/fire"), dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("fire.png"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out/fire/_particle")));
+}
+
 TEST(ParticleSamples, CompiledSamplesLoadBackAsCompiled) {
     for (const char* name : {"sparks", "blood"}) {
         ParticleSystemDef compiled;
