@@ -158,11 +158,12 @@ int build(const std::string& source, const std::string& out) {
     const ModelTool::SceneText scene = ModelTool::compileSceneText(lines);
     for (const std::string& problem : scene.problems) std::fprintf(stderr, "%s:%s\n", source.c_str(), problem.c_str());
     if (!scene.problems.empty()) return 1;
-    if (!writeWhole(out, Loader::Writer3DN::toBytes(scene.model))) return 1;
+    // The model last: it is what a build waits for, so a failed run must not leave a new one
+    // beside missing or stale materials.
     if (!scene.materials.empty() &&
         !writeWhole(out + "mat", Tolm::SimpleScene_Internal::writeMaterialFile(scene.materials)))
         return 1;
-    return 0;
+    return writeWhole(out, Loader::Writer3DN::toBytes(scene.model)) ? 0 : 1;
 }
 
 }  // namespace

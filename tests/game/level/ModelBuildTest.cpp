@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -294,6 +295,19 @@ TEST(ModelBuild, LinesItCannotUseFailTheBuild) {
         EXPECT_EQ(runModelTool("build " + source + " " + folder.file("bad.3DN"), &output), 1);
         EXPECT_EQ(output, source + ":" + c.message + "\n");
     }
+}
+
+// The model is what a build waits for: when its material file cannot be written the run fails
+// without writing the model, so the next build runs again rather than taking a model whose
+// materials are missing or stale.
+TEST(ModelTool, AMaterialFileThatCannotBeWrittenLeavesNoModel) {
+    TempFolder folder;
+    const std::string source = folder.write("box.scene", "material skin mat_Common.fx\nbox b 0 0 0 1 1 1 skin\n");
+    std::filesystem::create_directories(folder.file("box.3dnmat"));
+    std::string output;
+    EXPECT_EQ(runModelTool("build " + source + " " + folder.file("box.3dn"), &output), 1);
+    EXPECT_NE(output.find("box.3dnmat"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(folder.file("box.3dn")));
 }
 
 }  // namespace
