@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 
 #include "ProgramBuilder.h"
+#include "engine/files/LineFiles.h"
 #include "platform/gpu/ShaderPrelude.h"
 #include "render/materials/MaterialVariants.h"
 #include "render/shaders/BuiltinPrograms.h"
@@ -285,18 +286,24 @@ int build(const Options& options) {
     }
     fs::remove_all(work);
 
-    fs::create_directories(options.output);
+    // The material files first, each replaced whole, and the database last: it is what a build
+    // waits for, so a run that fails part way leaves none to be taken as good.
+    const fs::path materials = fs::path(options.output) / "Engine" / "shaders" / "Materials";
+    fs::create_directories(materials);
+    for (const auto& entry : fs::directory_iterator(fs::path(options.source) / "Materials")) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".fx") continue;
+        std::ifstream stream(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        const std::string copy = (materials / entry.path().filename()).string();
+        if (stream.bad() || !Tolm::replaceFileContent(copy, text)) {
+            std::fprintf(stderr, "tolm-shaderdb: cannot write %s (%s)\n", copy.c_str(), std::strerror(errno));
+            return 1;
+        }
+    }
     const std::string database = (fs::path(options.output) / "shaders.cache").string();
     if (!writer.writeFile(database)) {
         std::fprintf(stderr, "tolm-shaderdb: cannot write %s (%s)\n", database.c_str(), std::strerror(errno));
         return 1;
-    }
-    const fs::path materials = fs::path(options.output) / "Engine" / "shaders" / "Materials";
-    fs::create_directories(materials);
-    for (const auto& entry : fs::directory_iterator(fs::path(options.source) / "Materials")) {
-        if (entry.is_regular_file() && entry.path().extension() == ".fx") {
-            fs::copy_file(entry.path(), materials / entry.path().filename(), fs::copy_options::overwrite_existing);
-        }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("tolm-shaderdb: %zu programs, %zu distinct texts, %.1f s\n", writer.programCount(), uniqueTexts.size(),

@@ -148,6 +148,21 @@ TEST(ShaderDbTool, FoldersItCannotUseGetOneLineAndStatusOne) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("out/shaders.cache")));
 }
 
+// The database is what a build waits for: when a material shader cannot be copied beside it
+// the run fails without writing it, so the next build runs again rather than taking a database
+// whose material files are missing or stale.
+TEST(ShaderDbTool, AMaterialThatCannotBeCopiedLeavesNoDatabase) {
+    TempFolder dir;
+    std::filesystem::create_directories(dir.file("out/Engine/shaders/Materials/mat_Common.fx"));
+    const ToolRun run = runTool("tolm-shaderdb",
+                                std::string("--source ") + TOLM_SHADER_SOURCES + " --output " + dir.file("out") +
+                                    " --validator true --jobs 2",
+                                dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("mat_Common.fx"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out/shaders.cache")));
+}
+
 // A mode the engine never runs in would give a database none of whose keys it asks for.
 TEST(ShaderDbTool, OptionsOutOfRangeAreAWrongCommandLine) {
     TempFolder dir;
