@@ -3,12 +3,14 @@
 //       -> OUT.png (a page container with --pages above 1) and OUT.data
 //   tolm-font devfont TTF OUT.png
 // RANGES: comma-separated characters or first-last ranges, decimal or 0x hex ("32-126,0xE9").
-// Errors are one line on stderr and exit status 1.
+// Errors are one line on stderr and exit status 1; an output that names TTF is one.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "FontWriter.h"
@@ -31,6 +33,15 @@ int usage() {
 bool writeFile(const std::string& path, const void* data, size_t size) {
     if (Tolm::replaceFileContent(path, std::string(static_cast<const char*>(data), size))) return true;
     std::fprintf(stderr, "tolm-font: cannot write %s (%s)\n", path.c_str(), std::strerror(errno));
+    return false;
+}
+
+// False, with a message, when the output names the face itself: a slip in a build script
+// that would replace the face by the font made from it.
+bool apartFromFace(const std::string& ttf, const std::string& out) {
+    std::error_code notSame;
+    if (!std::filesystem::equivalent(ttf, out, notSame)) return true;
+    std::fprintf(stderr, "tolm-font: %s: would overwrite the face\n", out.c_str());
     return false;
 }
 
@@ -102,6 +113,7 @@ int make(int argc, char** argv) {
         std::fprintf(stderr, "tolm-font: --pages needs --format old\n");
         return 1;
     }
+    if (!apartFromFace(ttf, out + ".png") || !apartFromFace(ttf, out + ".data")) return 1;
     FaceGlyphs face;
     if (!renderGlyphs(ttf, static_cast<int>(pixels), characters, face)) return 1;
     FontFiles files;
@@ -119,6 +131,7 @@ int devfont(int argc, char** argv) {
     if (argc != 4) return usage();
     std::vector<uint32_t> characters;
     for (uint32_t c = 32; c < 127; ++c) characters.push_back(c);
+    if (!apartFromFace(argv[2], argv[3])) return 1;
     FaceGlyphs face;
     constexpr int kPixels = 18;
     if (!renderGlyphs(argv[2], kPixels, characters, face)) return 1;

@@ -6,12 +6,14 @@
 //                              Level scripts (*.ls) print their problems as the game does,
 //                              then one "event" line per event (see ScriptCheck.h)
 //   tolm-level map SRC OUT     writes a map file from a node list (see NodeList.h); a
-//                              missing or empty list is an error
+//                              missing or empty list, or an OUT that names SRC, is an error
 // Files are told apart by name: *.zq3map, *_config, *.scnprop, *.lod, flare.dat, *.ls, bonus
 // definitions (bonus_*.txt, or any file in a "bonuses" folder), the sound sets footsteps.cfg
 // and harm.cfg, the combat files above, and any other *.dat is an on-camera asset description.
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "NodeList.h"
@@ -285,6 +287,12 @@ int writeMap(const std::string& source, const std::string& out) {
     // A misspelt source would otherwise give an empty map that passes for a good one.
     if (lines.empty()) {
         std::fprintf(stderr, "tolm-level: %s: empty or missing\n", source.c_str());
+        return 1;
+    }
+    // A slip that names the list as the map would replace it by the map made from it.
+    std::error_code notSame;
+    if (std::filesystem::equivalent(source, out, notSame)) {
+        std::fprintf(stderr, "tolm-level: %s: would overwrite the node list\n", out.c_str());
         return 1;
     }
     const LevelTool::NodeList list = LevelTool::readNodeList(lines);

@@ -5,7 +5,8 @@
 //                                        a model behind a material head first lists the
 //                                        material file's records, lines beginning "MATFILE"
 //   tolm-model build SOURCE OUT          compiles a scene text (see SceneText.h) to a 3DN
-//                                        model; its materials go to OUT + "mat"
+//                                        model; its materials go to OUT + "mat"; an
+//                                        output that names SOURCE is refused
 // The loader is chosen by the file's first four bytes: the XDN magic, "CooC", else 3DN.
 // OUT appears only when complete (written beside it, then renamed). Errors are one line on
 // standard error with exit status 1; a wrong command line exits with 2.
@@ -14,8 +15,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -158,6 +161,12 @@ int build(const std::string& source, const std::string& out) {
     const ModelTool::SceneText scene = ModelTool::compileSceneText(lines);
     for (const std::string& problem : scene.problems) std::fprintf(stderr, "%s:%s\n", source.c_str(), problem.c_str());
     if (!scene.problems.empty()) return 1;
+    // A slip that names the source as an output would replace it by what was built from it.
+    std::error_code notSame;
+    for (const std::string& target : {out, out + "mat"}) {
+        if ((target == out || !scene.materials.empty()) && std::filesystem::equivalent(source, target, notSame))
+            return fail(target + ": would overwrite the source");
+    }
     // The model last: it is what a build waits for, so a failed run must not leave a new one
     // beside missing or stale materials.
     if (!scene.materials.empty() &&

@@ -1,12 +1,14 @@
 // tolm-tex: writes the engine folder's default textures and builds pictures from recipes.
 //   tolm-tex defaults <engine folder>        -> <folder>/Textures/*.dds, missing.png
-//   tolm-tex build <recipe.tex> <out.png|out.dds>
+//   tolm-tex build <recipe.tex> <out.png|out.dds>   (out must not name the recipe)
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <sys/stat.h>
@@ -71,6 +73,12 @@ int buildFromRecipe(const std::string& recipePath, const std::string& outPath) {
         return 1;
     }
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // A slip that names the recipe as the picture would replace it by the picture made from it.
+    std::error_code notSame;
+    if (std::filesystem::equivalent(recipePath, outPath, notSame)) {
+        std::fprintf(stderr, "tolm-tex: %s: would overwrite the recipe\n", outPath.c_str());
+        return 1;
+    }
     Image image;
     std::string error;
     if (!TolmTex::buildRecipe(text, image, error)) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -241,6 +243,31 @@ std::string withTarget(const OutputCase& c, const std::string& path) {
 }
 
 }  // namespace
+
+// An output that names the tool's own input (a slip in a build script) would replace the
+// input by what was made from it: the run is refused and the input kept.
+TEST(ToolOutput, AnOutputOverItsOwnInputIsRefused) {
+    TempFolder dir;
+    std::ifstream face("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
+    const std::string faceBytes{std::istreambuf_iterator<char>(face), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(faceBytes.empty());
+    const struct {
+        std::string tool, input, bytes, arguments;
+    } cases[] = {
+        {"tolm-tex", "recipe.png", "size 4 4\nfill #FF0000\n", "build @ @"},
+        {"tolm-font", "face.ttf", faceBytes, "devfont @ @"},
+        {"tolm-font", "face.png", faceBytes, "make @ 12 " + dir.file("face")},
+    };
+    for (const auto& c : cases) {
+        const std::string input = dir.write(c.input, c.bytes);
+        std::string arguments = c.arguments;
+        for (size_t at; (at = arguments.find('@')) != std::string::npos;) arguments.replace(at, 1, input);
+        const ToolRun run = runTool(c.tool, arguments, dir);
+        EXPECT_EQ(run.status, 1) << c.tool << " " << arguments;
+        EXPECT_NE(run.err.find("would overwrite"), std::string::npos) << run.err;
+        EXPECT_TRUE(dir.read(c.input) == c.bytes) << c.tool << " " << arguments << " replaced its input";
+    }
+}
 
 // A tool's output named through a link to a device is written into the device: a full one
 // (as a full disk is) fails the run, one that takes everything succeeds, and neither the

@@ -66,6 +66,20 @@ TEST(LevelTool, AMissingOrEmptyNodeListWritesNoMap) {
     }
 }
 
+// A map path that names the node list itself (a slip in a build script) would replace the
+// list by the map it was made from: the run is refused and the list kept.
+TEST(LevelTool, AMapOverItsOwnNodeListIsRefused) {
+    TempFolder folder;
+    const std::string list = "omni lamp 1 2 3 0 1 0.9 0.8 40 2 ON\n";
+    const std::string source = folder.write("nodes.txt", list);
+    for (const std::string& out : {source, folder.file("./nodes.txt")}) {
+        const ToolRun run = runLevelTool("map " + source + " " + out);
+        EXPECT_EQ(run.status, 1) << out;
+        EXPECT_TRUE(has(run.out, "would overwrite")) << run.out;
+        EXPECT_EQ(folder.read("nodes.txt"), list);
+    }
+}
+
 TEST(LevelTool, AFileItCannotReadFailsWhateverItsKind) {
     TempFolder folder;
     for (const char* name : {"level23_00.ls", "x.zq3map", "x_config", "a.scnprop", "tree.lod", "flare.dat", "hands.dat",

@@ -310,4 +310,21 @@ TEST(ModelTool, AMaterialFileThatCannotBeWrittenLeavesNoModel) {
     EXPECT_FALSE(std::filesystem::exists(folder.file("box.3dn")));
 }
 
+// An output that names the scene text itself, or whose material file would (a slip in a build
+// script), would replace the source by what was built from it: the run is refused and the
+// source kept.
+TEST(ModelTool, ABuildOverItsOwnSourceIsRefused) {
+    TempFolder folder;
+    const std::string text = "material skin mat_Common.fx\nbox b 0 0 0 1 1 1 skin\n";
+    for (const char* name : {"box.scene", "box.3dnmat"}) {
+        const std::string source = folder.write(name, text);
+        const std::string out = std::string(name) == "box.scene" ? source : folder.file("box.3dn");
+        std::string output;
+        EXPECT_EQ(runModelTool("build " + source + " " + out, &output), 1) << name;
+        EXPECT_NE(output.find("would overwrite"), std::string::npos) << output;
+        EXPECT_EQ(readBytes(source), std::vector<uint8_t>(text.begin(), text.end())) << name;
+        EXPECT_FALSE(std::filesystem::exists(folder.file("box.3dn")));
+    }
+}
+
 }  // namespace
