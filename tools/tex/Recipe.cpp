@@ -149,8 +149,11 @@ bool buildRecipe(const std::string& text, Image& image, std::string& error) {
             Rgba colour;
             if (!(words >> x0 >> y0 >> w >> h >> c) || !parseColour(c, colour) || w < 0 || h < 0)
                 return fail("rect needs X Y W H COLOUR");
-            for (int y = std::max(0, y0); y < std::min(canvas.height, y0 + h); ++y)
-                for (int x = std::max(0, x0); x < std::min(canvas.width, x0 + w); ++x) canvas.at(x, y) = colour;
+            // The far edges in 64 bits: a start and size near the int's end must not wrap round.
+            const auto yEnd = static_cast<int>(std::min<int64_t>(canvas.height, int64_t{y0} + h));
+            const auto xEnd = static_cast<int>(std::min<int64_t>(canvas.width, int64_t{x0} + w));
+            for (int y = std::max(0, y0); y < yEnd; ++y)
+                for (int x = std::max(0, x0); x < xEnd; ++x) canvas.at(x, y) = colour;
         } else if (command == "radial") {
             float inner = 0.0f, outer = 0.0f;
             std::string c1, c2;

@@ -91,3 +91,26 @@ TEST(TexTool, RecipesBuildPicturesAndNameTheBadLine) {
         EXPECT_EQ(error, b.message);
     }
 }
+
+// A rectangle as wide or as far off as an int allows covers what it reaches of the picture, and
+// nothing when it starts or ends outside it: its far edge is never wrapped round.
+TEST(TexTool, RectanglesAtTheEndsOfTheIntRangeFillWhatTheyReach) {
+    const struct {
+        const char* rect;
+        bool cornerFilled;  // pixel (3, 3) of the 4 x 4 picture
+        bool originFilled;  // pixel (0, 0)
+    } cases[] = {
+        {"rect 1 1 2147483647 2147483647", true, false},
+        {"rect -2147483648 -2147483648 2147483647 2147483647", false, false},
+        {"rect -5 -5 2147483647 2147483647", true, true},
+        {"rect 2147483647 2147483647 2147483647 2147483647", false, false},
+    };
+    for (const auto& c : cases) {
+        Image image;
+        std::string error;
+        ASSERT_TRUE(TolmTex::buildRecipe(std::string("size 4 4\nfill #000000\n") + c.rect + " #FF0000\n", image, error))
+            << error;
+        EXPECT_EQ(image.bytes[(3 * 4 + 3) * 4 + 2] == 0xFF, c.cornerFilled) << c.rect;
+        EXPECT_EQ(image.bytes[2] == 0xFF, c.originFilled) << c.rect;
+    }
+}
