@@ -18,6 +18,7 @@
 
 #include "NodeList.h"
 #include "ScriptCheck.h"
+#include "StandardOutput.h"
 #include "engine/files/LineFiles.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/combat/CombatCheck.h"
@@ -311,7 +312,7 @@ int writeMap(const std::string& source, const std::string& out) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() >= 2 && args[0] == "check") return check({args.begin() + 1, args.end()});
+    if (args.size() >= 2 && args[0] == "check") return finishStandardOutput("tolm-level", check({args.begin() + 1, args.end()}));
     if (args.size() == 3 && args[0] == "map") return writeMap(args[1], args[2]);
     std::fprintf(stderr, "usage: tolm-level check FILE...\n       tolm-level map SOURCE OUT.zq3map\n");
     return 2;

@@ -35,6 +35,7 @@
 #include "loader/tdn/Writer3DN.h"
 #include "scene/object/ModelHead.h"
 #include "SceneText.h"
+#include "StandardOutput.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ int build(const std::string& source, const std::string& out) {
 int main(int argc, char** argv) {
     if (argc < 3) return usage();
     const std::string command = argv[1];
-    if (command == "dump" && argc == 3) return dump(argv[2]);
+    if (command == "dump" && argc == 3) return finishStandardOutput("tolm-model", dump(argv[2]));
     if (command == "build" && argc == 4) return build(argv[2], argv[3]);
     if (command == "convert" && argc == 4) return convert(argv[2], argv[3], false);
     if (command == "convert" && argc == 5 && std::strcmp(argv[4], "--cooc") == 0) return convert(argv[2], argv[3], true);

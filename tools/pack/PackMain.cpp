@@ -20,6 +20,7 @@
 #include "engine/files/FileSystem.h"
 #include "engine/files/LineFiles.h"
 #include "engine/files/Md5.h"
+#include "StandardOutput.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ int create(const std::string& archive, const std::string& folder) {
     if (!Tolm::replaceFileContent(archive, std::string(bytes.begin(), bytes.end())))
         return fail(archive + ": cannot be written (" + std::strerror(errno) + ")");
     std::printf("%d entries, %zu bytes\n%s\n", count, bytes.size(), Tolm::md5Hex(bytes.data(), bytes.size()).c_str());
-    return 0;
+    return finishStandardOutput("tolm-pack", 0);
 }
 
 // Why an archive is empty, or "" when it loaded.
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
         std::vector<std::string> names;
         blob.list(argc == 4 ? argv[3] : "", names);
         for (const std::string& name : names) std::printf("%s\n", name.c_str());
-        return 0;
+        return finishStandardOutput("tolm-pack", 0);
     }
     if (command == "cat" && argc == 4) {
         Blob blob(archive, nullptr);
@@ -109,9 +110,8 @@ int main(int argc, char** argv) {
         if (!file) return fail(archive + ": no entry " + argv[3]);
         std::vector<char> bytes(static_cast<size_t>(file->size()));
         const int64_t got = file->read(bytes.data(), static_cast<int32_t>(bytes.size()));
-        if (std::fwrite(bytes.data(), 1, static_cast<size_t>(got), stdout) != static_cast<size_t>(got) || std::fflush(stdout) != 0)
-            return fail("cannot write to standard output");
-        return 0;
+        std::fwrite(bytes.data(), 1, static_cast<size_t>(got), stdout);
+        return finishStandardOutput("tolm-pack", 0);
     }
     return usage();
 }

@@ -269,6 +269,31 @@ TEST(ToolOutput, AnOutputOverItsOwnInputIsRefused) {
     }
 }
 
+// A listing, dump or report on standard output that cannot be written whole (a full disk
+// behind a build script's redirection) fails the run, as a failed output file does.
+TEST(ToolOutput, StandardOutputThatCannotBeWrittenFailsTheRun) {
+    TempFolder dir;
+    writeToolInputs(dir);
+    const std::string archive = dir.file("data.zip");
+    ASSERT_EQ(runTool("tolm-pack", "create " + archive + " " + dir.file("data"), dir).status, 0);
+    const std::string nodes = dir.file("nodes.txt");
+    ASSERT_EQ(runTool("tolm-level", "map " + nodes + " " + dir.file("x.zq3map"), dir).status, 0);
+    const struct {
+        std::string tool, arguments;
+    } cases[] = {
+        {"tolm-pack", "list " + archive},
+        {"tolm-pack", "create " + dir.file("again.zip") + " " + dir.file("data")},
+        {"tolm-model", "dump " + dir.file("model.3dn")},
+        {"tolm-level", "check " + dir.file("x.zq3map")},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(runTool(c.tool, c.arguments + " >/dev/null", dir).status, 0) << c.tool << " " << c.arguments;
+        const ToolRun run = runTool(c.tool, c.arguments + " >/dev/full", dir);
+        EXPECT_EQ(run.status, 1) << c.tool << " " << c.arguments;
+        EXPECT_NE(run.err.find("standard output"), std::string::npos) << run.err;
+    }
+}
+
 // A tool's output named through a link to a device is written into the device: a full one
 // (as a full disk is) fails the run, one that takes everything succeeds, and neither the
 // link nor the device is replaced by a plain file.

@@ -1,0 +1,11 @@
+#include "StandardOutput.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+int finishStandardOutput(const char* tool, int status) {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+    std::fprintf(stderr, "%s: cannot write to standard output (%s)\n", tool, std::strerror(errno));
+    return 1;
+}
