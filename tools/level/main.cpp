@@ -239,7 +239,10 @@ bool checkCombat(const std::string& path, CombatFileKind kind) {
     return !result.error;
 }
 
+// A folder opens as well, but has no bytes for any reader.
 bool readable(const std::string& path) {
+    std::error_code notFound;
+    if (std::filesystem::is_directory(path, notFound)) return false;
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file != nullptr) std::fclose(file);
     return file != nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "engine/files/TempFolder.h"
@@ -84,6 +85,19 @@ TEST(LevelTool, AFileItCannotReadFailsWhateverItsKind) {
     TempFolder folder;
     for (const char* name : {"level23_00.ls", "x.zq3map", "x_config", "a.scnprop", "tree.lod", "flare.dat", "hands.dat",
                              "bonus_medkit.txt", "footsteps.cfg", "grunt.enm"}) {
+        const ToolRun run = runLevelTool("check " + folder.file(name));
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_TRUE(has(run.out, folder.file(name) + ":0: cannot be read\n")) << run.out;
+    }
+}
+
+// A folder where a file is named (a slip in a build script) is no file the game could read:
+// some readers would take its no bytes for an empty file and pass it.
+TEST(LevelTool, AFolderInAFilesPlaceFailsWhateverItsKind) {
+    TempFolder folder;
+    for (const char* name : {"level23_00.ls", "x.zq3map", "x_config", "a.scnprop", "tree.lod", "flare.dat", "hands.dat",
+                             "bonus_medkit.txt", "footsteps.cfg", "grunt.enm"}) {
+        std::filesystem::create_directories(folder.file(name));
         const ToolRun run = runLevelTool("check " + folder.file(name));
         EXPECT_EQ(run.status, 1) << name;
         EXPECT_TRUE(has(run.out, folder.file(name) + ":0: cannot be read\n")) << run.out;
