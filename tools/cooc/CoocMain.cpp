@@ -3,8 +3,6 @@
 //   tolm-cooc decompress IN OUT
 // OUT appears only when complete (written beside it, then renamed). Errors are one line on
 // standard error with exit status 1; a wrong command line exits with 2.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,8 +13,8 @@
 #include "engine/files/BufferedFile.h"
 #include "engine/files/CompressedFile.h"
 #include "engine/files/FileSystem.h"
-#include "engine/files/LineFiles.h"
 #include "engine/files/RawFile.h"
+#include "StreamedOutput.h"
 
 namespace {
 
@@ -33,30 +31,18 @@ int fail(const std::string& message) {
     return 1;
 }
 
-// Where the new content goes: a temporary file beside out, renamed over it once complete, or
-// out itself when it is a device or a pipe, which a renamed file would replace.
-std::string temporaryFor(const std::string& out) {
-    return Tolm::isDeviceOrPipe(out) ? out : out + ".partial-" + std::to_string(::getpid());
-}
-
-// Removes the temporary file of a failed run (never out itself).
-void discard(const std::string& temporary, const std::string& out) {
-    if (temporary != out) std::remove(temporary.c_str());
-}
-
-// Moves the finished temporary file over out, or removes it.
-int publish(bool ok, const std::string& temporary, const std::string& out, const std::string& why) {
-    if (ok && (temporary == out || std::rename(temporary.c_str(), out.c_str()) == 0)) return 0;
-    const std::string reason = ok ? std::string(" (") + std::strerror(errno) + ")" : std::string();
-    discard(temporary, out);
-    return fail(ok ? out + ": cannot be written" + reason : why);
+// Puts the written file in place when all went well.
+int publish(bool written, StreamedOutput& target, const std::string& out) {
+    if (!written) return fail(out + ": writing failed");
+    if (!target.publish()) return fail(out + ": cannot be written (" + std::strerror(errno) + ")");
+    return 0;
 }
 
 int compress(const std::string& in, const std::string& out, int level) {
     std::unique_ptr<Tolm::IFile> source(Tolm::FileSystem::instance().open(in, 0x402));
     if (!source) return fail(in + ": cannot be opened");
-    const std::string temporary = temporaryFor(out);
-    auto sink = std::make_unique<OutputFile>(Tolm::RawFile(temporary, Tolm::kFileWrite));
+    StreamedOutput target(out);
+    auto sink = std::make_unique<OutputFile>(Tolm::RawFile(target.writePath(), Tolm::kFileWrite));
     if (sink->mode() == 0) return fail(out + ": cannot be created");
     bool ok = true;
     {
@@ -71,7 +57,7 @@ int compress(const std::string& in, const std::string& out, int level) {
         ok = ok && total == source->size() && writer->finish();
     }
     ok = sink->close() && ok;
-    return publish(ok, temporary, out, out + ": writing failed");
+    return publish(ok, target, out);
 }
 
 int decompress(const std::string& in, const std::string& out) {
@@ -79,8 +65,8 @@ int decompress(const std::string& in, const std::string& out) {
     if (!source) return fail(in + ": cannot be opened");
     std::unique_ptr<Tolm::CompressedFile> reader(Tolm::CompressedFile::create(source.get(), 5));
     if (!reader) return fail(in + ": not a CooC file");
-    const std::string temporary = temporaryFor(out);
-    auto sink = std::make_unique<OutputFile>(Tolm::RawFile(temporary, Tolm::kFileWrite));
+    StreamedOutput target(out);
+    auto sink = std::make_unique<OutputFile>(Tolm::RawFile(target.writePath(), Tolm::kFileWrite));
     if (sink->mode() == 0) return fail(out + ": cannot be created");
     std::vector<char> piece(kPiece);
     bool ok = true;
@@ -88,11 +74,8 @@ int decompress(const std::string& in, const std::string& out) {
         ok = sink->write(piece.data(), static_cast<int32_t>(got)) == got;
     const bool broken = reader->failed() || reader->tell() != reader->size();
     ok = sink->close() && ok;
-    if (broken) {
-        discard(temporary, out);
-        return fail(in + ": broken compressed stream");
-    }
-    return publish(ok, temporary, out, out + ": writing failed");
+    if (broken) return fail(in + ": broken compressed stream");
+    return publish(ok, target, out);
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 // The loader is chosen by the file's first four bytes: the XDN magic, "CooC", else 3DN.
 // OUT appears only when complete (written beside it, then renamed). Errors are one line on
 // standard error with exit status 1; a wrong command line exits with 2.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +34,7 @@
 #include "scene/object/ModelHead.h"
 #include "SceneText.h"
 #include "StandardOutput.h"
+#include "StreamedOutput.h"
 
 namespace {
 
@@ -123,10 +122,8 @@ int convert(const std::string& in, const std::string& out, bool compressed) {
     Model model;
     std::string why;
     if (!openModel(in, model, why)) return fail(why);
-    // A device or a pipe is written in place: a file renamed over it would replace it.
-    const bool inPlace = Tolm::isDeviceOrPipe(out);
-    const std::string temporary = inPlace ? out : out + ".partial-" + std::to_string(::getpid());
-    auto sink = std::make_unique<OutputFile>(Tolm::RawFile(temporary, Tolm::kFileWrite));
+    StreamedOutput target(out);
+    auto sink = std::make_unique<OutputFile>(Tolm::RawFile(target.writePath(), Tolm::kFileWrite));
     if (sink->mode() == 0) return fail(out + ": cannot be created");
     bool loaded = false, written = false;
     {
@@ -140,11 +137,10 @@ int convert(const std::string& in, const std::string& out, bool compressed) {
         }
     }
     written = sink->close() && written;
-    if (loaded && written && (inPlace || std::rename(temporary.c_str(), out.c_str()) == 0)) return 0;
-    const std::string reason = loaded && written ? std::string(" (") + std::strerror(errno) + ")" : std::string();
-    if (!inPlace) std::remove(temporary.c_str());
     if (!loaded) return fail(in + ": not a complete model");
-    return fail(out + ": writing failed" + reason);
+    if (!written) return fail(out + ": writing failed");
+    if (!target.publish()) return fail(out + ": cannot be written (" + std::strerror(errno) + ")");
+    return 0;
 }
 
 // False with a message naming the path and the reason.
