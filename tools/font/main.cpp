@@ -9,12 +9,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "FontWriter.h"
 #include "Glyphs.h"
+#include "StreamedOutput.h"
 #include "engine/core/Log.h"
 #include "engine/files/LineFiles.h"
 
@@ -43,6 +47,35 @@ bool apartFromFace(const std::string& ttf, const std::string& out) {
     if (!std::filesystem::equivalent(ttf, out, notSame)) return true;
     std::fprintf(stderr, "tolm-font: %s: would overwrite the face\n", out.c_str());
     return false;
+}
+
+// Writes a font's picture and description so that a failed run changes neither: both are
+// complete on disk, and neither path is a folder, before either replaces its old file. A new
+// picture beside an old description would put the glyphs at the wrong places.
+bool writeFontFiles(const std::string& out, std::string_view picture, std::string_view description) {
+    const std::pair<std::string, std::string_view> files[] = {{out + ".png", picture}, {out + ".data", description}};
+    std::vector<std::unique_ptr<StreamedOutput>> targets;
+    for (const auto& [path, bytes] : files) {
+        std::error_code notFound;
+        if (std::filesystem::is_directory(path, notFound)) {
+            std::fprintf(stderr, "tolm-font: cannot write %s (it is a folder)\n", path.c_str());
+            return false;
+        }
+        targets.push_back(std::make_unique<StreamedOutput>(path));
+        std::FILE* file = std::fopen(targets.back()->writePath().c_str(), "wb");
+        const bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (file == nullptr || std::fclose(file) != 0 || !written) {
+            std::fprintf(stderr, "tolm-font: cannot write %s (%s)\n", path.c_str(), std::strerror(errno));
+            return false;
+        }
+    }
+    for (size_t i = 0; i < targets.size(); ++i) {
+        if (!targets[i]->publish()) {
+            std::fprintf(stderr, "tolm-font: cannot write %s (%s)\n", files[i].first.c_str(), std::strerror(errno));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool parseNumber(const std::string& text, long low, long high, long& value) {
@@ -122,9 +155,8 @@ int make(int argc, char** argv) {
                                                : buildList(face, files);
     if (!built) return 1;
     const std::vector<uint8_t> picture = files.pages.size() > 1 ? packPages(files.pages) : files.pages.front();
-    const bool written = writeFile(out + ".png", picture.data(), picture.size()) &&
-                         writeFile(out + ".data", files.description.data(), files.description.size());
-    return written ? 0 : 1;
+    const std::string_view pictureBytes(reinterpret_cast<const char*>(picture.data()), picture.size());
+    return writeFontFiles(out, pictureBytes, files.description) ? 0 : 1;
 }
 
 int devfont(int argc, char** argv) {

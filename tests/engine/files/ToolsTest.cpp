@@ -230,6 +230,7 @@ std::vector<OutputCase> outputCases(const TempFolder& dir) {
         {"tolm-tex", "build " + dir.file("recipe.tex") + " @", "out.png"},
         {"tolm-font", "devfont " + font + " @", "dev.png"},
         {"tolm-font", "make " + font + " 12 " + dir.file("face"), "face.png"},
+        {"tolm-font", "make " + font + " 12 " + dir.file("face"), "face.data"},
         {"tolm-level", "map " + dir.file("nodes.txt") + " @", "out.zq3map"},
         {"tolm-particle", "compile " + dir.file("particles") + " " + dir.file("compiled"), "compiled/_particle"},
     };
