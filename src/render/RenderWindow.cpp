@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "engine/core/Log.h"
 #include "render/DX9Context.h"
 
 namespace Tolm_render {
@@ -34,6 +35,14 @@ RenderWindow::~RenderWindow() {
 
 void RenderWindow::resize(int32_t width, int32_t height) {
     if (width == desc_.width && height == desc_.height) return;
+    // The reset would let every target go and then find no back buffer to make: the window
+    // keeps the size it has, its picture stretched to the new one when presented.
+    const auto largest = static_cast<int32_t>(Tolm::Gpu::kMaxTargetSize);
+    if (width <= 0 || height <= 0 || width > largest || height > largest) {
+        Tolm::logWarning(Tolm::engineLog, "A window of %d x %d gets no back buffer; it stays %d x %d\n", width, height,
+                         desc_.width, desc_.height);
+        return;
+    }
     desc_.width = width;
     desc_.height = height;
     present_.backBufferWidth = static_cast<uint32_t>(width);

@@ -24,8 +24,10 @@ public:
     ~RenderWindow() override;
 
     const RenderWindowDesc& getDesc() const override { return desc_; }
-    // Nothing when the size is the current one; else stores it, lets the frame pipeline drop
-    // the window's targets and resets the device, which rebuilds the back buffer at that size.
+    // Nothing when the size is the current one, or one the device cannot make a back buffer of
+    // (a side of 0 or less, or beyond Gpu::kMaxTargetSize; logged); else stores it, lets the
+    // frame pipeline drop the window's targets and resets the device, which rebuilds the back
+    // buffer at that size.
     void resize(int32_t width, int32_t height) override;
 
     RenderWindowDesc& desc() { return desc_; }

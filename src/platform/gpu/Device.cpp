@@ -241,7 +241,7 @@ namespace {
 
 bool textureArgumentsValid(const Device& device, ResourceType type, uint32_t w, uint32_t h, uint32_t d, uint32_t& levels,
                            uint32_t usage, Format format, Pool pool) {
-    if (w == 0 || h == 0 || d == 0 || w > 16384 || h > 16384 || d > 2048) return false;
+    if (w == 0 || h == 0 || d == 0 || w > kMaxTargetSize || h > kMaxTargetSize || d > 2048) return false;
     // System-memory copies of depth formats receive depth read-backs.
     const FormatInfo* info = formatInfo(format);
     const bool depthCopy = info != nullptr && info->depth && usage == 0 && pool == Pool::SystemMem;

@@ -151,7 +151,8 @@ public:
     [[nodiscard]] Result testCooperativeLevel() const;
     // Rebuilds the first swap chain with these parameters and returns every state to its
     // default. Fails (Result::InvalidCall) while any Default-pool object made by the caller
-    // still exists, or when a test asked for a failure; the device stays lost then.
+    // still exists, for a back buffer of no pixels or beyond kMaxTargetSize, or when a test
+    // asked for a failure; the device stays lost then, its swap chain unchanged.
     [[nodiscard]] Result reset(const PresentParameters& params);
 
     // Test seams: lose the device (GL never does by itself); make the next reset fail; apply

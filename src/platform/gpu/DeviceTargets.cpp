@@ -152,7 +152,13 @@ Result Device::reset(const PresentParameters& params) {
         d.lost = true;
         return Result::InvalidCall;
     }
-    if (params.backBufferWidth == 0 || params.backBufferHeight == 0) return Result::InvalidCall;
+    // A swap chain whose back buffer could not be made would present nothing for good.
+    if (params.backBufferWidth == 0 || params.backBufferHeight == 0 || params.backBufferWidth > kMaxTargetSize ||
+        params.backBufferHeight > kMaxTargetSize) {
+        logError(engineLog, "gpu: reset refused: no back buffer of %u x %u\n", params.backBufferWidth, params.backBufferHeight);
+        d.lost = true;
+        return Result::InvalidCall;
+    }
     d.unbindAll();
     releaseAndNull(d.autoDepth);
     SwapChain* old = d.swapChains[0];

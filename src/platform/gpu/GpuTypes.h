@@ -147,6 +147,8 @@ constexpr uint32_t kVertexConstantCount = 256;  // float4 registers
 constexpr uint32_t kPixelConstantCount = 224;
 constexpr uint32_t kStreamCount = 8;
 constexpr uint32_t kRenderTargetCount = 4;
+// The widest and tallest texture, target or back buffer the device makes.
+constexpr uint32_t kMaxTargetSize = 16384;
 
 struct Cmp {
     enum : uint32_t { Never = 1, Less = 2, Equal = 3, LessEqual = 4, Greater = 5, NotEqual = 6, GreaterEqual = 7, Always = 8 };

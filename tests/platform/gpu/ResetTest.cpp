@@ -56,3 +56,45 @@ TEST_F(ResetTest, ALostDeviceResetsOnceTheDefaultPoolIsReleased) {
 }
 
 }  // namespace Tolm::Gpu::Test
+
+namespace Tolm::Gpu::Test {
+
+// A back buffer of no pixels, or wider or taller than any target the device makes, cannot be
+// had: the reset is refused before anything changes, the device stays lost with its former
+// swap chain, and a later reset to a size it can make brings it back.
+TEST_F(ResetTest, AResetToASizeTheDeviceCannotMakeIsRefused) {
+    struct Size {
+        uint32_t width, height;
+    };
+    Surface* before = device_->backBuffer(0);
+    ASSERT_NE(before, nullptr);
+    const uint32_t width = before->width(), height = before->height();
+    for (const Size size : {Size{0, 24}, Size{32, 0}, Size{kMaxTargetSize + 1, 24}, Size{32, kMaxTargetSize + 1}}) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        device_->simulateDeviceLost();
+        PresentParameters params;
+        params.window = window_;
+        params.backBufferWidth = size.width;
+        params.backBufferHeight = size.height;
+        EXPECT_EQ(device_->reset(params), Result::InvalidCall);
+        EXPECT_EQ(device_->testCooperativeLevel(), Result::DeviceNotReset);
+        Surface* back = device_->backBuffer(0);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->width(), width);
+        EXPECT_EQ(back->height(), height);
+        back->release();
+    }
+    PresentParameters params;
+    params.window = window_;
+    params.backBufferWidth = 32;
+    params.backBufferHeight = 24;
+    ASSERT_EQ(device_->reset(params), Result::Ok);
+    EXPECT_EQ(device_->testCooperativeLevel(), Result::Ok);
+    Surface* back = device_->backBuffer(0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->width(), 32u);
+    back->release();
+    before->release();
+}
+
+}  // namespace Tolm::Gpu::Test

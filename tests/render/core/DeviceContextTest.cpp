@@ -536,6 +536,39 @@ TEST_F(DeviceContextTest, ResizingAWindowResetsOnlyForANewSize) {
     EXPECT_EQ(window->getDesc().width, 32);
 }
 
+// A window asked for a size the device cannot give a back buffer (none, negative, or beyond
+// the largest target) keeps the one it has, and the targets a reset would have let go: the
+// picture goes on being drawn there, and a later size the device can make is taken.
+TEST_F(DeviceContextTest, AWindowKeepsItsSizeWhenAskedForOneTheDeviceCannotMake) {
+    struct Size {
+        int32_t width, height;
+    };
+    RenderWindow* window = dx9Context->getWindow(0);
+    RenderTarget own(16, 16, Format::A8R8G8B8, "own", 0);
+    const auto big = static_cast<int32_t>(Gpu::kMaxTargetSize) + 1;
+    for (const Size size : {Size{0, 0}, Size{48, 0}, Size{-32, 48}, Size{big, 2000}, Size{2000, big}}) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        ResetProbe probe;
+        window->resize(size.width, size.height);
+        EXPECT_EQ(probe.resets, 0);
+        EXPECT_EQ(window->getDesc().width, kSize);
+        EXPECT_EQ(window->getDesc().height, kSize);
+        ASSERT_NE(window->backBuffer(), nullptr);
+        EXPECT_EQ(window->backBuffer()->width(), static_cast<uint32_t>(kSize));
+        EXPECT_NE(own.surface(), nullptr);
+        EXPECT_EQ(device_->testCooperativeLevel(), Gpu::Result::Ok);
+        dx9Context->setRenderTargets(window->depthStencil(), window->backBuffer(), nullptr, nullptr, nullptr, false);
+        dx9Context->clear(true, true, false, 0xFF3060C0u, 1.0f, 0);
+        const std::vector<uint32_t> picture = readSurface(window->backBuffer());
+        EXPECT_EQ(picture.at(picture.size() / 2), 0xFF3060C0u);
+        if (size.width == big) keepPicture(picture, kSize, kSize, "after_too_wide");
+    }
+    window->resize(32, 16);
+    ASSERT_NE(window->backBuffer(), nullptr);
+    EXPECT_EQ(window->backBuffer()->width(), 32u);
+    EXPECT_EQ(window->getDesc().height, 16);
+}
+
 }  // namespace Tolm_render::Test
 
 namespace Tolm_render::Test {
