@@ -149,10 +149,11 @@ public:
     // Present and loss (device thread).
     [[nodiscard]] Result present();
     [[nodiscard]] Result testCooperativeLevel() const;
-    // Rebuilds the first swap chain with these parameters and returns every state to its
-    // default. Fails (Result::InvalidCall) while any Default-pool object made by the caller
-    // still exists, for a back buffer of no pixels or beyond kMaxTargetSize, or when a test
-    // asked for a failure; the device stays lost then, its swap chain unchanged.
+    // Returns every state to its default (dropping the device's own hold on whatever was bound)
+    // and rebuilds the first swap chain with these parameters. Fails (Result::InvalidCall)
+    // while any Default-pool object made by the caller still exists, for a back buffer of no
+    // pixels or beyond kMaxTargetSize, or when a test asked for a failure; the device stays
+    // lost then, its swap chain unchanged.
     [[nodiscard]] Result reset(const PresentParameters& params);
 
     // Test seams: lose the device (GL never does by itself); make the next reset fail; apply

@@ -141,6 +141,10 @@ Result Device::reset(const PresentParameters& params) {
     DeviceImpl& d = *impl_;
     if (!d.requireDeviceThread("reset")) return Result::InvalidCall;
     d.runQueue();
+    // Every state goes back to its default first: an object the caller let go of that only a
+    // binding of the device still holds (what the last frame drew into, say) is gone then,
+    // and cannot hold this reset up, nor every later one.
+    d.resetStates();
     if (d.failNextReset) {
         d.failNextReset = false;
         d.lost = true;

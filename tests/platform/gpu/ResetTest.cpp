@@ -98,3 +98,26 @@ TEST_F(ResetTest, AResetToASizeTheDeviceCannotMakeIsRefused) {
 }
 
 }  // namespace Tolm::Gpu::Test
+
+namespace Tolm::Gpu::Test {
+
+// What the device alone still holds bound (a target the caller has let go of) is the device's
+// own to drop: it does not hold up the reset.
+TEST_F(ResetTest, ATargetOnlyTheDeviceHoldsBoundDoesNotHoldUpAReset) {
+    Surface* target = device_->createRenderTarget(16, 16, Format::A8R8G8B8);
+    Texture* texture = device_->createTexture(8, 8, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
+    device_->setRenderTarget(0, target);
+    device_->setTexture(0, texture);
+    target->release();
+    texture->release();
+    device_->simulateDeviceLost();
+    PresentParameters params;
+    params.window = window_;
+    params.backBufferWidth = 32;
+    params.backBufferHeight = 24;
+    ASSERT_EQ(device_->reset(params), Result::Ok);
+    EXPECT_EQ(device_->liveDefaultPoolObjects(), 0u);
+    EXPECT_EQ(device_->testCooperativeLevel(), Result::Ok);
+}
+
+}  // namespace Tolm::Gpu::Test
