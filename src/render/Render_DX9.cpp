@@ -65,7 +65,7 @@ bool Render_DX9::selectTarget() {
     if (targetTexture_ != nullptr) {
         framePipeline->setTargetTexture(targetTexture_, targetFace_);
     } else if (targetWindow_ != nullptr) {
-        framePipeline->setTargetWindow(targetWindow_);
+        return framePipeline->setTargetWindow(targetWindow_);
     } else if (!framePipeline->reuseTargets()) {
         if (!loggedNoTarget_) {
             loggedNoTarget_ = true;

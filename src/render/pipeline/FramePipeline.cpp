@@ -116,7 +116,8 @@ FramePipeline::~FramePipeline() {
     if (holdsRenderLock_) unlockRender();
 }
 
-void FramePipeline::setTargetWindow(RenderWindow* window) {
+bool FramePipeline::setTargetWindow(RenderWindow* window) {
+    if (window == nullptr || window->backBuffer() == nullptr) return false;
     FrameTargets* found = nullptr;
     for (auto& set : frameTargetSets()) {
         if (set->window == window && set->finalColor != nullptr && set->finalColor->window() == window) {
@@ -141,6 +142,7 @@ void FramePipeline::setTargetWindow(RenderWindow* window) {
     targetIsTexture_ = false;
     lockRender();
     holdsRenderLock_ = true;
+    return true;
 }
 
 void FramePipeline::setTargetTexture(RenderTexture* texture, int32_t face) {

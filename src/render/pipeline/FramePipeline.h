@@ -47,8 +47,10 @@ public:
     FramePipeline(const FramePipeline&) = delete;
     FramePipeline& operator=(const FramePipeline&) = delete;
 
-    // Select the destination of the next frame and take the render mutex.
-    void setTargetWindow(RenderWindow* window);
+    // Select the destination of the next frame and take the render mutex. A window without a
+    // back buffer (a failed reset has left it none) has no picture to draw: false, and nothing
+    // is selected or taken, so that no targets are made at its size of nothing.
+    bool setTargetWindow(RenderWindow* window);
     void setTargetTexture(RenderTexture* texture, int32_t face);
     // The set selected last (null before any), for a frame drawn without selecting one.
     [[nodiscard]] FrameTargets* targets() const { return targets_; }
