@@ -1,13 +1,15 @@
 #include "platform/gpu/Buffer.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "platform/gpu/DeviceImpl.h"
 
 namespace Tolm::Gpu {
 
 Buffer::Buffer(Device* device, uint32_t size, uint32_t usage, Pool pool, uint32_t glTarget)
-    : Resource(device), size_(size), usage_(usage), pool_(pool), glTarget_(glTarget), shadow_(size, 0) {}
+    : Resource(device), size_(size), usage_(usage), pool_(pool), glTarget_(glTarget), shadow_(size) {}
 
 VertexBuffer::VertexBuffer(Device* device, uint32_t size, uint32_t usage, Pool pool)
     : Buffer(device, size, usage, pool, GL_ARRAY_BUFFER) {}
@@ -118,7 +120,7 @@ void Buffer::upload(uint32_t writtenBytes) {
         uploadGl(impl, offset, size, shadow_.data() + offset, discard);
         return;
     }
-    auto copy = std::make_shared<std::vector<uint8_t>>(shadow_.begin() + offset, shadow_.begin() + offset + size);
+    auto copy = std::make_shared<std::vector<uint8_t>>(shadow_.data() + offset, shadow_.data() + offset + size);
     impl.runOnDevice([this, &impl, offset, size, copy, discard] { uploadGl(impl, offset, size, copy->data(), discard); });
 }
 

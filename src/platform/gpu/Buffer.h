@@ -8,11 +8,11 @@
 // add the buffer's ring base to the offsets they are given.
 #include <atomic>
 #include <cstdint>
-#include <vector>
 
 #include "platform/gpu/GpuTypes.h"
 #include "platform/gpu/Resource.h"
 #include "platform/gpu/RingStores.h"
+#include "platform/gpu/ZeroedBytes.h"
 
 namespace Tolm::Gpu {
 
@@ -52,7 +52,8 @@ private:
     uint32_t size_, usage_;
     Pool pool_;
     uint32_t glTarget_;
-    std::vector<uint8_t> shadow_;
+    // Zeroed without a fill: the render queue's quad buffers are megabytes, mostly never written.
+    ZeroedBytes shadow_;
     // Taken by lock and cleared by unlock once the locked bytes are copied, from any thread.
     std::atomic<bool> locked_{false};
     uint32_t lockOffset_ = 0, lockSize_ = 0, lockFlags_ = 0;
