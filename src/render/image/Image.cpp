@@ -147,9 +147,26 @@ bool buildMipChain(Image& image) {
     return true;
 }
 
+namespace {
+
+// The image's description without its bytes or levels: a new layout of it starts from this
+// rather than from a copy of the pixels it replaces at once.
+Image sameShape(const Image& image, int mipLevels) {
+    Image shape;
+    shape.kind = image.kind;
+    shape.format = image.format;
+    shape.width = image.width;
+    shape.height = image.height;
+    shape.depth = image.depth;
+    shape.mipLevels = mipLevels;
+    shape.faces = image.faces;
+    return shape;
+}
+
+}  // namespace
+
 bool extendMipChain(Image& image, int levels) {
-    Image extended = image;
-    extended.mipLevels = levels;
+    Image extended = sameShape(image, levels);
     if (!layoutImage(extended)) return false;
     for (int face = 0; face < image.faces; ++face)
         std::copy_n(image.data(face, 0), image.level(face, 0).size, extended.data(face, 0));
@@ -161,8 +178,7 @@ bool extendMipChain(Image& image, int levels) {
 void truncateMipChain(Image& image, int levels) {
     levels = std::max(1, levels);
     if (levels >= image.mipLevels) return;
-    Image kept = image;
-    kept.mipLevels = levels;
+    Image kept = sameShape(image, levels);
     if (!layoutImage(kept)) return;
     for (int face = 0; face < image.faces; ++face)
         for (int mip = 0; mip < levels; ++mip)
