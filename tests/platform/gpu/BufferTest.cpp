@@ -185,6 +185,27 @@ TEST_F(BufferTest, IndexedDrawsUseBothIndexSizesAndTheBaseVertex) {
     ib32->release();
 }
 
+// A new buffer's bytes read 0 until written, also where its memory was another buffer's before
+// (a size of a few pages and one of the render queue's 12.8 MB).
+TEST_F(BufferTest, NewBuffersStartZeroed) {
+    for (const uint32_t size : {16u * 1024u, 100000u * 4u * 32u}) {
+        for (int round = 0; round < 2; ++round) {
+            VertexBuffer* vb = device_->createVertexBuffer(size, Usage::WriteOnly | Usage::Dynamic, Pool::Default);
+            ASSERT_NE(vb, nullptr);
+            const auto* read = static_cast<const uint8_t*>(vb->lock(0, 0, Lock::ReadOnly));
+            ASSERT_NE(read, nullptr);
+            size_t nonZero = 0;
+            for (uint32_t i = 0; i < size; ++i) nonZero += read[i] != 0;
+            vb->unlock();
+            EXPECT_EQ(nonZero, 0u) << size << " bytes, round " << round;
+            // Written whole before it goes, so that a block used again shows the old bytes.
+            std::memset(vb->lock(0, 0, 0), 0xA5, size);
+            vb->unlock();
+            vb->release();
+        }
+    }
+}
+
 TEST_F(BufferTest, UserMemoryDrawsTakeIndicesAndLines) {
     useScreenProgram(false);
     device_->setRenderState(RenderState::CullMode, Cull::None);
