@@ -3,6 +3,7 @@
 // queue through the frame pipeline on the device thread, presents, and recovers from a lost
 // device. The emulation renderers add a final copy of the picture onto emulated handheld
 // screens, turned by 0, 90, 180 or 270 degrees.
+#include <atomic>
 #include <cstdint>
 
 #include "platform/gpu/GpuTypes.h"
@@ -39,7 +40,10 @@ public:
     RenderEffect* createEffect(const char* name) override;
     const RenderCaps* getCaps() override;
     int32_t bytesPerPixel(int32_t engineFormat) override;
+    // Main thread, at the start of a frame, while the device thread may still be presenting the
+    // last one: whether the device lost at a present can be reset now.
     bool needsReset() override;
+    // Device thread.
     void reset() override;
 
     [[nodiscard]] bool deviceLost() const { return deviceLost_; }
@@ -57,7 +61,8 @@ protected:
     RenderTexture* targetTexture_ = nullptr;
     RenderWindow* targetWindow_ = nullptr;
     int32_t targetFace_ = -1;
-    bool deviceLost_ = false;
+    // Set by a present on the device thread, read and cleared by needsReset on the main thread.
+    std::atomic<bool> deviceLost_{false};
 
 private:
     RenderCaps caps_{};

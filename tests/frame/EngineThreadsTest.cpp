@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "FakeRender.h"
@@ -8,6 +10,7 @@
 #include "render/RenderView.h"
 #include "render/IRender.h"
 #include "render/RenderWindow.h"
+#include "render/Render_DX9.h"
 #include "render/queue/RenderQueue.h"
 
 namespace {
@@ -82,6 +85,70 @@ TEST(EngineThreads, AThousandFramesFillOneQueueWhileTheOtherIsDrawn) {
     EXPECT_EQ(render.drawnSum.load(), filledSum);
     EXPECT_FALSE(render.lockedWhileDrawn.load());
     EXPECT_FALSE(render.wrongTarget.load());
+}
+
+// The renderer's own lost-device cycle over a scripted device: every twentieth present loses
+// the device, which stays lost until a reset, and takes a while to return, as the engine asks
+// whether to reset at the start of the next frame on the main thread meanwhile.
+class LosingRender final : public Tolm_render::Render_DX9 {
+public:
+    static constexpr int kLosingEvery = 20;
+
+    Tolm_render::RenderWindow* getWindow(int32_t index) override { return index == 0 ? &window : nullptr; }
+    Tolm_render::IRenderTexture* createTexture(const Tolm_render::TextureDesc&) override { return nullptr; }
+    Tolm_render::RenderQueue* createRenderQueue() override { return new PayloadQueue; }
+
+    Tolm_render::RenderWindow window;
+    std::atomic<int> presents{0};
+    std::atomic<int> resets{0};
+    std::atomic<int> lostPresents{0};
+
+protected:
+    Tolm::Gpu::Result presentDevice() override {
+        if (++presents % kLosingEvery == 0) {
+            lost_ = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!lost_) return Tolm::Gpu::Result::Ok;
+        ++lostPresents;
+        return Tolm::Gpu::Result::DeviceLost;
+    }
+    Tolm::Gpu::Result cooperativeLevel() override {
+        return lost_ ? Tolm::Gpu::Result::DeviceNotReset : Tolm::Gpu::Result::Ok;
+    }
+    bool resetContext() override {
+        ++resets;
+        lost_ = false;
+        return true;
+    }
+    void sleepWhileLost() override {}
+
+private:
+    std::atomic<bool> lost_{false};
+};
+
+LosingRender* losing = nullptr;
+Tolm_render::IRender* makeLosing(const Tolm::RenderParams&) { return losing; }
+
+TEST(EngineThreads, EachDeviceLossWhileTheRunnerPresentsIsResetOnceBetweenFrames) {
+    LosingRender render;
+    losing = &render;
+    Tolm::Engine::setRenderFactory(&makeLosing);
+    engine.flags = 0x102;
+    Tolm::EngineConfig config;
+    ASSERT_TRUE(engine.start(config));
+    // Ten losses, the last with frames enough behind it to be reset.
+    constexpr int kFrames = 10 * LosingRender::kLosingEvery + 5;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        ASSERT_TRUE(engine.beginFrame(&Tolm::renderViews[0], 0));
+        engine.endFrame(6);
+    }
+    engine.shutdown();
+    Tolm::Engine::setRenderFactory(nullptr);
+    EXPECT_EQ(render.presents.load(), kFrames);
+    EXPECT_EQ(render.resets.load(), 10);
+    EXPECT_GE(render.lostPresents.load(), 10);
+    EXPECT_FALSE(render.deviceLost());
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ public:
     // surface of equal size and format; lock the destination to read it, top row first.
     [[nodiscard]] Result getRenderTargetData(Surface* target, Surface* dest);
 
-    // Present and loss (device thread).
+    // Present and loss (device thread); the loss may be asked about from any thread.
     [[nodiscard]] Result present();
     [[nodiscard]] Result testCooperativeLevel() const;
     // Returns every state to its default (dropping the device's own hold on whatever was bound)

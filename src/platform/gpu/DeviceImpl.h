@@ -99,7 +99,8 @@ struct DeviceImpl {
     Surface* autoDepth = nullptr;
     PresentParameters params;
 
-    bool lost = false;
+    // Written on the device thread; testCooperativeLevel reads it from any thread.
+    std::atomic<bool> lost{false};
     bool failNextReset = false;
     std::atomic<int> liveDefaultPool{0};
 

@@ -1,4 +1,7 @@
 // Device loss and reset, driven by the test seams (GL itself never loses the device).
+#include <atomic>
+#include <thread>
+
 #include "GpuFixture.h"
 
 namespace Tolm::Gpu::Test {
@@ -53,6 +56,30 @@ TEST_F(ResetTest, ALostDeviceResetsOnceTheDefaultPoolIsReleased) {
     back->release();
     target->release();
     managed->release();
+}
+
+// The renderer asks whether the device waits for a reset from the game thread, while the device
+// thread presents into the loss and resets it.
+TEST_F(ResetTest, TheLossIsAnsweredOnAnotherThreadWhileTheDeviceThreadLosesAndResets) {
+    std::atomic<bool> sawLoss{false};
+    std::atomic<bool> sawReset{false};
+    std::thread asker([&] {
+        while (device_->testCooperativeLevel() != Result::DeviceNotReset) std::this_thread::yield();
+        sawLoss = true;
+        while (device_->testCooperativeLevel() != Result::Ok) std::this_thread::yield();
+        sawReset = true;
+    });
+    device_->simulateDeviceLost();
+    EXPECT_EQ(device_->present(), Result::DeviceLost);
+    while (!sawLoss) std::this_thread::yield();
+    PresentParameters params;
+    params.window = window_;
+    params.backBufferWidth = kSize;
+    params.backBufferHeight = kSize;
+    EXPECT_EQ(device_->reset(params), Result::Ok);
+    asker.join();
+    EXPECT_TRUE(sawReset);
+    EXPECT_EQ(device_->present(), Result::Ok);
 }
 
 }  // namespace Tolm::Gpu::Test
