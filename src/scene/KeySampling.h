@@ -88,6 +88,16 @@ template <typename Key>
     return interpolateKey(keys[at.i0], keys[at.i1], at.f);
 }
 
+// How many whole frames a track takes to come back to where it started: n - 1 for a per-frame
+// track of n keys, the last listed frame for a listed-frame track, 1 for a track that holds
+// one value (fewer than two keys, or a last listed frame of 0). Sampled at whole frames, the
+// track repeats with this period.
+inline std::uint32_t trackPeriod(std::size_t keyCount, std::span<const std::uint16_t> frames) {
+    if (keyCount < 2) return 1;
+    if (frames.empty()) return static_cast<std::uint32_t>(std::min<std::size_t>(keyCount - 1, UINT32_MAX));
+    return frames.back() != 0 ? frames.back() : 1;
+}
+
 // A track holds listed frames only when they pair with the keys and strictly increase.
 bool validKeyFrames(std::size_t keyCount, std::span<const std::uint16_t> frames);
 

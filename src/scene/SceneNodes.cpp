@@ -1,6 +1,7 @@
 #include "scene/SceneNodes.h"
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 #include "render/DeferredRelease.h"
@@ -71,6 +72,21 @@ Matrix34 SimpleNode::getTransform(float time) {
         (*node)->remember(time, result);
     }
     return result;
+}
+
+std::uint32_t SimpleNode::wholeFramePeriod(std::uint32_t limit) const {
+    std::uint64_t period = 1;
+    const auto cover = [&](std::uint64_t track) {
+        period = period / std::gcd(period, track) * track;
+        return period <= limit;
+    };
+    for (const SimpleNode* node = this; node != nullptr; node = node->parent) {
+        if (!cover(trackPeriod(node->translationKeys.size(), node->translationFrames)) ||
+            !cover(trackPeriod(node->scaleKeys.size(), node->scaleFrames)) ||
+            !cover(trackPeriod(node->rotationKeys.size(), node->rotationFrames)))
+            return 0;
+    }
+    return static_cast<std::uint32_t>(period);
 }
 
 float SimpleCamera::fieldOfView(float time) const { return samplePerFrame<float>(fovKeys, time, fovy); }

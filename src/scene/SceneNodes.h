@@ -49,6 +49,10 @@ public:
     Matrix34 getTransform(float time);
     // Sets the rest transform as the one key of each track.
     void setRestTransform(const Vec3& translation, float scale, const Quat& rotation);
+    // The number of whole frames after which every track of the node and of its parents is
+    // back where it started, so that the transform at whole frames repeats with it; 0 when
+    // that is more than limit.
+    std::uint32_t wholeFramePeriod(std::uint32_t limit) const;
     // Drops the cached transforms (after the tracks change).
     void forgetTransforms() { cacheCount_ = 0; }
     // The node's own transform (its tracks alone) at time. Inline into the transform walks: a

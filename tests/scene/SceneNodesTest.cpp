@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "scene/SimpleScene.h"
 
 namespace {
@@ -50,3 +54,39 @@ TEST(SceneNodes, BlendingMixesTheSourcesInOrder) {
 }
 
 }  // namespace
+
+// The period over which a node's transform repeats at whole frames: every track of the node
+// and of its parents back at its start; too long a period reads as 0.
+TEST(SceneNodes, WholeFramePeriodCoversTheTracksOfTheNodeAndItsParents) {
+    struct Case {
+        int parentKeys;  // per-frame translation keys of the parent
+        std::vector<std::uint16_t> childRotationFrames;  // listed frames (empty: one rotation key)
+        std::uint32_t limit;
+        std::uint32_t period;
+    } cases[] = {
+        {1, {}, 100, 1},
+        {7, {}, 100, 6},
+        {1, {0, 4, 10}, 100, 10},
+        {7, {0, 4, 10}, 100, 30},
+        {7, {0, 4, 10}, 30, 30},
+        {7, {0, 4, 10}, 29, 0},
+        {65536, {0, 65534}, 0xffffffffu, 65535u * 65534u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parentKeys);
+        MovingPair pair;
+        pair.parent->translationKeys.clear();
+        for (int k = 0; k < c.parentKeys; ++k) pair.parent->translationKeys.push_back({static_cast<float>(k), 2, 3});
+        pair.parent->translationFrames.clear();
+        pair.child->translationKeys.assign(1, {});
+        pair.child->translationFrames.clear();
+        pair.child->rotationKeys.assign(std::max<std::size_t>(c.childRotationFrames.size(), 1), {});
+        pair.child->rotationFrames = c.childRotationFrames;
+        EXPECT_EQ(pair.child->wholeFramePeriod(c.limit), c.period);
+        // Sampled at whole frames, the child repeats after the period.
+        if (c.period != 0 && c.period <= 100)
+            for (int f = 0; f < 40; ++f)
+                EXPECT_EQ(pair.child->getTransform(static_cast<float>(f)).translation(),
+                          pair.child->getTransform(static_cast<float>(f + static_cast<int>(c.period))).translation());
+    }
+}

@@ -192,7 +192,8 @@ public:
     const Mechanic* manager = nullptr;
 
 private:
-    // Finds where the node's animation moves it: pathStart, pathEnd and pathLength.
+    // Finds where the node's animation moves it: pathStart, pathEnd and pathLength. Any frame
+    // count is measured in a bounded time: the walk ends at frame 2^24 at the latest.
     void measurePath(Level::ZqMap& map, float frameCount);
     // One tick along the node's path, at the two rates the sign of moveFpm chooses.
     void advanceByMapFrames(Level::ZqMap& map);

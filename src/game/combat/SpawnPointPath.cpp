@@ -3,6 +3,8 @@
 // by its own walking rate.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "game/combat/EnemyType.h"
 #include "game/combat/SpawnPoint.h"
@@ -21,25 +23,53 @@ float distance(const Tolm::Vec3& a, const Tolm::Vec3& b) { return (b - a).length
 }  // namespace
 
 void SpawnPoint::measurePath(Level::ZqMap& map, float frameCount) {
+    // One step of the walk, from frame i - 1 to frame i.
+    struct Step {
+        bool moved = false;
+        float distance = 0.0f;
+    };
+    // Past 2^24 a float no longer names every whole frame: frame 2^24 + 1 reads frame 2^24
+    // again, where a motion that got so far ends. The walk stops there.
+    constexpr int kLastWholeFrame = 1 << 24;
+    // The node's transform at whole frames repeats after its period, and so do the steps: once
+    // a period is walked, the rest of the walk reads the steps kept, however many frames the
+    // map claims. Longer periods are not kept (and are walked frame by frame).
+    constexpr std::uint32_t kLongestKeptPeriod = 1u << 20;
+    const std::uint32_t period = map.nodeFramePeriod(node, kLongestKeptPeriod);
+    std::vector<Step> steps;
+    const float lastFrame = frameCount - 1.0f;
+    const int lastWalked = !(lastFrame >= 1.0f)                              ? 0
+                           : lastFrame >= static_cast<float>(kLastWholeFrame) ? kLastWholeFrame
+                                                                               : static_cast<int>(lastFrame);
+
     float start = -1.0f, end = -1.0f;
     Tolm::Matrix34 previous;
     map.nodeMatrix(previous, node, 0.0f);
     pathLength = 0.0f;
     int last = 0;
-    for (int i = 1; static_cast<float>(i) <= frameCount - 1.0f; ++i) {
-        Tolm::Matrix34 m;
-        map.nodeMatrix(m, node, static_cast<float>(i));
+    for (int i = 1; i <= lastWalked; ++i) {
+        Step step;
+        if (period != 0 && static_cast<std::uint32_t>(i) > period) {
+            step = steps[static_cast<std::size_t>(i - 1) % period];
+        } else {
+            Tolm::Matrix34 m;
+            map.nodeMatrix(m, node, static_cast<float>(i));
+            step.moved = !Tolm::nearlyEqual(m, previous);
+            if (step.moved) step.distance = Tolm::fastSqrt((m.translation() - previous.translation()).lengthSquared());
+            if (period != 0) steps.push_back(step);
+            previous = m;
+        }
         last = i;
-        const bool same = Tolm::nearlyEqual(m, previous);
-        if (same && start >= 0.0f) {
+        if (!step.moved && start >= 0.0f) {
             end = static_cast<float>(i - 1);
             break;
         }
-        if (!same) {
+        if (step.moved) {
             if (start < 0.0f) start = static_cast<float>(i - 1);
-            pathLength += Tolm::fastSqrt((m.translation() - previous.translation()).lengthSquared());
+            pathLength += step.distance;
+        } else if (start < 0.0f && static_cast<std::uint32_t>(i) == period) {
+            break;  // a whole period without a move: the node never moves
         }
-        previous = m;
     }
     // A motion that lasts to the map's last frame ends there; a node that never moves keeps
     // both ends at -1 and does not walk.

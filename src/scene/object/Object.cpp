@@ -189,6 +189,11 @@ Matrix34 Object::getNodeTransform(int node, float time) {
     return found->getTransform(time);
 }
 
+std::uint32_t Object::getNodeFramePeriod(int node, std::uint32_t limit) {
+    SimpleNode* found = readyNode(node);
+    return found != nullptr ? found->wholeFramePeriod(limit) : 1;
+}
+
 int Object::getLayerCount() { return isReady() ? static_cast<int>(scene()->layerNames.size()) : 0; }
 
 const char* Object::getLayerName(int layer) {

@@ -85,6 +85,9 @@ public:
     int getNodePartCount(int node);
     int getNodeVertexCount(int node);
     Matrix34 getNodeTransform(int node, float time);
+    // Whole frames after which the node's transform repeats (SimpleNode::wholeFramePeriod): 0
+    // when more than limit, 1 for a missing node, whose transform is always the same.
+    std::uint32_t getNodeFramePeriod(int node, std::uint32_t limit);
     int getLayerCount();
     const char* getLayerName(int layer);
     void getPartInfo(int node, int part, PartInfo* info);

@@ -116,6 +116,9 @@ public:
     // --- Nodes.
     ZqMapNodeRef findNode(const std::string& name);
     Tolm::Matrix34& nodeMatrix(Tolm::Matrix34& out, ZqMapNodeRef ref, float frame);
+    // Whole frames after which nodeMatrix repeats for the node: 0 when more than limit, 1 for
+    // a node that does not move (a named node, or a reference to nothing).
+    std::uint32_t nodeFramePeriod(ZqMapNodeRef ref, std::uint32_t limit);
     // The placement of the LOD object that owns a LOD node; false for any other reference.
     bool lodNodeMatrix(ZqMapNodeRef ref, Tolm::Matrix34& out);
 

@@ -72,6 +72,18 @@ Tolm::Matrix34& ZqMap::nodeMatrix(Tolm::Matrix34& out, ZqMapNodeRef ref, float f
     return out;
 }
 
+std::uint32_t ZqMap::nodeFramePeriod(ZqMapNodeRef ref, std::uint32_t limit) {
+    Tolm::Object* model = nullptr;
+    int node = ref.node;
+    if (isMapModel(ref.model)) {
+        model = models[static_cast<std::size_t>(ref.model)];
+    } else if (ref.model == static_cast<int>(models.size()) && ref.node >= static_cast<int>(namedNodes.size())) {
+        int k = 0;
+        model = lodNode(ref.node, k, node) ? lodModel(k) : nullptr;
+    }
+    return model != nullptr ? model->getNodeFramePeriod(node, limit) : 1;
+}
+
 bool ZqMap::lodNodeMatrix(ZqMapNodeRef ref, Tolm::Matrix34& out) {
     if (ref.model != static_cast<int>(models.size())) return false;
     int k = 0, j = 0;
