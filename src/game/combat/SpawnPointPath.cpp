@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "game/combat/EnemyType.h"
@@ -19,6 +20,14 @@ Tolm::Vec3 positionAt(Level::ZqMap& map, Level::ZqMapNodeRef node, float frame) 
 }
 
 float distance(const Tolm::Vec3& a, const Tolm::Vec3& b) { return (b - a).length(); }
+
+// The whole frame after a whole frame f. Past 2^24 adding one rounds back to f: the next frame
+// is then the next float, so a walk there goes on instead of standing for ever. Infinity has
+// no next frame and stays.
+float nextFrame(float f) {
+    const float next = f + 1.0f;
+    return next > f || !std::isfinite(f) ? next : std::nextafter(f, std::numeric_limits<float>::infinity());
+}
 
 }  // namespace
 
@@ -91,7 +100,7 @@ void SpawnPoint::advanceByMapFrames(Level::ZqMap& map) {
     Tolm::Vec3 at = positionAt(map, node, pathPos);
     float sum = 0.0f;
     // The node stands still up to the motion's start: whole frames before it add nothing.
-    for (float f = std::floor(std::max(pathPos, pathStart)) + 1.0f; f < target; f += 1.0f) {
+    for (float f = std::floor(std::max(pathPos, pathStart)) + 1.0f; f < target; f = nextFrame(f)) {
         const Tolm::Vec3 next = positionAt(map, node, f);
         sum += distance(at, next);
         at = next;
@@ -112,7 +121,7 @@ void SpawnPoint::advanceByDistance(Level::ZqMap& map) {
     float sum = 0.0f;
     const float base = std::floor(from);
     const float lastK = pathEnd - from + 2.0f;
-    for (float k = 1.0f; k <= lastK; k += 1.0f) {
+    for (float k = 1.0f; k <= lastK && std::isfinite(k); k = nextFrame(k)) {
         const float frame = base + k;
         const Tolm::Vec3 next = positionAt(map, node, frame);
         const float segment = distance(at, next);

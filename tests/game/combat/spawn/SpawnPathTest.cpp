@@ -99,4 +99,34 @@ TEST_F(SpawnPathTest, AHugeClaimedFrameCountIsMeasuredAsEveryFrameWouldBe) {
     }
 }
 
+// A spawn request may set a path far past 2^24 frames, where adding one to a float frame
+// gives the same frame: a walk by map frames there steps on to the next frame a float names,
+// and a tick ends.
+TEST_F(SpawnPathTest, AWalkPastFrameTwoToTheTwentyFourEndsItsTick) {
+    // At 100 fps a rate of -n walks n frames a tick.
+    struct Case {
+        float fpm;
+        float from;
+    } cases[] = {
+        {-4.0f, 2e7f},
+        {-100.0f, 2e7f},
+        {-100.0f, 2e8f},
+        {-1.0f, 1e9f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fpm << " from " << c.from);
+        addType("walker").moveFpm = c.fpm;
+        const int i = addSpawn("run", {"walker", "idle", "w"});
+        mechanic->activate(i, level(), -1, -1, 1.0f);
+        SpawnPoint& s = spawn(i);
+        s.moveMode = 1;
+        s.pathStart = s.pathPos = c.from;
+        s.pathEnd = 3e9f;
+        tick();
+        EXPECT_EQ(s.pathPos, c.from - c.fpm);
+        EXPECT_GE(s.walked, 0.0f);
+        s.reset();
+    }
+}
+
 }  // namespace SpawnTest
