@@ -78,6 +78,14 @@ bool OggLoader::testOpen(IFile* file) {
     return true;
 }
 
+bool OggLoader::reopenSameFormat(IFile* file, int channels, int rate) {
+    if (testOpen(file) && channels_ == channels && rate_ == rate) return true;
+    clear();
+    channels_ = channels;
+    rate_ = rate;
+    return false;
+}
+
 bool OggLoader::open(IFile* file) {
     if (state_ == kTested || state_ == kOpen) {
         ov_clear(&decoder_);
@@ -158,7 +166,7 @@ int64_t OggLoader::seek(int64_t frame) {
             if (fresh != nullptr) {
                 clear();
                 replaceFile(fresh, true);
-                if (!testOpen(file_)) return 0;
+                if (!reopenSameFormat(file_, channels_, rate_)) return 0;
             }
         }
     }
@@ -186,7 +194,7 @@ SoundLoader* OggLoader::clone() {
     }
     if (copy->mode() & kSeekableMode) copy->seek(0);
     loader->replaceFile(copy, true);
-    if (!loader->testOpen(copy)) return loader;
+    if (!loader->reopenSameFormat(copy, channels_, rate_)) return loader;
     if (state_ == kOpen && loader->finishOpen()) {
         const int64_t frame = ov_pcm_tell(&decoder_);
         if (frame > 0 && ov_pcm_seek(&loader->decoder_, frame) != 0) loader->skipFrames(frame);

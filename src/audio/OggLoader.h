@@ -18,11 +18,13 @@ public:
     // Tests the stream headers; a file whose mode lacks bit 1 is read without seeking.
     bool open(IFile* file) override;
     // A loader on a clone of the file, opened anew and moved to this loader's frame (by
-    // decoding up to it when the file cannot seek); a loader never opened clones closed.
+    // decoding up to it when the file cannot seek); a loader never opened clones closed, and
+    // so does one whose file now holds a stream of other channels or another rate.
     SoundLoader* clone() override;
     int64_t tell() override;
     // On failure to reach frame 0, a seekable file is moved to its start and a file that
-    // cannot seek is opened again by name through the file system. Returns the frame reached.
+    // cannot seek is opened again by name through the file system (and left closed when it
+    // now holds a stream of other channels or another rate). Returns the frame reached.
     int64_t seek(int64_t frame) override;
 
     int readPlanar(void** buffers, int frames) override;
@@ -33,6 +35,10 @@ private:
     enum State : int { kClosed = 0, kNeedsOpening = 1, kTested = 2, kOpen = 3 };
 
     bool testOpen(IFile* file);
+    // Opens the stream anew on a file that may have changed on disk since: a stream of other
+    // channels or another rate leaves the loader closed, reading nothing, with the format it
+    // reported before, by which its readers sized their blocks and voices.
+    bool reopenSameFormat(IFile* file, int channels, int rate);
     bool finishOpen();
     void clear();
     void skipFrames(int64_t frames);

@@ -93,19 +93,31 @@ SoundLoader* WAVLoader::clone() {
     if (file_ == nullptr) return nullptr;
     IFile* copy = file_->clone();
     if (copy == nullptr) return nullptr;
-    copy->seek(file_->tell());
+    // A clone of a disk file opens the file as it is now, which may have been cut, grown or
+    // replaced since this loader opened it: its header is read again. A file that still holds
+    // samples of this loader's format is read as it stands (to its own end, from the same
+    // frame); any other keeps this loader's format and reads nothing, since its readers size
+    // their blocks and voices by that format.
     auto* loader = new WAVLoader();
-    loader->type_ = type_;
-    loader->channels_ = channels_;
-    loader->rate_ = rate_;
-    loader->frames_ = frames_;
-    loader->dataLength_ = dataLength_;
-    loader->dataStart_ = dataStart_;
-    loader->formatId_ = formatId_;
-    loader->formatSize_ = formatSize_;
-    std::memcpy(loader->formatBody_, formatBody_, sizeof formatBody_);
+    copy->seek(0);
+    if (!loader->open(copy) || !loader->sameFormat(*this)) {
+        loader->type_ = type_;
+        loader->channels_ = channels_;
+        loader->rate_ = rate_;
+        loader->frames_ = 0;
+        loader->dataLength_ = 0;
+        loader->dataStart_ = dataStart_;
+        loader->formatId_ = formatId_;
+        loader->formatSize_ = formatSize_;
+        std::memcpy(loader->formatBody_, formatBody_, sizeof formatBody_);
+    }
     loader->replaceFile(copy, true);
+    loader->seek(tell());
     return loader;
+}
+
+bool WAVLoader::sameFormat(const WAVLoader& other) const {
+    return type_ == other.type_ && channels_ == other.channels_ && rate_ == other.rate_;
 }
 
 int64_t WAVLoader::tell() {

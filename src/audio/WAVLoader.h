@@ -15,6 +15,8 @@ public:
     // other than 8- or 16-bit PCM, 4-bit or the compressed tag, no channels or no rate, and a
     // file that ends before "data". Chunks are skipped by exactly their size (no pad byte).
     bool open(IFile* file) override;
+    // Reads the header of the cloned file again: a file changed on disk to another sample
+    // type, channel count or rate, or to no WAVE at all, gives a clone that reads nothing.
     SoundLoader* clone() override;
     int64_t tell() override;
     // Clamped to the frames of the data chunk.
@@ -29,6 +31,7 @@ public:
 
 private:
     int bitsPerFrame() const;
+    bool sameFormat(const WAVLoader& other) const;
 
     int type_ = 0;
     int channels_ = 0;

@@ -317,6 +317,29 @@ TEST(OggLoaderTest, SeekTellAndCloneFollowTheSameFrames) {
     }
 }
 
+// A stream that cannot seek goes back to its start by opening its file again by name, and the
+// file may have changed on disk since: one that now holds a stream of other channels is not
+// read, since the loader's readers sized their buffers by the channels it reported first.
+TEST(OggLoaderTest, AStreamOpenedAgainByNameReadsOnlyAStreamOfTheSameFormat) {
+    std::vector<uint8_t> mono = readBytes(soundPath("tone-mono.ogg"));
+    const struct {
+        const char* onDisk;
+        bool readsAgain;
+    } cases[] = {{"tone-mono.ogg", true}, {"tones.ogg", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.onDisk);
+        OggLoader loader;
+        ASSERT_TRUE(loader.attach(memoryFile(mono, false, soundPath(c.onDisk)).release(), true));
+        ASSERT_EQ(formatOf(loader).channels, 1);
+        // Two planes whatever the loader reports, so a wrong channel count shows as a count.
+        ASSERT_FALSE(readAllOgg(loader, 2).empty());
+        EXPECT_EQ(loader.seek(0), 0);
+        EXPECT_EQ(formatOf(loader).channels, 1);
+        EXPECT_EQ(formatOf(loader).rate, 44100);
+        EXPECT_EQ(readAllOgg(loader, 2).empty(), !c.readsAgain);
+    }
+}
+
 TEST(OggLoaderTest, GarbageAfterTheMagicDoesNotOpen) {
     std::vector<uint8_t> bytes = {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     OggLoader loader;

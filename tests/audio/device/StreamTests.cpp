@@ -5,12 +5,15 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <future>
 #include <limits>
 #include <thread>
+#include <unistd.h>
 
 #include "FakeBackend.h"
 #include "TestSounds.h"
@@ -21,6 +24,7 @@
 #include "audio/VoiceDestructor.h"
 #include "audio/VoicePool.h"
 #include "engine/core/Log.h"
+#include "engine/files/FileSystem.h"
 
 using namespace Tolm;
 using namespace TolmTest;
@@ -320,4 +324,66 @@ TEST_F(StreamTest, AStreamWhoseThreadCannotStartEndsAtOnce) {
     unlockAudio();
     EXPECT_TRUE(StreamQueue::waitUntilNoneRun(1000));
     EXPECT_EQ(streamedBytes(), 0u);
+}
+
+// A stream thread reads a fresh copy of the sound's file each time the sound starts, so a file
+// replaced on disk after the sound was opened is what it reads. The voice plays the format the
+// sound was opened with: a file that now holds another format (more channels, another rate or
+// sample size, another kind of file) plays nothing, and one of the same format plays as it is,
+// wherever its samples begin.
+TEST_F(StreamTest, AFileReplacedOnDiskByAnotherFormatPlaysNothingOfIt) {
+    const std::string path = ::testing::TempDir() + "tolm-replaced-" + std::to_string(getpid()) + ".snd";
+    struct RemoveFile {
+        std::string path;
+        ~RemoveFile() { std::remove(path.c_str()); }
+    } removeFile{path};
+    auto write = [&](const std::vector<uint8_t>& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    const std::vector<int16_t> other(5000, 1234);
+    std::vector<uint8_t> otherBody(other.size() * 2);
+    std::memcpy(otherBody.data(), other.data(), otherBody.size());
+    const std::vector<uint8_t> behindAnotherChunk =
+        riffImage({{"fmt ", pcmFormat(1, 22050, 16)}, {"LIST", {1, 2, 3}}, {"data", otherBody}});
+    const struct {
+        const char* what;
+        std::vector<uint8_t> opened;
+        std::vector<uint8_t> replacement;
+        std::vector<int16_t> plays;
+    } cases[] = {
+        {"the same format", wav16(ramp(5000), 1, 22050), wav16(other, 1, 22050), other},
+        {"the same format behind another chunk", wav16(ramp(5000), 1, 22050), behindAnotherChunk, other},
+        {"a WAVE of two channels", wav16(ramp(5000), 1, 22050), wav16(other, 2, 22050), {}},
+        {"a WAVE of another rate", wav16(ramp(5000), 1, 22050), wav16(other, 1, 44100), {}},
+        {"an Ogg stream", wav16(ramp(5000), 1, 22050), readBytes(soundPath("tones.ogg")), {}},
+        {"a cut header", wav16(ramp(5000), 1, 22050), std::vector<uint8_t>(20, 0), {}},
+        {"an Ogg stream of two channels", readBytes(soundPath("tone-mono.ogg")), readBytes(soundPath("tones.ogg")), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(c.opened);
+        {
+            std::unique_ptr<IFile> file(FileSystem::instance().open(path, 3));
+            ASSERT_NE(file, nullptr);
+            ASSERT_TRUE(sound.openStream(file.get()));
+        }
+        write(c.replacement);
+        lockAudio();
+        voice = sound.play(kMixerPriority, &handle, false);
+        ASSERT_NE(voice, nullptr);
+        voice->setState(2);
+        source = fake->lastSource();
+        unlockAudio();
+        ASSERT_NE(sound.startStream(handle, 0.0f, false), nullptr);
+        // The chain ends by itself once its stream has ended and every block has played.
+        ASSERT_TRUE(waitFor([&] {
+            fake->consume(source);
+            int index = -1;
+            return voiceByHandle(handle, &index) == nullptr;
+        }));
+        EXPECT_EQ(streamed(), c.plays);
+        TearDown();
+    }
+    EXPECT_TRUE(StreamQueue::waitUntilNoneRun(2000));
 }
