@@ -18,6 +18,7 @@
 #include "AudioTestFiles.h"
 #include "audio/AudioDevice.h"
 #include "audio/Sound_Buffer.h"
+#include "audio/StreamQueue.h"
 #include "audio/manager/SoundManager.h"
 #include "audio/mixer/SoundSystem.h"
 #include "audio/support/MixCapture.h"
@@ -320,5 +321,67 @@ TEST(MixOutput, CompressorSettingsWithoutAFiniteGainLetTheSoundThrough) {
         const std::vector<float> last(mixed.end() - kQuantum * g_capture->channels(), mixed.end());
         EXPECT_NEAR(toneAmplitude(last, 0, 500.0f), effectAlone, 0.01f * effectAlone) << c.what;
         EXPECT_NEAR(toneAmplitude(last, 0, 1500.0f), musicAlone, 0.01f * musicAlone) << c.what;
+    }
+}
+
+// A music or ambient file cut short or turned to garbage part way, decoded or streamed, plays
+// its intact part and ends there: nothing louder than the sound reaches the mix, its slot is
+// freed, and no stream thread is left running.
+TEST(MixOutput, AnOggCutOrGarbledPartWayPlaysItsIntactPartAndEnds) {
+    std::vector<uint8_t> intact(1 << 20);
+    std::FILE* source = std::fopen(TOLM_SOUNDS_DIR "/wind.ogg", "rb");  // 4 s
+    ASSERT_NE(source, nullptr);
+    intact.resize(std::fread(intact.data(), 1, intact.size(), source));
+    std::fclose(source);
+    SoundSystem mixer(-4, 100);
+    mixer.setListener(Matrix34(), {});
+    // Plays the file until its sound ends (at most 5 s); the updates taken, or -1, and the
+    // loudest sample mixed.
+    auto play = [&](const std::vector<uint8_t>& bytes, bool streamed, float* peak) {
+        writeFile("data/sounds/damaged.ogg", bytes);
+        std::unique_ptr<IFile> file(FileSystem::instance().open("data/sounds/damaged.ogg", 3));
+        std::unique_ptr<Sound_Buffer> sound(streamed ? SoundSystem::openStreamBuffer(file.get())
+                                                     : SoundSystem::loadBuffer(file.get()));
+        EXPECT_NE(sound, nullptr);
+        if (!sound) return -1;
+        const SoundHandle h = mixer.play(sound.get(), false, 1, 1.0f);
+        *peak = 0.0f;
+        int updates = 0;
+        for (; updates < 500 && mixer.instance(h) != nullptr; ++updates) {
+            mixer.update();
+            for (const float v : mixQuantum()) *peak = std::max(*peak, std::fabs(v));
+            // Real time lets the stream thread keep its blocks queued.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (mixer.instance(h) == nullptr) return updates;
+        mixer.instance(h)->stop();
+        mixer.update();
+        return -1;
+    };
+    float intactPeak = 0.0f;
+    ASSERT_GT(play(intact, false, &intactPeak), 350);
+    const size_t half = intact.size() / 2;
+    std::vector<uint8_t> cut(intact.begin(), intact.begin() + static_cast<std::ptrdiff_t>(half));
+    std::vector<uint8_t> garbled = intact;
+    uint32_t noise = 12345;
+    for (size_t i = half; i < garbled.size(); ++i) {
+        noise = noise * 1103515245u + 12345u;
+        garbled[i] = static_cast<uint8_t>(noise >> 24);
+    }
+    const struct {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+    } damages[] = {{"cut", cut}, {"garbled", garbled}};
+    for (const auto& d : damages) {
+        for (const bool streamed : {false, true}) {
+            SCOPED_TRACE(std::string(d.what) + (streamed ? ", streamed" : ", decoded"));
+            float peak = 0.0f;
+            const int updates = play(d.bytes, streamed, &peak);
+            // About half of the sound: some 170 updates.
+            EXPECT_GT(updates, 100);
+            EXPECT_LT(updates, 300);
+            EXPECT_LE(peak, intactPeak * 1.01f);
+            EXPECT_TRUE(StreamQueue::waitUntilNoneRun(2000));
+        }
     }
 }
