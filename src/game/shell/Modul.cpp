@@ -201,7 +201,9 @@ void Modul::enter() {
         loop.firstEnter = false;
     }
     finished = false;
+    starting_ = true;
     start();
+    starting_ = false;
     while (tickDue()) {
     }
 }
@@ -280,7 +282,8 @@ void loadingKeepAlive(int mode) {
     Tolm::pumpMessages();
     ShellGame* const game = mode == 2 ? shellGame() : nullptr;
     if (game != nullptr) {
-        game->updatePlayers(Modul::current(), false);
+        Modul* const screen = Modul::current();
+        if (screen == nullptr || !screen->isStarting()) game->updatePlayers(screen, false);
         game->tick(false);
     }
     loop.lastPump = now;

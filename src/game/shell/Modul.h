@@ -72,6 +72,8 @@ public:
     // Whether the screen's run loop is on the stack, innermost or below another screen's. A
     // screen cannot run inside its own loop: it would become its own parent's parent.
     bool isRunning() const { return running_; }
+    // Whether the screen is inside its start, built only in part: nothing may draw or tick it.
+    bool isStarting() const { return starting_; }
 
     void frameUpdateChain();
     void updateChain();
@@ -90,6 +92,7 @@ public:
 
 private:
     bool running_ = false;
+    bool starting_ = false;
 };
 
 // The sound listener's transform: the level writes its camera here, every level of the
@@ -97,7 +100,10 @@ private:
 extern Tolm::Matrix34 listenerMatrix;
 
 // Keeps the window alive during long loads: pumps messages at most every 33 ms; mode 2 also
-// ticks the game state; modes 0 and 2 show a frame of one to three dots at most every 2.5 s.
+// ticks the game state and looks at the players (sign-in, removal, the controller box) for the
+// current screen, unless that screen is inside its start: the screens that opens draw it, so
+// its own ticks look at the players once it is whole. Modes 0 and 2 show a frame of one to
+// three dots at most every 2.5 s.
 void loadingKeepAlive(int mode);
 // The dots of the last keep-alive frame: 1, 2, 3, 1, ...; 0 before the first.
 int keepAliveDots();
