@@ -55,6 +55,21 @@ bool ProgramBuilder::kinds(const std::string& file, std::map<std::string, std::s
         out.insert(found->second.begin(), found->second.end());
         return true;
     }
+    // Only a whole walk is kept: a file met inside another's walk may lack the kinds of the
+    // files that walk reached before it.
+    std::set<std::string> reached;
+    std::map<std::string, std::string> all;
+    if (!collectKinds(file, reached, all, error)) return false;
+    kinds_[file] = all;
+    out.insert(all.begin(), all.end());
+    return true;
+}
+
+bool ProgramBuilder::collectKinds(const std::string& file, std::set<std::string>& reached,
+                                  std::map<std::string, std::string>& out, std::string& error) {
+    // Everything a file reached before gave is already in the walk's result, or is being
+    // gathered by a file that includes this one.
+    if (!reached.insert(file).second) return true;
     std::string text;
     if (!preprocessor_.source(file, text)) {
         error = "cannot read " + file;
@@ -78,10 +93,12 @@ bool ProgramBuilder::kinds(const std::string& file, std::map<std::string, std::s
         const std::size_t include = line.find("#include \"");
         if (include != std::string::npos) {
             const std::size_t end = line.find('"', include + 10);
-            if (end != std::string::npos && !kinds(line.substr(include + 10, end - include - 10), own, error)) return false;
+            if (end != std::string::npos &&
+                !collectKinds(line.substr(include + 10, end - include - 10), reached, own, error)) {
+                return false;
+            }
         }
     }
-    kinds_[file] = own;
     out.insert(own.begin(), own.end());
     return true;
 }

@@ -49,7 +49,13 @@ private:
         std::set<std::string> identifiers;
     };
     bool preprocessStage(const ProgramRequest& request, bool vertex, const Stage** result, std::string& error);
+    // The parameter kinds of a file and of every file it includes (also in comments and
+    // inactive code): its own lines win, then the first include that names the parameter.
     bool kinds(const std::string& file, std::map<std::string, std::string>& out, std::string& error);
+    // One file of that walk; a file already reached in it adds nothing again, so headers
+    // that include each other (under include guards) end the walk.
+    bool collectKinds(const std::string& file, std::set<std::string>& reached, std::map<std::string, std::string>& out,
+                      std::string& error);
 
     GlslPreprocessor preprocessor_;
     std::map<std::string, Stage> stages_;

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ProgramBuilder.h"
+#include "engine/files/TempFolder.h"
+
+namespace {
+
+// The program of Prog.fx with its entries VShader and PShader, binding Tint and TexColor.
+ShaderDb::ProgramRequest progRequest() {
+    ShaderDb::ProgramRequest request;
+    request.keyFile = request.sourceFile = "Prog.fx";
+    request.vertexEntry = "VShader";
+    request.pixelEntry = "PShader";
+    request.bindingNames = {"Tint", "TexColor"};
+    return request;
+}
+
+const char kProgram[] =
+    "#include \"A.fxh\"\n"
+    "#ifdef TOLM_VERTEX\n"
+    "void VShader() { gl_Position = Tint; }\n"
+    "#endif\n"
+    "#ifdef TOLM_PIXEL\n"
+    "void PShader() { colour = texture(TexColor, vec2(0.0)); }\n"
+    "#endif\n";
+const char kProgramNamingItself[] =
+    "// #include \"Prog.fx\"\n"
+    "#include \"A.fxh\"\n"
+    "#ifdef TOLM_VERTEX\n"
+    "void VShader() { gl_Position = Tint; }\n"
+    "#endif\n"
+    "#ifdef TOLM_PIXEL\n"
+    "void PShader() { colour = texture(TexColor, vec2(0.0)); }\n"
+    "#endif\n";
+
+}  // namespace
+
+// Headers that include each other under include guards, or a file that names itself in a
+// commented-out include, are read once each: the parameter kinds come from every file reached.
+TEST(ProgramBuilder, IncludeCyclesAreReadOnce) {
+    const struct {
+        const char* what;
+        const char* program;
+        const char* a;
+        const char* b;  // none when null
+    } cases[] = {
+        {"guarded headers including each other", kProgram,
+         "#ifndef A_FXH\n#define A_FXH\n#include \"B.fxh\"\n//@param vec4 Tint\n#endif\n",
+         "#ifndef B_FXH\n#define B_FXH\n#include \"A.fxh\"\n//@param tex2d TexColor\n#endif\n"},
+        {"a header naming itself in a comment", kProgram,
+         "// was: #include \"A.fxh\"\n//@param vec4 Tint\n//@param tex2d TexColor\n", nullptr},
+        {"a program naming itself in a comment", kProgramNamingItself, "//@param vec4 Tint\n//@param tex2d TexColor\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        TempFolder dir;
+        dir.write("Prog.fx", c.program);
+        dir.write("A.fxh", c.a);
+        if (c.b != nullptr) dir.write("B.fxh", c.b);
+        ShaderDb::ProgramBuilder builder(dir.path());
+        ShaderDb::BuiltProgram program;
+        std::string error;
+        ASSERT_TRUE(builder.build(progRequest(), program, error)) << c.what << ": " << error;
+        ASSERT_EQ(program.params.size(), 2u) << c.what;
+        EXPECT_EQ(program.params[0].vertexRegister, 0) << c.what;
+        EXPECT_EQ(program.params[0].pixelRegister, -1) << c.what;
+        EXPECT_EQ(program.params[1].vertexRegister, -1) << c.what;
+        EXPECT_EQ(program.params[1].pixelRegister, 0) << c.what;
+        EXPECT_NE(program.vertexText.find("#define Tint vc[0]"), std::string::npos) << program.vertexText;
+        EXPECT_NE(program.pixelText.find("#define TexColor s2d0"), std::string::npos) << program.pixelText;
+    }
+}
