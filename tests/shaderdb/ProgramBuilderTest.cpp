@@ -71,3 +71,51 @@ TEST(ProgramBuilder, IncludeCyclesAreReadOnce) {
         EXPECT_NE(program.pixelText.find("#define TexColor s2d0"), std::string::npos) << program.pixelText;
     }
 }
+
+// An array parameter too large for any stage's registers is refused where it is placed, not
+// given registers counted past the integer range.
+TEST(ProgramBuilder, ArraysBeyondTheRegistersAreRefused) {
+    for (const char* count : {"array2147483647", "array4294967297", "array99999999999999999999", "array257"}) {
+        TempFolder dir;
+        dir.write("Prog.fx", std::string("//@param vec4 Tint\n//@param ") + count +
+                                 " Big\n//@param tex2d TexColor\n"
+                                 "void VShader() { gl_Position = Tint + Big[0]; }\n"
+                                 "void PShader() { colour = texture(TexColor, vec2(0.0)); }\n");
+        ShaderDb::ProgramBuilder builder(dir.path());
+        ShaderDb::ProgramRequest request = progRequest();
+        request.bindingNames = {"Tint", "Big", "TexColor"};
+        ShaderDb::BuiltProgram program;
+        std::string error;
+        EXPECT_FALSE(builder.build(request, program, error)) << count;
+        EXPECT_FALSE(error.empty()) << count;
+    }
+}
+
+// #if expressions nested past any shader's need, or naming a number past the integer range,
+// are a bad expression with the file and line, never a crash or a guess.
+TEST(GlslPreprocessor, OverdeepOrOutOfRangeExpressionsAreRefused) {
+    const std::string deep(1000000, '(');
+    const std::string cases[] = {
+        "#if " + deep + "1" + std::string(1000000, ')') + "\n#endif\n",
+        "#if " + std::string(1000000, '!') + "1\n#endif\n",
+        "#if 99999999999999999999999\n#endif\n",
+        "#if 9223372036854775808\n#endif\n",
+    };
+    for (const std::string& text : cases) {
+        TempFolder dir;
+        dir.write("Prog.fx", "void main0() {}\n" + text);
+        ShaderDb::GlslPreprocessor preprocessor(dir.path());
+        std::string out;
+        std::string error;
+        EXPECT_FALSE(preprocessor.run("Prog.fx", {}, out, error)) << text.substr(0, 40);
+        EXPECT_NE(error.find("Prog.fx(2): bad #if expression"), std::string::npos) << error.substr(0, 80);
+    }
+    // Nesting and numbers a shader uses stay as they were.
+    TempFolder dir;
+    dir.write("Prog.fx", "#if ((!(A) && (1)) || defined(B)) && 2147483647 && 9223372036854775807\nkept\n#endif\n");
+    ShaderDb::GlslPreprocessor preprocessor(dir.path());
+    std::string out;
+    std::string error;
+    ASSERT_TRUE(preprocessor.run("Prog.fx", {}, out, error)) << error;
+    EXPECT_EQ(out, "kept\n");
+}

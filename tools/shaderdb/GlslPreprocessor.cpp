@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -34,7 +35,8 @@ std::string stripComments(const std::string& text) {
 }
 
 // #if expressions: defined(X), defined X, !, &&, ||, parentheses, integers; an identifier
-// reads as 1 when defined, else 0.
+// reads as 1 when defined, else 0. Nesting deeper than kMaxNesting and integers past the
+// range of long make the expression bad.
 class Expression {
 public:
     Expression(const std::string& text, const std::set<std::string>& defined) : text_(text), defined_(defined) {}
@@ -74,7 +76,18 @@ private:
         while (accept("&&")) value = (parseUnary() != 0) && (value != 0);
         return value;
     }
+    // Each "!" and "(" parses one level further down; a hostile line must not exhaust the stack.
     long parseUnary() {
+        if (depth_ >= kMaxNesting) {
+            ok_ = false;
+            return 0;
+        }
+        ++depth_;
+        const long value = parseOperand();
+        --depth_;
+        return value;
+    }
+    long parseOperand() {
         if (accept("!")) return parseUnary() == 0;
         if (accept("(")) {
             const long value = parseOr();
@@ -85,7 +98,9 @@ private:
         if (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) {
             long value = 0;
             while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) {
-                value = value * 10 + (text_[pos_++] - '0');
+                const int digit = text_[pos_++] - '0';
+                if (value > (std::numeric_limits<long>::max() - digit) / 10) ok_ = false;
+                if (ok_) value = value * 10 + digit;
             }
             return value;
         }
@@ -103,9 +118,12 @@ private:
         return defined_.count(name) != 0;
     }
 
+    static constexpr int kMaxNesting = 200;
+
     const std::string& text_;
     const std::set<std::string>& defined_;
     std::size_t pos_ = 0;
+    int depth_ = 0;
     bool ok_ = true;
 };
 

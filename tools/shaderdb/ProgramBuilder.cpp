@@ -1,5 +1,7 @@
 #include "ProgramBuilder.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 namespace ShaderDb {
@@ -15,7 +17,12 @@ int registersOfKind(const std::string& kind) {
     if (kind == "vec4") return 1;
     if (kind == "mat3") return 3;
     if (kind == "mat4") return 4;
-    if (kind.rfind("array", 0) == 0) return std::atoi(kind.c_str() + 5);
+    if (kind.rfind("array", 0) == 0) {
+        // Any count past the registers of every stage is too large alike; held just past them,
+        // it fails where it is placed, and the register sums stay in range.
+        const long count = std::strtol(kind.c_str() + 5, nullptr, 10);
+        return static_cast<int>(std::clamp<long>(count, 0, kVertexRegisters + 1));
+    }
     return 0;
 }
 
