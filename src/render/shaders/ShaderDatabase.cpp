@@ -227,9 +227,15 @@ int ShaderDatabase::lookup(const std::string& file, const std::string& vertexEnt
         *bindings = paramBlobs_[static_cast<std::size_t>(entry.paramBlob)].get();
         return 0;
     }
-    const std::string printable = printableShaderKey(key);
-    if (missedKeys_.insert(printable).second) {
-        Tolm::logError(Tolm::engineLog, "shader database: no program for %s\n", printable.c_str());
+    if (missedKeys_.size() < kMaxMissedKeys) {
+        const std::string printable = printableShaderKey(key);
+        if (missedKeys_.insert(printable).second) {
+            Tolm::logError(Tolm::engineLog, "shader database: no program for %s\n", printable.c_str());
+            if (missedKeys_.size() == kMaxMissedKeys) {
+                Tolm::logError(Tolm::engineLog, "shader database: %d programs missing; further ones are not logged\n",
+                               static_cast<int>(kMaxMissedKeys));
+            }
+        }
     }
     return 0;
 }

@@ -49,7 +49,9 @@ public:
     [[nodiscard]] int findSlot(const std::string& key, std::uint64_t* hash) const;
 
     // Loads on first use, then fills the three outputs when the key has a complete entry and
-    // leaves them untouched otherwise. A key without a complete entry is logged once.
+    // leaves them untouched otherwise. A key without a complete entry is logged once; past
+    // kMaxMissedKeys such keys no more are remembered or logged (a material's "#" keys add
+    // defines of any name, so data can make new keys without end).
     // Returns the request id, always 0 (nothing is ever queued).
     int lookup(const std::string& file, const std::string& vertexEntry, const std::string& pixelEntry,
                const ShaderDefineList& defines, const ShaderBindingName* bindingNames,
@@ -60,9 +62,12 @@ public:
     // device goes); the objects stay and make them again on their next use.
     void releaseDeviceShaders();
 
+    static constexpr std::size_t kMaxMissedKeys = 1024;
+
     [[nodiscard]] int tableSize() const;
     [[nodiscard]] int usedEntries() const;
-    // Keys (printable) that a lookup asked for and did not find, each once.
+    // Keys (printable) that a lookup asked for and did not find, each once; the first
+    // kMaxMissedKeys of them.
     [[nodiscard]] std::vector<std::string> missedKeys() const;
     void clearMissedKeys();
 

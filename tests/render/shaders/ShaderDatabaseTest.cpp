@@ -248,6 +248,26 @@ TEST(ShaderDatabase, MissingFileMissesEveryKeyAndLogsEachOnce) {
     EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos);
 }
 
+// Material keys beginning with "#" add defines of any name, so a model's material file can make
+// a new key for every record: the misses remembered and logged stop at a bound, with one line
+// saying so, instead of growing with the file a thousandfold.
+TEST(ShaderDatabase, MissesAreRememberedAndLoggedUpToABound) {
+    ShaderDatabase db("/nonexistent/folder/shaders");
+    LogCapture log;
+    for (int i = 0; i < 5000; ++i) (void)lookupKey(db, "m.fx", {{"D" + std::to_string(i), ""}, {"_PC", "1"}});
+    const std::vector<std::string> missed = db.missedKeys();
+    ASSERT_EQ(missed.size(), 1024u);
+    EXPECT_NE(std::find(missed.begin(), missed.end(), "m.fx|VS|PS|D0||_PC|1|"), missed.end());
+    EXPECT_NE(std::find(missed.begin(), missed.end(), "m.fx|VS|PS|D1023||_PC|1|"), missed.end());
+    const std::string text = log.text();
+    std::size_t lines = 0;
+    for (std::size_t at = text.find("no program for"); at != std::string::npos; at = text.find("no program for", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 1024u);
+    EXPECT_NE(text.find("shader database: 1024 programs missing; further ones are not logged"), std::string::npos);
+}
+
 TEST(ShaderProgram, MissingProgramKeepsNoShadersAndTheDefaultBindings) {
     ShaderProgram program;
     const char* names[] = {"A", "B"};
