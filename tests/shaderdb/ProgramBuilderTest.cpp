@@ -119,3 +119,20 @@ TEST(GlslPreprocessor, OverdeepOrOutOfRangeExpressionsAreRefused) {
     ASSERT_TRUE(preprocessor.run("Prog.fx", {}, out, error)) << error;
     EXPECT_EQ(out, "kept\n");
 }
+
+// An include that names a folder (or nothing, which names the source folder itself) has no text
+// to read: it is a missing file, not an empty one.
+TEST(GlslPreprocessor, IncludesOfFoldersAreNotRead) {
+    for (const char* include : {"Sub", "", "Sub/"}) {
+        TempFolder dir;
+        dir.write("Sub/Other.fxh", "//@param vec4 Tint\n");
+        dir.write("Prog.fx", std::string("#include \"") + include + "\"\nvoid main0() {}\n");
+        ShaderDb::GlslPreprocessor preprocessor(dir.path());
+        std::string out;
+        std::string error;
+        EXPECT_FALSE(preprocessor.run("Prog.fx", {}, out, error)) << include;
+        EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+        std::string text;
+        EXPECT_FALSE(preprocessor.source(include, text)) << include;
+    }
+}

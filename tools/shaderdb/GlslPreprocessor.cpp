@@ -1,6 +1,7 @@
 #include "GlslPreprocessor.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -141,10 +142,15 @@ bool GlslPreprocessor::source(const std::string& file, std::string& text) {
         text = found->second;
         return true;
     }
-    std::ifstream stream(root_ + "/" + file, std::ios::binary);
+    // A folder opens as a stream that reads as empty: only a regular file has text.
+    const std::string path = root_ + "/" + file;
+    std::error_code notThere;
+    if (!std::filesystem::is_regular_file(path, notThere)) return false;
+    std::ifstream stream(path, std::ios::binary);
     if (!stream) return false;
     std::ostringstream buffer;
     buffer << stream.rdbuf();
+    if (stream.bad()) return false;
     text = buffer.str();
     raw_.emplace(file, text);
     return true;

@@ -16,7 +16,7 @@ public:
     // False with a message naming the file and line on a malformed directive or a missing file.
     [[nodiscard]] bool run(const std::string& file, std::set<std::string> defined, std::string& out, std::string& error);
 
-    // The raw text of a source file (cached); false when it cannot be read.
+    // The raw text of a source file (cached); false when it is not a regular file or cannot be read.
     [[nodiscard]] bool source(const std::string& file, std::string& text);
 
 private:
