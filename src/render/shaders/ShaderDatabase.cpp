@@ -181,8 +181,10 @@ bool ShaderDatabase::loadFromMemory(const std::uint8_t* data, std::size_t size) 
         names.emplace_back(reinterpret_cast<const char*>(bytes), length);
     }
 
-    // A first load frees nothing: programs that asked an empty database hold no shaders.
-    const bool replacesShaders = !vertexShaders_.empty() || !pixelShaders_.empty() || !paramBlobs_.empty();
+    // Only a table with used entries can have given shaders to programs; replacing one that
+    // had none (a first load, or a file without used entries, which is read again at every
+    // lookup) frees nothing a program holds.
+    const bool replacesShaders = usedEntries_ > 0;
     clearTables();
     entries_ = std::move(entries);
     usedEntries_ = used;

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstring>
 
+#include "engine/files/TempFolder.h"
 #include "render/shaders/GlobalDefines.h"
 #include "render/shaders/ShaderDatabase.h"
 #include "render/shaders/ShaderDatabaseWriter.h"
@@ -266,6 +267,28 @@ TEST(ShaderDatabase, MissesAreRememberedAndLoggedUpToABound) {
     }
     EXPECT_EQ(lines, 1024u);
     EXPECT_NE(text.find("shader database: 1024 programs missing; further ones are not logged"), std::string::npos);
+}
+
+// A database file without a used entry is read again at every lookup; as no program can hold a
+// shader of it, reading it again must not send every program back to fetch its shaders, which
+// made each draw of each material read the whole file once more.
+TEST(ShaderDatabase, RereadingADatabaseThatFoundNothingKeepsThePrograms) {
+    RawDatabase raw;
+    raw.vertex = {"v"};
+    raw.pixel = {"p"};
+    raw.param = {""};
+    const auto bytes = raw.bytes();
+    TempFolder dir;
+    dir.write("shaders.cache", std::string(bytes.begin(), bytes.end()));
+    ShaderDatabase db(dir.file("shaders"));
+    LogCapture log;
+    const int generation = shaderGeneration();
+    for (int i = 0; i < 3; ++i) {
+        const Found found = lookupKey(db, "a.fx");
+        EXPECT_EQ(found.vs, nullptr);
+    }
+    EXPECT_EQ(db.tableSize(), 1) << "the file was read";
+    EXPECT_EQ(shaderGeneration(), generation);
 }
 
 TEST(ShaderProgram, MissingProgramKeepsNoShadersAndTheDefaultBindings) {
