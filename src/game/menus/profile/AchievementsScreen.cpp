@@ -59,15 +59,79 @@ int64_t pointsTotal() {
     return total;
 }
 
+// A field or precision beyond this fills the whole hint room anyway, so it is cut to this.
+constexpr int kMaxField = 255;
+
+// Reads the digits at i into value (at most kMaxField).
+void readField(const Tolm::WString& text, size_t& i, int& value) {
+    for (value = 0; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = std::min(value * 10 + (text[i] - u'0'), kMaxField);
+}
+
+// The printf conversion whose '%' is at `at`: its length (0 when the text there is none, such
+// as a lone '%' at the end) and, when it is an integer conversion (d, i, o, u, x or X with
+// flags, a width and a precision as printf takes them), the counter as it writes it. A length
+// modifier changes nothing, the counter being an int. Any other conversion leaves text empty.
+size_t readConversion(const Tolm::WString& format, size_t at, int counter, Tolm::WString& text) {
+    text.clear();
+    size_t i = at + 1;
+    std::string spec = "%";
+    while (i < format.size() && std::u16string_view(u"-+ #0").find(format[i]) != std::u16string_view::npos)
+        spec += static_cast<char>(format[i++]);
+    int width = 0;
+    readField(format, i, width);
+    int precision = -1;
+    if (i < format.size() && format[i] == u'.') readField(format, ++i, precision);
+    while (i < format.size() && std::u16string_view(u"hljztL").find(format[i]) != std::u16string_view::npos) ++i;
+    if (i >= format.size()) return 0;
+    const char16_t conversion = format[i];
+    if (std::u16string_view(u"diouxXeEfFgGaAcspn").find(conversion) == std::u16string_view::npos) return 0;
+    if (std::u16string_view(u"diouxX").find(conversion) != std::u16string_view::npos) {
+        if (width > 0) spec += std::to_string(width);
+        if (precision >= 0) spec += "." + std::to_string(precision);
+        spec += static_cast<char>(conversion);
+        // Built from the checked characters above only, so the format is one of ours.
+        char written[2 * kMaxField + 16];
+        const bool isSigned = conversion == u'd' || conversion == u'i';
+        if (isSigned)
+            std::snprintf(written, sizeof written, spec.c_str(), counter);
+        else
+            std::snprintf(written, sizeof written, spec.c_str(), static_cast<unsigned>(counter));
+        text = Tolm::widen(written);
+    }
+    return i + 1 - at;
+}
+
 }  // namespace
 
 newAchievements::newAchievements() { name = "newAchievements"; }
 
 Tolm::WString newAchievements::formatHint(const Tolm::WString& format, int counter) {
-    // The format comes from the texts: only its first "%d" is a conversion.
-    Tolm::WString out = format;
-    const size_t at = out.find(u"%d");
-    if (at != Tolm::WString::npos) out.replace(at, 2, number(counter));
+    // The format comes from the texts: it is read as printf reads it, but only the conversion
+    // that takes the one argument is carried out, and only when it writes an integer; every
+    // other conversion is written as it stands, so no text makes the game read or write memory.
+    Tolm::WString out;
+    bool argumentTaken = false;
+    for (size_t i = 0; i < format.size();) {
+        if (format[i] != u'%') {
+            out += format[i++];
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == u'%') {
+            out += u'%';
+            i += 2;
+            continue;
+        }
+        Tolm::WString written;
+        const size_t length = argumentTaken ? 0 : readConversion(format, i, counter, written);
+        if (length == 0) {
+            out += format[i++];
+            continue;
+        }
+        argumentTaken = true;
+        out += written.empty() ? format.substr(i, length) : written;
+        i += length;
+    }
     if (out.size() > kHintRoom) {
         // Never between the halves of a pair: the first half alone is no character.
         const bool splitsPair = Tolm::isHighSurrogate(out[kHintRoom - 1]);

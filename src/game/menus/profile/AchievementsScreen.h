@@ -31,9 +31,10 @@ public:
     void placeList();
     void drawList();
 
-    // The description's progress part: the localised format with the counter in place of
-    // its first "%d" (any other conversion printed as written), cut at 63 units, or 62 where
-    // the 63rd is the first half of a surrogate pair.
+    // The description's progress part: the localised printf format written with the counter
+    // as its one argument ("%%" a percent sign; the first conversion takes the counter when it
+    // writes an integer, any other conversion is printed as written), cut at 63 units, or 62
+    // where the 63rd is the first half of a surrogate pair.
     static Tolm::WString formatHint(const Tolm::WString& format, int counter);
     // An achievement's share of all points with two decimals; "0.00" when the points sum to 0.
     static Tolm::WString pointsShare(int points, int64_t total);

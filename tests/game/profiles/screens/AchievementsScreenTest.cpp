@@ -183,6 +183,37 @@ TEST_F(AchievementsScreen, HintFormatTakesOnlyItsFirstCounterAndIsCut) {
     EXPECT_EQ(newAchievements::pointsShare(30, 30), u"100.00");
 }
 
+// The hint text is a printf format: a translation may write its percent sign as "%%" and give
+// the counter a width, a precision or flags, and reads as printf would write it with the counter.
+TEST_F(AchievementsScreen, HintFormatWritesWhatPrintfWouldWithTheCounter) {
+    struct Case {
+        const char16_t* format;
+        int counter;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {u"%d%% done", 42, u"42% done"},
+        {u"100%% (%d)", 7, u"100% (7)"},
+        {u"%%d %d", 7, u"%d 7"},
+        {u"%i of 50", 12, u"12 of 50"},
+        {u"[%3d]", 5, u"[  5]"},
+        {u"[%-3d]", 5, u"[5  ]"},
+        {u"[%03d]", 5, u"[005]"},
+        {u"[%+d]", 5, u"[+5]"},
+        {u"[%.2d]", 5, u"[05]"},
+        {u"[%ld]", 5, u"[5]"},
+        {u"%x/%d", 255, u"ff/%d"},
+        // The counter goes to the first conversion; one that is no integer is written as it stands.
+        {u"%s: %d", 5, u"%s: %d"},
+        {u"%*d", 5, u"%*d"},
+        {u"50%", 5, u"50%"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(newAchievements::formatHint(c.format, c.counter), c.text) << c.counter;
+    // A field wider than the room is cut with the rest.
+    EXPECT_EQ(newAchievements::formatHint(u"%1000000000d", 5), Tolm::WString(63, u' '));
+    EXPECT_EQ(newAchievements::formatHint(u"%-1000000000d|", 5), u"5" + Tolm::WString(62, u' '));
+}
+
 // A letter beyond 16 bits across the 63rd place goes whole rather than leaving its first half.
 TEST_F(AchievementsScreen, TheHintIsNotCutBetweenTheHalvesOfAPair) {
     const Tolm::WString pair = u"\U0001D400";
