@@ -171,13 +171,16 @@ void OctreeNode::raycastNode(RayQuery& query) {
         local.direction = entry->inverse.transformVector(query.direction) * scale;
         local.maxDistance = query.best / scale;
         Collider::Hit hit;
-        if (entry->geometry->raycast(local, hit)) {
-            query.hit = hit;
-            query.hit.entry = entry;
-            query.hit.distance = hit.distance * scale;
-            query.best = query.hit.distance;
-            query.winner = entry;
-        }
+        if (!entry->geometry->raycast(local, hit)) continue;
+        // The local bound best / scale is rounded, so a local hit just short of it can come back
+        // to world units at best itself: beyond the ray's end, or no nearer than the hit held.
+        const float distance = hit.distance * scale;
+        if (!(distance < query.best)) continue;
+        query.hit = hit;
+        query.hit.entry = entry;
+        query.hit.distance = distance;
+        query.best = distance;
+        query.winner = entry;
     }
     if (isLeaf()) return;
     for (OctreeNode* child : children)

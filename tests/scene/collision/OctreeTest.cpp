@@ -236,6 +236,25 @@ TEST(Octree, StretchedColliderIsHitAtItsStretchedEnd) {
     EXPECT_FALSE(root.raycast({0.1f, 2.2f, 10}, {0, 0, -1}, 1000000, &hit));
 }
 
+// A scaled collider's local hit, brought back to world units, may round up to the end of the
+// ray: such a hit lies beyond the ray and is not reported.
+TEST(Octree, ScaledHitsStayShortOfTheRaysEnd) {
+    OctreeNode root(kRootLo, kRootHi);
+    Placer placer(&root);
+    for (const float scale : {2.80319452f, 5.29302645f, 3.0f, 0.7f, 9.14822388f}) {
+        SCOPED_TRACE(scale);
+        OctreeEntry* entry = placer.place(Vec3{0, 0, 0}, scale);
+        int beyond = 0;
+        for (float height = 1.0f; height < 80.0f; height += 0.0371f) {
+            Collider::Hit hit;
+            if (root.raycast({0.01f, 0.01f, height}, {0, 0, -1}, height, &hit) && !(hit.distance < height)) ++beyond;
+        }
+        EXPECT_EQ(beyond, 0);
+        entry->transform = placement({500, 0, 0});
+        entry->update();
+    }
+}
+
 TEST(Octree, EntriesThatCannotBeInvertedAreNeverHit) {
     OctreeNode root(kRootLo, kRootHi);
     Placer placer(&root);
@@ -306,7 +325,7 @@ ScanResult linearScan(const std::vector<OctreeEntry*>& entries, const Vec3& orig
         Collider::Ray local{inverse.transformPoint(origin), inverse.transformVector(direction) * entry->scale,
                             best / entry->scale};
         Collider::Hit hit;
-        if (entry->geometry->raycast(local, hit)) {
+        if (entry->geometry->raycast(local, hit) && hit.distance * entry->scale < best) {
             result.hit = true;
             best = result.distance = hit.distance * entry->scale;
         }
