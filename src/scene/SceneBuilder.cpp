@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/math/LongestColumn.h"
+#include "engine/math/StretchBound.h"
 #include "loader/Tangents.h"
 #include "render/IRender.h"
 #include "render/IRenderMesh.h"
@@ -217,7 +217,7 @@ Loader::Handle SimpleLoader::onMesh(const Loader::MeshInfo* info) {
     mesh->sphere = Sphere::fromPoints(data.positions, data.vertexCount);
     mesh->sphere.centre = info->decode.transformPoint(mesh->sphere.centre);
     const Matrix34& decode = info->decode;
-    mesh->sphere.radius *= longestColumnLength(decode);
+    mesh->sphere.radius *= stretchBound(decode);
     return toHandle(mesh);
 }
 

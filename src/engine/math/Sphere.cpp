@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/math/LongestColumn.h"
+#include "engine/math/StretchBound.h"
 
 namespace Tolm {
 
@@ -27,9 +27,7 @@ Sphere Sphere::fromPointsChecked(const Vec3* points, int count) {
 }
 
 Sphere transformSphere(const Sphere& sphere, const Matrix34& m) {
-    // The longest column bounds the stretch along any axis, so the sphere still covers its
-    // points under unequal scales.
-    return {m.transformPoint(sphere.centre), sphere.radius * longestColumnLength(m)};
+    return {m.transformPoint(sphere.centre), sphere.radius * stretchBound(m)};
 }
 
 }  // namespace Tolm

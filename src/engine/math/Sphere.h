@@ -24,8 +24,9 @@ struct Sphere {
 
 static_assert(sizeof(Sphere) == 16, "a sphere is four floats (centre, radius)");
 
-// The centre transformed as a point; the radius times the length of the matrix's first
-// column (exact for uniform scale).
+// The centre transformed as a point; the radius times the most the matrix stretches any
+// direction (stretchBound: the longest column unless the matrix is sheared), so the sphere covers
+// the placed points under unequal scales and shear too.
 Sphere transformSphere(const Sphere& sphere, const Matrix34& m);
 
 }  // namespace Tolm

@@ -1,6 +1,6 @@
 #include "scene/collision/OctreeEntry.h"
 
-#include "engine/math/LongestColumn.h"
+#include "engine/math/StretchBound.h"
 #include "scene/collision/OctreeNode.h"
 
 namespace Tolm {
@@ -17,7 +17,7 @@ Aabb OctreeEntry::worldBox() const {
 
 void OctreeEntry::update() {
     scale = transform.columnLength(0);
-    reach = longestColumnLength(transform);
+    reach = stretchBound(transform);
     if (state == NeverFiled)
         root->insert(this, worldBox());
     else if (node != nullptr)

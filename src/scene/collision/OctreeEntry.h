@@ -37,8 +37,8 @@ public:
     // Length of the transform's first column: a ray query's step between world and local
     // distances (any length would do, the geometry's ray tests being linear in it).
     float scale = 0.0f;
-    // Length of the transform's longest column: how far the placed bounding sphere reaches,
-    // under unequal scales too.
+    // How far the placed bounding sphere reaches (stretchBound of the transform), under unequal
+    // scales and shear too.
     float reach = 0.0f;
     // The owner's record for the collider, handed back with every hit.
     void* userData = nullptr;

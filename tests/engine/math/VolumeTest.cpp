@@ -77,6 +77,26 @@ TEST(Volumes, TransformSphereScalesByTheLongestColumn) {
     EXPECT_FLOAT_EQ(Tolm::transformSphere({{0, 0, 0}, 1.0f}, turned).radius, 4.0f);
 }
 
+// A sheared matrix stretches some direction more than any of its columns is long: a node turned
+// under a parent scaled unequally, or columns leaning together. The placed sphere still covers
+// the point of the unit sphere that is stretched most.
+TEST(Volumes, TransformSphereCoversShearedPoints) {
+    const float c = std::sqrt(0.5f);
+    const Tolm::Matrix34 turned(c, -c, 0, 0, c, c, 0, 0, 0, 0, 1, 0);
+    const float third = std::sqrt(1.0f / 3.0f);
+    const struct {
+        Tolm::Matrix34 m;
+        Tolm::Vec3 stretchedMost;
+    } cases[] = {
+        {Tolm::multiplyMatrix34(Tolm::Matrix34(4, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0), turned), {c, -c, 0}},
+        {Tolm::Matrix34(2, 1, 1, 5, 1, 2, 1, 6, 1, 1, 2, 7), {third, third, third}},
+    };
+    for (const auto& [m, p] : cases) {
+        const Tolm::Sphere s = Tolm::transformSphere({{0, 0, 0}, 1.0f}, m);
+        EXPECT_GE(s.radius, (m.transformPoint(p) - s.centre).length()) << s.radius;
+    }
+}
+
 TEST(Volumes, PlaneNormalize) {
     Tolm::Plane plane{{0, 3, 4}, 10};
     EXPECT_FLOAT_EQ(plane.normalize(), 5.0f);

@@ -236,6 +236,28 @@ TEST(Octree, StretchedColliderIsHitAtItsStretchedEnd) {
     EXPECT_FALSE(root.raycast({0.1f, 2.2f, 10}, {0, 0, -1}, 1000000, &hit));
 }
 
+// A node turned 45 degrees about z under a parent stretched 4x along x is sheared: its columns
+// are 2.9 long, yet the square's corner reaches x = 2.83 (2.12 and more from the centre along
+// x). Rays near that corner find it, also once the tree has split and filed it below the root.
+TEST(Octree, ShearedColliderIsHitAtItsFarCorner) {
+    OctreeNode root(kRootLo, kRootHi);
+    Placer placer(&root);
+    for (int i = 0; i < 10; ++i) placer.place(Vec3{-1200.0f + 10 * i, -1200, -60});  // splits the root
+    const float c = std::sqrt(0.5f);
+    const Matrix34 turned(c, -c, 0, 0, c, c, 0, 0, 0, 0, 1, 0);
+    Matrix34 sheared = multiplyMatrix34(Matrix34(4, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0), turned);
+    sheared.setTranslation({300, 300, 0});
+    OctreeEntry* entry = placer.place(sheared);
+    for (const float x : {302.5f, 297.5f}) {
+        SCOPED_TRACE(x);
+        Collider::Hit hit;
+        ASSERT_TRUE(root.raycast({x, 300, 10}, {0, 0, -1}, 1000000, &hit));
+        EXPECT_EQ(hit.entry, entry);
+        EXPECT_FLOAT_EQ(hit.distance, 10);
+    }
+    EXPECT_FALSE(root.raycast({303, 300, 10}, {0, 0, -1}, 1000000, nullptr));
+}
+
 // A scaled collider's local hit, brought back to world units, may round up to the end of the
 // ray: such a hit lies beyond the ray and is not reported.
 TEST(Octree, ScaledHitsStayShortOfTheRaysEnd) {
