@@ -22,7 +22,8 @@ public:
     // Takes the entry out of the tree (with pruning) and drops the geometry reference. Called
     // once, before the entry is deleted.
     void remove();
-    // The box around the collider's bounding sphere placed by the transform.
+    // The box around the collider's bounding sphere placed by the transform; a bound that is not
+    // a number (a collider with a vertex that is not) is infinite instead, so rays always test it.
     Aabb worldBox() const;
 
     enum State : int32_t { NeverFiled = 0, TransformChanged = 1, InverseCurrent = 2 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "scene/collision/CollisionInstance.h"
@@ -274,6 +275,38 @@ TEST(Octree, ScaledHitsStayShortOfTheRaysEnd) {
         EXPECT_EQ(beyond, 0);
         entry->transform = placement({500, 0, 0});
         entry->update();
+    }
+}
+
+// A model may carry a stray vertex no triangle uses that is not a number, infinite, or so large
+// that the vertices' sum overflows: the collider's bounding sphere is then undefined, yet its
+// square is as solid as ever, to rays along an axis and slanted ones alike.
+TEST(Octree, ColliderWithAnUndefinedBoundIsStillHit) {
+    const float huge = 3e38f;
+    const Vec3 strays[][2] = {{{NAN, 0, 0}, {0, 0, 0}},
+                              {{0, 0, INFINITY}, {0, 0, 0}},
+                              {{huge, huge, huge}, {huge, huge, huge}}};
+    for (const auto& stray : strays) {
+        SCOPED_TRACE(testing::Message() << stray[0].x << " " << stray[0].z);
+        const Vec3 vertices[] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, stray[0], stray[1]};
+        const std::unique_ptr<Collider::Geometry> square = buildCollider(vertices, {0, 1, 2, 0, 2, 3});
+        OctreeNode root(kRootLo, kRootHi);
+        OctreeEntry entry(&root, square.get());
+        entry.transform = placement({0, 0, 0});
+        entry.update();
+        Vec3 slanted{0.3f, 0.4f, -12};
+        slanted.normalize();
+        for (const auto& [origin, direction] : {std::pair{Vec3{0.1f, 0.1f, 10}, Vec3{0, 0, -1}},
+                                                std::pair{Vec3{0.1f, 0.1f, 0} - slanted * 20, slanted}}) {
+            Collider::Hit hit;
+            const bool found = root.raycast(origin, direction, 1000000, &hit);
+            EXPECT_TRUE(found) << "along " << direction.x << " " << direction.y << " " << direction.z;
+            if (!found) continue;
+            EXPECT_EQ(hit.entry, &entry);
+            EXPECT_NEAR(hit.point.x, 0.1f, 1e-5f);
+            EXPECT_NEAR(hit.point.y, 0.1f, 1e-5f);
+        }
+        entry.remove();
     }
 }
 
