@@ -38,12 +38,13 @@ bool rayTriangle(float ox, float oy, float oz, float dx, float dy, float dz, con
         s = a - origin;
         det = -det;
     }
-    if (det < 0.0001f) return false;
+    // Written so that a coordinate that is not a number fails every test.
+    if (!(det >= 0.0001f)) return false;
     const float u = dot(s, p);
-    if (u < 0.0f || u > det) return false;
+    if (!(u >= 0.0f && u <= det)) return false;
     const Vec3 q = cross(s, e1);
     const float v = dot(direction, q);
-    if (v < 0.0f || u + v > det) return false;
+    if (!(v >= 0.0f && u + v <= det)) return false;
     t = dot(e2, q) / det;
     hitPoint = origin + direction * t;
     return true;

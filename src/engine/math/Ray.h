@@ -13,7 +13,8 @@ float rayAabb(const Vec3& origin, const Vec3& direction, const Aabb& box, float 
 
 // Two-sided ray / triangle test (a hit from either face). On a hit writes the hit point and
 // t and returns true; hits behind the origin (t < 0) count too. Triangles whose edge
-// determinant with the ray is below 0.0001 (edge-on or degenerate) are never hit.
+// determinant with the ray is below 0.0001 (edge-on or degenerate) are never hit, nor is any
+// triangle when a coordinate of the ray or a corner is not a number.
 bool rayTriangle(float originX, float originY, float originZ, float directionX, float directionY, float directionZ,
                  const Vec3& a, const Vec3& b, const Vec3& c, Vec3& hitPoint, float& t);
 

@@ -67,12 +67,13 @@ inline bool intersectRayEdges(const Vec3& o, const Vec3& d, const Vec3& a, const
     const Vec3 p = cross(d, e2);
     const float det = dot(e1, p);
     if (!(det > 1e-6f) && !(twoSided && det < -1e-6f)) return false;
+    // Written so that a coordinate that is not a number (an infinite direction or corner) fails.
     const Vec3 s = o - a;
     const float u = dot(s, p) / det;
-    if (u < 0.0f || u > 1.0f) return false;
+    if (!(u >= 0.0f && u <= 1.0f)) return false;
     const Vec3 q = cross(s, e1);
     const float v = dot(d, q) / det;
-    if (v < 0.0f || u + v > 1.0f) return false;
+    if (!(v >= 0.0f && u + v <= 1.0f)) return false;
     t = dot(e2, q) / det;
     return true;
 }

@@ -195,11 +195,11 @@ bool RayIndex::nearest(const Ray& ray, float& bestT, int32_t& bestTriangle) cons
         const Vec4x s{_mm_sub_ps(origin[0], _mm_load_ps(block.a[0])), _mm_sub_ps(origin[1], _mm_load_ps(block.a[1])),
                       _mm_sub_ps(origin[2], _mm_load_ps(block.a[2]))};
         const __m128 u = _mm_div_ps(dot4(s, p), det);
-        accept = _mm_andnot_ps(_mm_or_ps(_mm_cmplt_ps(u, zero), _mm_cmpgt_ps(u, one)), accept);
+        accept = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmple_ps(u, one)), accept);
         if (_mm_movemask_ps(accept) == 0) return;
         const Vec4x q = cross4(s, e1);
         const __m128 v = _mm_div_ps(dot4(direction, q), det);
-        accept = _mm_andnot_ps(_mm_or_ps(_mm_cmplt_ps(v, zero), _mm_cmpgt_ps(_mm_add_ps(u, v), one)), accept);
+        accept = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmple_ps(_mm_add_ps(u, v), one)), accept);
         const __m128 t = _mm_div_ps(dot4(e2, q), det);
         accept = _mm_and_ps(accept, _mm_cmpge_ps(t, zero));
         int lanes = _mm_movemask_ps(accept);

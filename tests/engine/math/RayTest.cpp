@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/math/Ray.h"
 
 namespace {
@@ -56,4 +58,9 @@ TEST(Ray, TriangleIsHitFromBothSides) {
     Tolm::Vec3 point;
     float t = 0;
     EXPECT_FALSE(Tolm::rayTriangle(0, 0, 5, 0, 0, -1, a, a, b, point, t));
+    // Nor is any triangle by a ray or a corner that is not a number.
+    const float nan = std::nanf("");
+    EXPECT_FALSE(Tolm::rayTriangle(nan, 0.5f, 5, 0, 0, -1, a, b, c, point, t));
+    EXPECT_FALSE(Tolm::rayTriangle(0.5f, 0.5f, 5, 0, nan, -1, a, b, c, point, t));
+    EXPECT_FALSE(Tolm::rayTriangle(0.5f, 0.5f, 5, 0, 0, -1, a, b, {nan, 2, 0}, point, t));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/math/Ray.h"
@@ -59,6 +60,27 @@ TEST(ColliderRay, OneSidedHitsWithinRange) {
         EXPECT_FLOAT_EQ(hit.point.y, expected.y);
         EXPECT_FLOAT_EQ(hit.point.z, expected.z);
     }
+}
+
+// A ray with an infinite direction has no point at any distance but 0, where it comes out as not
+// a number; its quotients are not numbers either and must not pass for a hit on a face the ray
+// never reaches (here one far beside the origin, seen edge-on by no finite ray either way).
+TEST(ColliderRay, InfiniteDirectionHitsNothing) {
+    Mesh mesh;
+    mesh.addTriangle({0, 0, 0}, {1, -0.1f, 0}, {0.2f, 1, 0});
+    Mesh many;
+    for (int i = 0; i < 20; ++i)
+        many.addTriangle({0, 0, 2.0f * i}, {1, -0.1f, 2.0f * i}, {0.2f, 1, 2.0f * i});
+    const SimpleMesh_<unsigned short> simple(mesh.vertices, mesh.indices);
+    const auto tree = std::make_unique<OctreeMesh_<int>>();
+    tree->append(many.vertices, many.indices);
+    tree->build();
+    const Ray ray{{5, -5, 10}, {0.1f, 0.2f, -INFINITY}, 1000000};
+    float t = 0;
+    EXPECT_FALSE(intersectRayTriangle(ray.origin, ray.direction, {0, 0, 0}, {1, -0.1f, 0}, {0.2f, 1, 0}, false, t));
+    Hit hit;
+    EXPECT_FALSE(simple.raycast(ray, hit)) << hit.distance;
+    EXPECT_FALSE(tree->raycast(ray, hit)) << hit.distance;
 }
 
 TEST(ColliderRay, TwoSidedTestAcceptsTheBackFace) {
