@@ -8,5 +8,13 @@
 #ifdef TOLM_VERTEX
 void VShader() { ScreenVertex(); }
 #else
-void PShader() { outColor0 = vec4(texture(TexSrc, screenUv).rgb, Color.a); }
+void PShader() {
+    vec3 accumulated = texture(TexSrc, screenUv).rgb;
+    // A NaN or an infinity that one frame left in the accumulation would be copied on with
+    // every frame it is mixed into, and the filtered reads would spread it a pixel further
+    // each time: where the accumulation is not finite the new frame is taken alone (drawing
+    // nothing under alpha blending).
+    bool finite = !any(isnan(accumulated)) && !any(isinf(accumulated));
+    outColor0 = finite ? vec4(accumulated, Color.a) : vec4(0.0);
+}
 #endif

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,35 @@ TEST_F(MotionBlurTest, ADeviceResetStartsANewAccumulation) {
     ASSERT_TRUE(dx9Context->reset());
     EXPECT_EQ(frame(blur, 255, 0.1), 1.0f);
     EXPECT_NEAR(frame(blur, 0, 0.1), 0.5f, 0.002f) << "and it accumulates again from there";
+}
+
+// One frame with a NaN or an infinity in part of an HDR picture (a broken shader input, a
+// light too bright for the format): the accumulation carries it into the next frame, whose
+// copy carries it on. Mixed in, it would stay in every later picture, however the scene
+// changes, and the filtered reads would grow it by a pixel each frame.
+TEST_F(MotionBlurTest, ANonFinitePictureDoesNotStayInTheAccumulation) {
+    delete targets_.hdrColor;
+    targets_.hdrColor = new RenderTarget(kSize, kSize, Gpu::Format::A16B16G16R16F, "HDR color", 0);
+    const ViewRect whole{0, 0, kSize, kSize}, spot{4, 4, 12, 12};
+    auto frame = [&](FXMotionBlur& blur, float value, float spotValue) {
+        fillTargetRect(targets_.hdrColor, whole, value, value, value);
+        fillTargetRect(targets_.hdrColor, spot, spotValue, spotValue, spotValue);
+        fakeNow += 50'000;
+        blur.postProcess(*queue_, targets_);
+        return readFloats(targets_.hdrColor->surface());
+    };
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(bad);
+        FXMotionBlur blur(&fakeClock);
+        (void)frame(blur, 0.5f, 0.5f);
+        (void)frame(blur, 0.5f, bad);
+        std::vector<float> later;
+        for (int i = 0; i < 4; ++i) later = frame(blur, 0.5f, 0.5f);
+        ASSERT_EQ(later.size(), static_cast<std::size_t>(kSize * kSize * 4));
+        // Unchanged grey frames: every pixel the grey again, as where the spot never was.
+        for (std::size_t i = 0; i < later.size(); i += 4)
+            ASSERT_NEAR(later[i], 0.5f, 0.002f) << "pixel " << i / 4;
+    }
 }
 
 // A wall of 36-pixel checker squares filling the view, a camera at the origin turning about
