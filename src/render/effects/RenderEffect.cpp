@@ -52,10 +52,12 @@ void RenderEffect::setValue(const char* name, float x, float y, float z, float) 
     EffectParam* param = findParam(name);
     if (param == nullptr) return;
     switch (param->type) {
-        // A "nan" in a property file would reach the shaders as NaN texture offsets and colours:
-        // such a value keeps the setting as it was. Every real number, in range or not, is stored.
+        // A NaN or an infinity (a model's effect node hands over raw floats) would reach the
+        // shaders as NaN texture offsets, colours and depth packings, and turn the picture to
+        // NaN or black: such a value keeps the setting as it was. Every finite number, in range
+        // or not, is stored.
         case EffectParam::kColor: {
-            if (std::isnan(x) || std::isnan(y) || std::isnan(z)) break;
+            if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) break;
             auto* rgb = static_cast<float*>(param->value);
             rgb[0] = x;
             rgb[1] = y;
@@ -63,7 +65,7 @@ void RenderEffect::setValue(const char* name, float x, float y, float z, float) 
             break;
         }
         case EffectParam::kFloat:
-            if (!std::isnan(x)) *static_cast<float*>(param->value) = x;
+            if (std::isfinite(x)) *static_cast<float*>(param->value) = x;
             break;
         case EffectParam::kInt:
             // Truncation towards zero; values beyond the int range saturate instead of being

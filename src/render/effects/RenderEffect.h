@@ -42,8 +42,8 @@ public:
     // in the lowest bit), 0 for null.
     void setTexture(const char* name, IRenderTexture* texture) override;
     // Colour: x, y, z; float: x; int: x truncated towards zero; bool: x != 0. The fourth value
-    // is ignored. Unknown names and texture parameters change nothing, nor does a NaN for a float
-    // or any NaN component of a colour.
+    // is ignored. Unknown names and texture parameters change nothing, nor does a NaN or an
+    // infinity for a float or in any component of a colour.
     void setValue(const char* name, float x, float y, float z, float w) override;
 
     virtual void beginFrame(RenderQueue&, FrameTargets&) {}

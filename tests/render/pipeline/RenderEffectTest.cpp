@@ -65,9 +65,10 @@ TEST(RenderEffect, SetValueConvertsByParameterType) {
     EXPECT_EQ(effect.strength, 1.0f);
 }
 
-// A property file can say "nan" where a number belongs; the setting keeps its value rather than
-// carrying NaN into the shaders, while any real number, in range or not, is still stored.
-TEST(RenderEffect, NotANumberLeavesFloatSettingsAlone) {
+// A property file can say "nan" where a number belongs, and a model's effect node can hold any
+// float, infinities too; the setting keeps its value rather than carrying them into the
+// shaders, while any finite number, in range or not, is still stored.
+TEST(RenderEffect, NonFiniteNumbersLeaveFloatSettingsAlone) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     TableEffect effect;
     effect.setValue("Color", 0.1f, 0.2f, 0.3f, 0);
@@ -82,8 +83,13 @@ TEST(RenderEffect, NotANumberLeavesFloatSettingsAlone) {
         EXPECT_EQ(effect.color[1], 0.2f) << component;
         EXPECT_EQ(effect.color[2], 0.3f) << component;
     }
-    effect.setValue("Strength", -std::numeric_limits<float>::infinity(), 0, 0, 0);
-    EXPECT_EQ(effect.strength, -std::numeric_limits<float>::infinity());
+    const float infinity = std::numeric_limits<float>::infinity();
+    effect.setValue("Strength", -infinity, 0, 0, 0);
+    EXPECT_EQ(effect.strength, 1.5f);
+    effect.setValue("Color", 0.7f, infinity, 0.9f, 0);
+    EXPECT_EQ(effect.color[1], 0.2f);
+    effect.setValue("Strength", -3.4e38f, 0, 0, 0);
+    EXPECT_EQ(effect.strength, -3.4e38f);
 
     for (const char* name : {"Fog", "Ambient", "SSAO", "Glow", "Blur", "MotionBlur", "MotionBlur2", "ColorCorrection",
                              "DepthOfField"}) {
@@ -95,8 +101,11 @@ TEST(RenderEffect, NotANumberLeavesFloatSettingsAlone) {
             const int count = param->type == EffectParam::kColor ? 3 : 1;
             float before[3] = {};
             std::copy(value, value + count, before);
-            real->setValue(param->name, nan, nan, nan, nan);
-            for (int i = 0; i < count; ++i) EXPECT_EQ(value[i], before[i]) << name << " " << param->name << " " << i;
+            for (const float bad : {nan, infinity, -infinity}) {
+                real->setValue(param->name, bad, bad, bad, bad);
+                for (int i = 0; i < count; ++i)
+                    EXPECT_EQ(value[i], before[i]) << name << " " << param->name << " " << i << " " << bad;
+            }
         }
         delete real;
     }
