@@ -51,6 +51,15 @@ vec3 mul3(int r, vec4 p) {
 // element arrives as (b, g, r, a).
 vec4 quadColor(vec4 bgra) { return bgra.zyxw; }
 
+// The tone curve x / (1 + x) from an exposed HDR colour to 0..1. An overflowed channel (a
+// 16-bit float target reaches infinity under additive blending) would give infinity over
+// infinity, NaN, stored as black; past 1e30 the curve is 1 to the last bit anyway, and the
+// division stays clear of denormal reciprocals that a GPU flushes to 0.
+vec3 toneCurve(vec3 exposed) {
+    vec3 x = min(exposed, vec3(1e30));
+    return x / (vec3(1.0) + x);
+}
+
 // Colour written to an HDR target: a fixed-point target stores colour divided by its scale.
 vec4 toFrameBuffer(vec4 color) {
 #ifdef _HDR_FRAMEBUFFER_FIXED

@@ -20,10 +20,10 @@ void PShader() {
     // TargetLuminance = (target, power); TexCurLuminance holds the exposure 1 / adapted.
     vec3 exposed = color * (TargetLuminance.x * texture(TexCurLuminance, vec2(0.5)).r);
     vec3 shaped = pow(exposed, vec3(TargetLuminance.y));
-    color = shaped / (vec3(1.0) + shaped);
+    color = toneCurve(shaped);
 #elif defined(_HDR)
     vec3 exposed = color * max(texture(TexHDRConfig, vec2(0.5)).r, 1e-4);
-    color = exposed / (vec3(1.0) + exposed);
+    color = toneCurve(exposed);
 #endif
 #ifdef _ColorCube
     // Texel centres: 0 and 1 land on the first and last entries of the cube.

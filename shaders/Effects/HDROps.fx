@@ -29,7 +29,7 @@ void PShaderHDRToLDR() {
     color.rgb *= float(FRAMEBUFFER_HDR_SCALING);
 #endif
     vec3 exposed = max(color.rgb, vec3(0.0)) * exposure();
-    outColor0 = vec4(exposed / (vec3(1.0) + exposed), color.a);
+    outColor0 = vec4(toneCurve(exposed), color.a);
 }
 #else
 // The exposure texture: red the exposure, green the adapted luminance it came from.

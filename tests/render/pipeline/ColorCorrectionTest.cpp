@@ -174,6 +174,28 @@ TEST_F(ColorCorrectionTest, ToneMapTakesTheNewExposureAndSkipsTheFramesOwnPass) 
     EXPECT_NEAR(static_cast<int>(q & 0xFF), std::lround(0.4 / 1.4 * 255), 1) << std::hex << q;
 }
 
+// A pixel past the largest number of the HDR format (a 16-bit float target overflows to
+// infinity under additive blending of bright lights and glow) is as bright as a pixel can be:
+// white in the final picture. The tone curve x / (1 + x) gave infinity / infinity there, NaN,
+// which an 8-bit target stores as black.
+TEST_F(ColorCorrectionTest, AnInfinitelyBrightPixelShowsWhite) {
+    for (const bool hdr : {true, false}) {
+        SCOPED_TRACE(hdr ? "tone map" : "exposure curve");
+        auto effect = hdrEffect(0.5f);
+        effect->setValue("HDR.enabled", hdr ? 1.0f : 0.0f, 0, 0, 0);
+        effect->setValue("FXAA.enabled", hdr ? 0.0f : 1.0f, 0, 0, 0);
+        frame(*effect, 0.1, 0.16f, std::numeric_limits<float>::infinity(), 2);
+        savePicture(hdr ? "infinite_pixel_tonemap" : "infinite_pixel_curve", pixels_, kWidth, kHeight);
+        const uint32_t bright = pixels_[static_cast<std::size_t>(kHeight / 2 * kWidth + kWidth * 3 / 4)];
+        const uint32_t grey = pixels_[static_cast<std::size_t>(kHeight / 2 * kWidth + kWidth / 4)];
+        EXPECT_EQ(bright & 0xFFFFFF, 0xFFFFFFu) << std::hex << bright;
+        EXPECT_GT(grey & 0xFF, 0u) << std::hex << grey;
+        EXPECT_LT(grey & 0xFF, 0xFFu) << std::hex << grey;
+        queue_->reset();
+        queue_->lockBuffers();
+    }
+}
+
 TEST_F(ColorCorrectionTest, AllFeaturesOffLetsTheFramesPassRunAndAnIdentityCubeKeepsARamp) {
     // The ramp: each column an HDR value whose frame conversion is that column's 8-bit value.
     HookEffect ramp;
