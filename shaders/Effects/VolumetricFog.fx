@@ -16,7 +16,17 @@ void PShader() {
     // The mean of e^(-a t) over the rise; its limit is 1 on a level ray or without falloff.
     float rise = FogParams.x * ray.z;
     float mean = abs(rise) < 1e-4 ? 1.0 - 0.5 * rise : (1.0 - exp(-rise)) / rise;
-    float opticalDepth = FogParams.y * len * mean + FogParams.w * len / log(2.0);
+    float falloff = FogParams.y * len * mean;
+    if (isnan(falloff)) {
+        // From high up the density at the camera is below the smallest float and the mean over
+        // a long fall above the largest: 0 times infinity. The same integral from the densities
+        // at both ends of the ray stays finite; without density it is 0.
+        float rayEnd = CameraPos.z + ray.z;
+        falloff = FogParams.z == 0.0 ? 0.0
+                                     : FogParams.z / log(2.0) * len *
+                                           (exp(-FogParams.x * CameraPos.z) - exp(-FogParams.x * rayEnd)) / rise;
+    }
+    float opticalDepth = falloff + FogParams.w * len / log(2.0);
     outColor0 = vec4(0.0, 0.0, 0.0, clamp(1.0 - exp2(-opticalDepth), 0.0, 1.0));
 }
 #endif

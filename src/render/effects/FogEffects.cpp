@@ -62,7 +62,8 @@ void FXFog::beginFrame(RenderQueue& queue, FrameTargets&) {
 
 void volumetricFogParams(float atmosphereScale, float density, float offset, float cameraHeight, float out[4]) {
     out[0] = atmosphereScale;
-    out[1] = std::exp(-atmosphereScale * cameraHeight) * density / std::log(2.0f);
+    // Without density the term is 0 however deep the camera, where e^(-a z) alone overflows.
+    out[1] = density != 0.0f ? std::exp(-atmosphereScale * cameraHeight) * density / std::log(2.0f) : 0.0f;
     out[2] = density;
     out[3] = offset;
 }

@@ -42,7 +42,8 @@ private:
     RenderTarget* fogTarget_ = nullptr;
 };
 
-// "FogParams" of the fog pass: (a, e^(-a camera height) d / ln 2, d, o).
+// "FogParams" of the fog pass: (a, e^(-a camera height) d / ln 2, d, o); the second is 0 when d
+// is 0, whatever the height.
 void volumetricFogParams(float atmosphereScale, float density, float offset, float cameraHeight, float out[4]);
 
 }  // namespace Tolm_render

@@ -105,6 +105,8 @@ TEST(FogParams, AtmosphereScaleZeroIgnoresTheCameraHeight) {
     EXPECT_FLOAT_EQ(p[1], std::exp(-1.0f) * 0.015f / std::log(2.0f));
     EXPECT_EQ(p[0], 0.5f);
     EXPECT_EQ(p[3], 0.01f);
+    volumetricFogParams(0.5f, 0.0f, 0.01f, -400.0f, p);  // e^200 alone is past the largest float
+    EXPECT_EQ(p[1], 0.0f);
 }
 
 TEST_F(FogTest, MapAmountFollowsTheDensityIntegralAndRisesWithDepth) {
@@ -134,6 +136,47 @@ TEST_F(FogTest, MapAmountFollowsTheDensityIntegralAndRisesWithDepth) {
             EXPECT_GT(level, previous) << far;
             previous = level;
         }
+    }
+}
+
+// From high up the density at the camera, d e^(-a z), is below the smallest float and the
+// mean of e^(-a t) over a long way down above the largest: the product, 0 times infinity, is
+// NaN, which the 8-bit map stores as no fog at all. Deep down without falloff density the
+// product is infinity times 0. The fog of a ground seen from there is finite, and the map
+// holds it as the density integral gives it, offset included.
+TEST_F(FogTest, MapAmountOfTheGroundSeenFromFarUpOrDownIsTheDensityIntegral) {
+    struct Case {
+        const char* name;
+        float height, ground, density;
+    };
+    Material* ground = makeMaterial(texture({0xFF808080u}, 1, 1));
+    for (const Case& c : {Case{"Fog_fromLowUp", 60, 0, 0.1f}, Case{"Fog_fromHighUp", 400, 0, 0.1f},
+                          Case{"Fog_fromDeepDown", -400, -460, 0}}) {
+        SCOPED_TRACE(c.name);
+        FXFog fog;
+        fog.setValue("volume.enabled", 1, 0, 0, 0);
+        fog.setValue("volume.fog_density", c.density, 0, 0, 0);
+        // Looking straight down at the ground from the height.
+        view_ = Tolm::lookAtMatrix34({0, 0, c.height}, {0, 0, c.ground}, {0, 1, 0});
+        projection_ = Tolm::Matrix44::perspective(1.0f, float(kWidth) / kHeight, 0.5f, 2000.0f);
+        queue_->reset();
+        worlds_.clear();
+        queue_->lockBuffers();
+        queue_->setCamera(&view_, &projection_, nullptr);
+        addPlane(-2000, -2000, 2000, 2000, c.ground, ground);
+        queue_->addEffect(&fog);
+        (void)drawFrame();
+        ASSERT_NE(fog.fogTarget(), nullptr);
+        const std::vector<uint32_t> map = readTarget(fog.fogTarget());
+        std::vector<uint32_t> picture(map.size());
+        for (std::size_t i = 0; i < map.size(); ++i) picture[i] = 0xFF000000u | (map[i] >> 24) * 0x010101u;
+        (void)savePicture(c.name, picture, kWidth, kHeight);
+        // The centre ray falls the whole way: the integral of d e^(-a z) + o from the ground up.
+        const double a = fog.atmosphereScale, d = fog.fogDensity, o = fog.densityOffset;
+        const double integral =
+            d / a * (std::exp(-a * c.ground) - std::exp(-a * c.height)) + o * (c.height - c.ground);
+        const double got = alphaOf(map[static_cast<std::size_t>(kHeight / 2 * kWidth + kWidth / 2)]);
+        EXPECT_NEAR(got, 1.0 - std::exp(-integral), 2.5 / 255);
     }
 }
 
