@@ -1,6 +1,7 @@
 #include "render/programs/FrameValues.h"
 
 #include <cstring>
+#include <limits>
 
 namespace Tolm_render {
 
@@ -41,7 +42,8 @@ void distanceFogParams(const MaterialFrame& frame, float out[4]) {
     const float span = frame.fogEnd - frame.fogStart;
     out[0] = frame.fogStart;
     out[1] = frame.fogEnd;
-    out[2] = span != 0.0f ? 1.0f / span : 0.0f;
+    // No ramp is the steepest one: a wall, as the narrowest ramp gives, rather than no fog.
+    out[2] = span != 0.0f ? 1.0f / span : std::numeric_limits<float>::max();
     out[3] = frame.fogMaximum;
 }
 

@@ -18,8 +18,8 @@ void worldViewProjection(const float viewProj[16], const float* world, float out
 
 // {near, far, near x far, near - far}.
 void depthRange(const MaterialFrame& frame, float out[4]);
-// {start, end, 1 / (end - start), maximum} of the distance fog (0 for the third when start
-// equals end).
+// {start, end, 1 / (end - start), maximum} of the distance fog; when start equals end the third
+// is the largest float, so that the ramp is a wall at that distance.
 void distanceFogParams(const MaterialFrame& frame, float out[4]);
 // {width, height, 1 / width, 1 / height}.
 void screenSize(float width, float height, float out[4]);

@@ -212,6 +212,39 @@ TEST_F(FogTest, TargetFollowsTheViewSizeAndTheColourPassMixesTowardsTheFogColour
     deferredRelease(other);
 }
 
+// Distance fog whose far distance is its near one is a wall: everything past it fully fogged,
+// as the narrowest ramp before it gives. Its reciprocal span, 1 / 0, had been taken as 0, which
+// fogged nothing at all.
+TEST_F(FogTest, DistanceFogWithNoRampIsAWall) {
+    Material* green = makeMaterial(texture({0xFF00FF00u}, 1, 1));
+    for (const float far : {5.001f, 5.0f}) {
+        SCOPED_TRACE(far);
+        FXFog fog;
+        fog.setValue("color", 1, 0, 0, 0);
+        fog.setValue("distance.enabled", 1, 0, 0, 0);
+        fog.setValue("distance.near", 5, 0, 0, 0);
+        fog.setValue("distance.far", far, 0, 0, 0);
+        queue_->reset();
+        worlds_.clear();
+        queue_->lockBuffers();
+        perspectiveCamera();
+        addCube(-3, 0, -4, green);  // its face 3 away, before the wall
+        addCube(3, 0, -12, green);  // 11 away, past it
+        FXAmbient light;
+        light.setValue("color", 1, 1, 1, 0);
+        queue_->addEffect(&fog);
+        queue_->addEffect(&light);
+        const std::vector<uint32_t> pixels = drawFrame();
+        (void)savePicture(far > 5.0f ? "Fog_distanceRamp" : "Fog_distanceWall", pixels, kWidth, kHeight);
+        const uint32_t near = pixels[static_cast<std::size_t>(kHeight / 2 * kWidth + kWidth / 2 - 68)];
+        const uint32_t past = pixels[static_cast<std::size_t>(kHeight / 2 * kWidth + kWidth / 2 + 18)];
+        EXPECT_EQ((near >> 16) & 0xFF, 0u) << std::hex << near;
+        EXPECT_GT((near >> 8) & 0xFF, 0x40u) << std::hex << near;
+        EXPECT_NEAR(static_cast<int>((past >> 16) & 0xFF), hdrToLdr(1.0), 2) << std::hex << past;
+        EXPECT_LE(static_cast<int>((past >> 8) & 0xFF), 2) << std::hex << past;
+    }
+}
+
 TEST_F(FogTest, FactoryBuildsTheEffectsOfThisBuildByName) {
     struct Case {
         const char* name;
