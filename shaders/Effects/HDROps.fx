@@ -40,13 +40,16 @@ float luminance(vec3 color) { return dot(color, vec3(0.2126, 0.7152, 0.0722)); }
 #if defined(TOLM_ENTRY_PShaderLogLuminance)
 void PShaderLogLuminance() {
     vec2 footprint = vec2(dFdx(screenUv).x, dFdy(screenUv).y);
+    // A tap that is NaN or infinite (a bad pixel, an overflow, and the taps the filtering mixes
+    // them into) measures nothing: it counts as the luminance adapted so far. Dropping the whole measurement instead would stop the adaptation for as
+    // long as such pixels are on screen, whatever the rest of the picture shows.
+    float adapted = log(max(texture(TexHDRConfig, vec2(0.5)).g, 1e-6));
     float sum = 0.0;
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
             vec2 offset = (vec2(x, y) + vec2(0.5)) * 0.25 - vec2(0.5);
-            // A NaN passes through (max would hide it) so that the measurement is dropped.
             float l = luminance(texture(TexSrc, screenUv + offset * footprint).rgb);
-            sum += log(isnan(l) ? l : max(l, 1e-6));
+            sum += isnan(l) || isinf(l) ? adapted : log(max(l, 1e-6));
         }
     }
     outColor0 = vec4(sum / 16.0);
@@ -59,8 +62,8 @@ void PShaderDownsampleLuminance() { outColor0 = texture(TexSrc, screenUv); }
 #endif
 
 // Adapts the luminance towards the measured log average: temporal_weights = (k, 1 - k, min,
-// max). A measurement that is not finite (a NaN or an overflow in the picture) keeps the old
-// exposure, which would otherwise stay broken in every later frame.
+// max). A measurement that is not finite all the same keeps the old exposure, which would
+// otherwise stay broken in every later frame.
 #if defined(TOLM_ENTRY_PShaderExpLuminance)
 void PShaderExpLuminance() {
     vec2 current = texture(TexHDRConfig, vec2(0.5)).rg;

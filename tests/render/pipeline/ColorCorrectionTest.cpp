@@ -162,6 +162,24 @@ TEST_F(ColorCorrectionTest, LongFrameMeasuresTheLogAverageAndBadMeasurementsKeep
     EXPECT_NEAR(exposure(*effect).second, 0.5f, 0.005f);
 }
 
+// NaN pixels that stay in the picture frame after frame are no measurement, and neither are
+// the taps next to them that the filtering mixes them into; the rest of the picture is. A quarter of the picture
+// NaN had stopped the adaptation for as long as it was on screen, whatever the rest showed.
+TEST_F(ColorCorrectionTest, APictureWithNaNPixelsAdaptsToTheRest) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto effect = hdrEffect(0.5f);
+    frame(*effect, 100.0, 0.04f);
+    ASSERT_NEAR(exposure(*effect).second, 0.04f, 0.0005f);
+    // The NaN quarter counts as the luminance adapted so far: a step towards the rest's 1.0.
+    frame(*effect, 100.0, 1.0f, nan, 3);
+    const float first = exposure(*effect).second;
+    EXPECT_NEAR(first, std::pow(0.04f, 0.25f), 0.05f);
+    for (int i = 0; i < 6; ++i) frame(*effect, 100.0, 1.0f, nan, 3);
+    auto [e, l] = exposure(*effect);
+    EXPECT_NEAR(l, 1.0f, 0.03f) << "the rest of the picture is all 1.0";
+    EXPECT_NEAR(e * l, 1.0f, 1e-3f);
+}
+
 TEST_F(ColorCorrectionTest, ToneMapTakesTheNewExposureAndSkipsTheFramesOwnPass) {
     auto effect = hdrEffect(0.5f);
     frame(*effect, 100.0, 0.5f);
