@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/math/PositiveFinite.h"
 #include "engine/math/StretchBound.h"
 #include "loader/Tangents.h"
 #include "render/IRender.h"
@@ -97,7 +98,14 @@ T* SimpleLoader::addNode(const Loader::NodeInfo& info) {
 }
 
 void SimpleLoader::onSceneInfo(const Loader::PropertyList* properties) {
-    scene_->framesPerSecond = floatProperty(*properties, "fps_3dn", 30.0f);
+    // Every clock that plays the model multiplies by its rate: a rate below 0 runs them backwards
+    // and NaN or an infinity makes them NaN. Such a model stands at frame 0, as one of rate 0.
+    const float rate = floatProperty(*properties, "fps_3dn", 30.0f);
+    scene_->framesPerSecond = Tolm::positiveFiniteOr(rate, 0.0f);
+    if (!(rate == scene_->framesPerSecond)) {
+        logWarning(engineLog, "LOADER: %s: a frame rate of %g is not one; the model stands at frame 0\n",
+                   scene_->name.c_str(), static_cast<double>(rate));
+    }
     scene_->frameCount = floatProperty(*properties, "frames_3dn", 1.0f);
 }
 

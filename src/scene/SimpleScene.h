@@ -78,6 +78,7 @@ public:
     std::vector<BoneSet*> skeletons;
     std::vector<SimpleScene_Internal::SimpleNode*> nodes;
     std::vector<std::string> layerNames;
+    // Above 0 and finite, or 0 when the file gives a rate below 0, NaN or an infinity.
     float framesPerSecond = 30.0f;
     float frameCount = 0.0f;
 };

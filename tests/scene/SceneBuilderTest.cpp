@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 #include "nullrender/NullRender.h"
@@ -94,6 +95,20 @@ TEST_F(SceneBuilderTest, SceneSettingsDefaultToThirtyFramesPerSecondAndOneFrame)
     builder.onSceneInfo(&given);
     EXPECT_EQ(scene.framesPerSecond, 25.0f);
     EXPECT_EQ(scene.frameCount, 80.0f);
+}
+
+// Every rate above 0 stays as the file gives it; one below 0, NaN or an infinity becomes 0.
+TEST_F(SceneBuilderTest, FrameRateThatIsNotOneBecomesZero) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float given, kept;
+    } cases[] = {{25.0f, 25.0f}, {1e-30f, 1e-30f}, {3e38f, 3e38f}, {0.0f, 0.0f}, {-30.0f, 0.0f},
+                 {inf, 0.0f}, {-inf, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    for (const auto& c : cases) {
+        const PropertyList given = properties({Property::real("fps_3dn", c.given)});
+        builder.onSceneInfo(&given);
+        EXPECT_EQ(scene.framesPerSecond, c.kept) << c.given;
+    }
 }
 
 TEST_F(SceneBuilderTest, OnlyTheExactTypeCameraMakesACamera) {

@@ -76,6 +76,8 @@ public:
     // True once a loaded scene is current; promotes a pending one when the lock is free.
     bool isReady();
 
+    // 0 while not ready and for a model whose file gives no usable rate; otherwise above 0 and
+    // finite.
     float fps();
     float frameCount();
     int findNode(const char* name);

@@ -4,6 +4,7 @@
 // masks and the blended node matrices.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,6 +174,36 @@ TEST_F(AnimControllerTest, ClipOfNoLengthKeepsItsTimeAndEndsEveryUpdate) {
         EXPECT_EQ(controller.current().time, 12.0f);
         EXPECT_TRUE(controller.endedIn(kStill));
         EXPECT_FALSE(controller.endedIn(kForward));
+    }
+}
+
+// A model's file decides its frame rate. A rate below 0 put every event of a clip before the
+// window, so the clip's forced hits, sounds and bonuses fired on every update; NaN and the
+// infinities made the clock NaN. Such a model stands at frame 0, as one with a rate of 0 does:
+// the enemy type scales its clips by the rate to no length, and nothing fires.
+TEST_F(AnimControllerTest, ModelOfUnusableFrameRateStandsAtFrameZero) {
+    const float inf = std::numeric_limits<float>::infinity();
+    EventVariant hit;
+    hit.weight = 1;
+    hit.forceHit = true;
+    std::vector<std::vector<EventFrame>> hits(kClips.size());
+    hits[kForward].push_back({1.0f, {hit}});  // seconds
+    for (float rate : {-30.0f, -inf, inf, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(rate);
+        Loader::Scene3DN scene = animatedModel();
+        scene.fps = rate;
+        CombatTest::LoadedModel bad(scene);
+        ASSERT_TRUE(bad.object.isReady());
+        EXPECT_EQ(bad.object.fps(), 0.0f);
+        AnimController still;
+        still.setModel(&bad.object);
+        still.setClips({{}, {}, {}, {}, {0, 0}});
+        still.switchClip(kForward, 0);
+        RecordingHost recorder;
+        for (int i = 0; i < 5; ++i) still.advance(world, hits, recorder);
+        EXPECT_TRUE(recorder.calls.empty()) << recorder.calls.size() << " events fired";
+        EXPECT_EQ(still.current().time, 0.0f);
+        EXPECT_TRUE(still.endedIn(kForward));
     }
 }
 
