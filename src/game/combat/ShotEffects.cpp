@@ -11,6 +11,14 @@ constexpr float kTickSeconds = 0.01f;
 // Only the effect layer of the weapon effect models is shown.
 constexpr const char* kEffectLayers = "00000000000001";
 
+// A loaded model whose rate is 0 would never reach its last frame: it plays out at once. A
+// model still loading holds its entry at frame 0.
+float framesPerTick(Tolm::Object& object) {
+    if (!object.isReady()) return 0.0f;
+    const float fps = object.fps();
+    return fps > 0.0f ? fps * kTickSeconds : ShotEffectRing::kLastFrame;
+}
+
 }  // namespace
 
 ShotEffectRing::ShotEffectRing() : entries_(kSize) {}
@@ -33,7 +41,7 @@ void ShotEffectRing::tick() {
     sinceAddMs_ = std::min(sinceAddMs_ + kTickMs, kIntervalMs);
     for (int i = 0; i < live_; ++i) {
         ShotEffect& entry = entries_[static_cast<size_t>((start_ + i) % kSize)];
-        if (entry.object) entry.frame += entry.object->fps() * kTickSeconds;
+        if (entry.object) entry.frame += framesPerTick(*entry.object);
     }
     if (live_ > 0 && entries_[static_cast<size_t>(start_)].frame >= kLastFrame) {
         --live_;

@@ -31,7 +31,8 @@ public:
     // Adds an entry at frame 0 unless the last one was added less than kIntervalMs ago.
     void add(const Tolm::Matrix34& matrix, Tolm::Object* object);
     // Once per tick: advances the clock and every live entry's frame by its model's frame
-    // rate, then drops the oldest entry once it has reached kLastFrame (one per tick at most).
+    // rate (a loaded model of rate 0 at once to kLastFrame, one still loading not at all), then
+    // drops the oldest entry once it has reached kLastFrame (one per tick at most).
     void tick();
     // Into the current frame: every live entry's object at its matrix and frame.
     void draw() const;

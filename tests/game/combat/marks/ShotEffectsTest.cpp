@@ -2,6 +2,7 @@
 // four frames, oldest first and one per tick, and a full ring that gives up its oldest entry.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "CombatFixtures.h"
@@ -70,6 +71,29 @@ TEST(ShotEffectRing, EntriesPlayFourFramesAndLeaveOldestFirstOnePerTick) {
     EXPECT_EQ(ring.live(0).matrix.m[0][3], 3.0f);
     ring.tick();
     EXPECT_EQ(ring.liveCount(), 0);
+}
+
+// A model whose file gives a rate of 0 (or one that is no rate, which loads as 0) never played
+// its four frames: its smoke stayed at the weapon for good, fifty entries deep. Such an entry
+// is played at once; one whose model is still loading waits for it.
+TEST(ShotEffectRing, AModelOfRateZeroPlaysOutAtOnce) {
+    for (float rate : {0.0f, -30.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(rate);
+        const auto still = modelAt(rate);
+        ASSERT_TRUE(still->object.isReady());
+        Tolm::Object loading;
+        ShotEffectRing ring;
+        ticks(ring, 10);
+        ring.add(placed(1), &still->object);
+        ticks(ring, 10);
+        ring.add(placed(2), &loading);
+        ring.tick();
+        ASSERT_EQ(ring.liveCount(), 1);
+        EXPECT_EQ(ring.live(0).matrix.m[0][3], 2.0f);
+        ticks(ring, 100);
+        ASSERT_EQ(ring.liveCount(), 1) << "the loading model's entry waits";
+        EXPECT_EQ(ring.live(0).frame, 0.0f);
+    }
 }
 
 TEST(ShotEffectRing, AFullRingOverwritesItsOldestEntry) {
