@@ -14,9 +14,11 @@
 #include "audio/manager/SoundManager.h"
 #include "audio/mixer/AudioTestFiles.h"
 #include "audio/mixer/SoundInstance.h"
+#include "engine/core/Log.h"
 #include "engine/math/Random.h"
 #include "game/combat/EnemyType.h"
 #include "game/combat/ai/AnimController.h"
+#include "game/combat/ai/Clips.h"
 #include "game/state/GameState.h"
 #include "nullrender/NullRender.h"
 #include "scene/SceneFrame.h"
@@ -204,6 +206,41 @@ TEST_F(AnimControllerTest, ModelOfUnusableFrameRateStandsAtFrameZero) {
         EXPECT_TRUE(recorder.calls.empty()) << recorder.calls.size() << " events fired";
         EXPECT_EQ(still.current().time, 0.0f);
         EXPECT_TRUE(still.endedIn(kForward));
+    }
+}
+
+// A frame file's time past the float range ("1e999") made a clip without an end: a death clip
+// from 0 to it never ended, so its enemy was never freed. Such a line gives an empty clip, as a
+// line whose times do not read does, with a warning; a clip that is only long keeps its times.
+TEST_F(AnimControllerTest, FrameFileTimesPastTheFloatRangeGiveClipsThatEnd) {
+    const auto archive = CombatTest::makeArchive({{"assets/ai/grunt/frames.txt",
+                                                   "#\"DEATH_BACK\", 0, 1e999\n"
+                                                   "#\"DEATH_SIDE\", -1e999, 2\n"
+                                                   "#\"LONG\", 1e30, 2e30\n"}});
+    std::vector<Clip> clips;
+    ClipIndex index;
+    ClipIndex death;
+    Tolm::setDebuggerOutput(true);
+    testing::internal::CaptureStderr();
+    readFrameFile(*archive, "assets/ai/grunt/frames.txt", clips, index, death);
+    const std::string log = testing::internal::GetCapturedStderr();
+    Tolm::setDebuggerOutput(false);
+    EXPECT_EQ(log,
+              "assets/ai/grunt/frames.txt:1: clip \"DEATH_BACK\" has a time past the float range\n"
+              "assets/ai/grunt/frames.txt:2: clip \"DEATH_SIDE\" has a time past the float range\n");
+    ASSERT_EQ(clips.size(), 7u);
+    EXPECT_EQ(clips[6], (Clip{1e30f, 2e30f}));
+
+    for (Clip& clip : clips) clip = {clip.start * fps, clip.end * fps};  // as the enemy type makes them
+    controller.setClips(clips);
+    for (const char* name : {"DEATH_BACK", "DEATH_SIDE"}) {
+        SCOPED_TRACE(name);
+        controller.switchClip(death.at(name), 0);
+        int updates = 0;
+        do {
+            controller.advance(world, events, host);
+        } while (!controller.ended() && ++updates < 1000);
+        EXPECT_EQ(updates, 0);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "game/combat/ai/Clips.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/files/LineFiles.h"
 #include "engine/strings/TextTokens.h"
@@ -56,6 +58,11 @@ void readFrameFile(const Blob& archive, const std::string& path, std::vector<Cli
             clip = {};
             Tolm::logWarning(Tolm::engineLog, "%s:%zu: clip \"%s\" has no start and end time\n", path.c_str(), n + 1,
                              name.c_str());
+        } else if (!std::isfinite(clip.start) || !std::isfinite(clip.end)) {
+            // A clip with an infinite end is never played through (a death that never ends).
+            clip = {};
+            Tolm::logWarning(Tolm::engineLog, "%s:%zu: clip \"%s\" has a time past the float range\n", path.c_str(),
+                             n + 1, name.c_str());
         }
         const auto index = static_cast<int32_t>(clips.size());
         clipIndex[name] = index;

@@ -28,7 +28,7 @@ int32_t clipIndexOf(ClipIndex& index, const std::string& name);
 // Reads a frame file from the archive into empty clip lists: the four fixed clips, then one
 // clip per line that starts with "#": `#"NAME", m.s.h, m.s.h` or `#"NAME", 1.5, 3.25` (times
 // in seconds). A name that contains "DEATH" also enters deathClips. A missing file gives the
-// fixed clips only; a line whose times read in neither form gives {0, 0}, logged with file
-// and line.
+// fixed clips only; a line whose times read in neither form, or read past the float range,
+// gives {0, 0}, logged with file and line.
 void readFrameFile(const Blob& archive, const std::string& path, std::vector<Clip>& clips, ClipIndex& clipIndex,
                    ClipIndex& deathClips);
