@@ -19,6 +19,7 @@
 #include "game/combat/EnemyType.h"
 #include "game/combat/ai/AnimController.h"
 #include "game/combat/ai/Clips.h"
+#include "game/combat/ai/ModelEvents.h"
 #include "game/state/GameState.h"
 #include "nullrender/NullRender.h"
 #include "scene/SceneFrame.h"
@@ -390,6 +391,28 @@ TEST_F(AnimControllerTest, VariantAppliesThroughTheHost) {
     EXPECT_EQ(host.calls[0].player, 1);
     EXPECT_EQ(host.calls[1].player, 3);
     for (PlayerInfo& p : state.players) p.active = 0;
+}
+
+// An independent part plays from its start to its end at the model's rate. One whose start or
+// end lay past the float range ("1e999" in the script) never reached its end: it was drawn for
+// good, one more with every pass of its clip. Such an INIT_INDEP starts no part.
+TEST_F(AnimControllerTest, IndependentPartsPastTheFloatRangeAreNotStarted) {
+    CombatTest::FixtureAssets assets;
+    const auto archive = CombatTest::makeArchive({{"assets/grunt.ss",
+                                                   "0.5[INIT_INDEP(door:0:1e999),1]\n"
+                                                   "0.5[INIT_INDEP(lid:-1e999:5),1]\n"
+                                                   "0.5[INIT_INDEP(flap:0:1),1]\n"}});
+    std::vector<EventFrame> frames;
+    readModelEvents(*archive, "data/assets/grunt.ss", frames, assets, true);
+    events[kForward] = frames;  // at frame 15
+    controller.switchClip(kForward, 0);
+    step(4.0f);
+    step(1.5f);
+    step(0.1f);
+    ASSERT_FALSE(controller.indepParts().empty());
+    EXPECT_EQ(controller.indepParts().back().layer, "flap");
+    for (int i = 0; i < 10; ++i) controller.advance(world, events, host);
+    EXPECT_TRUE(controller.indepParts().empty()) << controller.indepParts().size() << " parts left";
 }
 
 TEST_F(AnimControllerTest, DestroyedObjectsCountForTheCausingPlayer) {

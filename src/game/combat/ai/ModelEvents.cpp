@@ -1,5 +1,7 @@
 #include "game/combat/ai/ModelEvents.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/files/LineFiles.h"
 #include "engine/strings/NumberText.h"
@@ -93,6 +95,14 @@ void readToken(const Token& token, EventVariant& variant, bool& wantsSound) {
         variant.indepLayer = piece(args, 0);
         setFloat(args, 1, variant.indepStart);
         setFloat(args, 2, variant.indepEnd);
+        // A part whose start or end is infinite never plays to its end: it would be drawn for
+        // good, one more with every pass of its clip.
+        if (!std::isfinite(variant.indepStart) || !std::isfinite(variant.indepEnd)) {
+            Tolm::logWarning(Tolm::engineLog, "%s:%zu: INIT_INDEP with a time past the float range in \"%s\"; ignored\n",
+                             token.path.c_str(), token.line, Tolm::narrow(t).c_str());
+            variant.indepLayer.clear();
+            variant.indepStart = variant.indepEnd = 0.0f;
+        }
     }
     if (contains(t, u"COUNT_DESTR")) variant.countDestroyed = true;
     if (contains(t, u"FORCE_HIT")) {

@@ -64,7 +64,8 @@ struct EventFrame {
 // Reads the script at the full path ("data/..."; the archive entry is the path without its
 // first five characters). Sounds are asked of the assets unless muted. A missing entry gives
 // nothing. A token whose keyword takes arguments but lacks "(" or ")" sets no argument field
-// (its flag keywords still count) and is logged with file and line.
+// (its flag keywords still count) and is logged with file and line, as is an INIT_INDEP whose
+// start or end reads past the float range, which starts no part.
 void readModelEvents(const Blob& archive, const std::string& path, std::vector<EventFrame>& out,
                      CombatAssets& assets, bool muted);
 
