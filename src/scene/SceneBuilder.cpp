@@ -63,12 +63,30 @@ std::vector<T> copyArray(const Loader::Array<T>& array) {
     return std::vector<T>(array.begin(), array.end());
 }
 
+bool finiteKey(float value) { return std::isfinite(value); }
+bool finiteKey(const Vec3& v) { return finiteKey(v.x) && finiteKey(v.y) && finiteKey(v.z); }
+bool finiteKey(const Vec4& v) { return finiteKey(v.x) && finiteKey(v.y) && finiteKey(v.z) && finiteKey(v.w); }
+bool finiteKey(const Quat& q) { return finiteKey(q.w) && finiteKey(q.x) && finiteKey(q.y) && finiteKey(q.z); }
+
+// A key of NaN or an infinity would put NaN into every transform, bound, bone, colour or
+// projection sampled near it, so a track holding one is not taken.
+template <typename Key>
+bool usableKeys(const Loader::Array<Key>& keys, const char* owner, const char* track) {
+    if (keys.empty()) return false;
+    for (const Key& key : keys) {
+        if (finiteKey(key)) continue;
+        logWarning(engineLog, "LOADER: %s keys of %s hold NaN or an infinity; track dropped\n", track, owner);
+        return false;
+    }
+    return true;
+}
+
 // Replaces one node track when the record has keys for it; keys and frames go together, and
 // listed frames that do not pair with the keys drop the record's track.
 template <typename Key>
 void replaceTrack(std::vector<Key>& keys, std::vector<std::uint16_t>& frames, const Loader::Array<Key>& newKeys,
                   const Loader::Array<std::uint16_t>& newFrames, const char* nodeName, const char* track) {
-    if (newKeys.empty()) return;
+    if (!usableKeys(newKeys, nodeName, track)) return;
     const std::span<const std::uint16_t> listed(newFrames.begin(), newFrames.end());
     if (!validKeyFrames(static_cast<std::size_t>(newKeys.size()), listed)) {
         logWarning(engineLog, "LOADER: %s keys of %s do not pair with their frames; track dropped\n", track,
@@ -93,7 +111,17 @@ T* SimpleLoader::addNode(const Loader::NodeInfo& info) {
     if (const Loader::Property* layer = info.properties.find("layer")) node->layer = layer->intValue();
     node->name = textProperty(info.properties, "name", "NULL");
     node->parent = elementProperty<SimpleNode>(info.properties, "parent", "node");
-    node->setRestTransform(info.translation, info.scale, info.rotation);
+    // The rest transform is the first key of each track: a part of it that is NaN or infinite
+    // takes its identity value instead.
+    const bool translationUsable = finiteKey(info.translation);
+    const bool scaleUsable = finiteKey(info.scale);
+    const bool rotationUsable = finiteKey(info.rotation);
+    if (!translationUsable || !scaleUsable || !rotationUsable) {
+        logWarning(engineLog, "LOADER: the rest transform of %s holds NaN or an infinity; that part is left out\n",
+                   node->name.c_str());
+    }
+    node->setRestTransform(translationUsable ? info.translation : Vec3{}, scaleUsable ? info.scale : 1.0f,
+                           rotationUsable ? info.rotation : Quat{});
     return node;
 }
 
@@ -234,7 +262,7 @@ void SimpleLoader::onAnimation(const Loader::AnimationInfo* info) {
     using Kind = Loader::AnimationInfo::Kind;
     if (info->kind == Kind::kMaterial) {
         SceneMaterial* material = checkedHandle<SceneMaterial>(info->target, "material");
-        if (material && !info->textureTransformKeys.empty()) {
+        if (material && usableKeys(info->textureTransformKeys, material->name.c_str(), "texture transform")) {
             material->textureTransformKeys = copyArray(info->textureTransformKeys);
         }
         return;
@@ -262,15 +290,21 @@ void SimpleLoader::onAnimation(const Loader::AnimationInfo* info) {
     switch (wanted) {
     case kObjectNode: {
         auto* object = static_cast<SimpleObject*>(node);
-        if (!info->colorKeys.empty()) object->colourKeys = copyArray(info->colorKeys);
-        if (!info->visibilityKeys.empty()) object->visibilityKeys = copyArray(info->visibilityKeys);
+        if (usableKeys(info->colorKeys, node->name.c_str(), "colour")) object->colourKeys = copyArray(info->colorKeys);
+        if (usableKeys(info->visibilityKeys, node->name.c_str(), "visibility")) {
+            object->visibilityKeys = copyArray(info->visibilityKeys);
+        }
         break;
     }
     case kCameraNode:
-        if (!info->fovKeys.empty()) static_cast<SimpleCamera*>(node)->fovKeys = copyArray(info->fovKeys);
+        if (usableKeys(info->fovKeys, node->name.c_str(), "field of view")) {
+            static_cast<SimpleCamera*>(node)->fovKeys = copyArray(info->fovKeys);
+        }
         break;
     case kLightNode:
-        if (!info->colorKeys.empty()) static_cast<SimpleLight*>(node)->colourKeys = copyArray(info->colorKeys);
+        if (usableKeys(info->colorKeys, node->name.c_str(), "colour")) {
+            static_cast<SimpleLight*>(node)->colourKeys = copyArray(info->colorKeys);
+        }
         break;
     default:
         break;

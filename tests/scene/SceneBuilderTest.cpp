@@ -173,6 +173,84 @@ TEST_F(SceneBuilderTest, AnimationReplacesTracksOnlyWithTranslationKeysAndKeepsK
     EXPECT_TRUE(target->translationFrames.empty());
 }
 
+// A key of NaN or an infinity in a model's track put NaN into the node's transform at every
+// time that read it, and so into its children, its bounds and its bones; in a colour, field of
+// view or texture transform it went to the draw's colour, projection or texture placement.
+// Such a track is dropped, as one whose frames do not pair with its keys is, and such a part of
+// a rest transform takes its identity value; the record's other tracks land.
+TEST_F(SceneBuilderTest, TracksWithAKeyThatIsNoNumberAreDropped) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Loader::Handle plain = node("plain");
+    Loader::Handle camera = node("camera");
+    Loader::Handle wood = material("wood");
+    Loader::Handle box = object("box", mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}), {wood});
+    auto* target = static_cast<SimpleNode*>(static_cast<Tolm::SceneElement*>(plain));
+    std::vector<Tolm::Vec3> moves = {{0, 0, 0}, {nan, 0, 0}, {2, 0, 0}};
+    std::vector<float> scales = {1, 2, 1};
+    std::vector<Tolm::Quat> turns = {{}, {}, {1, 0, inf, 0}};
+    Loader::AnimationInfo nodeTracks;
+    nodeTracks.target = plain;
+    nodeTracks.translationKeys = array(moves);
+    nodeTracks.scaleKeys = array(scales);
+    nodeTracks.rotationKeys = array(turns);
+    builder.onAnimation(&nodeTracks);
+    EXPECT_EQ(target->translationKeys.size(), 1u);
+    EXPECT_EQ(target->rotationKeys.size(), 1u);
+    EXPECT_EQ(target->scaleKeys.size(), 3u);
+    for (float time : {0.0f, 1.0f, 1.5f, 2.0f}) {
+        const Tolm::Matrix34 m = target->getTransform(time);
+        for (int e = 0; e < 12; ++e) EXPECT_TRUE(std::isfinite(m.data()[e])) << time << " " << e;
+    }
+
+    std::vector<Tolm::Vec3> colours = {{1, 1, 1}, {-inf, 0, 0}};
+    std::vector<float> visibility = {1, nan};
+    std::vector<float> fov = {30.0f, inf};
+    std::vector<Tolm::Vec4> uv = {{0, 0, 1, 1}, {nan, 0, 1, 1}};
+    Loader::AnimationInfo objectTracks;
+    objectTracks.kind = Loader::AnimationInfo::kObject;
+    objectTracks.target = box;
+    objectTracks.colorKeys = array(colours);
+    objectTracks.visibilityKeys = array(visibility);
+    builder.onAnimation(&objectTracks);
+    Loader::AnimationInfo cameraTracks;
+    cameraTracks.kind = Loader::AnimationInfo::kCamera;
+    cameraTracks.target = camera;
+    cameraTracks.fovKeys = array(fov);
+    builder.onAnimation(&cameraTracks);
+    Loader::AnimationInfo materialTracks;
+    materialTracks.kind = Loader::AnimationInfo::kMaterial;
+    materialTracks.target = wood;
+    materialTracks.textureTransformKeys = array(uv);
+    builder.onAnimation(&materialTracks);
+    const auto* boxNode = static_cast<SimpleObject*>(static_cast<Tolm::SceneElement*>(box));
+    EXPECT_TRUE(boxNode->colourKeys.empty());
+    EXPECT_TRUE(boxNode->visibilityKeys.empty());
+    EXPECT_EQ(static_cast<SimpleCamera*>(static_cast<Tolm::SceneElement*>(camera))->fieldOfView(0.5f), 90.0f);
+    EXPECT_TRUE(scene.materials[0]->textureTransformKeys.empty());
+
+    // The rest transform is each track's first key.
+    Loader::NodeInfo lost;
+    lost.translation = {0, nan, 5};
+    lost.scale = inf;
+    lost.rotation = {nan, 0, 0, 0};
+    const Tolm::Matrix34 rest =
+        static_cast<SimpleNode*>(static_cast<Tolm::SceneElement*>(builder.onNode(&lost)))->getTransform(0.0f);
+    EXPECT_EQ(rest.translation(), (Tolm::Vec3{0, 0, 0}));
+    EXPECT_EQ(rest.column(0), (Tolm::Vec3{1, 0, 0}));
+
+    Loader::LightInfo lamp;
+    lamp.light.color = {1, 1, 1};
+    auto* light = static_cast<Tolm::SimpleScene_Internal::SimpleLight*>(
+        static_cast<Tolm::SceneElement*>(builder.onLight(&lamp)));
+    Loader::AnimationInfo lightTracks;
+    lightTracks.kind = Loader::AnimationInfo::kLight;
+    lightTracks.target = toHandle(light);
+    lightTracks.colorKeys = array(colours);
+    builder.onAnimation(&lightTracks);
+    EXPECT_TRUE(light->colourKeys.empty());
+}
+
 TEST_F(SceneBuilderTest, HandlesOfTheWrongKindAreIgnored) {
     Loader::Handle wood = material("wood");
     Loader::Handle plain = node("plain");
