@@ -369,7 +369,14 @@ Loader::Handle SimpleLoader::onObject(const Loader::ObjectInfo* info) {
 
 Loader::Handle SimpleLoader::onBone(const Loader::BoneInfo* info) {
     auto* bone = addNode<SimpleBone>(*info);
-    bone->inverseBind = info->inverseBind;
+    const float* bind = info->inverseBind.data();
+    if (std::all_of(bind, bind + 12, [](float value) { return std::isfinite(value); })) {
+        bone->inverseBind = info->inverseBind;
+    } else {
+        // Every bone matrix of a palette and the bounds of its mesh go through this one.
+        logWarning(engineLog, "LOADER: the inverse bind matrix of bone %s holds NaN or an infinity; identity used\n",
+                   bone->name.c_str());
+    }
     return toHandle(bone);
 }
 

@@ -3,7 +3,8 @@
 // texture and material entries, meshes, nodes, skeletons, tracks and layer names. Handles
 // that later records name are checked against the kind of element they must be; a mismatch
 // is logged and ignored, as is a key track holding NaN or an infinity or one whose listed
-// frames do not pair with its keys. A frame rate below 0, NaN or infinite is taken as 0.
+// frames do not pair with its keys; a bone's inverse bind matrix holding NaN or an infinity
+// is the identity. A frame rate below 0, NaN or infinite is taken as 0.
 #include "loader/ILoader.h"
 
 namespace Tolm {

@@ -359,6 +359,31 @@ TEST_F(SceneBuilderTest, RootBoneBeyondTheSkeletonPlacesTheObjectByItsWorldMatri
     EXPECT_EQ(skin->skeleton->boneTransform(0, 0.0f, nullptr, 0).translation(), (Tolm::Vec3{0, 0, 5}));
 }
 
+// A bone's inverse bind matrix holding NaN or an infinity put NaN into every bone matrix of
+// the palette that skins with it and into the bounds its mesh is placed by; such a bone binds
+// with the identity instead.
+TEST_F(SceneBuilderTest, InverseBindThatIsNoNumberBindsWithTheIdentity) {
+    Loader::BoneInfo boneRecord;
+    boneRecord.properties = properties({Property("name", "hips")});
+    boneRecord.translation = {0, 0, 5};
+    boneRecord.inverseBind.m[1][3] = std::numeric_limits<float>::infinity();
+    boneRecord.inverseBind.m[2][2] = std::nanf("");
+    Loader::Handle hips = builder.onBone(&boneRecord);
+    object("skin", mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, {0, 0, 0}), {});
+    skinToLastNode({hips});
+    const auto* skin = static_cast<SimpleObject*>(scene.nodes.back());
+    ASSERT_NE(skin->skeleton, nullptr);
+    const Tolm::BlendSource half{&scene, 3.0f, 0.5f};
+    const Tolm::Matrix34 bound = skin->skeleton->boneTransform(skin->mesh->rootBone, 0.0f, &half, 1);
+    Tolm::Matrix34 palette[1];
+    skin->skeleton->computePalette(0.0f, &half, 1, palette);
+    for (int e = 0; e < 12; ++e) {
+        EXPECT_TRUE(std::isfinite(bound.data()[e])) << e;
+        EXPECT_TRUE(std::isfinite(palette[0].data()[e])) << e;
+    }
+    EXPECT_EQ(bound.translation(), (Tolm::Vec3{0, 0, 5}));
+}
+
 TEST_F(SceneBuilderTest, EffectNodesObjectsLightsAndLayers) {
     const PropertyList glow = properties({Property::integer("layer", 2), Property("fx_name", "Glow"),
                                           Property("#Intensity", 0.5f, 1.0f, 2.0f, 3.0f)});
