@@ -1,7 +1,9 @@
 #include "scene/SceneFrame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <utility>
@@ -205,7 +207,18 @@ void submitObject(FrameState& frame, ObjectInstance& instance, const LightInstan
     }
 }
 
-// The light's queue id (0 when it is not queued) and its shadow views.
+bool finiteLight(const LightDesc& d) {
+    const float numbers[] = {d.position.x,  d.position.y,  d.position.z,     d.direction.x,
+                             d.direction.y, d.direction.z, d.color.x,        d.color.y,
+                             d.color.z,     d.intensity,   d.factor,         d.shadowNear,
+                             d.range,       d.innerCone,   d.outerCone,      d.attenuation[0],
+                             d.attenuation[1], d.attenuation[2]};
+    return std::all_of(std::begin(numbers), std::end(numbers), [](float value) { return std::isfinite(value); });
+}
+
+// The light's queue id (0 when it is not queued) and its shadow views. A light holding NaN or
+// an infinity (from its model's file or its placement) would carry it into the light pass's
+// constants and its shadow views: it is not queued.
 std::int32_t submitLight(FrameState& frame, const LightInstance& instance, Frustum* views, std::int32_t* viewCount) {
     *viewCount = 0;
     const SimpleLight& light = *instance.light;
@@ -219,6 +232,7 @@ std::int32_t submitLight(FrameState& frame, const LightInstance& instance, Frust
     desc.color = Vec3{desc.color.x * instance.colour[0], desc.color.y * instance.colour[1],
                       desc.color.z * instance.colour[2]};
     if (desc.color.x <= 0.0f && desc.color.y <= 0.0f && desc.color.z <= 0.0f) return 0;
+    if (!finiteLight(desc)) return 0;
     return frame.queue->addShadowLight(&desc, views, viewCount);
 }
 

@@ -70,7 +70,7 @@ public:
     // added to.
     static void begin(SceneArena* arena, Tolm_render::IRenderQueue* queue);
     // Culls and submits what the frame gathered, deletes the frame's own lights and forgets
-    // the arena.
+    // the arena. A light that comes out black, or holding NaN or an infinity, is not queued.
     static void end();
 
     // Adds a draw of a model object: its node transform at time (blended with the sources) is

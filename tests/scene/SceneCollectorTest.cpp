@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include "engine/math/Frustum.h"
@@ -152,6 +155,30 @@ TEST_F(SceneCollector, BlackLightsQueueNothingAndFrameLightsLiveOneFrame) {
     begin();
     SimpleFrame::end();
     EXPECT_EQ(queue.lights.size(), 1u);
+}
+
+// A model's light carries what its file gives: a position, direction, colour, range, cone,
+// factor or shadow near plane of NaN or an infinity went to the queue, and from there into the
+// light pass's constants and the light's shadow views. Such a light is not queued.
+TEST_F(SceneCollector, LightsHoldingNaNOrAnInfinityQueueNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::function<void(Tolm::LightDesc&)> spoilers[] = {
+        [&](Tolm::LightDesc& d) { d.position.x = nan; },   [&](Tolm::LightDesc& d) { d.direction.z = -inf; },
+        [&](Tolm::LightDesc& d) { d.color.y = nan; },      [&](Tolm::LightDesc& d) { d.range = inf; },
+        [&](Tolm::LightDesc& d) { d.outerCone = nan; },    [&](Tolm::LightDesc& d) { d.innerCone = -inf; },
+        [&](Tolm::LightDesc& d) { d.factor = nan; },       [&](Tolm::LightDesc& d) { d.shadowNear = inf; },
+        [&](Tolm::LightDesc& d) { d.attenuation[2] = nan; },
+    };
+    for (std::size_t i = 0; i < std::size(spoilers); ++i) {
+        TestScene spoilt;
+        spoilers[i](spoilt.lamp->light);
+        queue.lights.clear();
+        begin();
+        spoilt.scene.draw(at(0, 0, -10), 0.0f, nullptr, kWhite, nullptr, 0, nullptr, 0);
+        SimpleFrame::end();
+        EXPECT_TRUE(queue.lights.empty()) << "spoiler " << i;
+    }
 }
 
 TEST_F(SceneCollector, AnObjectBehindTheCameraInsideAShadowViewOnlyCastsAShadow) {
