@@ -385,9 +385,18 @@ Loader::Handle SimpleLoader::onNode(const Loader::NodeInfo* info) {
         return toHandle(addNode<SimpleNode>(*info));
     }
     auto* camera = addNode<SimpleCamera>(*info);
-    camera->fovy = floatProperty(info->properties, "fovy", 90.0f);
-    camera->zNear = floatProperty(info->properties, "znear", 0.25f);
-    camera->zFar = floatProperty(info->properties, "zfar", 3500.0f);
+    // The field of view becomes the projection of every view placed by this camera: a number
+    // that is NaN or an infinity takes the default, as a missing one does.
+    const auto cameraValue = [&](const char* name, float fallback) {
+        const float value = floatProperty(info->properties, name, fallback);
+        if (std::isfinite(value)) return value;
+        logWarning(engineLog, "LOADER: camera %s: %s is NaN or an infinity; %g used\n", camera->name.c_str(), name,
+                   static_cast<double>(fallback));
+        return fallback;
+    };
+    camera->fovy = cameraValue("fovy", 90.0f);
+    camera->zNear = cameraValue("znear", 0.25f);
+    camera->zFar = cameraValue("zfar", 3500.0f);
     return toHandle(camera);
 }
 

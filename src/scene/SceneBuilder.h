@@ -4,7 +4,8 @@
 // that later records name are checked against the kind of element they must be; a mismatch
 // is logged and ignored, as is a key track holding NaN or an infinity or one whose listed
 // frames do not pair with its keys; a bone's inverse bind matrix holding NaN or an infinity
-// is the identity. A frame rate below 0, NaN or infinite is taken as 0.
+// is the identity, and a camera's field of view or clip plane that is NaN or an infinity takes
+// its default. A frame rate below 0, NaN or infinite is taken as 0.
 #include "loader/ILoader.h"
 
 namespace Tolm {

@@ -131,6 +131,19 @@ TEST_F(SceneBuilderTest, OnlyTheExactTypeCameraMakesACamera) {
     EXPECT_EQ(scene.nodes[0]->getTransform(0.0f).translation(), (Tolm::Vec3{1, 2, 3}));
 }
 
+// A camera's field of view of NaN or an infinity made the projection of every view placed by
+// that camera (a level's rail camera, a weapon's) NaN; such a number takes its default, as a
+// missing one does.
+TEST_F(SceneBuilderTest, CameraNumbersThatAreNoNumbersTakeTheirDefaults) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    node("camera", {Property::real("fovy", nan), Property::real("znear", -inf), Property::real("zfar", inf)});
+    const auto* camera = static_cast<SimpleCamera*>(scene.nodes.back());
+    EXPECT_EQ(camera->fieldOfView(0.0f), 90.0f);
+    EXPECT_EQ(camera->zNear, 0.25f);
+    EXPECT_EQ(camera->zFar, 3500.0f);
+}
+
 TEST_F(SceneBuilderTest, AnimationReplacesTracksOnlyWithTranslationKeysAndKeepsKeysWithTheirFrames) {
     Loader::Handle plain = node("plain");
     auto* target = static_cast<SimpleNode*>(static_cast<Tolm::SceneElement*>(plain));
