@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/math/Random.h"
+#include "engine/math/SaturatingInt.h"
 #include "game/combat/EnemyType.h"
 #include "game/combat/Mechanic.h"
 #include "game/level/Level.h"
@@ -80,7 +81,8 @@ void Mechanic::collectWarnings(std::vector<Level::PointsPopup>& popups) {
         popup.rect[2] = popup.rect[3] = 1.0f;
         popup.spawn = index;
         popup.player = player;
-        popup.points = static_cast<int>(points.value);
+        // Points near the int range round past it as a float; the pop-up stops at its end.
+        popup.points = Tolm::saturatingInt(points.value);
         popup.alpha = 1.0f;
         popup.lingerMs = 1500;
         popups.push_back(popup);

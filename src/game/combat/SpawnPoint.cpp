@@ -204,6 +204,8 @@ SpawnScreenPos SpawnPoint::barScreenPos(Level::Level& level) const {
 SpawnScreenPos SpawnPoint::pointsScreenPos(Level::Level& level) const {
     const EnemyType* t = type();
     if (dyingMs == 0 || t == nullptr) return {{-1.0f, -1.0f}, 0.0f, killer};
-    const int points = headShotTaken ? t->points * 2 : t->points;
-    return {nodeScreenPos(level, TypeNode::Points), static_cast<float>(points), killer};
+    // Doubled as a float, as the score takes it: the type's points from its file may be near the
+    // int range, where doubling the int would wrap.
+    const float points = static_cast<float>(t->points) * (headShotTaken ? 2.0f : 1.0f);
+    return {nodeScreenPos(level, TypeNode::Points), points, killer};
 }

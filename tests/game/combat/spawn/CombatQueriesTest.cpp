@@ -129,5 +129,33 @@ TEST_F(QueriesTest, OnePopupPerKillAndNoneForAScriptKill) {
     EXPECT_TRUE(popups.empty());
 }
 
+// A type's points come from its file. Doubled for a head shot, or only carried through a float,
+// points near the int range passed it and the pop-up showed a large negative number for a kill
+// that raised the score; the pop-up now stops at the range's end as the score does.
+TEST_F(QueriesTest, PopupPointsStopAtTheIntRange) {
+    struct Case {
+        int32_t points;
+        bool headShot;
+        int32_t shown;
+    };
+    const Case cases[] = {{40, true, 80},
+                          {2147483647, false, 2147483647},
+                          {2000000000, true, 2147483647},
+                          {-2000000000, true, -2147483647 - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        const int shot = grunt(false);
+        combatLists().enemyTypes.back().points = c.points;
+        bool head = false;
+        spawn(shot).takeHit(Tolm::Matrix44(), 0, "body", 0, level(), 100.0f, head, true);
+        spawn(shot).headShotTaken = c.headShot ? 1 : 0;
+        mechanic->recycleDead();
+        std::vector<Level::PointsPopup> popups;
+        mechanic->collectWarnings(popups);
+        ASSERT_EQ(popups.size(), 1u);
+        EXPECT_EQ(popups[0].points, c.shown);
+    }
+}
+
 }  // namespace
 }  // namespace SpawnTest
