@@ -295,7 +295,9 @@ void ShotgunInstance::fireLogic(bool hold, const Tolm::Matrix44& camera) {
         if (anyTrigger) stopReload = true;
         if (frame >= def->reloadEndFrame) {
             ++clip;
-            if (clip == def->clipSize || stopReload) {
+            // A pick-up may have refilled the clip past its size while the gun was put away
+            // during a reload; the shells stop there too instead of going in for good.
+            if (clip >= def->clipSize || stopReload) {
                 state = kWeaponShotgunClose;
                 frame = def->postReloadStartFrame;
             } else {
@@ -323,7 +325,8 @@ void ShotgunInstance::fireLogic(bool hold, const Tolm::Matrix44& camera) {
     default: return;
     }
 
-    if (reloadWanted()) {
+    // A clip refilled past its size on top of the rounds it held is not reloaded shell by shell.
+    if (reloadWanted() && clip < def->clipSize) {
         state = kWeaponShotgunOpen;
         reloadSpeed = shotgunReloadStep(*def, reloadSpeed);
         stopReload = false;

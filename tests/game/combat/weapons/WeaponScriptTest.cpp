@@ -240,6 +240,22 @@ const WeaponScript kScripts[] = {
      .expects = {at(9, L::State, kWeaponReload), at(10, L::StopReload, 1), at(10, L::Firing, 0), at(20, L::Clip, 3),
                  at(20, L::State, kWeaponShotgunClose), at(26, L::State, kWeaponReady), at(26, L::Shots, 0)},
      .clip = 2},
+    // A pick-up refills a clip on top of the rounds it holds, so a shotgun's clip can be over
+    // its size. Its shells went in until the clip equalled the size, which a clip past it never
+    // does: the gun loaded shells for good until its trigger was pulled. A clip at or over its
+    // size does not open the gun, and a shell pass under way closes when the clip reaches it.
+    {.name = "ShotgunOverfilledByAPickUpDoesNotReload",
+     .guns = {{"_pistol", kPistol}, {"gun", kShotgun}},
+     .steps = {switchTo(1, "_pistol", 0.0f), ammo(5), press(120, kRight), release(121, kRight)},
+     .expects = {holding(5, "_pistol"), holding(110, "gun"), at(110, L::Clip, 9), at(120, L::State, kWeaponReady),
+                 at(200, L::State, kWeaponReady), at(200, L::Clip, 9), at(200, L::Reserve, 194)},
+     .clip = 3},
+    {.name = "ShotgunRefilledWhileSwitchedAwayMidReloadClosesOnItsReturn",
+     .guns = {{"_pistol", kPistol}, {"gun", kShotgun}},
+     .steps = {press(1, kRight), release(2, kRight), switchTo(10, "_pistol", 0.05f), ammo(30)},
+     .expects = {holding(20, "_pistol"), of("gun", at(20, L::State, kWeaponReload)), of("gun", at(30, L::Clip, 8)),
+                 holding(140, "gun"), at(200, L::State, kWeaponReady), at(200, L::Clip, 9)},
+     .clip = 2},
     {.name = "ShotgunFiresSixRays",
      .guns = {{"gun", kShotgun}},
      .steps = {press(1, kLeft)},
