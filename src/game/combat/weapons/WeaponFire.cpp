@@ -23,6 +23,16 @@ constexpr int32_t kMinimumCookedFuseMs = 300;
 
 bool hasRecoilAnimation(const WeaponDef& def) { return def.recoilStartFrame != def.recoilEndFrame; }
 
+// A pace from a time of the definition, for frames from..to (from below to). A time below 0, or
+// one so long that the pace rounds to 0 or no longer moves a frame of the range, would hold the
+// animation for good (the gun stuck in its shot or its reload): it takes one tick instead, as a
+// time of 0 does.
+float reachingPace(float pace, float from, float to) {
+    const float far = std::max(std::fabs(from), std::fabs(to));
+    if (pace > 0.0f && far + pace > far) return pace;
+    return std::numeric_limits<float>::infinity();
+}
+
 // The shotgun's shells go in at its model's pace. A model that is missing or not loaded has no
 // pace: the reload time's (timedStep) takes its place, and without that each phase takes a
 // tick, so that the gun never stands open for good, unable to fire.
@@ -39,20 +49,19 @@ bool WeaponInstance::firePressed() const { return fireDown || (def->alternativeF
 void WeaponInstance::computeSpeeds() {
     Tolm::Object* model = def->weaponModel;
     if (model != nullptr && hasRecoilAnimation(*def)) {
-        recoilSpeed = def->recoilTime > 0.0f ? (def->recoilEndFrame - def->recoilStartFrame) / (def->recoilTime * 100.0f)
-                                             : modelStep(model);
+        const float from = def->recoilStartFrame;
+        const float to = def->recoilEndFrame;
+        recoilSpeed = def->recoilTime > 0.0f ? (to - from) / (def->recoilTime * 100.0f) : modelStep(model);
+        if (def->recoilTime > 0.0f && to > from) recoilSpeed = reachingPace(recoilSpeed, from, to);
     } else {
-        recoilSpeed = 10.0f / (std::fabs(def->autoShootTime) * 1000.0f);
+        recoilSpeed = reachingPace(10.0f / (std::fabs(def->autoShootTime) * 1000.0f), 0.0f, 1.0f);
     }
     // The reload speed does not need the model's frame rate, so a weapon whose model is missing
     // or still loading reloads at the same pace instead of never finishing its reload.
     if (def->reloadEndFrame != def->reloadStartFrame) {
         reloadSpeed = (def->reloadEndFrame - def->reloadStartFrame) / (def->reloadTime * 100.0f);
-        // A reload time below 0, or one so long that the pace rounds to 0, would never bring the
-        // frame to the reload's end: the gun would stay in its reload for good. It takes one
-        // tick, as a time of 0 does.
-        if (def->reloadEndFrame > def->reloadStartFrame && !(reloadSpeed > 0.0f))
-            reloadSpeed = std::numeric_limits<float>::infinity();
+        if (def->reloadEndFrame > def->reloadStartFrame)
+            reloadSpeed = reachingPace(reloadSpeed, def->reloadStartFrame, def->reloadEndFrame);
         for (const Upgrade& u : weaponPlayerInfo(player).profile.upgrades)
             if (u.type == 4 && u.level == 1) {
                 reloadSpeed *= 2.0f;

@@ -141,6 +141,17 @@ WeaponScript reload(const char* name, const char* extra, int reserve, int clipAf
             .clip = 10};
 }
 
+// A shot of the gun model whose recoil runs over frames 10 to 20 (the extra lines come after and
+// may change it) ends its cycle on the next tick; then the reload button starts a reload.
+WeaponScript shotCycle(const char* name, const char* extra) {
+    return {.name = name,
+            .guns = {{"gun", std::string("Weapon object: gun.3DN\nClip Size: 30\nRecoil Start Frame: 10\n"
+                                         "Recoil End Frame: 20\n") + extra}},
+            .steps = {press(1, kLeft), release(2, kLeft), press(3, kRight), release(4, kRight)},
+            .expects = {at(1, L::Shots, 1), at(1, L::State, kWeaponShotCycle), at(2, L::State, kWeaponReady),
+                        at(3, L::State, kWeaponReload)}};
+}
+
 // A grenade let go after the button's ticks; it is in the air 40 ticks after the release.
 WeaponScript grenadeRelease(const char* name, int heldTicks, int fuse) {
     const int done = heldTicks + 40;
@@ -199,6 +210,23 @@ const WeaponScript kScripts[] = {
      .expects = {at(1, L::State, kWeaponReload), at(2, L::State, kWeaponReady), at(2, L::Clip, 30)},
      .reserve = 100,
      .clip = 10},
+    // A reload time so long that its pace, though above 0, no longer moves a frame of the
+    // range (15 frames from frame 100) held the gun in its reload for good.
+    {.name = "ReloadTimeTooLongToMoveTheFrameTakesOneTick",
+     .guns = {{"gun", "Clip Size: 30\nReload Time: 1e30\nReload Start Frame: 100\nReload End Frame: 115\n"}},
+     .steps = {press(1, kRight), release(2, kRight)},
+     .expects = {at(1, L::State, kWeaponReload), at(2, L::State, kWeaponReady), at(2, L::Clip, 30)},
+     .reserve = 100,
+     .clip = 10},
+    // The same for the shot: a recoil time or a time between shots whose pace rounds to 0 or
+    // no longer moves the recoil frame or the cycle held the gun in its shot for good: it never
+    // fired, reloaded or threw again. Such a shot cycle takes one tick.
+    shotCycle("RecoilTimeWhosePaceRoundsAwayEndsTheShotInOneTick", "Recoil Time: 1e30\n"),
+    shotCycle("RecoilTimeBeyondTheFloatRangeEndsTheShotInOneTick", "Recoil Time: 1e39\n"),
+    shotCycle("TimeBetweenShotsWhosePaceRoundsAwayEndsTheCycleInOneTick",
+              "Recoil End Frame: 10\nAutoShoot Time: 1e30\n"),
+    shotCycle("TimeBetweenShotsBeyondTheFloatRangeEndsTheCycleInOneTick",
+              "Recoil End Frame: 10\nAutoShoot Time: 1e39\n"),
     {.name = "CoverDuringAReloadCompletesIt",
      .guns = {{"gun", "Clip Size: 30\nReload Time: 2\n"}},
      .steps = {press(1, kRight), cover(6)},
