@@ -220,7 +220,10 @@ void WeaponInstance::finishReload() {
 void WeaponInstance::refillClip() {
     PlayerInfo& info = weaponPlayerInfo(player);
     const int reserve = std::max(info.profile.ammoCapacity() - info.reserveAmmoUsed, 0);
-    const int rounds = std::min(def->clipSize, reserve);
+    // A clip size near the int range leaves the clip room for fewer rounds than a clip's worth;
+    // the reserve keeps what the clip cannot count.
+    const int room = std::numeric_limits<int32_t>::max() - std::max(clip, 0);
+    const int rounds = std::min({def->clipSize, reserve, room});
     if (rounds <= 0) return;
     clip += rounds;
     info.reserveAmmoUsed += rounds;
@@ -240,7 +243,7 @@ WeaponStatus WeaponInstance::getStatus() const {
     s.grenades = def->projectilesNum == -1 && def->projectileName == "grenade" ? projectilesMax - info.grenadesUsed
                                                                               : projectilesLeft;
     s.projectileName = def->projectileName;
-    s.reloadSeconds = static_cast<int32_t>(def->reloadTime);
+    s.reloadSeconds = Tolm::saturatingInt(def->reloadTime);
     return s;
 }
 

@@ -100,7 +100,8 @@ public:
     void reloadFrames(float& length, float& played) const;
     // poseMatrix times the named node of the weapon model at frame; false without either.
     bool nodeMatrix(const std::string& node, Tolm::Matrix34& out) const;
-    // Adds a clip's rounds (or the rest of the reserve) to the clip, taken from the reserve.
+    // Adds a clip's rounds (or the rest of the reserve, or as many as the clip can still count)
+    // to the clip, taken from the reserve.
     void refillClip();
     // Ends any running action at once (a running reload completes).
     void abortAction();

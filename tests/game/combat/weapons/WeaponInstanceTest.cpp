@@ -74,5 +74,19 @@ TEST_F(Weapons, RecoilEndsWhateverTheModelsFrameRate) {
     assets.objects["data/assets/gun.3DN"] = &gun->object;
 }
 
+// The HUD's status carries the reload time in whole seconds. A time past the int range (or
+// past the float range) was cast as it came, which wrapped it to the lowest int.
+TEST_F(Weapons, StatusReloadSecondsStopAtTheIntRange) {
+    const std::pair<const char*, int32_t> cases[] = {
+        {"1.9", 1}, {"-2.5", -2}, {"3e9", std::numeric_limits<int32_t>::max()},
+        {"1e39", std::numeric_limits<int32_t>::max()}, {"-1e39", std::numeric_limits<int32_t>::min()}};
+    for (const auto& [time, seconds] : cases) {
+        SCOPED_TRACE(time);
+        const WeaponInstance& w = arm(define(std::string("gun") + std::to_string(defs.size()),
+                                             std::string("Reload Time: ") + time + "\n"));
+        EXPECT_EQ(w.getStatus().reloadSeconds, seconds);
+    }
+}
+
 }  // namespace
 }  // namespace WeaponTest

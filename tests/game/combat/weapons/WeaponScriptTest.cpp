@@ -379,6 +379,14 @@ const WeaponScript kScripts[] = {
      .hands = {{0, "rifle"}},
      .reserve = 0,
      .clip = 1},
+    // A pick-up refills the clip on top of the rounds it holds; a clip size near the int range
+    // wrapped the clip to a large negative count that could not fire. The clip takes what it
+    // can still count and the reserve keeps the rest.
+    {.name = "PickUpRefillStopsAtTheIntRange",
+     .guns = {{"_pistol", kPistol}, {"gun", "Clip Size: 2147483547\n"}},
+     .steps = {switchTo(1, "_pistol", 0.0f), ammo(5)},
+     .expects = {holding(5, "_pistol"), of("gun", at(5, L::Clip, 2147483647)), at(5, L::Reserve, 100)},
+     .clip = 2147483547},
     {.name = "OnePlayerSeesHisWeapon",
      .guns = {{"rifle", kRifle}},
      .steps = {press(1, kLeft)},
