@@ -177,6 +177,13 @@ void WeaponInstance::reset() {
     clip = def->clipSize;
     state = kWeaponReady;
     frame = def->recoilStartFrame;
+    // A level started again from its beginning: a grenade cooking in the hand when the last run
+    // ended must not go off in the new one, and the weapon carries its own projectiles again as
+    // the player's records get their grenades back.
+    cookTimer = -1;
+    throwFrame = 0.0f;
+    if (!def->projectilesFire) projectilesLeft = def->projectilesNum;
+    recoveryTimer = -1;
 }
 
 void WeaponInstance::cover(bool lower, float seconds) {

@@ -86,7 +86,8 @@ public:
     virtual void draw() = 0;
     // The light layer (12) alone.
     virtual void drawLight();
-    // Ready with a full clip, lowered.
+    // A level's start: ready with a full clip, lowered, no grenade in the hand and the weapon's
+    // own projectiles all there.
     virtual void reset();
     // Lowers (or raises) the weapon over seconds; 0 jumps and ends any running action.
     virtual void cover(bool lower, float seconds);

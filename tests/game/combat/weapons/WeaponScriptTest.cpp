@@ -19,9 +19,9 @@
 namespace WeaponTest {
 namespace {
 
-// What happens before a tick's poll: an input, or what the level script and the "AMMO"
-// pick-up do to the weapons.
-enum class Act { Press, Release, Switch, Cover, Ammo };
+// What happens before a tick's poll: an input, or what the level script, the "AMMO" pick-up
+// and a restart of the level do to the weapons.
+enum class Act { Press, Release, Switch, Cover, Ammo, Restart };
 
 struct Step {
     int tick;
@@ -41,6 +41,9 @@ Step switchTo(int tick, const char* weapon, float seconds) {
 Step cover(int tick) { return {tick, Act::Cover}; }
 // Player 0 picks up ammunition: a full reserve, and back from the pistol.
 Step ammo(int tick) { return {tick, Act::Ammo}; }
+// The level starts again from its beginning: the players' records and weapons are reset and
+// the script's first weapon change gives the hands' weapons back.
+Step restart(int tick) { return {tick, Act::Restart}; }
 
 // What is looked at, of one player and his weapon in hand (or a named one of his).
 enum class Look {
@@ -387,6 +390,21 @@ const WeaponScript kScripts[] = {
      .steps = {switchTo(1, "_pistol", 0.0f), ammo(5)},
      .expects = {holding(5, "_pistol"), of("gun", at(5, L::Clip, 2147483647)), at(5, L::Reserve, 100)},
      .clip = 2147483547},
+    // A restart of the level reset the weapons' clips and states but left a grenade cooking in
+    // the hand (the player died holding it) to go off a moment into the new run and kill him,
+    // and a weapon's own projectiles spent in the lost run stayed spent. The restart finds the
+    // hands empty and the weapon's projectiles as the level's first start did.
+    {.name = "RestartDropsTheGrenadeCookingInTheHand",
+     .guns = {{"gun", kCooking}},
+     .steps = {press(1, kG), release(50, kG), restart(50)},
+     .expects = {at(49, L::State, kWeaponThrowWindUp), at(49, L::Cook, 2580), at(50, L::State, kWeaponReady),
+                 at(400, L::Cook, -1), at(400, L::Dead, 0), at(400, L::Launches, 0)}},
+    {.name = "RestartGivesTheWeaponItsOwnProjectilesBack",
+     .guns = {{"gun", "Projectile Name: grenade\nProjectiles Num: 2\nProjectile Recovery Time: 30\n"}},
+     .steps = {press(1, kG), release(2, kG), press(60, kG), release(61, kG), restart(70), press(200, kG),
+               release(201, kG)},
+     .expects = {at(60, L::Launches, 2), at(69, L::Projectiles, 0), at(70, L::Projectiles, 2),
+                 at(70, L::Recovery, -1), at(200, L::Launches, 3), at(200, L::Projectiles, 1)}},
     {.name = "OnePlayerSeesHisWeapon",
      .guns = {{"rifle", kRifle}},
      .steps = {press(1, kLeft)},
@@ -442,6 +460,7 @@ protected:
         for (const Gun& gun : script.guns) files["assets/guns/" + std::string(gun.name) + ".gun"] = gun.text;
         const auto archive = CombatTest::makeArchive(files);
         for (const Gun& gun : script.guns) weapons_.addWeapon(gun.name, assets, *archive, &level());
+        hands_ = script.hands;
         for (const Hand& hand : script.hands) {
             weapons_.changeWeapon(hand.weapon, hand.player, 0.0f, false);
             WeaponInstance* weapon = weapons_.currentWeapon(hand.player);
@@ -461,6 +480,17 @@ protected:
         case Act::Ammo:
             info(0).reserveAmmoUsed = 0;
             weapons_.leavePistol(0);
+            break;
+        case Act::Restart:
+            for (const Hand& hand : hands_) {
+                PlayerInfo& player = info(hand.player);
+                player.damage = 0;
+                player.grenadesUsed = player.reserveAmmoUsed = 0;
+                player.weaponHeat = 0.0f;
+                player.overheated = 0;
+            }
+            weapons_.resetAll();
+            for (const Hand& hand : hands_) weapons_.changeWeapon(hand.weapon, hand.player, 0.0f, false);
             break;
         }
     }
@@ -560,6 +590,7 @@ protected:
     }
 
     PlayerWeapons weapons_;
+    std::vector<Hand> hands_;
 };
 
 TEST_P(Scripted, PlaysOut) {
