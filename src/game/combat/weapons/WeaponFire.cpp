@@ -128,6 +128,9 @@ void WeaponInstance::recoilParticles() {
 void WeaponInstance::addHeat() {
     PlayerInfo& info = weaponPlayerInfo(player);
     info.weaponHeat += def->heatBuildUp;
+    // A build-up below 0 stops at cold: the heat runs from 0 to 1, and heat below 0 would be
+    // cool-down banked for the player's next weapon.
+    if (info.weaponHeat < 0.0f) info.weaponHeat = 0.0f;
     if (info.weaponHeat >= 1.0f) {
         info.weaponHeat = 1.0f;
         info.overheated = 1;

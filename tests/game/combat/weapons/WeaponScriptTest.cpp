@@ -190,6 +190,17 @@ const WeaponScript kScripts[] = {
                  at(55, L::Heat, 1.0), at(155, L::Shots, 10), at(155, L::Firing, 1), at(155, L::Heat, 0.75),
                  at(156, L::Overheated, 0), at(156, L::Heat, 0.7475), at(166, L::Heat, 0.7225),
                  at(167, L::Shots, 11)}},
+    // The heat is shared by the player's weapons and runs from 0 to 1. A heat build-up below 0
+    // drove it below 0 while the trigger was held, banking cool-down for the next weapon (and a
+    // heat bar of negative width on the HUD): it stops at 0, so the next weapon overheats on its
+    // tenth shot as ever.
+    {.name = "HeatBuildUpBelowZeroStopsTheHeatAtZero",
+     .guns = {{"cooler", "Heat BuildUp: -0.5\nAutoShoot Time: 0.05\n"},
+              {"gun", "Heat BuildUp: 0.1\nAutoShoot Time: 0.05\n"}},
+     .steps = {press(1, kLeft), switchTo(30, "gun", 0.0f)},
+     .expects = {at(29, L::Shots, 5), at(29, L::Heat, 0.0), at(84, L::Overheated, 0), at(85, L::Shots, 15),
+                 at(85, L::Overheated, 1)},
+     .hands = {{0, "cooler"}}},
     reload("SmallReserveEndsTheReloadEmpty", "", 5, 15, 0),
     reload("LargeReserveFillsTheClip", "", 100, 30, 80),
     reload("InfiniteClipsLeaveTheReserve", "INFINITE_CLIPS\n", 5, 30, 5),
