@@ -169,7 +169,9 @@ void WeaponInstance::beginShot(bool particles) {
 
 void WeaponInstance::hitScan(const Tolm::Matrix44& camera, bool sixRays) {
     if (host != nullptr && level != nullptr) host->playerShot(camera, player, *level, def->damage, sixRays);
-    muzzleFlashes.push_back({9 + Tolm::randomInt() % 3, def->muzzleStartFrame});
+    // A flash plays on the weapon model to its end frame; without a model there are no frames to
+    // end it, and it would stay for good.
+    if (modelReady(def->weaponModel)) muzzleFlashes.push_back({9 + Tolm::randomInt() % 3, def->muzzleStartFrame});
     state = kWeaponShotCycle;
     frame = def->recoilStartFrame;
 }

@@ -173,6 +173,18 @@ const WeaponScript kScripts[] = {
      .steps = {press(1, kLeft)},
      .expects = {at(1, L::Shots, 1), at(1000, L::Shots, 167), at(1000, L::Clip, -1),
                  at(1000, L::State, kWeaponShotCycle)}},
+    // A muzzle flash plays on the weapon model and ends at its last frame. A weapon without a
+    // model (or whose model never loads) had no frames to play its flashes to their end: each
+    // shot added one for good, a list the weapon walked every tick and the checkpoint copied.
+    // Such a weapon keeps no flashes; one whose model is there plays them out.
+    {.name = "WeaponWithoutAModelKeepsNoMuzzleFlashes",
+     .guns = {{"gun", "AutoShoot Time: 0.05\n"}},
+     .steps = {press(1, kLeft)},
+     .expects = {at(1, L::Flashes, 0), at(997, L::Shots, 167), at(997, L::Flashes, 0)}},
+    {.name = "WeaponModelPlaysItsMuzzleFlashesOut",
+     .guns = {{"gun", "Weapon object: gun.3DN\nAutoShoot Time: 0.05\n"}},
+     .steps = {press(1, kLeft), release(2, kLeft)},
+     .expects = {at(1, L::Flashes, 1), at(10, L::Flashes, 1), at(11, L::Flashes, 0)}},
     // The round comes back when the 500 ms cool-down has run out, whatever the reload button.
     {.name = "SniperMagazineHoldsOneRoundThatComesBackAfterTheCooldown",
      .guns = {{"gun", "Clip Size: 5\nAutoShoot Time: 0.5\nSNIPER_MAG\n"}},
