@@ -179,7 +179,10 @@ void WeaponInstance::hitScan(const Tolm::Matrix44& camera, bool sixRays) {
 void WeaponInstance::startThrow(bool cooldown) {
     if (!throwDown || throwWasDown || def->projectilesFire || !hasGrenade()) return;
     if (cooldown && throwCooldown != 0) return;
-    if (def->throwModel != nullptr) {
+    // A throw model that is not there to play (its file missing, or never loaded) has no frames
+    // to reach the throw frame by, and would hold the weapon lowered for good: the grenade then
+    // leaves at once, as without a throw model.
+    if (modelReady(def->throwModel)) {
         state = kWeaponThrowWindUp;
         lowerSpeed = 0.5f;
     } else {

@@ -66,6 +66,7 @@ void WeaponFixture::SetUp() {
     thrower = std::make_unique<CombatTest::LoadedModel>(throwModel());
     assets.objects["data/assets/gun.3DN"] = &gun->object;
     assets.objects["data/assets/throw.3DN"] = &thrower->object;
+    assets.objects["data/assets/missing.3DN"] = &missing;
     ProjectileDef grenade;
     grenade.name = "grenade";
     grenade.detonationTime = 3.0f;

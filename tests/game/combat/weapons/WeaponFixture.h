@@ -55,7 +55,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A definition read from the ".gun" text; "gun.3DN" and "throw.3DN" name the fixture models.
+    // A definition read from the ".gun" text; "gun.3DN", "throw.3DN" and "missing.3DN" name the
+    // fixture models.
     WeaponDef& define(const std::string& name, const std::string& text);
     // An instance of the definition's logic for the player, raised and ready.
     WeaponInstance& arm(WeaponDef& def, int player = 0);
@@ -76,6 +77,8 @@ protected:
     ModelAssets assets;
     std::unique_ptr<CombatTest::LoadedModel> gun;
     std::unique_ptr<CombatTest::LoadedModel> thrower;
+    // "missing.3DN": a model that never becomes ready, as the loader gives for a missing file.
+    Tolm::Object missing;
     std::vector<std::unique_ptr<WeaponDef>> defs;
     std::vector<std::unique_ptr<WeaponInstance>> weapons;
     Tolm::Matrix44 camera;

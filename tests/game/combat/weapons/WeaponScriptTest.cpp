@@ -331,6 +331,16 @@ const WeaponScript kScripts[] = {
      .guns = {{"gun", "AutoShoot Time: 1\n"}},
      .steps = {press(1, kAlt), press(10, kLeft)},
      .expects = {at(9, L::Shots, 0), at(10, L::Shots, 1)}},
+    // A throw model that never loads (its file is missing) has no frames to reach the throw
+    // frame: the first throw held the weapon lowered for good, unable to fire, throw again or
+    // be switched away. Such a throw leaves at once, as one without a throw model does.
+    {.name = "ThrowModelThatNeverLoadsThrowsAtOnce",
+     .guns = {{"gun", "Weapon object: gun.3DN\nThrow object: missing.3DN\nProjectile Name: grenade\n"
+                      "Projectiles Num: 3\nProjectile Cook Frame: 5\nProjectile Throw Frame: 12\n"},
+              {"rifle", kRifle}},
+     .steps = {press(1, kG), release(2, kG), switchTo(100, "rifle", 0.05f), press(120, kLeft)},
+     .expects = {at(1, L::Launches, 1), at(1, L::Fuse, -1), at(1, L::Projectiles, 2), at(50, L::State, kWeaponReady),
+                 holding(120, "rifle"), at(120, L::Shots, 1)}},
     // Held down, it fires once and shows the blocked trigger until let go; each new press fires
     // again. The right button reloads 15 frames at 0.15 a tick.
     {.name = "SemiAutomaticNeedsTheTriggerReleasedBetweenShots",
