@@ -23,6 +23,11 @@ constexpr int32_t kMinimumCookedFuseMs = 300;
 
 bool hasRecoilAnimation(const WeaponDef& def) { return def.recoilStartFrame != def.recoilEndFrame; }
 
+// A tick's step of a recoil played at the weapon model's rate. A model that is not there to play
+// (its file missing, or not loaded yet) gives no frames (0), and the recoil would hold the gun
+// in its shot for good: it ends at once instead.
+float recoilStep(float pace) { return pace != 0.0f ? pace : std::numeric_limits<float>::infinity(); }
+
 // A pace from a time of the definition, for frames from..to (from below to). A time below 0, or
 // one so long that the pace rounds to 0 or no longer moves a frame of the range, would hold the
 // animation for good (the gun stuck in its shot or its reload): it takes one tick instead, as a
@@ -236,7 +241,7 @@ void WeaponInstance::fireLogic(bool hold, const Tolm::Matrix44& camera) {
     switch (state) {
     case kWeaponShotCycle:
         if (hasRecoilAnimation(*def)) {
-            frame += recoilSpeed;
+            frame += recoilStep(recoilSpeed);
             if (frame >= def->recoilEndFrame) {
                 state = kWeaponReady;
                 frame = def->recoilStartFrame;
@@ -286,7 +291,7 @@ void ShotgunInstance::fireLogic(bool hold, const Tolm::Matrix44& camera) {
     const bool anyTrigger = firePressed() || throwDown;
     switch (state) {
     case kWeaponShotCycle:
-        frame += recoilSpeed;
+        frame += recoilStep(recoilSpeed);
         if (frame >= def->recoilEndFrame) {
             state = kWeaponReady;
             frame = def->recoilStartFrame;
@@ -364,7 +369,7 @@ void ShotgunInstance::fireLogic(bool hold, const Tolm::Matrix44& camera) {
 
 void TankInstance::fireLogic(bool hold, const Tolm::Matrix44& camera) {
     if (cannonRecoil) {
-        if (frame < def->recoilEndFrame) frame += modelStep(def->weaponModel);
+        if (frame < def->recoilEndFrame) frame += recoilStep(modelStep(def->weaponModel));
         if (frame >= def->recoilEndFrame) {
             cannonRecoil = false;
             frame = def->recoilStartFrame;

@@ -341,6 +341,22 @@ const WeaponScript kScripts[] = {
      .steps = {press(1, kG), release(2, kG), switchTo(100, "rifle", 0.05f), press(120, kLeft)},
      .expects = {at(1, L::Launches, 1), at(1, L::Fuse, -1), at(1, L::Projectiles, 2), at(50, L::State, kWeaponReady),
                  holding(120, "rifle"), at(120, L::Shots, 1)}},
+    // The same for the weapon model: a recoil played at the model's rate, or the tank cannon's
+    // recoil, never ended without its frames, and the gun (or the cannon) fired once for the
+    // whole level. Without a model to play, the recoil ends at once.
+    {.name = "WeaponModelThatNeverLoadsKeepsFiring",
+     .guns = {{"gun", "Weapon object: missing.3DN\nRecoil Start Frame: 0\nRecoil End Frame: 10\n"
+                      "AutoShoot Time: 0.05\n"}},
+     .steps = {press(1, kLeft)},
+     .expects = {at(1, L::Shots, 1), at(2, L::State, kWeaponReady), at(100, L::Shots, 20)}},
+    {.name = "ShotgunModelThatNeverLoadsFiresAgain",
+     .guns = {{"gun", "Weapon object: missing.3DN\n" + withoutWeaponModel(kShotgun)}},
+     .steps = {press(1, kLeft), release(2, kLeft), press(100, kLeft)},
+     .expects = {at(1, L::Shots, 1), at(100, L::Shots, 2)}},
+    {.name = "TankModelThatNeverLoadsFiresItsCannonAgain",
+     .guns = {{"gun", "Weapon object: missing.3DN\n" + withoutWeaponModel(kTank)}},
+     .steps = {press(1, kG), release(2, kG), press(62, kG), release(63, kG)},
+     .expects = {at(1, L::Launches, 1), at(2, L::CannonRecoil, 0), at(62, L::Launches, 2)}},
     // Held down, it fires once and shows the blocked trigger until let go; each new press fires
     // again. The right button reloads 15 frames at 0.15 a tick.
     {.name = "SemiAutomaticNeedsTheTriggerReleasedBetweenShots",
