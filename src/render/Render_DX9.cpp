@@ -147,6 +147,11 @@ Material* Render_DX9::createMaterial(const MaterialDesc& desc) {
     return material;
 }
 
+int32_t Render_DX9::getTextureFlags(const MaterialDesc& desc, int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= desc.params.size()) return 0;
+    return paramTextureFlags(desc, desc.params[static_cast<size_t>(index)].name);
+}
+
 IRenderTexture* Render_DX9::createTextureFromFile(Tolm::IFile* file, int32_t flags) {
     return dx9Context->createTextureFromFile(file, flags);
 }

@@ -33,6 +33,9 @@ public:
     void present() override;
     RenderWindow* getWindow(int32_t index) override;
     Material* createMaterial(const MaterialDesc& desc) override;
+    // 8 (sRGB reading) when the material's shader declares the parameter gamma-coded; 0 for an
+    // index outside the description's parameters.
+    int32_t getTextureFlags(const MaterialDesc& desc, int32_t index) override;
     IRenderTexture* createTextureFromFile(Tolm::IFile* file, int32_t flags) override;
     IRenderTexture* createTexture(const TextureDesc& desc) override;
     IRenderMesh* createMesh(const Loader::MeshData& data) override;

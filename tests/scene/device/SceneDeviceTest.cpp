@@ -18,6 +18,7 @@
 #include "render/DeferredRelease.h"
 #include "render/IRenderMesh.h"
 #include "render/IRenderTexture.h"
+#include "render/RenderTexture.h"
 #include "render/RenderWindow.h"
 #include "render/image/PngFile.h"
 #include "render/materials/Material.h"
@@ -167,6 +168,44 @@ TEST_F(SceneDeviceTest, MissingTextureFallsBackToTheEnginePicture) {
     ASSERT_NE(param->texture.texture, nullptr);
     // "[ABS]Engine/textures/missing.png" names the engine folder's "Textures" folder.
     EXPECT_EQ(param->texture.texture->getPixel(0, 0), 0xFFFF00FFu);
+    scene.destroy();
+}
+
+// A texture of a parameter that the material's shader declares gamma-coded is made for sRGB
+// reading, both by the model's own materials and by a material file; any other stays linear.
+TEST_F(SceneDeviceTest, GammaCodedParametersGetSrgbTextures) {
+    auto flagsOf = [](Material* material, const char* name) {
+        const MaterialParam* param = findParam(material, name);
+        if (param == nullptr || param->texture.texture == nullptr) return -1;
+        return static_cast<RenderTexture*>(param->texture.texture)->flags();
+    };
+    std::vector<uint8_t> bytes = sampleModel();
+    Tolm::MemFile file(bytes.data(), static_cast<int32_t>(bytes.size()), Tolm::kFileRead, "sample.3dn");
+    Tolm::SimpleScene scene;
+    ASSERT_TRUE(scene.load(&file, nullptr, nullptr, Tolm::SimpleScene::kReportTextures));
+    auto* box = static_cast<Tolm::SimpleScene_Internal::SimpleObject*>(findNode(scene, "box"));
+    ASSERT_NE(box, nullptr);
+    Material* wood = box->partMaterials.at(0)->material;
+    ASSERT_TRUE(wood->isValid());
+    EXPECT_EQ(flagsOf(wood, "TexDiffuse"), kTextureGammaCoded) << "built from the model";
+
+    Tolm::SimpleScene_Internal::MaterialFileRecord record;
+    record.name = "wood";
+    record.properties = {{"shader", "mat_Common.fx"}};
+    Tolm::SimpleScene_Internal::MaterialFileParam diffuse, normal;
+    diffuse.name = "TexDiffuse";
+    diffuse.type = 2;
+    diffuse.path = "[ABS]Engine/Textures/missing.png";
+    normal.name = "TexNormalHeight";
+    normal.type = 2;
+    normal.path = "[ABS]Engine/Textures/ao_randomvectors.dds";
+    record.params = {diffuse, normal};
+    std::vector<uint8_t> materialFile = Tolm::SimpleScene_Internal::writeMaterialFile({record});
+    Tolm::MemFile materials(materialFile.data(), static_cast<int32_t>(materialFile.size()), Tolm::kFileRead, "sample.3dnmat");
+    scene.applyMaterialFile(&materials, TextureMap::instance());
+    ASSERT_TRUE(wood->isValid());
+    EXPECT_EQ(flagsOf(wood, "TexDiffuse"), kTextureGammaCoded) << "from the material file";
+    EXPECT_EQ(flagsOf(wood, "TexNormalHeight"), 0) << "from the material file";
     scene.destroy();
 }
 
