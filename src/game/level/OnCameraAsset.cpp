@@ -70,6 +70,12 @@ OnCameraDescription readOnCameraDescription(const std::vector<std::string>& line
         b.b = static_cast<float>(std::atof(Tolm::removeSpacesNarrow(values[2]).c_str()));
         b.c = static_cast<float>(std::atof(Tolm::removeSpacesNarrow(values[3]).c_str()));
         b.followNode = values.size() > 4;
+        // atof takes "nan" and "inf"; the emitter's size, intensity and speed would carry them into
+        // every particle it makes.
+        if (!std::isfinite(b.a) || !std::isfinite(b.b) || !std::isfinite(b.c)) {
+            d.problems.push_back({lineNumber, "a particle binding needs three finite numbers"});
+            continue;
+        }
         d.bindings.push_back(std::move(b));
     }
     return d;

@@ -42,8 +42,9 @@ struct OnCameraDescription {
 
 // Reads the lines of a ".dat" file. A line holding "Apear:", "Loop:" or "Disapear:" sets
 // those phases from "%f, %f" after its first ":"; any other line with a ":" binds a particle
-// system: "node: particle, a, b, c[, anything]". A binding with fewer than four values, and a
-// phase with a frame of NaN or an infinity, are skipped with a problem.
+// system: "node: particle, a, b, c[, anything]". A binding with fewer than four values or with
+// a number that is NaN or an infinity, and a phase with a frame of NaN or an infinity, are
+// skipped with a problem.
 OnCameraDescription readOnCameraDescription(const std::vector<std::string>& lines);
 
 class OnCameraAsset {

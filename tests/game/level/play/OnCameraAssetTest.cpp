@@ -27,6 +27,12 @@ TEST(OnCameraDescription, PhaseLinesAndBindings) {
         {"no colon is ignored", {"just text", ""}, {}, 0, 0},
         {"short binding is skipped", {"gun: sparks, 1.0, 2.0", "gun: sparks"}, {}, 0, 2},
         {"a phase line binds nothing", {"node: Loop: 1, 2"}, {}, 0, 0},
+        // A scale of NaN or an infinity would put NaN into every particle of the emitter.
+        {"binding numbers must be finite",
+         {"gun: sparks, nan, 1, 1", "gun: sparks, 1, inf, 1", "gun: sparks, 1, 1, -inf, x", "gun: sparks, 1, 1, 1e39"},
+         {},
+         0,
+         4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
