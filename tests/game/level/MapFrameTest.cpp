@@ -312,4 +312,22 @@ TEST_F(LodObjects, ObjectWithoutAssetDrawsNothing) {
     EXPECT_EQ(maskAt(30), "");
 }
 
+// A level at NaN is never passed by the search for the camera's level, so it was drawn at every
+// distance beyond the nearer ones; such lines make no level and are reported.
+TEST_F(LodObjects, DistancesThatAreNoFiniteNumberMakeNoLevel) {
+    const std::vector<std::string> lines = {"trees/tree.3DN", "50 high,detail", "nan medium",
+                                            "1000 low",       "inf medium",     "-inf medium"};
+    const Level::LodFileContents file = Level::readLodFile(lines);
+    EXPECT_EQ(file.levels.size(), 2u);
+    ASSERT_EQ(file.problems.size(), 3u);
+    EXPECT_EQ(file.problems[0].line, 3);
+    EXPECT_EQ(file.problems[2].line, 6);
+
+    map.lodAssets[0].lines = lines;
+    map.lodAssets[0].buildLevels();
+    EXPECT_EQ(map.lodAssets[0].masks, (std::vector<std::string>{"00010", "11001"}));
+    EXPECT_EQ(maskAt(120), "00010");
+    EXPECT_EQ(maskAt(1500), "");
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/level/map/LodAsset.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -29,6 +30,12 @@ LodFileContents readLodFile(const std::vector<std::string>& lines) {
         }
         LodFileContents::Line line;
         line.distance = static_cast<float>(std::atof(captures[0].c_str()));
+        // A level at NaN stops the search for the camera's level wherever it is sorted, so it
+        // would be drawn at every distance beyond the nearer levels.
+        if (!std::isfinite(line.distance)) {
+            out.problems.push_back({static_cast<int>(i) + 1, "level distance is not a finite number"});
+            continue;
+        }
         Tolm::splitNarrow(captures[1], line.layerNames, ",", false);
         out.levels.push_back(std::move(line));
     }
@@ -59,6 +66,8 @@ bool LodAsset::load(const Blob& archive, const std::string& path, Modul& level) 
 void LodAsset::buildLevels() {
     if (lines.empty()) return;
     const LodFileContents file = readLodFile(lines);
+    for (const FileProblem& p : file.problems)
+        Tolm::logWarning(Tolm::engineLog, "LOD asset %s:%d: %s\n", name.c_str(), p.line, p.message.c_str());
     const int layerCount = model != nullptr ? model->getLayerCount() : 0;
     levels.clear();
     for (const LodFileContents::Line& line : file.levels) {
