@@ -272,6 +272,31 @@ TEST_F(SceneEffectsTest, CreatedImagesGoOnlyAfterADrawnFrame) {
     EXPECT_TRUE(Level::sceneEffects().retired().empty());
 }
 
+// Each texture the image table lacks is read from its file at once: a path named again, by a
+// parameter, an effect or a line repeated many times over, is one image, not a copy of the
+// picture per mention.
+TEST_F(SceneEffectsTest, ATextureNamedAgainIsLoadedOnce) {
+    const std::string sun = "sun 1 1 1 1 1 45 0 100 2 0 1 0.5 1 1 1 1";
+    std::vector<std::string> lines = {sun, "range 1 2"};
+    for (int i = 0; i < 50; ++i) lines.push_back("FX ColorCorrection T tx \"/textures/a.dds\"U tx \"/textures/b.dds\"");
+    lines.push_back("FX Glow T tx \"/textures/a.dds\"T tx \"/textures/a.dds\"");
+    map.loadSceneProperties(lines);
+    const std::vector<Level::SceneEffect>& active = Level::sceneEffects().active();
+    ASSERT_EQ(active.size(), 51u);
+    std::size_t images = 0;
+    for (const Level::SceneEffect& record : active) images += record.images.size();
+    EXPECT_EQ(images, 2u);
+    // Every mention waits for the one image of its path.
+    ASSERT_EQ(active[50].pending.size(), 2u);
+    EXPECT_EQ(active[50].pending[0].image, active[0].pending[0].image);
+    EXPECT_NE(active[0].pending[0].image, active[0].pending[1].image);
+
+    map.loadSceneProperties({sun, "range 1 2"});
+    map.render(Tolm::Matrix44(), 0, {});
+    map.tick();
+    EXPECT_TRUE(Level::sceneEffects().retired().empty());
+}
+
 TEST_F(SceneEffectsTest, ListedImageIsBoundOnceReady) {
     Tolm::Image listed;
     map.postProcessImages["data/textures/cube.dds"] = &listed;

@@ -44,6 +44,10 @@ void SceneEffects::retire() {
 
 void SceneEffects::create(const std::vector<EffectLine>& lines, const std::map<std::string, Tolm::Image*>& table) {
     if (!lines.empty()) Tolm::addExitRelease(&releaseSceneEffects);
+    // The images this load reads, by path: a path named again shares the first one's image, which
+    // the record that read it owns. The records of one load are retired together, so none of
+    // them outlives the image.
+    std::map<std::string, Tolm::Image*> loaded;
     for (const EffectLine& line : lines) {
         Tolm_render::RenderEffect* effect = Tolm_render::createEffect(line.name.c_str());
         if (effect == nullptr) continue;
@@ -57,12 +61,16 @@ void SceneEffects::create(const std::vector<EffectLine>& lines, const std::map<s
             }
             Tolm::Image* image = nullptr;
             const auto listed = table.find(param.path);
+            const auto readBefore = loaded.find(param.path);
             if (listed != table.end()) {
                 image = listed->second;
+            } else if (readBefore != loaded.end()) {
+                image = readBefore->second;
             } else {
                 image = new Tolm::Image;
                 image->load(param.path.c_str(), kImmediateLoadFlags);
                 record.images.push_back(image);
+                loaded[param.path] = image;
             }
             const bool ready = image != nullptr && image->isReady();
             effect->setTexture(param.name.c_str(), ready ? image->texture() : nullptr);

@@ -24,7 +24,8 @@ class MapOutput;
 
 struct SceneEffect {
     Tolm_render::RenderEffect* effect = nullptr;
-    // Images this record made (loaded from paths the post-process table lacked); owned.
+    // Images this record made (loaded from paths the post-process table lacked); owned. Records
+    // of the same load that name such a path again share the image.
     std::vector<Tolm::Image*> images;
     // Texture parameters whose image was not ready when the line was read; bound by the tick
     // once it is.
@@ -48,7 +49,7 @@ public:
     // after which the engine waits for the frame in flight before the device goes.
     void releaseAll();
     // Makes an effect per line the renderer knows; textures come from the table when listed,
-    // else are loaded at once.
+    // else are loaded at once, each path once.
     void create(const std::vector<EffectLine>& lines, const std::map<std::string, Tolm::Image*>& table);
     // Hands every effect in force to the frame and notes that a frame was drawn.
     void addToFrame(MapOutput& output);
