@@ -182,11 +182,19 @@ bool isBonusFile(const std::string& path, const std::string& name) {
     return name.rfind("bonus_", 0) == 0 || path.find("bonuses/") != std::string::npos;
 }
 
+// The archive entry the game would read the file as: "assets/bonuses/" and the path below its
+// "bonuses/" folder, or the file's own name. The game names the bonus from that entry, so the
+// folders above it (a "_" in one of them) play no part.
+std::string bonusEntry(const std::string& path) {
+    const std::size_t folder = path.rfind("bonuses/");
+    return "assets/bonuses/" + (folder != std::string::npos ? path.substr(folder + 8) : baseName(path));
+}
+
 // A bonus definition: its name (from the file name), icon number, sound and points.
 bool checkBonus(const std::string& path) {
     std::vector<Tolm::WString> lines;
     Tolm::readLines(lines, path);
-    const std::string name = Level::bonusNameFromPath(path);
+    const std::string name = Level::bonusNameFromPath(bonusEntry(path));
     const Level::BonusFileContents b = Level::readBonusFile(lines);
     std::printf("name %s\n", name.c_str());
     if (b.hasIcon) std::printf("icon %d\n", b.iconId);

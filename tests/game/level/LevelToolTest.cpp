@@ -158,6 +158,16 @@ TEST(LevelTool, ChecksBonusDefinitions) {
     const ToolRun bad = runLevelTool("check " + nameless);
     EXPECT_EQ(bad.status, 1);
     EXPECT_TRUE(has(bad.out, "bonus_.txt:0: the file name gives no bonus name")) << bad.out;
+    // The game names a bonus by its archive entry, "assets/bonuses/" and the file: a "_" in a
+    // folder above it plays no part.
+    const std::string underFolder = folder.write("my_mod/assets/bonuses/HEAD.txt", "Points: 5\n");
+    const ToolRun underRun = runLevelTool("check " + underFolder);
+    EXPECT_EQ(underRun.status, 0) << underRun.out;
+    EXPECT_TRUE(has(underRun.out, "name HEAD\n")) << underRun.out;
+    const std::string namelessUnderFolder = folder.write("my_mod/bonus_.txt", "Points: 5\n");
+    const ToolRun stillBad = runLevelTool("check " + namelessUnderFolder);
+    EXPECT_EQ(stillBad.status, 1) << stillBad.out;
+    EXPECT_TRUE(has(stillBad.out, "the file name gives no bonus name")) << stillBad.out;
 }
 
 TEST(LevelTool, ChecksSoundSetsAgainstTheSoundsBesideThem) {
