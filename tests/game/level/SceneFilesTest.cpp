@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,35 @@ TEST(SceneProperties, SunRangeAndEffectNumbersThatWouldMakeNaNAreRefused) {
         ASSERT_EQ(f.warnings.size(), 1u) << range;
         EXPECT_EQ(f.warnings[0].line, 2);
     }
+}
+
+// A line of many effect parameters is read in time in proportion to its length: no slower than
+// the same parameters each on a line of its own. Read by copying what was left at every
+// parameter, a line of a few megabytes held the level's load for minutes.
+TEST(SceneProperties, ALongEffectLineReadsAsFastAsItsParametersOnLinesOfTheirOwn) {
+    constexpr std::size_t kParams = 50000;
+    std::vector<std::string> oneLine = {"sun 1 1 1 1 1 45 0 100 2 0 1 0.5 1 1 1 1", "range 1 2", "FX Glow"};
+    std::vector<std::string> ownLines = {oneLine[0], oneLine[1]};
+    for (std::size_t i = 0; i < kParams; ++i) {
+        oneLine[2] += " a 1 2 3 4";
+        ownLines.push_back("FX Glow a 1 2 3 4");
+    }
+    const auto fastest = [&](const std::vector<std::string>& lines) {
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            const Level::ScenePropertiesFile file = readSceneProperties(lines);
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            std::size_t params = 0;
+            for (const Level::EffectLine& effect : file.effects) params += effect.params.size();
+            EXPECT_EQ(params, kParams);
+            EXPECT_EQ(file.effects.back().params.back().values[3], 4.0f);
+        }
+        return best;
+    };
+    const double own = fastest(ownLines);
+    const double one = fastest(oneLine);
+    EXPECT_LT(one, 4 * own) << "one line " << one << " s, own lines " << own << " s";
 }
 
 class SceneEffectsTest : public ::testing::Test {

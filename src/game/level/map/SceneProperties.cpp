@@ -44,31 +44,46 @@ bool finiteSun(const SunSettings& s) {
                       s.fillAlpha * c[3]});
 }
 
-// Splits one FX line's parameter text; stops at text that fits no parameter form.
-void readParams(std::string rest, EffectLine& effect, std::vector<FileProblem>& warnings) {
-    while (!rest.empty()) {
+// Splits one FX line's parameter text; stops at text that fits no parameter form. Each
+// parameter is its name up to a space, then either tx "path" (spaces after the closing quote
+// skipped) or four numbers separated by single spaces. The text is walked by position: taking
+// a copy of what is left at every parameter made a long line cost its length squared.
+void readParams(const std::string& text, EffectLine& effect, std::vector<FileProblem>& warnings) {
+    const auto piece = [&](std::size_t from, std::size_t to) { return text.substr(from, to - from); };
+    std::size_t at = 0;
+    while (at < text.size()) {
         EffectParamLine param;
-        std::vector<std::string> c;
-        if (Tolm::matchPattern(rest, "* *", c)) {
-            param.name = c[0];
-            rest = c[1];
+        if (const std::size_t space = text.find(' ', at); space != std::string::npos) {
+            param.name = piece(at, space);
+            at = space + 1;
         }
-        c.clear();
-        if (Tolm::matchPattern(rest, "tx \"*\"*", c)) {
+        std::size_t close = std::string::npos;
+        if (text.compare(at, 4, "tx \"") == 0 && (close = text.find('"', at + 4)) != std::string::npos) {
             param.texture = true;
-            param.path = "data" + c[0];
+            param.path = "data" + piece(at + 4, close);
             // Spaces after the closing quote separate the next parameter; they do not name it.
-            rest = c[1].substr(std::min(c[1].size(), c[1].find_first_not_of(' ')));
-        } else if (Tolm::matchPattern(rest, "* * * * *", c)) {
-            for (int i = 0; i < 4; ++i) param.values[i] = number(c[static_cast<std::size_t>(i)]);
-            rest = c[4];
-        } else if (Tolm::matchPattern(rest, "* * * *", c)) {
-            for (int i = 0; i < 4; ++i) param.values[i] = number(c[static_cast<std::size_t>(i)]);
-            rest.clear();
+            at = std::min(text.size(), text.find_first_not_of(' ', close + 1));
         } else {
-            warnings.push_back({effect.line, "effect " + effect.name + ": parameter text \"" + rest +
-                                                 "\" is neither four numbers nor a texture; the rest is ignored"});
-            return;
+            // Four numbers need three spaces between them; a fourth space starts what follows.
+            std::size_t spaces[4];
+            int found = 0;
+            for (std::size_t from = at; found < 4; ++found) {
+                spaces[found] = text.find(' ', from);
+                if (spaces[found] == std::string::npos) break;
+                from = spaces[found] + 1;
+            }
+            if (found < 3) {
+                warnings.push_back({effect.line, "effect " + effect.name + ": parameter text \"" + text.substr(at) +
+                                                     "\" is neither four numbers nor a texture; the rest is ignored"});
+                return;
+            }
+            std::size_t from = at;
+            for (int i = 0; i < 4; ++i) {
+                const std::size_t to = i < 3 || found == 4 ? spaces[i] : text.size();
+                param.values[i] = number(piece(from, to));
+                from = to + 1;
+            }
+            at = found == 4 ? spaces[3] + 1 : text.size();
         }
         // atof takes "nan" and "inf"; the effect would carry them into every pixel it shades.
         if (!param.texture && !allFinite({param.values[0], param.values[1], param.values[2], param.values[3]})) {
