@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -203,6 +205,47 @@ TEST_F(MapLoad, MissingLodFileDrawsNothingAndCountsNoNodes) {
     EXPECT_EQ(map.findNode("LodFakeNode1__r2"), (ZqMapNodeRef{2, 3 + 2}));
     map.render(Tolm::Matrix44(), 0.0f, {});
     for (const auto& draw : output.draws) EXPECT_NE(draw.world.translation().x, 50.0f);
+}
+
+// The distinct enemy types, constructs and LOD assets of a map are found in time in proportion
+// to the nodes: a map of many distinct names loads and starts not much slower than one of as
+// many nodes that all name the same things. A search of every list for each node made a
+// hostile map of a few megabytes hold the load for minutes.
+TEST_F(MapLoad, ManyDistinctNamesLoadAboutAsFastAsOneNameRepeated) {
+    constexpr int kNodes = 16000;
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < kNodes; ++i)
+        entries.push_back({"assets/lod/l" + std::to_string(i) + ".lod", "trees/pine.3DN\n50 high\n"});
+    const Blob lods("lods.zip", archiveBytes(entries), nullptr);
+    const auto fastest = [&](bool distinct) {
+        Level::MapFileWriter writer;
+        for (int i = 0; i < kNodes; ++i) {
+            const std::string n = distinct ? std::to_string(i) : "0";
+            writer.add(MapTest::namedRecord(Level::kDestructibleType, "d", "e" + n));
+            writer.add(MapTest::namedRecord(Level::kConstructType, "c", "c" + n));
+            writer.add(MapTest::namedRecord(Level::kLodObjectType, "l", "l" + n));
+        }
+        const std::vector<std::string> lines = writer.lines();
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            enemies.clear();
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_TRUE(map.loadMapLines(lods, screen, lines, "many.zq3map", constructs, types, enemies));
+            map.assignLodAssets();
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            const std::size_t names = distinct ? kNodes : 1;
+            EXPECT_EQ(enemies.size(), names);
+            EXPECT_EQ(map.lodAssets.size(), names);
+            EXPECT_EQ(static_cast<Level::LodObjectInstance&>(*map.lodRefs.back().node).lodAsset,
+                      static_cast<int>(names) - 1);
+        }
+        return best;
+    };
+    testing::internal::CaptureStdout();
+    const double repeated = fastest(false);
+    const double distinct = fastest(true);
+    testing::internal::GetCapturedStdout();
+    EXPECT_LT(distinct, 8 * repeated) << "one name " << repeated << " s, distinct names " << distinct << " s";
 }
 
 TEST_F(MapLoad, MalformedMapFailsTheLoadAndKeepsNoNodes) {

@@ -1,14 +1,25 @@
 #include "game/level/map/MapNames.h"
 
+#include <unordered_set>
+
 namespace Level {
 
 namespace {
 
-void appendOnce(std::vector<std::string>& list, const std::string& name) {
-    for (const std::string& entry : list)
-        if (entry == name) return;
-    list.push_back(name);
-}
+// A list of distinct names in order of first use. The names seen are kept apart for the test:
+// a search of the list for each node made a map of many distinct names cost their number
+// squared.
+class DistinctNames {
+public:
+    explicit DistinctNames(std::vector<std::string>& list) : list_(list) {}
+    void add(const std::string& name) {
+        if (seen_.insert(name).second) list_.push_back(name);
+    }
+
+private:
+    std::vector<std::string>& list_;
+    std::unordered_set<std::string> seen_;
+};
 
 const std::string& firstOption(const MapNodeRecord& record) {
     static const std::string none;
@@ -19,22 +30,23 @@ const std::string& firstOption(const MapNodeRecord& record) {
 
 MapNames nameMapNodes(const std::vector<MapNodeRecord>& nodes) {
     MapNames out;
+    DistinctNames constructs(out.constructs), enemyTypes(out.enemyTypes), lodAssets(out.lodAssets);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const std::string& name = firstOption(nodes[i]);
         const int index = static_cast<int>(i);
         switch (nodes[i].type) {
         case kConstructType:
             out.named.push_back({"CONSTRUCT(" + name + ")_AI(std)_NAME_Fake3dnNode__" + std::to_string(i), index});
-            appendOnce(out.constructs, name);
+            constructs.add(name);
             break;
         case kDestructibleType:
             out.named.push_back({"ENEMY(" + name + ")_AI(std)_NAME_Fake3dnNode__" + std::to_string(i), index});
             if (name == "barrel_exp") ++out.barrels;
-            appendOnce(out.enemyTypes, name);
+            enemyTypes.add(name);
             break;
         case kLodObjectType:
             out.lods.push_back({"LodFakeNode" + std::to_string(out.lods.size()) + "__", index, name});
-            appendOnce(out.lodAssets, name);
+            lodAssets.add(name);
             break;
         default:
             break;

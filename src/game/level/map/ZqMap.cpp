@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/files/LineFiles.h"
@@ -17,12 +19,20 @@ namespace {
 
 const LevelDistances kDefaultDistances;
 
-void appendOnce(std::vector<Tolm::WString>& list, const std::string& name) {
-    const Tolm::WString wide = Tolm::widen(name);
-    for (const Tolm::WString& entry : list)
-        if (entry == wide) return;
-    list.push_back(wide);
-}
+// Appends names the list lacks. The names already in it are kept apart for the test: a search
+// of the list for each name made a map of many distinct enemy types cost their number squared.
+class WideNamesOnce {
+public:
+    explicit WideNamesOnce(std::vector<Tolm::WString>& list) : list_(list), seen_(list.begin(), list.end()) {}
+    void add(const std::string& name) {
+        Tolm::WString wide = Tolm::widen(name);
+        if (seen_.insert(wide).second) list_.push_back(std::move(wide));
+    }
+
+private:
+    std::vector<Tolm::WString>& list_;
+    std::unordered_set<Tolm::WString> seen_;
+};
 
 // A construct's matrix turned -90 degrees about its own Z axis, with the angle's sine and
 // cosine taken in double precision.
@@ -160,12 +170,13 @@ bool ZqMap::loadMapLines(const Blob& archive, Modul& level, const std::vector<st
     for (const MapNames::Lod& lod : names.lods)
         lodRefs.push_back({lod.name, nodes[static_cast<std::size_t>(lod.node)].get(), 0});
     barrelCount = names.barrels;
-    for (const std::string& enemy : names.enemyTypes) appendOnce(enemyTypeNames, enemy);
+    WideNamesOnce enemyTypes(enemyTypeNames);
+    for (const std::string& enemy : names.enemyTypes) enemyTypes.add(enemy);
 
     std::printf("\nZqMap - 5");
     for (const std::string& construct : names.constructs) {
         if (!constructs) break;
-        for (const std::string& enemy : constructs(construct)) appendOnce(enemyTypeNames, enemy);
+        for (const std::string& enemy : constructs(construct)) enemyTypes.add(enemy);
     }
 
     std::printf("\n ###   przed ladowaniem loda, elementow: %ld", static_cast<long>(names.lodAssets.size()));
@@ -180,11 +191,13 @@ bool ZqMap::loadMapLines(const Blob& archive, Modul& level, const std::vector<st
 void ZqMap::assignLodAssets() {
     sceneEffects().clearFrameDrawn();
     for (LodAsset& asset : lodAssets) asset.buildLevels();
+    // The last asset of each name, looked up once per object rather than by a walk of every asset.
+    std::unordered_map<std::string, int> assetByName;
+    for (std::size_t a = 0; a < lodAssets.size(); ++a) assetByName[lodAssets[a].name] = static_cast<int>(a);
     for (std::size_t k = 0; k < lodRefs.size(); ++k) {
         auto* node = static_cast<LodObjectInstance*>(lodRefs[k].node);
-        node->lodAsset = -1;
-        for (std::size_t a = 0; a < lodAssets.size(); ++a)
-            if (lodAssets[a].name == node->firstOption()) node->lodAsset = static_cast<int>(a);
+        const auto asset = assetByName.find(node->firstOption());
+        node->lodAsset = asset != assetByName.end() ? asset->second : -1;
         lodRefs[k].nodeOffset = k == 0 ? 0 : lodRefs[k - 1].nodeOffset + lodNodeCount(static_cast<int>(k) - 1);
     }
     for (AmbientLayerState& state : ambientStates) state = {};
