@@ -123,6 +123,18 @@ TEST(SceneDescription, NotExactlyThreePropertyPathsIsRefused) {
     }
 }
 
+// Three path lines that do not name one file per quality pass the count, but at a quality none
+// names no property file is read: the level runs without its sun, range and effects.
+TEST(SceneDescription, AQualityWithoutAPropertyFileIsWarned) {
+    const Level::SceneDescription d =
+        readSceneDescription(wide({kPaths[0], "SCEN PARAMS PATH: data/b.scnprop", kPaths[2]}), "level_config");
+    ASSERT_TRUE(d.ok());
+    EXPECT_EQ(d.propertyLines.size(), 3u);
+    ASSERT_EQ(d.warnings.size(), 1u);
+    EXPECT_EQ(d.warnings[0].line, 0);
+    EXPECT_EQ(d.warnings[0].message, "no scene property file for the medium quality; at that setting none is read");
+}
+
 TEST(SceneProperties, SunRangeAndEffectLines) {
     const Level::ScenePropertiesFile f = readSceneProperties(
         {"sun 1 0.95 0.9 1 1 50 30 100 2 0 1.2 0.3 0.6 0.7 0.9 1", "range 0.5 900",

@@ -129,6 +129,16 @@ SceneDescription readSceneDescription(const std::vector<Tolm::WString>& lines, c
             break;
         }
     }
+    // The count above takes three lines of one quality as well; at a quality none of them names,
+    // the level would run without its sun, clip range and effects and nothing would say so.
+    constexpr const char* kQualityNames[3] = {"high", "medium", "low"};
+    for (int quality = 0; quality < 3; ++quality) {
+        const bool named = std::any_of(out.propertyLines.begin(), out.propertyLines.end(),
+                                       [&](const ScenePropertyLine& p) { return p.quality == quality; });
+        if (!named)
+            out.warnings.push_back({0, std::string("no scene property file for the ") + kQualityNames[quality] +
+                                           " quality; at that setting none is read"});
+    }
     return out;
 }
 

@@ -46,7 +46,8 @@ struct SceneDescription {
     std::vector<ScenePropertyLine> propertyLines;
     float particleColour[3] = {1.0f, 1.0f, 1.0f};
     bool sequenced = false;
-    // Lines that fit no form are skipped with a warning.
+    // Lines that fit no form are skipped with a warning; a quality that no path line names is
+    // warned as well.
     std::vector<FileProblem> warnings;
     // A description must name exactly three scene property files; otherwise it is refused
     // with this message.
