@@ -90,6 +90,11 @@ NodeList readNodeList(const std::vector<std::string>& lines) {
                 record.floats[3].value = values[5];
                 record.floats[4].value = values[6];
             }
+            if (const char* fault = Level::lightFault(kind->type == Level::kSpotLightType, record.floats, record.ints,
+                                                      record.choices)) {
+                out.problems.push_back({lineNumber, w[0] + " " + fault + "; the game would add no light for it"});
+                continue;
+            }
         } else {
             Level::EditorChoiceParam choice;
             choice.name = "type";

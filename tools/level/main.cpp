@@ -25,6 +25,7 @@
 #include "game/level/Bonus.h"
 #include "game/level/OnCameraAsset.h"
 #include "game/level/SoundSetFile.h"
+#include "game/level/map/EditorNode.h"
 #include "game/level/map/Flare.h"
 #include "game/level/map/LodAsset.h"
 #include "game/level/map/MapFile.h"
@@ -57,6 +58,7 @@ std::vector<std::string> narrowLines(const std::string& path) {
 
 bool checkMap(const std::string& path) {
     const Level::MapFileContents map = Level::readMapFile(narrowLines(path));
+    std::vector<Level::FileProblem> problems = map.problems;
     if (map.ok()) {
         std::printf("nodes %zu\n", map.nodes.size());
         for (std::size_t i = 0; i < map.nodes.size(); ++i) {
@@ -64,6 +66,14 @@ bool checkMap(const std::string& path) {
             std::printf("node %zu type %d %s at %g %g %g\n", i, n.type, n.name.c_str(),
                         static_cast<double>(n.matrix.m[0][3]), static_cast<double>(n.matrix.m[1][3]),
                         static_cast<double>(n.matrix.m[2][3]));
+            // The game reads such a light and then adds no light for it.
+            const bool spot = n.type == Level::kSpotLightType;
+            const char* fault = spot || n.type == Level::kOmniLightType
+                                    ? Level::lightFault(spot, n.floats, n.ints, n.choices)
+                                    : nullptr;
+            if (fault != nullptr)
+                problems.push_back({0, "light node " + std::to_string(i) + " " + n.name + " " + fault +
+                                           "; it adds no light"});
         }
         const Level::MapNames names = Level::nameMapNodes(map.nodes);
         for (std::size_t i = 0; i < names.named.size(); ++i) std::printf("named %zu %s\n", i, names.named[i].name.c_str());
@@ -73,7 +83,7 @@ bool checkMap(const std::string& path) {
         for (const std::string& construct : names.constructs) std::printf("construct %s\n", construct.c_str());
         std::printf("barrels %d\n", names.barrels);
     }
-    printProblems(path, map.problems);
+    printProblems(path, problems);
     return map.ok();
 }
 

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <string>
 
+#include "MapFixtures.h"
 #include "engine/files/TempFolder.h"
 #include "game/level/LevelToolRun.h"
+#include "game/level/map/MapFile.h"
 
 namespace {
 
@@ -50,6 +52,34 @@ TEST(LevelTool, RefusesMalformedFilesWithTheirLine) {
     EXPECT_TRUE(has(others.out, "nie podano wszystkich sciezek do sceneparams!")) << others.out;
     EXPECT_TRUE(has(others.out, "tree.lod:1: no model line")) << others.out;
     EXPECT_TRUE(has(others.out, "a.scnprop:3: no effect Warp")) << others.out;
+}
+
+// A light the game reads and then adds no light for (a range or outer cone not above 0): the map
+// writer refuses it in a node list, and the check reports it in a map file.
+TEST(LevelTool, LightsTheGameWouldNotLightAreReported) {
+    TempFolder folder;
+    const std::string list = folder.write("lights.txt",
+                                          "omni dark 0 0 0 0 1 1 1 0 2 ON\n"
+                                          "spot flat 0 0 0 0 1 1 1 40 2 OFF 0.5 0\n"
+                                          "omni lamp 0 0 0 0 1 1 1 40 2 ON\n");
+    const std::string out = folder.file("x_map.zq3map");
+    const ToolRun map = runLevelTool("map " + list + " " + out);
+    EXPECT_EQ(map.status, 1);
+    EXPECT_TRUE(has(map.out, "lights.txt:1: omni has a colour, range or cone")) << map.out;
+    EXPECT_TRUE(has(map.out, "lights.txt:2: spot has a colour, range or cone")) << map.out;
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    Level::MapNodeRecord dark = MapTest::lightRecord(Level::kOmniLightType, "dark", MapTest::at(0, 0, 0), false);
+    dark.ints[0].value = 0.0f;
+    Level::MapFileWriter writer;
+    writer.add(MapTest::lightRecord(Level::kOmniLightType, "lamp", MapTest::at(0, 0, 0), false));
+    writer.add(dark);
+    ASSERT_TRUE(writer.write(out));
+    const ToolRun check = runLevelTool("check " + out);
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_TRUE(has(check.out, "x_map.zq3map:0: light node 1 dark has a colour, range or cone that is no number or "
+                               "reaches nothing; it adds no light")) << check.out;
+    EXPECT_FALSE(has(check.out, "light node 0")) << check.out;
 }
 
 // A node list that is missing or empty (a misspelt path in a build script) writes no map: an

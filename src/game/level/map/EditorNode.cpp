@@ -91,13 +91,26 @@ LightInstance::LightInstance(bool spot) : spot_(spot) {
     choices = {shadows};
 }
 
+const char* lightFault(bool spot, const std::vector<EditorFloatParam>& floats, const std::vector<EditorIntParam>& ints,
+                       const std::vector<EditorChoiceParam>& choices) {
+    if (floats.size() < (spot ? 5u : 3u) || ints.size() < 2 || choices.empty()) return "lacks parameters";
+    const float intensity = ints[1].value;
+    const float range = ints[0].value;
+    bool usable = std::isfinite(range) && range > 0.0f;
+    for (int i = 0; i < 3; ++i) usable = usable && std::isfinite(floats[static_cast<std::size_t>(i)].value * intensity);
+    // The outer cone is the spot's shadow view angle: 0 or less has no view, and its tangent
+    // divides the projection.
+    if (spot)
+        usable = usable && std::isfinite(floats[3].value) && std::isfinite(floats[4].value) && floats[4].value > 0.0f;
+    return usable ? nullptr : "has a colour, range or cone that is no number or reaches nothing";
+}
+
 void LightInstance::render(const Tolm::Matrix34& camera, const NodeFrame& frame) {
     const Tolm::Vec3 position = matrix.translation();
     const float farPlane = frame.distances.lightFarPlane;
     if (farPlane > 0.0f && squaredDistance(camera.translation(), position) > farPlane * farPlane) return;
-    if (floats.size() < (spot_ ? 5u : 3u) || ints.size() < 2 || choices.empty()) {
-        if (!warned_)
-            Tolm::logWarning(Tolm::engineLog, "Light node %s lacks parameters; it adds no light\n", name.c_str());
+    if (const char* fault = lightFault(spot_, floats, ints, choices)) {
+        if (!warned_) Tolm::logWarning(Tolm::engineLog, "Light node %s %s; it adds no light\n", name.c_str(), fault);
         warned_ = true;
         return;
     }
@@ -106,30 +119,12 @@ void LightInstance::render(const Tolm::Matrix34& camera, const NodeFrame& frame)
                              1.0f};
     const bool shadows = choices[0].selected == 0 && frame.settings.additionalShadows;
     const float range = ints[0].value;
-    if (!usable(colour, range)) {
-        if (!warned_)
-            Tolm::logWarning(Tolm::engineLog,
-                             "Light node %s has a colour, range or cone that is no number or reaches nothing; "
-                             "it adds no light\n",
-                             name.c_str());
-        warned_ = true;
-        return;
-    }
     if (spot_)
         frame.output.addSpotLight(position, matrix.column(0), colour, shadows, range, floats[3].value,
                                   floats[4].value);
     else
         frame.output.addOmniLight(position, colour, shadows, range);
     if (editorFlag && gizmo != nullptr) frame.output.drawModel(*gizmo, matrix, 0.0f, nullptr, kGizmoScale, kWhite);
-}
-
-bool LightInstance::usable(const float colour[4], float range) const {
-    for (int i = 0; i < 3; ++i)
-        if (!std::isfinite(colour[i])) return false;
-    if (!std::isfinite(range) || !(range > 0.0f)) return false;
-    // The outer cone is the spot's shadow view angle: 0 or less has no view, and its tangent
-    // divides the projection.
-    return !spot_ || (std::isfinite(floats[3].value) && std::isfinite(floats[4].value) && floats[4].value > 0.0f);
 }
 
 void LodObjectInstance::render(const Tolm::Matrix34& camera, const NodeFrame& frame) {

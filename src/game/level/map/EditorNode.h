@@ -60,10 +60,16 @@ public:
     int typeId = 0;
 };
 
-// A light node of either kind; the spot light also reads its cones. A light whose colour
-// (times intensity), range or cones are not finite, whose range is not above 0 or whose outer
-// cone is not above 0 adds no light (warned once): it would reach nothing or put NaN into the
-// frame's lights.
+// Why a light node with these parameters adds no light, or null when it adds one: its lists
+// are shorter than the parameters it reads (three colours, a spot's two cones, range and
+// intensity, shadows), or its colour (times intensity), range or cones are not finite, its
+// range is not above 0 or its outer cone is not above 0. Such a light would reach nothing or
+// put NaN into the frame's lights.
+const char* lightFault(bool spot, const std::vector<EditorFloatParam>& floats, const std::vector<EditorIntParam>& ints,
+                       const std::vector<EditorChoiceParam>& choices);
+
+// A light node of either kind; the spot light also reads its cones. A light with a fault
+// (lightFault) adds no light, warned once.
 class LightInstance : public EditorNode {
 public:
     explicit LightInstance(bool spot);
@@ -73,8 +79,6 @@ public:
     Tolm::Object* gizmo = nullptr;
 
 private:
-    bool usable(const float colour[4], float range) const;
-
     bool spot_;
     bool warned_ = false;
 };
