@@ -312,6 +312,20 @@ TEST_F(LodObjects, ObjectWithoutAssetDrawsNothing) {
     EXPECT_EQ(maskAt(30), "");
 }
 
+// A LOD file that makes no level loads, but its objects never draw: said by the game's log and
+// by the check rather than passed in silence.
+TEST(LodFile, AFileWithoutLevelsIsReported) {
+    const std::vector<std::vector<std::string>> files = {{"trees/tree.3DN"}, {"trees/tree.3DN", "junk", "nan high"}};
+    for (const std::vector<std::string>& lines : files) {
+        const Level::LodFileContents file = Level::readLodFile(lines);
+        EXPECT_TRUE(file.ok);
+        EXPECT_TRUE(file.levels.empty());
+        ASSERT_FALSE(file.problems.empty()) << lines.size();
+        EXPECT_EQ(file.problems.back().line, 0);
+        EXPECT_EQ(file.problems.back().message, "no levels; its objects draw nothing");
+    }
+}
+
 // A level at NaN is never passed by the search for the camera's level, so it was drawn at every
 // distance beyond the nearer ones; such lines make no level and are reported.
 TEST_F(LodObjects, DistancesThatAreNoFiniteNumberMakeNoLevel) {

@@ -39,6 +39,7 @@ LodFileContents readLodFile(const std::vector<std::string>& lines) {
         Tolm::splitNarrow(captures[1], line.layerNames, ",", false);
         out.levels.push_back(std::move(line));
     }
+    if (out.levels.empty()) out.problems.push_back({0, "no levels; its objects draw nothing"});
     out.ok = true;
     return out;
 }

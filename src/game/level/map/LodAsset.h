@@ -29,7 +29,8 @@ struct LodFileContents {
     std::string modelPath;
     std::vector<Line> levels;
     // Lines that fit no level form or whose distance is NaN or an infinity are skipped with a
-    // problem; a missing model line refuses the file.
+    // problem, and a file left without levels (its objects never draw) is a problem too; a
+    // missing model line refuses the file.
     std::vector<FileProblem> problems;
     bool ok = false;
 };
