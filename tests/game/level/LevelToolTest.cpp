@@ -172,6 +172,16 @@ TEST(LevelTool, ScriptsPrintTheGamesProblemsThenTheirEvents) {
     EXPECT_TRUE(has(good.out, "event 25.00 10 0 key 2\nevent 35.00 11 0\n")) << good.out;
 }
 
+// A number the game would drop its line for is reported by the check, which fails.
+TEST(LevelTool, ScriptNumbersThatAreNotFiniteAreReported) {
+    TempFolder folder;
+    const std::string script = folder.write("s.ls", "00.01.00 BURST(smoke, n, 1, inf)\n00.02.00 CHECK_POINT\n");
+    const ToolRun run = runLevelTool("check " + script);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(has(run.out, "Linia 1: number \"inf\" is not finite: 00.01.00 BURST(smoke, n, 1, inf)\n")) << run.out;
+    EXPECT_FALSE(has(run.out, "event 1.00 9")) << run.out;
+}
+
 TEST(LevelTool, ChecksBonusDefinitions) {
     TempFolder folder;
     const std::string head = folder.write("bonus_HEAD.txt", "Icon id: 1\nSound: bonus/head.wav\nPoints: 100\n");

@@ -1,6 +1,7 @@
 #include "game/level/script/ScriptParser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,19 @@ public:
     bool has(const char* text) const { return line_.find(text) != std::string::npos; }
     const std::string& line() const { return line_; }
 
+    // Token i as a float. NaN, an infinity or a value past the float range is reported once
+    // and marks the line, whose event is then dropped (see dropsForBadNumber): such a number
+    // would reach positions, clocks, volumes and emitter scales.
+    float real(std::size_t i) {
+        const float value = scriptFloat(args_[i]);
+        if (!std::isfinite(value) && !badNumber_) {
+            badNumber_ = true;
+            report("number \"" + args_[i] + "\" is not finite");
+        }
+        return value;
+    }
+    bool badNumber() const { return badNumber_; }
+
     // The line needs at least `minimum` tokens; reported when it has fewer.
     bool needs(std::size_t minimum, const char* keyword) {
         if (args_.size() >= minimum) return true;
@@ -82,35 +96,32 @@ private:
     int number_;
     std::vector<std::string>& problems_;
     std::vector<std::string> args_;
+    bool badNumber_ = false;
 };
 
-float argOr(const LineReader& r, std::size_t i, float fallback) {
-    return r.count() > i ? scriptFloat(r.arg(i)) : fallback;
-}
+float argOr(LineReader& r, std::size_t i, float fallback) { return r.count() > i ? r.real(i) : fallback; }
 
-int32_t msFromSeconds(const std::string& token) {
-    return truncateToInt(static_cast<double>(scriptFloat(token)) * 1000.0);
-}
+int32_t msFromSeconds(LineReader& r, std::size_t i) { return truncateToInt(static_cast<double>(r.real(i)) * 1000.0); }
 
 std::string nullIsEmpty(const std::string& name) {
     return name == "NULL" ? std::string() : name;
 }
 
-void readParticleFactors(const LineReader& r, std::size_t first, ParticlePayload& p) {
+void readParticleFactors(LineReader& r, std::size_t first, ParticlePayload& p) {
     const std::size_t n = r.count();
     if (n >= first + 2) {
-        p.factor[4] = scriptFloat(r.arg(first));
-        p.factor[5] = scriptFloat(r.arg(first + 1));
+        p.factor[4] = r.real(first);
+        p.factor[5] = r.real(first + 1);
     }
     if (n >= first + 4) {
-        p.factor[0] = scriptFloat(r.arg(first + 2));
-        p.factor[1] = scriptFloat(r.arg(first + 3));
+        p.factor[0] = r.real(first + 2);
+        p.factor[1] = r.real(first + 3);
     }
     if (n >= first + 6) {
-        p.factor[2] = scriptFloat(r.arg(first + 4));
-        p.factor[3] = scriptFloat(r.arg(first + 5));
+        p.factor[2] = r.real(first + 4);
+        p.factor[3] = r.real(first + 5);
     }
-    if (n == first + 7) p.factor[6] = scriptFloat(r.arg(first + 6));
+    if (n == first + 7) p.factor[6] = r.real(first + 6);
 }
 
 // A stage's end time read from its line may equal the line's time but not come before it.
@@ -142,7 +153,7 @@ Outcome fillEvent(const ScriptKeywordEntry& entry, LineReader& r, LevelScriptEve
     auto single = [&](int32_t type) {
         if (!r.needs(1, entry.text)) return Outcome::NoEvent;
         e.type = type;
-        e.value.value = scriptFloat(r.arg(0));
+        e.value.value = r.real(0);
         return Outcome::Event;
     };
     auto named = [&](int32_t type) {
@@ -171,7 +182,7 @@ Outcome fillEvent(const ScriptKeywordEntry& entry, LineReader& r, LevelScriptEve
     auto stageHead = [&](StagePayload& p) {
         e.type = kEventStage;
         p.key = s.stageCounter++;
-        p.stageTimeMs = static_cast<float>(static_cast<double>(scriptFloat(r.arg(0))) * 1000.0);
+        p.stageTimeMs = static_cast<float>(static_cast<double>(r.real(0)) * 1000.0);
         p.speed = argOr(r, 1, 1.0f);
         r.copy(p.cameraOverride, "NULL");
     };
@@ -185,7 +196,7 @@ Outcome fillEvent(const ScriptKeywordEntry& entry, LineReader& r, LevelScriptEve
         e.type = kEventManualWarning;
         r.copy(e.warning.name, r.arg(0));
         e.warning.on = on ? 1 : 0;
-        if (on) e.warning.value = scriptFloat(r.arg(1));
+        if (on) e.warning.value = r.real(1);
         return Outcome::Event;
     };
 
@@ -214,9 +225,9 @@ Outcome fillEvent(const ScriptKeywordEntry& entry, LineReader& r, LevelScriptEve
     case K::SetFog:
         if (!r.needs(5, entry.text)) return Outcome::NoEvent;
         e.type = kEventFog;
-        e.fog.value[0] = scriptFloat(r.arg(1));
-        e.fog.value[1] = scriptFloat(r.arg(0));
-        for (std::size_t i = 2; i < 5; ++i) e.fog.value[i] = scriptFloat(r.arg(i));
+        e.fog.value[0] = r.real(1);
+        e.fog.value[1] = r.real(0);
+        for (std::size_t i = 2; i < 5; ++i) e.fog.value[i] = r.real(i);
         return Outcome::Event;
     case K::Burst:
     case K::Wulkan: {
@@ -227,7 +238,7 @@ Outcome fillEvent(const ScriptKeywordEntry& entry, LineReader& r, LevelScriptEve
         for (float& f : p.factor) f = 1.0f;
         r.copy(p.system, r.arg(0));
         r.copy(p.node, r.arg(1));
-        p.durationMs = burst ? -2 : msFromSeconds(r.arg(2));
+        p.durationMs = burst ? -2 : msFromSeconds(r, 2);
         p.zone = !burst && r.has("WULKAN_ZONE") ? 1 : 0;
         readParticleFactors(r, burst ? 2 : 3, p);
         s.names.particles.insert(p.system);
@@ -241,8 +252,8 @@ Outcome fillEvent(const ScriptKeywordEntry& entry, LineReader& r, LevelScriptEve
         MusicPayload& p = e.music;
         e.type = kEventMusic;
         if (change) r.copy(p.track, r.arg(0));
-        p.volume = scriptFloat(r.arg(base));
-        p.fadeMs = msFromSeconds(r.arg(base + 1));
+        p.volume = r.real(base);
+        p.fadeMs = msFromSeconds(r, base + 1);
         const int32_t channel = n > base + 2 ? scriptLong(r.arg(base + 2)) : 0;
         p.ambient = channel > 0 ? 1 : 0;
         p.channel = channel > 0 ? channel : 0;
@@ -279,7 +290,7 @@ Outcome fillEvent(const ScriptKeywordEntry& entry, LineReader& r, LevelScriptEve
         p.minDistance = argOr(r, base + 2, loop ? 1.0f : 10.0f);
         p.loop = loop ? 1 : 0;
         if (loop) {
-            p.loopMs = truncateToInt(scriptFloat(r.arg(2)));
+            p.loopMs = truncateToInt(r.real(2));
             if (p.loopMs != -1) p.loopMs = truncateToInt(p.loopMs * 1000.0);
         }
         return sound(p.sound, true) ? Outcome::Event : Outcome::NoEvent;
@@ -294,7 +305,7 @@ Outcome fillEvent(const ScriptKeywordEntry& entry, LineReader& r, LevelScriptEve
         SoundPayload& p = e.sound;
         e.type = kEventSound;
         r.copy(p.sound, r.arg(0));
-        p.loopMs = msFromSeconds(r.arg(1));
+        p.loopMs = msFromSeconds(r, 1);
         p.volume = argOr(r, 2, 1.0f);
         p.priority = argOr(r, 3, 1.0f);
         p.loop = 1;
@@ -322,7 +333,7 @@ Outcome fillEvent(const ScriptKeywordEntry& entry, LineReader& r, LevelScriptEve
         p.countdown = 1;
         p.countdownTime = scriptTime(r.arg(0));
         p.countdownDeathCamera = r.arg(1) == "1" ? 1 : 0;
-        p.stageTimeMs = static_cast<float>(static_cast<double>(scriptFloat(r.arg(2))) * 1000.0);
+        p.stageTimeMs = static_cast<float>(static_cast<double>(r.real(2)) * 1000.0);
         p.speed = argOr(r, 3, 1.0f);
         // An optional token counts only when another token follows it.
         for (std::size_t side = 0; side < 3; ++side)
@@ -361,7 +372,7 @@ Outcome fillEvent(const ScriptKeywordEntry& entry, LineReader& r, LevelScriptEve
         if (!r.needs(2, entry.text)) return Outcome::NoEvent;
         e.type = kEventSplashDamage;
         r.copy(e.splash.node, r.arg(0));
-        e.splash.radius = scriptFloat(r.arg(1));
+        e.splash.radius = r.real(1);
         e.splash.damage = argOr(r, 2, 10.0f);
         return Outcome::Event;
     case K::SpawnOne: {
@@ -369,16 +380,16 @@ Outcome fillEvent(const ScriptKeywordEntry& entry, LineReader& r, LevelScriptEve
         SpawnPayload& p = e.spawn;
         e.type = kEventSpawn;
         r.copy(p.name, r.arg(0));
-        p.resetMs = msFromSeconds(r.arg(1));
+        p.resetMs = msFromSeconds(r, 1);
         p.hitPointFactor = 1.0f;
         p.burstDelayMs = -1;
         p.burstPeriodMs = -1;
-        if (n == 3) p.hitPointFactor = scriptFloat(r.arg(2)) / 100.0f;
+        if (n == 3) p.hitPointFactor = r.real(2) / 100.0f;
         if (n == 4 || n == 5) {
-            p.burstDelayMs = msFromSeconds(r.arg(2));
-            p.burstPeriodMs = msFromSeconds(r.arg(3));
+            p.burstDelayMs = msFromSeconds(r, 2);
+            p.burstPeriodMs = msFromSeconds(r, 3);
         }
-        if (n == 5) p.hitPointFactor = scriptFloat(r.arg(4)) / 100.0f;
+        if (n == 5) p.hitPointFactor = r.real(4) / 100.0f;
         return Outcome::Event;
     }
     case K::Layers:
@@ -391,14 +402,14 @@ Outcome fillEvent(const ScriptKeywordEntry& entry, LineReader& r, LevelScriptEve
     case K::SetGlowParams:
         if (!r.needs(4, entry.text)) return Outcome::NoEvent;
         e.type = kEventGlowParams;
-        for (std::size_t i = 0; i < 4; ++i) e.glow.value[i] = scriptFloat(r.arg(i));
-        e.glow.fadeMs = n == 5 ? msFromSeconds(r.arg(4)) : 0;
+        for (std::size_t i = 0; i < 4; ++i) e.glow.value[i] = r.real(i);
+        e.glow.fadeMs = n == 5 ? msFromSeconds(r, 4) : 0;
         return Outcome::Event;
     case K::SetContrastParams:
         if (!r.needs(2, entry.text)) return Outcome::NoEvent;
         e.type = kEventContrastParams;
-        for (std::size_t i = 0; i < 2; ++i) e.contrast.value[i] = scriptFloat(r.arg(i));
-        e.contrast.fadeMs = n == 3 ? msFromSeconds(r.arg(2)) : 0;
+        for (std::size_t i = 0; i < 2; ++i) e.contrast.value[i] = r.real(i);
+        e.contrast.fadeMs = n == 3 ? msFromSeconds(r, 2) : 0;
         return Outcome::Event;
     case K::GlowSelfOn: return flag(kEventGlowSelf, true);
     case K::GlowSelfOff: return flag(kEventGlowSelf, false);
@@ -491,7 +502,7 @@ Outcome fillEvent(const ScriptKeywordEntry& entry, LineReader& r, LevelScriptEve
         if (!r.needs(2, entry.text)) return Outcome::NoEvent;
         e.type = kEventDemolition;
         e.demolition.countdown = scriptTime(r.arg(0));
-        e.demolition.targetDamage = scriptFloat(r.arg(1));
+        e.demolition.targetDamage = r.real(1);
         e.demolition.penaltyDamage =
             n > 2 ? static_cast<float>(std::abs(static_cast<int64_t>(scriptLong(r.arg(2))))) : 0.0f;
         return Outcome::Event;
@@ -524,7 +535,7 @@ Outcome fillEvent(const ScriptKeywordEntry& entry, LineReader& r, LevelScriptEve
         }
         e.type = kEventFootsteps;
         r.copy(e.ground.name, r.arg(0));
-        e.ground.volume = n > 1 ? scriptFloat(r.arg(1)) : s.hooks.defaultFootstepVolume();
+        e.ground.volume = n > 1 ? r.real(1) : s.hooks.defaultFootstepVolume();
         return Outcome::Event;
     case K::HarmSnd:
         e.type = kEventHarmSound;
@@ -538,6 +549,13 @@ Outcome fillEvent(const ScriptKeywordEntry& entry, LineReader& r, LevelScriptEve
         return Outcome::Event;
     }
     return Outcome::NoEvent;
+}
+
+// A line with a number that is not finite makes no event, but for a stage or a spawn: without
+// them the level's enemies would never come, and their pace, times and hit-point factor are
+// made safe where they are used.
+bool dropsForBadNumber(const LineReader& r, const LevelScriptEvent& e) {
+    return r.badNumber() && e.type != kEventStage && e.type != kEventSpawn;
 }
 
 }  // namespace
@@ -579,7 +597,8 @@ std::vector<std::string> parseScriptLines(const std::vector<std::string>& lines,
         LineReader reader(line, number, problems);
         // FOOTSTEPS_SND without a ground name used to end the reading here, losing the rest
         // of the script; the line is reported and the reading goes on.
-        if (fillEvent(*entry, reader, event, state, number) == Outcome::Event) events.push_back(event);
+        if (fillEvent(*entry, reader, event, state, number) == Outcome::Event && !dropsForBadNumber(reader, event))
+            events.push_back(event);
     }
     const auto earlier = [](const LevelScriptEvent& a, const LevelScriptEvent& b) { return a.time < b.time; };
     if (!std::is_sorted(events.begin(), events.end(), earlier)) std::stable_sort(events.begin(), events.end(), earlier);

@@ -213,6 +213,26 @@ const LineCase kLineCases[] = {
      }},
     {"HugeDurationsSaturate", {"00.00.00 WULKAN(s, n, 1e30)"},
      [](const Parsed& p) { EXPECT_EQ(only(p).particles.durationMs, INT32_MAX); }},
+    // strtod reads "nan" and "inf", and a value past the float range becomes an infinity: such a
+    // number is reported and its line makes no event, whichever command reads it, but for a
+    // stage or a spawn, which the level needs and which make such numbers safe where used.
+    {"NumbersThatAreNotFiniteDropTheirLine",
+     {"00.00.00 BURST(smoke, n, nan, 1)", "00.00.00 WULKAN(smoke, n, 2, 1, 1, 1, 1, 1, 1, inf)",
+      "00.00.00 PLAY_SOUND(a.wav, nan)", "00.00.00 SET_AI_DIST(inf)", "00.00.00 SPLASH_DMG(n, 1e39)",
+      "00.00.00 STAGE(-inf)", "00.00.00 SPAWN_ONE(g, 1, nan)", "00.00.00 FOOTSTEPS_SND(mud, nan)",
+      "00.00.00 PARTICLE_INTENSITY(nan)", "00.00.00 LOOP_3D_SOUND(a.wav, n, inf)",
+      "00.00.00 BURST(smoke, n, 2, 1e38)"},
+     [](const Parsed& p) {
+         ASSERT_EQ(p.events.size(), 3u);
+         EXPECT_EQ(p.events[0].type, Level::kEventStage);
+         EXPECT_EQ(p.events[1].type, Level::kEventSpawn);
+         const LevelScriptEvent& e = p.events[2];
+         EXPECT_EQ(e.particles.factor[4], 2.0f);
+         EXPECT_EQ(e.particles.factor[5], 1e38f);
+         ASSERT_EQ(p.problems.size(), 10u);
+         EXPECT_EQ(p.problems[0], "Linia 1: number \"nan\" is not finite: 00.00.00 BURST(smoke, n, nan, 1)");
+         EXPECT_EQ(p.problems[4], "Linia 5: number \"1e39\" is not finite: 00.00.00 SPLASH_DMG(n, 1e39)");
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptLines, testing::ValuesIn(kLineCases),
