@@ -183,6 +183,25 @@ TEST(AiScript, CommandArguments) {
     }
 }
 
+// A number past the float range reads as an infinity, which would go on into the placement,
+// the walk rate or path position, the aim or an emitter's scale: its command is left out and
+// logged with its line; the rest stay.
+TEST(AiScript, CommandsWithNumbersThatAreNotFiniteAreLeftOut) {
+    Loaded loaded = loadScript(
+        "A(STA)[]\nIDLE|1->WALK|[0,0]|RotMtxZ:\"1e39\" TransMtx:\"1,1e39,2\" ShootBeg: Alert:\"n,-1e39,x\" "
+        "NEW_FPM:\"1e39\" SET_HIT_COUNTER:\"1e300\" BURST_PARTICLE:\"a,b,1,-1e39,1\" HOMING:\"1,1,1e39\" "
+        "SET_PROGRESS:\"1e39\" AMMO:\"5\"\n");
+    ASSERT_FALSE(loaded.error) << loaded.error->message;
+    const auto& commands = loaded.script.transitions[0].commands;
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].opcode, kAiShootBeg);
+    EXPECT_EQ(commands[1].opcode, kAiAmmo);
+    EXPECT_NE(log.find("assets/ai/grunt/test.ai:2: RotMtxZ: takes a number that is not finite; the command is left out"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("SET_PROGRESS: takes a number"), std::string::npos) << log;
+}
+
 TEST(AiScript, ForceHitFlags) {
     struct Case {
         const char* argument;

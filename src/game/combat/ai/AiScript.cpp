@@ -1,5 +1,7 @@
 #include "game/combat/ai/AiScript.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/files/LineFiles.h"
 #include "engine/files/MatchPattern.h"
@@ -197,6 +199,12 @@ std::optional<std::string> parseCommands(const std::string& list, std::vector<Ai
         else
             argument = list.substr(open + 1, close - open - 1);
         if (auto error = storeArgument(command, argument, where)) return error;
+        // Unset values are 0, so only a number the command reads can fail here.
+        if (!std::isfinite(command.value1) || !std::isfinite(command.value2) || !std::isfinite(command.value3)) {
+            Tolm::logWarning(Tolm::engineLog, "%s: %s takes a number that is not finite; the command is left out\n",
+                             where.c_str(), kAiKeywords[opcode]);
+            commands.pop_back();
+        }
     }
     return std::nullopt;
 }
