@@ -1,7 +1,9 @@
 // Running a spawn point's AI script: entering states, collecting the transitions that apply at
 // a clip end, at a state's entry or at a point of the path, drawing one by weight and running
 // its commands on the spawn point, the players and the level.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/FatalAssert.h"
 #include "engine/core/Log.h"
@@ -271,8 +273,9 @@ void SpawnPoint::runCommand(const AiCommand& c, Level::Level& level, const AnimS
                 level.awardBonus("ARMED", p, {});
                 continue;
             }
-            info.reserveAmmoUsed = c.intValue1 > 0 ? info.reserveAmmoUsed - c.intValue1 : 0;
-            if (info.reserveAmmoUsed < 0) info.reserveAmmoUsed = 0;
+            // In 64 bits: a negative ammo capacity can leave the reserve used near the int's lowest value.
+            info.reserveAmmoUsed = static_cast<int32_t>(
+                std::max<int64_t>(c.intValue1 > 0 ? int64_t{info.reserveAmmoUsed} - c.intValue1 : 0, 0));
             if (causing < 0) continue;
             if (auto* mechanic = dynamic_cast<Mechanic*>(level.combat.get()))
                 mechanic->playerWeapons.leavePistol(causing);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 
 #include "AiFixture.h"
@@ -467,6 +468,11 @@ const CommandCase kCommands[] = {
          EXPECT_EQ(weapons.slots[0].switchSpeed, 0.5f);
          EXPECT_EQ(weapons.slots[0].pending->clip, 5) << "refilled from the five rounds picked up";
      }},
+    // A negative ammo capacity from the tuning file leaves the reserve used below 0; what the
+    // command gives back is counted without wrapping past the int's lowest value.
+    {"AmmoFromFarBelowZeroStopsAtZero", "AMMO:\"5\"",
+     [](SpawnPoint&, Level::Level&) { player(0).reserveAmmoUsed = std::numeric_limits<int32_t>::min() + 2; },
+     [](SpawnPoint&, Level::Level&, AiFixture&) { EXPECT_EQ(player(0).reserveAmmoUsed, 0); }},
     {"AmmoFull", "AMMO:\"5\"", nullptr,
      [](SpawnPoint&, Level::Level&, AiFixture& f) {
          EXPECT_EQ(test(f)->bonuses(0), std::vector<std::string>{"ARMED"});
