@@ -1,5 +1,7 @@
 // Where the spawn point meets its animation controller: walking or standing animation each
 // tick, what the model's events do in the level, and the pose of the model's nodes.
+#include <cmath>
+
 #include "game/combat/CombatLists.h"
 #include "game/combat/EnemyType.h"
 #include "game/combat/SpawnPoint.h"
@@ -73,7 +75,10 @@ void SpawnPoint::move(Level::Level& level, const Tolm::Matrix34& world) {
             }
         }
         const float moved = (map.nodeMatrix(m, node, pathPos).translation() - before).length();
-        walkFrames = moveFpm <= 0.0f ? 0.0f : moved * moveFpm;
+        // A rate of NaN or an infinity, or one whose frames pass the float range, would move the
+        // clip's time to NaN or an infinity: the clip then stands as on a walk without distance.
+        const float frames = moved * moveFpm;
+        walkFrames = moveFpm <= 0.0f || !std::isfinite(frames) ? 0.0f : frames;
         if (moveFpm <= 0.0f) anim.advance(world, modelEvents(t), host);
         else anim.advanceBy(walkFrames, world, modelEvents(t), host);
     } else if (moveMode == 2 && walkFrames > 0.0f) {

@@ -114,6 +114,9 @@ void SpawnPoint::advanceByDistance(Level::ZqMap& map) {
     EnemyType* t = type();
     const float fps = t != nullptr && t->model != nullptr ? t->model->fps() : 0.0f;
     const float step = fps / moveFpm * 0.01f;
+    // A rate that is not a number gives no step; compared with NaN, no segment would end the
+    // walk, and the whole path would be measured on every tick.
+    if (std::isnan(step)) return;
     Tolm::Vec3 at = positionAt(map, node, pathPos);
     // Before the motion's start the segments are empty: the walk begins there at the earliest,
     // so a position set far before it (SET_PROGRESS) costs no more than the path.

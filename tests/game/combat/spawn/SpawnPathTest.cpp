@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -125,6 +126,27 @@ TEST_F(SpawnPathTest, AWalkPastFrameTwoToTheTwentyFourEndsItsTick) {
         tick();
         EXPECT_EQ(s.pathPos, c.from - c.fpm);
         EXPECT_GE(s.walked, 0.0f);
+        s.reset();
+    }
+}
+
+// A walk rate of NaN or an infinity (an enemy type's "Move FPM:", a script's NEW_FPM) or one
+// whose frames for the distance walked pass the float range moved the clip by NaN or an
+// infinity, so the clip's time and every model event after it were lost; such a walk now
+// moves the clip by nothing. Finite rates walk as before.
+TEST_F(SpawnPathTest, AWalkRateThatIsNotFiniteLeavesTheClipsTimeANumber) {
+    const float kInf = std::numeric_limits<float>::infinity();
+    for (const float fpm : {kInf, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max()}) {
+        SCOPED_TRACE(fpm);
+        addType("walker").moveFpm = fpm;
+        const int i = addSpawn("walk", {"walker", "idle", "w"});
+        mechanic->activate(i, level(), -1, -1, 1.0f);
+        SpawnPoint& s = spawn(i);
+        s.moveMode = 1;
+        for (int t = 0; t < 3; ++t) tick();
+        EXPECT_TRUE(std::isfinite(s.walkFrames)) << s.walkFrames;
+        EXPECT_TRUE(std::isfinite(s.animationTime())) << s.animationTime();
+        EXPECT_TRUE(std::isfinite(s.pathPos)) << s.pathPos;
         s.reset();
     }
 }
