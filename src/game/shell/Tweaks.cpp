@@ -86,7 +86,14 @@ void readLine(TuningValues& t, const std::string& line) {
         text = bare.substr(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1);
     }
     const float value = toFloatNarrow(text);
-    switch (kindOf(id)) {
+    const Kind kind = kindOf(id);
+    // A value past the float range reads as an infinity; one the game takes as a float (a
+    // volume, a factor, a time) would carry it on. Whole values stop at the int's ends instead.
+    if (!std::isfinite(value) && (kind == Kind::Float || kind == Kind::FloatMs || kind == Kind::LevelList)) {
+        logWarning(engineLog, "Tuning value %d of %s is not finite; it is not taken\n", id, text.c_str());
+        return;
+    }
+    switch (kind) {
     case Kind::Float: setFloat(t, id, value); break;
     case Kind::Int: setInt(t, id, toInt(text)); break;
     case Kind::IntOfFloat: setInt(t, id, truncate(value)); break;

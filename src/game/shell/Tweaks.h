@@ -37,7 +37,8 @@ struct TuningValues {
 // (id 4) not above the lower (id 3) becomes the lower + 1; per-level lists shorter than 24
 // are padded with 1.0; a colour line with fewer than four numbers keeps those given with an
 // alpha of 1; level-of-detail factors (ids 199, 200) of 0 or less, or so large or small that
-// the stored reciprocal would be 0 or infinite, stay 1.0.
+// the stored reciprocal would be 0 or infinite, stay 1.0; a float value past the float range
+// is not taken.
 TuningValues parseTweaks(const std::vector<std::string>& lines);
 
 // Reads "data/game.twk" into the values in force, then hands the sound manager its roll-off,

@@ -61,6 +61,11 @@ const ScalarCase kScalarCases[] = {
     {"NegativeDetailFactorStaysOne", {"200: -2"}, 200, 1.0f, 1},
     {"InfiniteDetailFactorStaysOne", {"199: 1e39"}, 199, 1.0f, 1},
     {"HugeMillisecondsStayInRange", {"18: 1e30"}, 18, 2147483648.0f, 2147483647},
+    // Mended: a value past the float range reads as an infinity, which the game would hand on
+    // as a volume, a factor or a time in float; the value keeps its default.
+    {"InfiniteValueKeepsItsDefault", {"45: 1e39"}, 45, 0.15f, 0},
+    {"InfiniteVolumeKeepsItsDefault", {"41: -1e39"}, 41, 0.5f, 0},
+    {"InfiniteMillisecondsFloatIsNotGiven", {"25: 1e39"}, 25, 0.0f, 0},
     // Mended: a campaign is never longer than twelve missions; records are sized from it.
     {"CampaignLengthHeldToTwelve", {"2: 1500000000"}, 2, 12.0f, 12},
     {"CampaignLengthOfZeroStays", {"2: 0"}, 2, 0.0f, 0},
@@ -111,6 +116,13 @@ TEST(Tweaks, PerLevelListsFollowTheFileOrder) {
     t = parseTweaks(tuningFile({"53: 7", "47: 3"}));
     EXPECT_FLOAT_EQ(t.levelList[0][0], 7.0f);
     EXPECT_FLOAT_EQ(t.levelList[0][1], 3.0f);
+}
+
+TEST(Tweaks, InfiniteValuesAreNotGiven) {
+    const TuningValues t = parseTweaks(tuningFile({"41: 1e39", "47: 1e39", "53: 2"}));
+    EXPECT_FALSE(t.given[41]);
+    ASSERT_EQ(t.levelList[0].size(), 24u);
+    EXPECT_EQ(t.levelList[0][0], 2.0f) << "the infinite entry is left out of its list";
 }
 
 TEST(Tweaks, ShortListsArePaddedWithOne) {
