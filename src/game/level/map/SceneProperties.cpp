@@ -49,18 +49,18 @@ bool finiteSun(const SunSettings& s) {
 // skipped) or four numbers separated by single spaces. The text is walked by position: taking
 // a copy of what is left at every parameter made a long line cost its length squared.
 void readParams(const std::string& text, EffectLine& effect, std::vector<FileProblem>& warnings) {
-    const auto piece = [&](std::size_t from, std::size_t to) { return text.substr(from, to - from); };
+    const auto slice = [&](std::size_t from, std::size_t to) { return text.substr(from, to - from); };
     std::size_t at = 0;
     while (at < text.size()) {
         EffectParamLine param;
         if (const std::size_t space = text.find(' ', at); space != std::string::npos) {
-            param.name = piece(at, space);
+            param.name = slice(at, space);
             at = space + 1;
         }
         std::size_t close = std::string::npos;
         if (text.compare(at, 4, "tx \"") == 0 && (close = text.find('"', at + 4)) != std::string::npos) {
             param.texture = true;
-            param.path = "data" + piece(at + 4, close);
+            param.path = "data" + slice(at + 4, close);
             // Spaces after the closing quote separate the next parameter; they do not name it.
             at = std::min(text.size(), text.find_first_not_of(' ', close + 1));
         } else {
@@ -80,7 +80,7 @@ void readParams(const std::string& text, EffectLine& effect, std::vector<FilePro
             std::size_t from = at;
             for (int i = 0; i < 4; ++i) {
                 const std::size_t to = i < 3 || found == 4 ? spaces[i] : text.size();
-                param.values[i] = number(piece(from, to));
+                param.values[i] = number(slice(from, to));
                 from = to + 1;
             }
             at = found == 4 ? spaces[3] + 1 : text.size();

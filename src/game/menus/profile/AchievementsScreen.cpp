@@ -75,9 +75,9 @@ void readField(const Tolm::WString& text, size_t& i, int& value) {
 size_t readConversion(const Tolm::WString& format, size_t at, int counter, Tolm::WString& text) {
     text.clear();
     size_t i = at + 1;
-    std::string spec = "%";
+    std::string checkedFormat = "%";
     while (i < format.size() && std::u16string_view(u"-+ #0").find(format[i]) != std::u16string_view::npos)
-        spec += static_cast<char>(format[i++]);
+        checkedFormat += static_cast<char>(format[i++]);
     int width = 0;
     readField(format, i, width);
     int precision = -1;
@@ -87,16 +87,16 @@ size_t readConversion(const Tolm::WString& format, size_t at, int counter, Tolm:
     const char16_t conversion = format[i];
     if (std::u16string_view(u"diouxXeEfFgGaAcspn").find(conversion) == std::u16string_view::npos) return 0;
     if (std::u16string_view(u"diouxX").find(conversion) != std::u16string_view::npos) {
-        if (width > 0) spec += std::to_string(width);
-        if (precision >= 0) spec += "." + std::to_string(precision);
-        spec += static_cast<char>(conversion);
+        if (width > 0) checkedFormat += std::to_string(width);
+        if (precision >= 0) checkedFormat += "." + std::to_string(precision);
+        checkedFormat += static_cast<char>(conversion);
         // Built from the checked characters above only, so the format is one of ours.
         char written[2 * kMaxField + 16];
         const bool isSigned = conversion == u'd' || conversion == u'i';
         if (isSigned)
-            std::snprintf(written, sizeof written, spec.c_str(), counter);
+            std::snprintf(written, sizeof written, checkedFormat.c_str(), counter);
         else
-            std::snprintf(written, sizeof written, spec.c_str(), static_cast<unsigned>(counter));
+            std::snprintf(written, sizeof written, checkedFormat.c_str(), static_cast<unsigned>(counter));
         text = Tolm::widen(written);
     }
     return i + 1 - at;
