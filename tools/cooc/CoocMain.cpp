@@ -19,7 +19,7 @@
 namespace {
 
 using OutputFile = Tolm::BufferedFile<Tolm::RawFile, 128>;
-constexpr int32_t kPiece = 1 << 20;
+constexpr int32_t kSlice = 1 << 20;
 
 int usage() {
     std::fprintf(stderr, "usage: tolm-cooc compress IN OUT [--level N] | decompress IN OUT\n");
@@ -48,10 +48,10 @@ int compress(const std::string& in, const std::string& out, int level) {
     {
         std::unique_ptr<Tolm::CompressedFile> writer(Tolm::CompressedFile::create(sink.get(), level));
         ok = writer != nullptr;
-        std::vector<char> piece(kPiece);
+        std::vector<char> slice(kSlice);
         int64_t total = 0;
-        for (int64_t got; ok && (got = source->read(piece.data(), kPiece)) > 0;) {
-            ok = writer->write(piece.data(), static_cast<int32_t>(got)) == got;
+        for (int64_t got; ok && (got = source->read(slice.data(), kSlice)) > 0;) {
+            ok = writer->write(slice.data(), static_cast<int32_t>(got)) == got;
             total += got;
         }
         ok = ok && total == source->size() && writer->finish();
@@ -68,10 +68,10 @@ int decompress(const std::string& in, const std::string& out) {
     StreamedOutput target(out);
     auto sink = std::make_unique<OutputFile>(Tolm::RawFile(target.writePath(), Tolm::kFileWrite));
     if (sink->mode() == 0) return fail(out + ": cannot be created");
-    std::vector<char> piece(kPiece);
+    std::vector<char> slice(kSlice);
     bool ok = true;
-    for (int64_t got; ok && (got = reader->read(piece.data(), kPiece)) > 0;)
-        ok = sink->write(piece.data(), static_cast<int32_t>(got)) == got;
+    for (int64_t got; ok && (got = reader->read(slice.data(), kSlice)) > 0;)
+        ok = sink->write(slice.data(), static_cast<int32_t>(got)) == got;
     const bool broken = reader->failed() || reader->tell() != reader->size();
     ok = sink->close() && ok;
     if (broken) return fail(in + ": broken compressed stream");

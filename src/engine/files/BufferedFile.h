@@ -95,11 +95,11 @@ public:
         allocateBuffer();
         int32_t done = 0;
         while (done < count) {
-            const int32_t piece = std::min(count - done, kBufferSize - pending_);
-            std::memcpy(buffer_.get() + pending_, in + done, static_cast<size_t>(piece));
-            pending_ += piece;
-            done += piece;
-            position_ += piece;
+            const int32_t slice = std::min(count - done, kBufferSize - pending_);
+            std::memcpy(buffer_.get() + pending_, in + done, static_cast<size_t>(slice));
+            pending_ += slice;
+            done += slice;
+            position_ += slice;
             size_ = std::max(size_, position_);
             if (pending_ == kBufferSize) flush();
         }

@@ -42,9 +42,9 @@ int64_t FileCache::read(IFile* file, int64_t position, int64_t count, void* buff
             file->seek(found->offset);
             int32_t got = 0;
             while (got < blockSize_) {
-                const int64_t piece = file->read(found->data.get() + got, blockSize_ - got);
-                if (piece <= 0) break;
-                got += static_cast<int32_t>(piece);
+                const int64_t slice = file->read(found->data.get() + got, blockSize_ - got);
+                if (slice <= 0) break;
+                got += static_cast<int32_t>(slice);
             }
             found->valid = got;
             diskBytes_ += static_cast<uint64_t>(got);

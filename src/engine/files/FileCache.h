@@ -1,6 +1,6 @@
 #pragma once
 // The block cache shared by every cached file: a fixed set of blocks, each holding one
-// aligned piece of one file, reused least-recently-used first. One mutex guards the whole
+// aligned slice of one file, reused least-recently-used first. One mutex guards the whole
 // of a read, block loads included, so cached reads are serialised.
 #include <cstdint>
 #include <memory>

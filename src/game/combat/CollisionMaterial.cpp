@@ -8,14 +8,14 @@
 namespace {
 
 void readSounds(const std::string& line, CollisionMaterial& material, CombatAssets& assets) {
-    std::vector<std::string> pieces;
-    Tolm::splitNarrow(line, pieces, "[", false);
-    for (const std::string& piece : pieces) {
-        if (piece.empty() || piece.back() != ']') continue;
+    std::vector<std::string> slices;
+    Tolm::splitNarrow(line, slices, "[", false);
+    for (const std::string& slice : slices) {
+        if (slice.empty() || slice.back() != ']') continue;
         CollisionMaterial::SoundChoice choice;
-        const size_t comma = piece.find(',');
-        choice.name = piece.substr(0, comma);
-        choice.weight = comma == std::string::npos ? 0.0f : Tolm::toFloatNarrow(piece.substr(comma + 1));
+        const size_t comma = slice.find(',');
+        choice.name = slice.substr(0, comma);
+        choice.weight = comma == std::string::npos ? 0.0f : Tolm::toFloatNarrow(slice.substr(comma + 1));
         if (choice.name != "NULL") choice.sound = assets.getSound(choice.name);
         material.sounds.push_back(std::move(choice));
     }

@@ -34,9 +34,9 @@ std::string valueOf(const std::string& line) {
 // A death-mode line: name before the first ":", the rest cut at blanks and commas.
 void readDeathMode(const std::string& line, std::map<std::string, std::vector<std::string>>& modes) {
     const size_t colon = line.find(':');
-    std::vector<std::string> pieces;
-    Tolm::splitNarrow(colon == std::string::npos ? std::string() : line.substr(colon + 1), pieces, " ,", false);
-    modes[line.substr(0, colon)] = std::move(pieces);
+    std::vector<std::string> slices;
+    Tolm::splitNarrow(colon == std::string::npos ? std::string() : line.substr(colon + 1), slices, " ,", false);
+    modes[line.substr(0, colon)] = std::move(slices);
 }
 
 size_t modelNodeCount(Tolm::Object& model) { return model.isReady() ? model.scene()->nodes.size() : 0; }
@@ -91,9 +91,9 @@ std::optional<DataError> EnemyType::load(const Blob& archive, const std::string&
             readFrameFile(archive, folder + "frames.txt", clips, clipIndex, deathClips);
             if (auto error = loadAiFolder(folder, archive, lists)) return error;
         } else if (contains(line, "Warstwy:")) {
-            std::vector<std::string> pieces;
-            Tolm::splitNarrow(value, pieces, ",", false);
-            for (const std::string& piece : pieces) layers.push_back(Tolm::removeSpacesNarrow(piece));
+            std::vector<std::string> slices;
+            Tolm::splitNarrow(value, slices, ",", false);
+            for (const std::string& slice : slices) layers.push_back(Tolm::removeSpacesNarrow(slice));
         } else if (contains(line, "Points:")) {
             points = Tolm::toInt(value);
         } else if (contains(line, "StageStoper")) {

@@ -27,12 +27,12 @@ Tolm::Matrix34 halfTurn() {
 }
 
 std::vector<std::string> splitAt(const std::string& text, char separator) {
-    std::vector<std::string> pieces;
+    std::vector<std::string> slices;
     size_t begin = 0;
     for (;;) {
         const size_t end = text.find(separator, begin);
-        pieces.push_back(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
-        if (end == std::string::npos) return pieces;
+        slices.push_back(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        if (end == std::string::npos) return slices;
         begin = end + 1;
     }
 }
@@ -110,7 +110,7 @@ void SpawnPoint::initFromNode(Level::ZqMapNodeRef ref, Level::ZqMap& map, float 
     fromNode = 1;
 
     const auto part = [&](size_t i) { return i < parts.size() ? parts[i] : std::string(); };
-    for (const std::string& piece : splitAt(part(0), ',')) typeNames.push_back(withoutBlanks(piece));
+    for (const std::string& slice : splitAt(part(0), ',')) typeNames.push_back(withoutBlanks(slice));
     aiScriptName = part(1);
     spawnName = part(2);
 

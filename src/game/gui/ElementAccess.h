@@ -1,7 +1,7 @@
 #pragma once
 // The named elements of a layout, reached by name for a screen's code: each lookup answers
 // null when the layout lacks the element or holds it as another kind, and each setter then
-// does nothing, so a screen runs on with a layout that misses a piece.
+// does nothing, so a screen runs on with a layout that misses an element.
 #include "engine/core/WideString.h"
 #include "game/gui/LayoutGUI.h"
 

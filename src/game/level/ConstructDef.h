@@ -2,7 +2,7 @@
 // Construct lists (".cpl" under "assets/enemies/" of the level archive): a target made of
 // several enemy types that share one map node. White space is dropped everywhere; the first
 // line lists the part types, every later "key=a,b,c" line the AI script of each part for the
-// AI key that a construct node names. Empty pieces between commas are dropped.
+// AI key that a construct node names. Empty slices between commas are dropped.
 #include <map>
 #include <string>
 #include <vector>

@@ -71,15 +71,15 @@ void VignetteRing::draw(LevelPainter& painter, Tolm::Image* image, const Tolm::R
     // Picture units u map to screen x = screen.x + u * screen.width (the same for v and y).
     const float u[4] = {0.0f, clear_.x, clear_.x + clear_.width, 1.0f};
     const float v[4] = {0.0f, clear_.y, clear_.y + clear_.height, 1.0f};
-    auto piece = [&](int i0, int i1, int j0, int j1) {
+    auto slice = [&](int i0, int i1, int j0, int j1) {
         const float x0 = screen.x + u[i0] * screen.width, x1 = screen.x + u[i1] * screen.width;
         const float y0 = screen.y + v[j0] * screen.height, y1 = screen.y + v[j1] * screen.height;
         painter.image(image, {x0, y0, x1 - x0, y1 - y0}, {u[i0], v[j0], u[i1] - u[i0], v[j1] - v[j0]}, colour, flags);
     };
-    piece(0, 3, 0, 1);  // the band above the clear part
-    piece(0, 3, 2, 3);  // below it
-    piece(0, 1, 1, 2);  // left of it
-    piece(2, 3, 1, 2);  // right of it
+    slice(0, 3, 0, 1);  // the band above the clear part
+    slice(0, 3, 2, 3);  // below it
+    slice(0, 1, 1, 2);  // left of it
+    slice(2, 3, 1, 2);  // right of it
 }
 
 }  // namespace Level

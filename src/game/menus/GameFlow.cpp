@@ -423,12 +423,12 @@ void menuManagerModul::runMissionSummary() {
         const PlayerProfile& profile = player.profile;
         const Tolm::WString playerName = profile.slot < 0 ? text(u"Gosc") : profile.name;
         const Tolm::WString info = text(u"NewRank Info");
-        std::vector<Tolm::WString> pieces;
+        std::vector<Tolm::WString> slices;
         Tolm::WString notice;
-        if (Tolm::matchWidePattern(info, u"*<player>*<rank>*", pieces))
-            notice = pieces[0] + playerName + pieces[1] + title + pieces[2];
-        else if (Tolm::matchWidePattern(info, u"*<rank>*<player>*", pieces))
-            notice = pieces[0] + title + pieces[1] + playerName + pieces[2];
+        if (Tolm::matchWidePattern(info, u"*<player>*<rank>*", slices))
+            notice = slices[0] + playerName + slices[1] + title + slices[2];
+        else if (Tolm::matchWidePattern(info, u"*<rank>*<player>*", slices))
+            notice = slices[0] + title + slices[1] + playerName + slices[2];
         notices.push_back(notice);
     }
     if (!notices.empty()) screens.setRankUpNotices(notices);

@@ -10,12 +10,12 @@ const WString kBreak = u"|";
 
 // Every "|" becomes a word of its own.
 std::vector<WString> wordsOf(const WString& text) {
-    std::vector<WString> pieces;
-    split(text, pieces, u"|", false);
+    std::vector<WString> slices;
+    split(text, slices, u"|", false);
     WString joined;
-    for (size_t i = 0; i < pieces.size(); ++i) {
+    for (size_t i = 0; i < slices.size(); ++i) {
         if (i > 0) joined += u" | ";
-        joined += pieces[i];
+        joined += slices[i];
     }
     std::vector<WString> words;
     split(joined, words, u" ", false);

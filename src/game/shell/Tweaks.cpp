@@ -61,10 +61,10 @@ void setInt(TuningValues& t, int id, int value) {
 
 // Ids 5 to 8 come from the line as read: the part after the first colon, split at spaces.
 void readColour(TuningValues& t, int id, const std::string& line) {
-    std::vector<std::string> pieces;
-    splitNarrow(line, pieces, ":", false);
+    std::vector<std::string> slices;
+    splitNarrow(line, slices, ":", false);
     std::vector<std::string> numbers;
-    if (line.find(':') != std::string::npos && pieces.size() >= 2) splitNarrow(pieces[1], numbers, " ", false);
+    if (line.find(':') != std::string::npos && slices.size() >= 2) splitNarrow(slices[1], numbers, " ", false);
     float rgba[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     const size_t count = numbers.size() < 4 ? numbers.size() : 4;
     for (size_t i = 0; i < count; ++i) rgba[i] = toFloatNarrow(numbers[i]);

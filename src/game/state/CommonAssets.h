@@ -1,5 +1,5 @@
 #pragma once
-// The overlay pieces menus and levels share, held by a screen that is loaded but never run:
+// The overlay assets menus and levels share, held by a screen that is loaded but never run:
 // the common layout of "data/menu/new/common/", the images of the save, move-out, new-rank,
 // control-schema and disconnected notices, the info popups' background, and one marker image
 // and rectangle per player. Every image is null until loaded.

@@ -119,12 +119,12 @@ void GameState::updateSchemaNotice() {
         const int q = schemaQueue.front();
         schemaQueue.pop_front();
         schemaNoticePlayer = q;
-        std::vector<Tolm::WString> pieces;
-        const bool matched = Tolm::matchWidePattern(Tolm::localisation.text(u"Control Schema"), u"*<player>*", pieces);
-        Tolm::fatalAssert(matched && pieces.size() == 2,
+        std::vector<Tolm::WString> slices;
+        const bool matched = Tolm::matchWidePattern(Tolm::localisation.text(u"Control Schema"), u"*<player>*", slices);
+        Tolm::fatalAssert(matched && slices.size() == 2,
                           "Niepoprawna forma informacji o zmianie schematu sterowania ! Powinno być wg. schematu "
                           "*<player>* ");
-        schemaNoticeText = pieces[0] + Tolm::widen(std::to_string(q + 1)) + pieces[1];
+        schemaNoticeText = slices[0] + Tolm::widen(std::to_string(q + 1)) + slices[1];
         schemaNoticeShowing = 1;
         schemaNoticeRect = CommonAssets::instance()->layout.helperRect(u"HELPER_ControlSchema");
     }

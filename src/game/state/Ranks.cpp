@@ -34,16 +34,16 @@ int readThreshold(const Tolm::WString& field) {
 
 std::vector<RankEntry> parseRankEntries(const std::vector<Tolm::WString>& lines) {
     std::vector<RankEntry> entries;
-    std::vector<Tolm::WString> pieces;
+    std::vector<Tolm::WString> slices;
     for (const Tolm::WString& line : lines) {
-        Tolm::split(line, pieces, u"\"", false);
-        // Pieces 0, 2, 4 and 6 are the quoted fields; the odd ones what separates them.
-        const auto piece = [&](size_t i) { return i < pieces.size() ? std::move(pieces[i]) : Tolm::WString(); };
+        Tolm::split(line, slices, u"\"", false);
+        // Slices 0, 2, 4 and 6 are the quoted fields; the odd ones what separates them.
+        const auto slice = [&](size_t i) { return i < slices.size() ? std::move(slices[i]) : Tolm::WString(); };
         RankEntry entry;
-        entry.order = piece(0);
-        entry.rankName = piece(2);
-        entry.title = piece(4);
-        entry.threshold = readThreshold(piece(6));
+        entry.order = slice(0);
+        entry.rankName = slice(2);
+        entry.title = slice(4);
+        entry.threshold = readThreshold(slice(6));
         entries.push_back(std::move(entry));
     }
     return entries;
@@ -62,11 +62,11 @@ RankEntry rankEntryAt(const std::vector<RankEntry>& entries, int index) {
 
 std::vector<int> parseRankThresholds(const std::vector<Tolm::WString>& lines) {
     std::vector<int> thresholds;
-    std::vector<Tolm::WString> pieces;
+    std::vector<Tolm::WString> slices;
     for (const Tolm::WString& line : lines) {
-        Tolm::split(line, pieces, u"\"", false);
-        if (pieces.empty()) continue;
-        const int threshold = readThreshold(pieces.back());
+        Tolm::split(line, slices, u"\"", false);
+        if (slices.empty()) continue;
+        const int threshold = readThreshold(slices.back());
         if (threshold == 0) continue;
         if (thresholds.size() >= 2 && thresholds.back() == threshold) continue;
         thresholds.push_back(threshold);

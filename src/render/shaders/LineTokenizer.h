@@ -2,7 +2,7 @@
 // Splits text into tokens line by line, for material shader declarations and material key
 // values. Tokens: the separators ";:,=(){}" one character each, double-quoted text (quotes
 // removed, separators and spaces kept), and runs of other non-blank characters. A token
-// longer than 299 characters comes in pieces of 299. "#" at a token start comments out the
+// longer than 299 characters comes in slices of 299. "#" at a token start comments out the
 // rest of its line; the next line's tokens then continue the line that held the comment.
 #include <cstddef>
 #include <string>

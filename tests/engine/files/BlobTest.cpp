@@ -62,19 +62,19 @@ TEST(Md5, MatchesTheReferenceDigests) {
     for (const auto& [text, digest] : cases) EXPECT_EQ(Tolm::md5Hex(text.data(), text.size()), digest) << text;
 }
 
-TEST(Md5, PiecewiseUpdatesGiveTheOneShotDigest) {
+TEST(Md5, SplitUpdatesGiveTheOneShotDigest) {
     std::string text(1000, 0);
     for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 31);
-    for (size_t piece : {1, 3, 55, 56, 63, 64, 65, 129}) {
+    for (size_t slice : {1, 3, 55, 56, 63, 64, 65, 129}) {
         Tolm::Md5Context context;
         Tolm::md5Init(context);
-        for (size_t at = 0; at < text.size(); at += piece)
-            Tolm::md5Update(context, text.data() + at, std::min(piece, text.size() - at));
+        for (size_t at = 0; at < text.size(); at += slice)
+            Tolm::md5Update(context, text.data() + at, std::min(slice, text.size() - at));
         uint8_t digest[16];
         Tolm::md5Final(context, digest);
         char hex[33];
         for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-        EXPECT_EQ(hex, Tolm::md5Hex(text.data(), text.size())) << piece;
+        EXPECT_EQ(hex, Tolm::md5Hex(text.data(), text.size())) << slice;
     }
 }
 

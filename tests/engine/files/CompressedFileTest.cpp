@@ -31,11 +31,11 @@ std::string pythonContent() {
     return content;
 }
 
-std::string readAll(IFile& file, int32_t piece) {
+std::string readAll(IFile& file, int32_t slice) {
     std::string out;
-    std::vector<char> buffer(static_cast<size_t>(piece));
+    std::vector<char> buffer(static_cast<size_t>(slice));
     for (;;) {
-        const int64_t got = file.read(buffer.data(), piece);
+        const int64_t got = file.read(buffer.data(), slice);
         if (got <= 0) break;
         out.append(buffer.data(), static_cast<size_t>(got));
     }
@@ -59,8 +59,8 @@ bool writeCooc(const std::string& path, const std::string& content, int level) {
     std::unique_ptr<CompressedFile> writer(CompressedFile::create(&out, level));
     if (!writer) return false;
     for (size_t at = 0; at < content.size(); at += 7000) {
-        const int32_t piece = static_cast<int32_t>(std::min<size_t>(7000, content.size() - at));
-        if (writer->write(content.data() + at, piece) != piece) return false;
+        const int32_t slice = static_cast<int32_t>(std::min<size_t>(7000, content.size() - at));
+        if (writer->write(content.data() + at, slice) != slice) return false;
     }
     return writer->finish() && out.close();
 }

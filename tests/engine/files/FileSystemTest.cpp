@@ -279,9 +279,9 @@ TEST(FileCache, ReadsAcrossBlocksMatchTheFile) {
     auto file = openFile(path, 0x203);
     std::string got(content.size(), 0);
     size_t at = 0;
-    for (int32_t piece : {1, 1023, 262144, 5, 36827}) {
-        ASSERT_EQ(file->read(got.data() + at, piece), piece);
-        at += static_cast<size_t>(piece);
+    for (int32_t slice : {1, 1023, 262144, 5, 36827}) {
+        ASSERT_EQ(file->read(got.data() + at, slice), slice);
+        at += static_cast<size_t>(slice);
     }
     EXPECT_EQ(got.substr(0, at), content.substr(0, at));
     std::unique_ptr<IFile> copy(file->clone());

@@ -105,13 +105,13 @@ TEST(TextReader, ADefiniteEncodingMustAgreeWithTheMark) {
     EXPECT_FALSE(reader.open(nullptr, true, TextReader::kDetect));
 }
 
-TEST(TextReader, DelimiterSetsCanSkipEmptyPieces) {
+TEST(TextReader, DelimiterSetsCanSkipEmptySlices) {
     std::string bytes = "key:a,,b c\n";
     TextReader reader;
     ASSERT_TRUE(reader.open(new MemFile(bytes.data(), static_cast<int32_t>(bytes.size()), 2, "d"), true, TextReader::kDetect));
-    std::vector<WString> pieces;
-    while (!reader.atEnd()) pieces.push_back(reader.readLine(u", \n", true));
-    EXPECT_EQ(pieces, (std::vector<WString>{u"key:a", u"b", u"c"}));
+    std::vector<WString> slices;
+    while (!reader.atEnd()) slices.push_back(reader.readLine(u", \n", true));
+    EXPECT_EQ(slices, (std::vector<WString>{u"key:a", u"b", u"c"}));
 }
 
 TEST(LineFiles, NarrowAndArchiveReadersGiveTheSameLines) {

@@ -37,7 +37,7 @@ TEST(FrameFile, ClipsInBothTimeForms) {
     // Times in neither form give an empty clip.
     EXPECT_EQ(index.at("BROKEN"), 6);
     EXPECT_EQ(clips[6], Clip{});
-    // The name is every piece between the first and the last quote.
+    // The name is every slice between the first and the last quote.
     EXPECT_EQ(index.at("TWOPARTS"), 7);
     EXPECT_EQ(clips[7], (Clip{0.5f, 1.0f}));
     // A repeated name keeps its last clip in the map; both stay in the list.

@@ -21,7 +21,7 @@ TEST(ConstructDef, PartsAndAiLists) {
     EXPECT_EQ(def.name, "tank");
     EXPECT_EQ(def.parts, (Parts{"turret", "hull", "wheels"}));
     ASSERT_EQ(def.aiLists.size(), 2u);
-    // The later line of a key replaces the earlier; an empty piece moves the later names up.
+    // The later line of a key replaces the earlier; an empty slice moves the later names up.
     EXPECT_EQ(def.aiLists.at("std"), (Parts{"x", "y", "z"}));
     EXPECT_EQ(def.aiLists.at("alt"), (Parts{"a", "b", "c"}));
 

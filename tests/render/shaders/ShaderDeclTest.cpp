@@ -47,10 +47,10 @@ TEST(LineTokenizer, SplitsSeparatorsQuotesAndLongRuns) {
     EXPECT_EQ(allTokens("a;b:c,d=e(f){g}"),
               (std::vector<std::string>{"a", ";", "b", ":", "c", ",", "d", "=", "e", "(", "f", ")", "{", "g", "}"}));
     EXPECT_EQ(allTokens("x \"a b;c\" y \"\" \"open"), (std::vector<std::string>{"x", "a b;c", "y", "", "open"}));
-    const std::vector<std::string> pieces = allTokens(std::string(650, 'k'));
-    ASSERT_EQ(pieces.size(), 3u);
-    EXPECT_EQ(pieces[0].size(), 299u);
-    EXPECT_EQ(pieces[2].size(), 52u);
+    const std::vector<std::string> slices = allTokens(std::string(650, 'k'));
+    ASSERT_EQ(slices.size(), 3u);
+    EXPECT_EQ(slices[0].size(), 299u);
+    EXPECT_EQ(slices[2].size(), 52u);
 }
 
 TEST(LineTokenizer, CommentsEndTheLineTheyAreOn) {

@@ -47,7 +47,7 @@ bool takesArgument(int opcode) {
     }
 }
 
-// The weight field of a source piece: its leading number, 1.0 when there is none.
+// The weight field of a source slice: its leading number, 1.0 when there is none.
 float readWeight(const std::vector<std::string>& fields, const std::string& where) {
     if (fields.size() < 2) return 1.0f;
     const std::string& text = fields[1];
@@ -61,18 +61,18 @@ float readWeight(const std::vector<std::string>& fields, const std::string& wher
     return Tolm::toFloatNarrow(text);
 }
 
-// The comma pieces of an argument; fewer than needed are logged (the missing ones read as 0
+// The comma slices of an argument; fewer than needed are logged (the missing ones read as 0
 // or empty).
-std::vector<std::string> argumentPieces(const std::string& argument, size_t needed, const char* keyword,
+std::vector<std::string> argumentSlices(const std::string& argument, size_t needed, const char* keyword,
                                         const std::string& where) {
-    std::vector<std::string> pieces;
-    Tolm::splitNarrow(argument, pieces, ",", false);
-    if (pieces.size() < needed) {
+    std::vector<std::string> slices;
+    Tolm::splitNarrow(argument, slices, ",", false);
+    if (slices.size() < needed) {
         Tolm::logWarning(Tolm::engineLog, "%s: %s needs %zu values, has %zu\n", where.c_str(), keyword, needed,
-                         pieces.size());
-        pieces.resize(needed);
+                         slices.size());
+        slices.resize(needed);
     }
-    return pieces;
+    return slices;
 }
 
 float number(const std::string& text) { return Tolm::toFloatNarrow(removeSpacesNarrow(text)); }
@@ -94,14 +94,14 @@ std::optional<std::string> storeArgument(AiCommand& command, const std::string& 
             break;
         case kAiTransMtx:
         case kAiHoming: {
-            const auto p = argumentPieces(argument, 3, keyword, where);
+            const auto p = argumentSlices(argument, 3, keyword, where);
             command.value1 = number(p[0]);
             command.value2 = number(p[1]);
             command.value3 = number(p[2]);
             break;
         }
         case kAiAlert: {
-            const auto p = argumentPieces(argument, 3, keyword, where);
+            const auto p = argumentSlices(argument, 3, keyword, where);
             command.args = {p[0], p[2]};
             command.value1 = number(p[1]);
             break;
@@ -125,7 +125,7 @@ std::optional<std::string> storeArgument(AiCommand& command, const std::string& 
             command.intValue1 = Tolm::toInt(removed);
             break;
         case kAiBurstParticle: {
-            const auto p = argumentPieces(argument, 5, keyword, where);
+            const auto p = argumentSlices(argument, 5, keyword, where);
             command.args = {removeSpacesNarrow(p[0]), removeSpacesNarrow(p[1])};
             command.value1 = number(p[2]);
             command.value2 = number(p[3]);
@@ -139,19 +139,19 @@ std::optional<std::string> storeArgument(AiCommand& command, const std::string& 
             Tolm::splitNarrow(argument, command.args, ",", false);
             break;
         case kAiSpawnNew: {
-            const auto p = argumentPieces(argument, 3, keyword, where);
+            const auto p = argumentSlices(argument, 3, keyword, where);
             command.args = {removeSpacesNarrow(p[0]), removeSpacesNarrow(p[1]), removeSpacesNarrow(p[2])};
             break;
         }
         case kAiForceHit: {
-            std::vector<std::string> p = argumentPieces(argument, 2, keyword, where);
+            std::vector<std::string> p = argumentSlices(argument, 2, keyword, where);
             command.forceHitDamage = static_cast<uint16_t>(integer(p[0]));
             command.flagA = integer(p[1]) != 0;
             command.flagB = p.size() > 2 && integer(p[2]) != 0;
             break;
         }
         case kAiSetProgress: {
-            const auto p = argumentPieces(argument, 1, keyword, where);
+            const auto p = argumentSlices(argument, 1, keyword, where);
             command.value1 = number(p[0]);
             break;
         }
@@ -177,14 +177,14 @@ std::optional<std::string> parseCommands(const std::string& list, std::vector<Ai
         working.erase(open, close - open);
         from = open + 1;
     }
-    std::vector<std::string> pieces;
-    Tolm::splitNarrow(working, pieces, " ", false);
-    for (const std::string& piece : pieces) {
+    std::vector<std::string> slices;
+    Tolm::splitNarrow(working, slices, " ", false);
+    for (const std::string& slice : slices) {
         bool known = false;
-        for (const char* keyword : kAiKeywords) known = known || contains(piece, keyword);
-        if (!known) return kAiUnknownCommand + piece;
+        for (const char* keyword : kAiKeywords) known = known || contains(slice, keyword);
+        if (!known) return kAiUnknownCommand + slice;
     }
-    commands.reserve(pieces.size());
+    commands.reserve(slices.size());
     for (int opcode = 0; opcode < kAiOpcodeCount; ++opcode) {
         const size_t at = list.find(kAiKeywords[opcode]);
         if (at == std::string::npos) continue;
@@ -278,10 +278,10 @@ std::optional<DataError> AiScript::load(const std::string& path, ClipIndex& clip
             }
             continue;
         }
-        std::vector<std::string> pieces;
-        Tolm::splitNarrow(line, pieces, ">", false);
-        const std::string source = pieces.empty() ? std::string() : pieces[0];
-        const std::string target = pieces.size() > 1 ? pieces[1] : std::string();
+        std::vector<std::string> slices;
+        Tolm::splitNarrow(line, slices, ">", false);
+        const std::string source = slices.empty() ? std::string() : slices[0];
+        const std::string target = slices.size() > 1 ? slices[1] : std::string();
         AiTransition transition;
         transition.sourceState = state;
         if (!params.empty()) Tolm::splitNarrow(removeSpacesNarrow(params), transition.params, ",", false);

@@ -87,9 +87,9 @@ struct AiTransition {
 class AiScript {
 public:
     // Reads one ".ai" entry. Returns the message of a fatal data error (an unclosed quote, a
-    // piece of a command list that names no command, a bonus without a name); the loader of
+    // slice of a command list that names no command, a bonus without a name); the loader of
     // the enemy data stops the program with it, the tools report it. Lenient cases (no repeat
-    // field, a weight that is not a number, arguments with too few pieces) take defaults and
+    // field, a weight that is not a number, arguments with too few slices) take defaults and
     // are logged with the script and line.
     [[nodiscard]] std::optional<DataError> load(const std::string& path, ClipIndex& clipIndex, const Blob& archive);
 
@@ -105,6 +105,6 @@ public:
 
 // The message of an unclosed quote, without the command list.
 extern const char* const kAiUnclosedQuote;
-// The message of a piece that names no command, without the piece.
+// The message of a slice that names no command, without the slice.
 extern const char* const kAiUnknownCommand;
 extern const char* const kAiMissingBonus;

@@ -48,12 +48,12 @@ void readFrameFile(const Blob& archive, const std::string& path, std::vector<Cli
     for (size_t n = 0; n < lines.size(); ++n) {
         const std::string& line = lines[n];
         if (line.empty() || line[0] != '#') continue;
-        std::vector<std::string> pieces;
-        Tolm::splitNarrow(line, pieces, "\"", false);
+        std::vector<std::string> slices;
+        Tolm::splitNarrow(line, slices, "\"", false);
         std::string name;
-        for (size_t i = 1; i + 1 < pieces.size(); ++i) name += pieces[i];
+        for (size_t i = 1; i + 1 < slices.size(); ++i) name += slices[i];
         Clip clip;
-        const std::string times = pieces.empty() ? std::string() : pieces.back();
+        const std::string times = slices.empty() ? std::string() : slices.back();
         if (!readClockTimes(times, clip) && !readSecondTimes(times, clip)) {
             clip = {};
             Tolm::logWarning(Tolm::engineLog, "%s:%zu: clip \"%s\" has no start and end time\n", path.c_str(), n + 1,

@@ -30,9 +30,9 @@ struct Token {
     const std::string& path;
     size_t line;
 
-    // The pieces between the first "(" and the first ")", cut at ":"; false (logged) when the
+    // The slices between the first "(" and the first ")", cut at ":"; false (logged) when the
     // token has no such pair.
-    bool arguments(std::vector<WString>& pieces, const char* keyword) const {
+    bool arguments(std::vector<WString>& slices, const char* keyword) const {
         const size_t open = text.find(u'(');
         const size_t close = text.find(u')');
         if (open == WString::npos || close == WString::npos || close < open) {
@@ -40,17 +40,17 @@ struct Token {
                              keyword, Tolm::narrow(text).c_str());
             return false;
         }
-        Tolm::split(text.substr(open + 1, close - open - 1), pieces, u":", false);
+        Tolm::split(text.substr(open + 1, close - open - 1), slices, u":", false);
         return true;
     }
 };
 
-std::string piece(const std::vector<WString>& pieces, size_t i) {
-    return i < pieces.size() ? Tolm::narrow(pieces[i]) : std::string();
+std::string slice(const std::vector<WString>& slices, size_t i) {
+    return i < slices.size() ? Tolm::narrow(slices[i]) : std::string();
 }
 
-void setFloat(const std::vector<WString>& pieces, size_t i, float& field) {
-    if (i < pieces.size()) field = Tolm::toFloat(pieces[i]);
+void setFloat(const std::vector<WString>& slices, size_t i, float& field) {
+    if (i < slices.size()) field = Tolm::toFloat(slices[i]);
 }
 
 void readToken(const Token& token, EventVariant& variant, bool& wantsSound) {
@@ -59,14 +59,14 @@ void readToken(const Token& token, EventVariant& variant, bool& wantsSound) {
     if (contains(t, u".wav")) wantsSound = true;
     if (contains(t, u"SPLASH_DMG") && token.arguments(args, "SPLASH_DMG")) {
         setFloat(args, 0, variant.splashRadius);
-        variant.splashNode = piece(args, 1);
+        variant.splashNode = slice(args, 1);
     }
     const bool burst = contains(t, u"BURST");
     const bool emitterOn = contains(t, u"WULKAN_ON");
     if (burst || emitterOn) {
         if (token.arguments(args, burst ? "BURST" : "WULKAN_ON")) {
-            variant.burstEffect = piece(args, 0);
-            variant.burstNode = piece(args, 1);
+            variant.burstEffect = slice(args, 0);
+            variant.burstNode = slice(args, 1);
             setFloat(args, 2, variant.burstScale3);
             setFloat(args, 3, variant.burstScale2);
             setFloat(args, 4, variant.burstScale1);
@@ -75,24 +75,24 @@ void readToken(const Token& token, EventVariant& variant, bool& wantsSound) {
         if (emitterOn) variant.burstMode = 1;
     }
     if (contains(t, u"WULKAN_OFF")) {
-        if (token.arguments(args, "WULKAN_OFF")) variant.burstNode = piece(args, 0);
+        if (token.arguments(args, "WULKAN_OFF")) variant.burstNode = slice(args, 0);
         variant.burstMode = 2;
     }
     if (contains(t, u"BONUS")) {
-        if (token.arguments(args, "BONUS")) variant.bonus = piece(args, 0);
+        if (token.arguments(args, "BONUS")) variant.bonus = slice(args, 0);
         if (contains(t, u"BONUS_TOTAL")) variant.bonusTotal = true;
     }
     if (contains(t, u"ALERT") && token.arguments(args, "ALERT")) {
-        variant.alertNode = piece(args, 0);
+        variant.alertNode = slice(args, 0);
         setFloat(args, 1, variant.alertRadius);
-        variant.alertName = piece(args, 2);
+        variant.alertName = slice(args, 2);
     }
     if (contains(t, u"LAYERS_ON") && token.arguments(args, "LAYERS_ON"))
         variant.layersOn.insert(variant.layersOn.end(), args.begin(), args.end());
     if (contains(t, u"LAYERS_OFF") && token.arguments(args, "LAYERS_OFF"))
         variant.layersOff.insert(variant.layersOff.end(), args.begin(), args.end());
     if (contains(t, u"INIT_INDEP") && token.arguments(args, "INIT_INDEP")) {
-        variant.indepLayer = piece(args, 0);
+        variant.indepLayer = slice(args, 0);
         setFloat(args, 1, variant.indepStart);
         setFloat(args, 2, variant.indepEnd);
         // A part whose start or end is infinite never plays to its end: it would be drawn for

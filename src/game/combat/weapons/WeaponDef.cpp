@@ -128,9 +128,9 @@ void setKey(WeaponDef& weapon, const Key& key, const Tolm::WString& value, const
         }
         case Kind::Name: weapon.*key.name = text; break;
         case Kind::MuzzleList: {
-            std::vector<Tolm::WString> pieces;
-            Tolm::split(value, pieces, u",", false);
-            for (const Tolm::WString& piece : pieces) weapon.muzzleIds.push_back(Tolm::wideToInt(piece));
+            std::vector<Tolm::WString> slices;
+            Tolm::split(value, slices, u",", false);
+            for (const Tolm::WString& slice : slices) weapon.muzzleIds.push_back(Tolm::wideToInt(slice));
             break;
         }
         case Kind::ProjectilesNum: weapon.projectilesNum = value == u"STD" ? -1 : Tolm::wideToInt(value); break;

@@ -74,10 +74,10 @@ void LodAsset::buildLevels() {
     for (const LodFileContents::Line& line : file.levels) {
         LodLevel level;
         level.squaredDistance = line.distance * line.distance;
-        for (const std::string& piece : line.layerNames) {
+        for (const std::string& slice : line.layerNames) {
             for (int layer = 0; layer < layerCount; ++layer) {
                 const char* layerName = model->getLayerName(layer);
-                if (layerName != nullptr && piece == layerName) level.layers.push_back(layer);
+                if (layerName != nullptr && slice == layerName) level.layers.push_back(layer);
             }
         }
         levels.push_back(std::move(level));

@@ -42,7 +42,7 @@ bool readField(const char*& p, int& field) {
 }  // namespace
 
 void splitScriptArgs(std::vector<std::string>& args, const std::string& line) {
-    // Split at ",", dropping empty pieces, then strip the blanks of each piece (a piece of
+    // Split at ",", dropping empty slices, then strip the blanks of each slice (a slice of
     // blanks alone stays as an empty token).
     args.clear();
     const std::string_view span = argumentSpan(line);
