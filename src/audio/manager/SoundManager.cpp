@@ -280,7 +280,12 @@ SoundHandle SoundManager::play(Sound_Buffer* buffer, int category, float volume,
     if (SoundSystem::instance(handle) == nullptr) return handle;
     if (category == kSoundMusic || category == kSoundAmbient) {
         TrackChannel& channel = tracks_[category == kSoundMusic ? 0 : 1];
+        // The new sound takes the channel at once: a cross-fade under way would turn it down
+        // and stop it, and would leave its own incoming sound playing unheld.
         stopIfPlaying(channel.handle);
+        stopIfPlaying(channel.next);
+        channel.next = 0;
+        channel.fade.end();
         channel.handle = handle;
         channel.fade.volume = volume;
         channel.loop = loop;

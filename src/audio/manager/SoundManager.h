@@ -58,7 +58,9 @@ public:
     void releaseCategories(int mask);
     void preloadSounds();
 
-    // 0 when nothing started (null buffer, an effect at its limit, no slot).
+    // 0 when nothing started (null buffer, an effect at its limit, no slot). Music takes track
+    // channel 0 and ambient channel 1 at once: the sounds of the channel, and a cross-fade of
+    // them, stop.
     SoundHandle play(Tolm::Sound_Buffer* buffer, int category, float volume, bool loop, float priorityWeight);
     // The sound of the handle still plays; 0 (nothing started) and -1 never do.
     bool playingInstance(SoundHandle handle) { return handle != -1 && instance(handle) != nullptr; }

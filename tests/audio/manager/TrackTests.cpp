@@ -219,6 +219,37 @@ TEST_F(TrackTest, AChannelThatLetsGoOfItsSoundsMidFadeEndsTheFade) {
     }
 }
 
+// A music or ambient sound played directly takes its channel at once, also in the middle of a
+// cross-fade: both sounds of the fade stop, and the fade does not go on to turn the new sound
+// down and stop it.
+TEST_F(TrackTest, ADirectPlayMidFadeEndsTheFadeAndKeepsPlaying) {
+    const struct {
+        int category;
+        int channel;
+        float heard;  // the instance volume the direct play keeps
+    } cases[] = {{kSoundMusic, 0, 0.8f}, {kSoundAmbient, 1, 1.0f}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.channel);
+        m.stopCategories(kSoundAllCategories);
+        m.fadeToTrack(k.channel == 0 ? a : wind, 0, 1.0f, true, k.channel);
+        m.tick();
+        const SoundHandle outgoing = m.trackHandle(k.channel);
+        m.fadeToTrack(b, 1000, 0.6f, true, k.channel);
+        const SoundHandle incoming = m.nextTrackHandle(k.channel);
+        ticks(10);
+        const SoundHandle direct = m.play(c, k.category, 0.8f, true, 1.0f);
+        ASSERT_NE(m.instance(direct), nullptr);
+        EXPECT_EQ(m.instance(outgoing), nullptr);
+        EXPECT_EQ(m.instance(incoming), nullptr) << "the fade's incoming sound is not left playing unheld";
+        EXPECT_EQ(m.nextTrackHandle(k.channel), 0);
+        ticks(100);
+        ASSERT_NE(m.instance(direct), nullptr) << "the direct play still plays once the fade's time is over";
+        EXPECT_EQ(volumeOf(direct), k.heard);
+        EXPECT_EQ(m.trackHandle(k.channel), direct);
+        EXPECT_EQ(m.trackVolume(k.channel), 0.8f);
+    }
+}
+
 // Restoring the checkpoint in the middle of a cross-fade plays the saved track alone: the
 // incoming sound stops with the outgoing one, and the fade does not go on over the restored
 // track.
