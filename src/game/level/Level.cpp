@@ -310,7 +310,7 @@ void Level::saveCheckpoint() {
     audio->saveTrackState();
     checkpointLoopingSounds.clear();
     for (const LoopingSound& sound : loopingSounds) {
-        if (sound.handle <= 0 || !audio->isPlaying(sound.handle)) continue;
+        if (!startedSound(sound.handle) || !audio->isPlaying(sound.handle)) continue;
         LoopingSound kept = sound;
         kept.playPosition = audio->playPosition(sound.handle);
         checkpointLoopingSounds.push_back(kept);
@@ -375,7 +375,7 @@ void Level::restartCheckpointSounds() {
         if (!kept.nonPositional) {
             sound.handle = audio->play3D(buffer, kSoundEffect, kept.volume, kept.loop, kept.priorityWeight,
                                          kept.minimumDistance);
-            if (sound.handle > 0) {
+            if (startedSound(sound.handle)) {
                 Tolm::Matrix34 at;
                 const float rate = kept.node.model >= 0 ? map.modelFrameRate(kept.node.model) : 0.0f;
                 if (kept.node.model >= 0) map.nodeMatrix(at, kept.node, levelClock * rate);
@@ -393,7 +393,7 @@ void Level::restartCheckpointSounds() {
         } else {
             sound.handle = audio->play(buffer, kSoundEffect, kept.volume, kept.loop, kept.priorityWeight);
         }
-        if (sound.handle > 0) audio->seek(sound.handle, kept.playPosition);
+        if (startedSound(sound.handle)) audio->seek(sound.handle, kept.playPosition);
         loopingSounds.push_back(sound);
     }
 }

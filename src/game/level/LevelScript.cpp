@@ -184,7 +184,7 @@ void Level::runSoundEvent(const LevelScriptEvent& e) {
         if (localised) subtitleVoice = record.handle;
         if (debugVoices && e.sound3D.loop) debugVoiceHandles.push_back(record.handle);
         // The sound manager answers 0 for "nothing played".
-        if (placed && record.handle > 0 && audio->isPlaying(record.handle)) {
+        if (placed && startedSound(record.handle) && audio->isPlaying(record.handle)) {
             record.position = {matrix.m[0][3], matrix.m[1][3], matrix.m[2][3]};
             audio->place(record.handle, record.position, Tolm::Vec3{});
         }

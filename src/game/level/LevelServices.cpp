@@ -12,7 +12,7 @@ namespace Level {
 
 namespace {
 Tolm::SoundInstance* slot(SoundHandle handle) {
-    return handle > 0 ? SoundManager::instance()->instance(handle) : nullptr;
+    return startedSound(handle) ? SoundManager::instance()->instance(handle) : nullptr;
 }
 }  // namespace
 

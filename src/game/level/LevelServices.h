@@ -18,6 +18,10 @@ class Sound_Buffer;
 
 namespace Level {
 
+// Whether a handle names a started sound: neither 0 (nothing started) nor -1 (the level's "no
+// sound"). Such a handle may be negative, once its slot's generation fills the high 16 bits.
+inline bool startedSound(SoundHandle handle) { return handle != 0 && handle != -1; }
+
 class LevelAudio {
 public:
     virtual ~LevelAudio() = default;

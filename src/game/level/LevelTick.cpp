@@ -521,7 +521,7 @@ void Level::tickEffects(bool clockRan) {
 void Level::tickLoopingSounds() {
     for (size_t i = 0; i < loopingSounds.size();) {
         LoopingSound& sound = loopingSounds[i];
-        if (sound.handle <= 0 || sound.node.model < 0) {
+        if (!startedSound(sound.handle) || sound.node.model < 0) {
             ++i;
             continue;
         }

@@ -184,7 +184,9 @@ public:
         played.push_back({sound, category, volume, loop, true});
         return start();
     }
-    void place(SoundHandle, const Tolm::Vec3&, const Tolm::Vec3&) override {}
+    void place(SoundHandle handle, const Tolm::Vec3& position, const Tolm::Vec3&) override {
+        places[handle] = position;
+    }
     void seek(SoundHandle handle, float seconds) override { positions[handle] = seconds; }
     bool isPlaying(SoundHandle handle) override { return positions.count(handle) != 0; }
     float playPosition(SoundHandle handle) override { return positions.count(handle) ? positions[handle] : 0.0f; }
@@ -239,7 +241,11 @@ public:
     std::vector<std::pair<int, bool>> pauses;
     std::vector<Fade> fades;
     std::map<SoundHandle, float> positions;
+    std::map<SoundHandle, Tolm::Vec3> places;
     int stops = 0, releases = 0, trackSaves = 0, trackRestores = 0, limitResets = 0, trackClears = 0;
+
+    // The mixer's handles turn negative once a slot's generation fills their high 16 bits.
+    void handlesFrom(SoundHandle first) { nextHandle_ = first - 1; }
 
 private:
     SoundHandle start() {

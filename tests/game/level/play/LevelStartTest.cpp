@@ -316,6 +316,35 @@ TEST_F(LevelFixture, RestoreRestartsEachSoundAsPositionalVoiceOrPlain) {
     }
 }
 
+// A sound whose handle has its top bit set is kept by the checkpoint and restarted where it
+// was, as any other.
+TEST_F(LevelFixture, ACheckpointKeepsAndSeeksSoundsOfNegativeHandles) {
+    activatePlayers({0});
+    TestLevel& l = *level_;
+    l.start();
+    Tolm::Sound_Buffer* hum = reinterpret_cast<Tolm::Sound_Buffer*>(0x10);
+    l.scriptSounds["hum"] = hum;
+    audio.handlesFrom(static_cast<SoundHandle>(0xFFFE0001u));
+    Level::LoopingSound loop;
+    loop.name = "hum";
+    loop.loop = 1;
+    loop.nonPositional = 1;
+    loop.handle = audio.play(hum, kSoundEffect, 1.0f, true, 1.0f);
+    ASSERT_LT(loop.handle, 0);
+    audio.positions[loop.handle] = 1.25f;
+    l.loopingSounds = {loop};
+    l.saveCheckpoint();
+    ASSERT_EQ(l.checkpointLoopingSounds.size(), 1u);
+    EXPECT_EQ(l.checkpointLoopingSounds[0].playPosition, 1.25f);
+
+    l.loopingSounds.clear();
+    l.continueFromCheckpoint = true;
+    l.start();
+    ASSERT_EQ(l.loopingSounds.size(), 1u);
+    ASSERT_LT(l.loopingSounds[0].handle, 0);
+    EXPECT_EQ(audio.playPosition(l.loopingSounds[0].handle), 1.25f);
+}
+
 TEST_F(LevelFixture, UnloadSaysSoOnTheDebugConsoleOnly) {
     activatePlayers({0});
     const bool wasOpen = Tolm::debugConsole.open;

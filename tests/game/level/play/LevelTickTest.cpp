@@ -482,6 +482,26 @@ TEST_F(LevelTick, NodeSoundsLeaveWithTheirSound) {
     EXPECT_EQ(level().loopingSounds[1].node.model, -1);
 }
 
+// A handle with its top bit set is a sound like any other: it follows its node while it plays
+// and leaves when it ends.
+TEST_F(LevelTick, NodeSoundsOfNegativeHandlesFollowTheirNodeAndLeave) {
+    begin();
+    audio.handlesFrom(static_cast<SoundHandle>(0x80010002u));
+    for (int i = 0; i < 2; ++i) {
+        Level::LoopingSound sound;
+        sound.handle = audio.play(nullptr, kSoundEffect, 1.0f, true, 1.0f);
+        ASSERT_LT(sound.handle, 0);
+        sound.node = {0, 0};
+        level().loopingSounds.push_back(sound);
+    }
+    const SoundHandle playing = level().loopingSounds[1].handle;
+    audio.positions.erase(level().loopingSounds[0].handle);
+    tick();
+    ASSERT_EQ(level().loopingSounds.size(), 1u) << "the ended one leaves";
+    EXPECT_EQ(level().loopingSounds[0].handle, playing);
+    EXPECT_EQ(audio.places.count(playing), 1u) << "the playing one is placed at its node";
+}
+
 TEST_F(LevelTick, OutOfAmmoVoiceWaitsForAFullClipFirst) {
     activatePlayers({0});
     begin();
