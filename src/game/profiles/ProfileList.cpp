@@ -134,11 +134,16 @@ int ProfileList::addProfile(const Tolm::WString& name) {
 
 bool ProfileList::removeProfile(int slot) {
     if (!validSlot(slot)) return false;
-    slots[slot].used = false;
     std::string path;
-    for (const std::string& name : {profileFileName(slot), achievementFileName(slot)})
-        if (slotPath(slot, name, path) && !writeTextFile(path, {}))
-            Tolm::logError(Tolm::engineLog, "Could not delete profile %d\n", slot);
+    // The profile file decides whether the slot is used: while it cannot be emptied the profile
+    // stays, and so do its achievements.
+    if (!slotPath(slot, profileFileName(slot), path) || !writeTextFile(path, {})) {
+        Tolm::logError(Tolm::engineLog, "Could not delete profile %d\n", slot);
+        return false;
+    }
+    slots[slot].used = false;
+    if (slotPath(slot, achievementFileName(slot), path) && !writeTextFile(path, {}))
+        Tolm::logError(Tolm::engineLog, "Could not clear the achievements of deleted profile %d\n", slot);
     return true;
 }
 

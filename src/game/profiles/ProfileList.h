@@ -33,7 +33,8 @@ public:
     // beside files kept earlier), and a clear achievement file is written in their place; a
     // free slot whose files cannot be set aside (no name left, a failed rename) is passed over.
     int addProfile(const Tolm::WString& name);
-    // Frees the slot; both files are left holding no lines. False for a slot outside 0..8.
+    // Frees the slot; both files are left holding no lines. False, with the slot and both files
+    // as they were, for a slot outside 0..8 or when the profile file cannot be emptied.
     bool removeProfile(int slot);
     // Writes the lines and "Name:" + the slot's name; false when nothing was written.
     bool writeProfileFile(int slot, std::vector<Tolm::WString> lines) const;
@@ -51,6 +52,7 @@ ProfileList& profileSlots();
 // Fills the list with (slot, name) of the used slots; returns -1.
 int profileSlots(std::vector<std::pair<int, Tolm::WString>>& list);
 int createProfile(const Tolm::WString& name);
+// ProfileList::removeProfile: false when nothing was deleted.
 bool deleteProfile(int slot);
 
 // The file names of a slot: "NN.prof" and "NN.ach".

@@ -231,6 +231,62 @@ TEST_F(ProfileFiles, AFolderThatCannotBeWrittenListsNothingForTheSaveIcon) {
     EXPECT_EQ(createProfile(u"Ivy"), -1) << "a profile that cannot be written takes no slot";
 }
 
+// The disk is full: a save writes nothing over the old files, leaves no temporary file behind
+// and puts nothing on the saved-slot list, so the save icon does not claim it.
+TEST_F(ProfileFiles, ASaveOnAFullDiskKeepsTheOldFilesAndIsNotShownAsSaved) {
+    ASSERT_EQ(createProfile(u"Eli"), 0);
+    PlayerInfo player;
+    signIn(player, 0);
+    clearSavedSlots();
+    const std::string prof = bytesOf(profilePath("00.prof"));
+    const std::string ach = bytesOf(profilePath("00.ach"));
+    player.profile.options.musicVolume = 1;
+    player.profile.achievements = {true, true};
+    {
+        FullDisk full;
+        player.profile.save();
+    }
+    EXPECT_EQ(bytesOf(profilePath("00.prof")), prof);
+    EXPECT_EQ(bytesOf(profilePath("00.ach")), ach);
+    EXPECT_EQ(folderNames(), (std::set<std::string>{"00.ach", "00.prof"})) << "no temporary file left";
+    EXPECT_FALSE(consumeSavedSlot(0));
+}
+
+// A delete that cannot empty the profile file deletes nothing: the profile stays listed with
+// its achievements, and the caller hears that it failed.
+TEST_F(ProfileFiles, ADeleteThatCannotBeWrittenKeepsTheProfile) {
+    ASSERT_EQ(createProfile(u"Dee"), 0);
+    PlayerInfo player;
+    signIn(player, 0);
+    player.profile.achievements = {true, false};
+    player.profile.save();
+    const std::string prof = bytesOf(profilePath("00.prof"));
+    const std::string ach = bytesOf(profilePath("00.ach"));
+    {
+        FullDisk full;
+        EXPECT_FALSE(deleteProfile(0));
+    }
+    EXPECT_EQ(listed().size(), 1u);
+    EXPECT_EQ(bytesOf(profilePath("00.prof")), prof);
+
+    // Only the profile file fails: its achievements must not go without it.
+    const std::string profPath = profilePath("00.prof");
+    setProfileFileFaults({{}, [&](const std::string& p) { return p == profPath; }});
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(deleteProfile(0));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(listed().size(), 1u);
+    EXPECT_EQ(bytesOf(profilePath("00.ach")), ach);
+    resetProfileList();
+    PlayerInfo again;
+    signIn(again, 0);
+    EXPECT_EQ(again.profile.achievements, (std::vector<bool>{true, false}));
+
+    setProfileFileFaults({});
+    EXPECT_TRUE(deleteProfile(0));
+    EXPECT_TRUE(listed().empty());
+}
+
 TEST_F(ProfileFiles, ASlotLeftWithoutADeleteKeepsItsOldFilesAside) {
     const std::string prof = profilePath("00.prof");
     writeBytes(prof, kMark + "5\n5\nbroken");

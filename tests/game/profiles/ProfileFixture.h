@@ -3,6 +3,8 @@
 // definitions, 12 missions per campaign) with the profiles, the leaderboard and the online
 // services forgotten afterwards.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -16,6 +18,29 @@
 #include "game/state/StateFixture.h"
 
 namespace ProfileTest {
+
+// While it lives, no file of this process grows past the given size: a write beyond it fails
+// as on a full disk (the signal that would end the process is ignored). Root is held to it too.
+class FullDisk {
+public:
+    explicit FullDisk(rlim_t room = 0) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldSignal_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old_;
+        limited.rlim_cur = room;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, oldSignal_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit old_{};
+    sighandler_t oldSignal_ = SIG_DFL;
+};
 
 class ProfileFixture : public StateTest::StateFixture {
 protected:

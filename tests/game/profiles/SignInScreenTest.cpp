@@ -188,18 +188,23 @@ TEST_F(SignInScreen, LettersTypedBeforeTheNameEntryAreNotInTheName) {
     EXPECT_EQ(used()[0].second, u"Zed");
 }
 
+// A "Yes" that cannot empty the profile file (the disk is full) deletes nothing, and the
+// profile keeps its row.
 TEST_F(SignInScreen, DeleteAsksFirstAndNoKeepsTheProfile) {
     const struct {
         const char* label;
         const char16_t* answer;
+        bool diskFull;
         size_t left;
-    } cases[] = {{"No", u"BTN_RIGHT", 2u}, {"Yes", u"BTN_LEFT", 1u}};
+    } cases[] = {
+        {"No", u"BTN_RIGHT", false, 2u}, {"Yes", u"BTN_LEFT", false, 1u}, {"Yes, disk full", u"BTN_LEFT", true, 2u}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         resetProfileList();
         std::filesystem::remove_all(home_->folder.path() + "/Brackwell");
         ASSERT_EQ(createProfile(u"ANN"), 0);
         ASSERT_EQ(createProfile(u"BOB"), 1);
+        if (c.diskFull) setProfileFileFaults({nullptr, [](const std::string&) { return true; }});
         ScreenScript local;
         const LayoutGUI& popup = PopupModulInstance::instance()->layout;
         local.click(layout(), u"BTN_P2")
@@ -207,6 +212,7 @@ TEST_F(SignInScreen, DeleteAsksFirstAndNoKeepsTheProfile) {
             .click(layout(), u"BTN_DELETE")
             .click(popup, c.answer)
             .then([&] { return Modul::current() == screen; }, [] {})
+            .then([&] { EXPECT_EQ(shown(u"BTN_P3"), c.left == 2u) << "the last row goes only with a profile"; })
             .click(layout(), u"BTN_P1")
             .click(layout(), u"BTN_SELECT");
         local.install();
@@ -217,6 +223,7 @@ TEST_F(SignInScreen, DeleteAsksFirstAndNoKeepsTheProfile) {
         const auto left = used();
         ASSERT_EQ(left.size(), c.left) << c.label;
         EXPECT_EQ(left.back().second, u"BOB") << c.label;
+        setProfileFileFaults({});
     }
 }
 

@@ -433,12 +433,13 @@ void SignInModul::askDelete(int filled) {
     if (answer != u"LEFT") return;
     // The question ran other screens' ticks: the row must still stand for that profile.
     if (deletableSlot(highlightedRow) != slot) return;
+    // A profile that could not be deleted keeps its row.
+    if (!deleteProfile(slot)) return;
     if (focusMode()) {
         for (int i = 1; i <= filled; ++i)
             if (guiButton* row = button(rowName(i))) row->setFocused(false);
         if (guiButton* first = button(u"BTN_P1")) first->setFocused(true);
     }
-    deleteProfile(slot);
     hideElement(layout, rowName(filled), 0);
     highlightedRow = focusMode() ? 0 : -1;
     if (management && usedProfileCount() < kSlots) showElement(layout, u"BTN_NEW", kFadeMs);
