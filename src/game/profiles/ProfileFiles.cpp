@@ -18,8 +18,8 @@ ProfileFileFaults faults;
 
 // The whole content of the open file; false when a read fails. The file system's readers take a
 // failed read for the end of the file, and what was read up to there, or the defaults for an
-// empty read, would then be saved over the file. A file beyond what a memory file addresses is
-// none the game wrote and counts as failed.
+// empty read, would then be saved over the file. A file that grows past kMostTextFileBytes while
+// it is read counts as failed too.
 bool readWhole(int handle, std::string& bytes) {
     char chunk[1 << 16];
     for (;;) {
@@ -28,7 +28,7 @@ bool readWhole(int handle, std::string& bytes) {
         if (got < 0) return false;
         if (got == 0) return true;
         bytes.append(chunk, static_cast<size_t>(got));
-        if (bytes.size() > static_cast<size_t>(INT32_MAX)) return false;
+        if (bytes.size() > kMostTextFileBytes) return false;
     }
 }
 
@@ -52,7 +52,9 @@ FileRead readTextFile(const std::string& path, std::vector<Tolm::WString>& lines
     Tolm::removeLeftoverTemporaries(path);
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Unreadable;
-    if (!S_ISREG(info.st_mode) || (faults.unreadable && faults.unreadable(path))) return FileRead::Unreadable;
+    if (!S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > kMostTextFileBytes ||
+        (faults.unreadable && faults.unreadable(path)))
+        return FileRead::Unreadable;
     const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (handle < 0) return FileRead::Unreadable;
     std::string bytes;

@@ -1,6 +1,7 @@
 #pragma once
 // Where the profiles and the leaderboard are kept, and how their text files are read and
 // written. Every path is made of the saved-games folder and "/"-joined names.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,9 +15,13 @@ bool savedFolder(std::string& out);
 bool profileFolder(std::string& out);
 
 enum class FileRead { Missing, Read, Unreadable };
+// The largest file readTextFile reads: far beyond any the game writes (a leaderboard of tens of
+// thousands of names), and small enough that its lines, however short, fit in memory.
+constexpr size_t kMostTextFileBytes = size_t{1} << 20;
 // Appends the file's lines (split as Tolm::readLines does). A file that is there but cannot be
-// opened or read to its end, or is not a regular file, is Unreadable and adds nothing. Temporary
-// files a killed save of it left are removed first (Tolm::removeLeftoverTemporaries).
+// opened or read to its end, is larger than kMostTextFileBytes, or is not a regular file, is
+// Unreadable and adds nothing. Temporary files a killed save of it left are removed first
+// (Tolm::removeLeftoverTemporaries).
 FileRead readTextFile(const std::string& path, std::vector<Tolm::WString>& lines);
 // Replaces the file with the lines through Tolm::writeLines; false when nothing was written.
 bool writeTextFile(const std::string& path, const std::vector<Tolm::WString>& lines);

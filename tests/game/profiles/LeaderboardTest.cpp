@@ -138,6 +138,18 @@ TEST_F(Leaderboard, AFileThatCannotBeReadIsNeverRewritten) {
     EXPECT_EQ(bytesOf(path), "\xEF\xBB\xBF" "Alpha,300,1\nBeta,200,0\nGamma,100,0\nZed,100,0");
 }
 
+TEST_F(Leaderboard, AFileLargerThanAnyTheGameWritesIsNeverRewritten) {
+    std::string folder;
+    ASSERT_TRUE(savedFolder(folder));
+    const std::string path = folder + "/leaderboards.bin";
+    const std::string head = "\xEF\xBB\xBF" "Alpha,300,1";
+    const std::string before = head + std::string(kMostTextFileBytes + 1 - head.size(), '\n');
+    writeBytes(path, before);
+    GameState::instance()->mainPlayer().profile.name = u"Zed";
+    EXPECT_FALSE(updateLocalLeaderboard(100));
+    EXPECT_EQ(bytesOf(path), before);
+}
+
 TEST_F(Leaderboard, AFileWhoseReadsFailIsNeverRewritten) {
     const std::string failing = failingReads();
     if (failing.empty()) GTEST_SKIP() << "no file here whose reads fail";

@@ -205,6 +205,27 @@ TEST_F(ProfileFiles, AFileWhoseReadsFailIsLeftAloneAndThePlayerIsAGuest) {
     }
 }
 
+// A file far larger than any the game writes (one of empty lines would take many times its
+// size in memory) is not read: the player is a guest and the file stays as it is.
+TEST_F(ProfileFiles, AFileLargerThanAnyTheGameWritesIsLeftAloneAndThePlayerIsAGuest) {
+    for (const char* huge : {"00.prof", "00.ach"}) {
+        SCOPED_TRACE(huge);
+        for (const char* name : {"00.prof", "00.ach"}) std::filesystem::remove(profilePath(name));
+        resetProfileList();
+        ASSERT_EQ(createProfile(u"Nan"), 0);
+        const std::string path = profilePath(huge);
+        const std::string head = std::string(huge) == "00.ach" ? kMark + "2\n1\n1" : kMark + "7";
+        const std::string before = head + std::string(kMostTextFileBytes + 1 - head.size(), '\n') + "Name:Nan";
+        writeBytes(path, before);
+        PlayerInfo player;
+        signIn(player, 0);
+        EXPECT_EQ(player.profile.slot, -1);
+        EXPECT_EQ(player.profile.earnsAchievements, 0);
+        EXPECT_EQ(bytesOf(path), before) << "the defaults were written over it";
+        EXPECT_FALSE(consumeSavedSlot(0));
+    }
+}
+
 TEST_F(ProfileFiles, AProfileWithoutReadPermissionIsLeftAlone) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
     ASSERT_EQ(createProfile(u"Gil"), 0);
