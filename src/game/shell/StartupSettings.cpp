@@ -1,11 +1,14 @@
 #include "game/shell/StartupSettings.h"
 
+#include <sys/stat.h>
 
+#include <cstdint>
 
 #include "app/Program.h"
 #include "engine/core/Log.h"
 #include "engine/files/LineFiles.h"
 #include "engine/files/MatchPattern.h"
+#include "engine/files/PathLookup.h"
 #include "frame/Engine.h"
 #include "render/RenderView.h"
 #include "engine/strings/NumberText.h"
@@ -83,6 +86,22 @@ void applyKeyword(const std::string& line, StartupSettings& s) {
 
 bool validSize(int value) { return value > 0 && value <= kMaxSize; }
 
+// A settings file is a few short lines; one of megabytes is none, and its lines would fill the
+// memory.
+constexpr uint64_t kMostSettingsBytes = uint64_t{1} << 20;
+
+// Whether the player's copy is there as a settings file that can be read. Opening anything else
+// could hold the start for good (a named pipe), so it is looked at before it is opened.
+bool usableSavedCopy(const std::string& path) {
+    struct stat info;
+    if (::stat(resolvePath(path).c_str(), &info) != 0) return false;
+    if (!S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > kMostSettingsBytes) {
+        logWarning(engineLog, "%s is no settings file; the data folder's settings are used\n", path.c_str());
+        return false;
+    }
+    return fileExists(path.c_str());
+}
+
 }  // namespace
 
 StartupSettings parseStartupSettings(const std::vector<std::string>& lines) {
@@ -114,7 +133,7 @@ void loadStartupSettings() {
     WString folder;
     std::string savedCopy;
     if (savedGamesFolder(folder)) savedCopy = narrow(folder) + "/resolution.txt";
-    if (!savedCopy.empty() && fileExists(savedCopy.c_str()))
+    if (!savedCopy.empty() && usableSavedCopy(savedCopy))
         readNarrowLines(lines, savedCopy);
     else
         readNarrowLines(lines, "data/resolution.txt");

@@ -34,7 +34,8 @@ extern StartupSettings startupSettings;
 StartupSettings parseStartupSettings(const std::vector<std::string>& lines);
 
 // Reads the settings file, stores the result, sizes the first render view and gives the
-// engine its flag word.
+// engine its flag word. A saved copy that is not a regular file, or is over a megabyte, is
+// passed over for the data folder's file (logged).
 void loadStartupSettings();
 
 }  // namespace Tolm

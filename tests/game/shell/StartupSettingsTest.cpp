@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -86,16 +89,50 @@ TEST(StartupSettings, TextureQualityChoosesTheDataRoot) {
     EXPECT_EQ(Tolm::dataRootForQuality(3), "data");
 }
 
+// Its name is looked up as every file's is, without regard to case.
 TEST(StartupSettings, SavedCopyWinsOverTheDataFolder) {
-    ShellFolder here;
-    here.folder.write("data/resolution.txt", "1024\n768\nFULL_SCREEN\n");
-    here.folder.write(here.savedFile("resolution.txt"), "1600\r\n900\r\nVERTICAL_SYN_ON\r\n");
-    Tolm::loadStartupSettings();
-    EXPECT_EQ(Tolm::startupSettings.width, 1600);
-    EXPECT_EQ(Tolm::startupSettings.height, 900);
-    EXPECT_EQ(Tolm::engine.flags, 0x103u);
-    EXPECT_EQ(Tolm::renderViews[0].width, 1600);
-    EXPECT_EQ(Tolm::renderViews[0].height, 900);
+    for (const char* name : {"resolution.txt", "RESOLUTION.TXT"}) {
+        SCOPED_TRACE(name);
+        ShellFolder here;
+        here.folder.write("data/resolution.txt", "1024\n768\nFULL_SCREEN\n");
+        here.folder.write(here.savedFile(name), "1600\r\n900\r\nVERTICAL_SYN_ON\r\n");
+        Tolm::loadStartupSettings();
+        EXPECT_EQ(Tolm::startupSettings.width, 1600);
+        EXPECT_EQ(Tolm::startupSettings.height, 900);
+        EXPECT_EQ(Tolm::engine.flags, 0x103u);
+        EXPECT_EQ(Tolm::renderViews[0].width, 1600);
+        EXPECT_EQ(Tolm::renderViews[0].height, 900);
+    }
+}
+
+// A saved copy that is no settings file (a folder, a named pipe that would hold the start until
+// something wrote to it, a file of megabytes whose lines would fill the memory) is passed over
+// for the data folder's file.
+TEST(StartupSettings, ASavedCopyThatIsNoSettingsFileIsPassedOver) {
+    const struct {
+        const char* label;
+        void (*make)(const std::string& path);
+    } cases[] = {
+        {"folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+        {"pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+        {"megabytes",
+         [](const std::string& path) {
+             std::string text = "1600\n900\nVERTICAL_SYN_ON\n";
+             text.resize(size_t{1} << 21, '\n');
+             std::ofstream(path, std::ios::binary) << text;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ShellFolder here;
+        here.folder.write("data/resolution.txt", "1024\n768\nFULL_SCREEN\n");
+        here.folder.write(here.savedFile("other.txt"), "");
+        c.make(here.folder.file(here.savedFile("resolution.txt")));
+        Tolm::loadStartupSettings();
+        EXPECT_EQ(Tolm::startupSettings.width, 1024);
+        EXPECT_EQ(Tolm::startupSettings.height, 768);
+        EXPECT_EQ(Tolm::engine.flags, 0x10Au);
+    }
 }
 
 TEST(StartupSettings, DataFolderWithoutASavedCopy) {
