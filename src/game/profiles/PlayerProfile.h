@@ -43,7 +43,8 @@ public:
     // achievement loads; a negative slot only clears the achievements.
     void assignSlot(int newSlot);
 
-    // Writes the profile and achievement files of the slot; a guest is never written.
+    // Writes the profile and achievement files of the slot; a guest is never written. The slot
+    // joins the saved-slot list only when both were written.
     void save();
     // Reads the files the slot's binding queued; true once both are read (at once for a guest).
     // A load ends with one save and lets the profile earn achievements. A file that is there

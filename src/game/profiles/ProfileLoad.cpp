@@ -7,8 +7,9 @@
 
 void PlayerProfile::save() {
     if (slot < 0) return;
-    saveProfile(slot, profileLines(*this));
-    saveAchievementFlags(slot, achievements);
+    // The save icon claims both files: one written without the other is not shown as saved.
+    const bool profileSaved = saveProfile(slot, profileLines(*this));
+    if (!saveAchievementFlags(slot, achievements) && profileSaved) consumeSavedSlot(slot);
 }
 
 bool PlayerProfile::load() {

@@ -273,6 +273,25 @@ TEST_F(ProfileFiles, ASaveOnAFullDiskKeepsTheOldFilesAndIsNotShownAsSaved) {
     EXPECT_FALSE(consumeSavedSlot(0));
 }
 
+// A save is shown only when both files were written: a lost achievement file is no save.
+TEST_F(ProfileFiles, ASaveWhoseAchievementsCannotBeWrittenIsNotShownAsSaved) {
+    ASSERT_EQ(createProfile(u"Flo"), 0);
+    PlayerInfo player;
+    signIn(player, 0);
+    clearSavedSlots();
+    const std::string achPath = profilePath("00.ach");
+    setProfileFileFaults({{}, [&](const std::string& p) { return p == achPath; }});
+    player.profile.achievements = {true, false};
+    testing::internal::CaptureStdout();
+    player.profile.save();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(consumeSavedSlot(0));
+    setProfileFileFaults({});
+    player.profile.save();
+    EXPECT_TRUE(consumeSavedSlot(0));
+    EXPECT_FALSE(consumeSavedSlot(0));
+}
+
 // A delete that cannot empty the profile file deletes nothing: the profile stays listed with
 // its achievements, and the caller hears that it failed.
 TEST_F(ProfileFiles, ADeleteThatCannotBeWrittenKeepsTheProfile) {
