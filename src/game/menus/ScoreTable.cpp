@@ -50,8 +50,9 @@ ScoreTable::ScoreTable(std::string savedPath, std::string shippedPath, TextLooku
 
 std::string ScoreTable::readPath() const {
     // A copy that cannot even be looked at may still be there: it is read, and fails as unreadable.
+    // A copy named in other case is there too: saves would replace it.
     std::error_code error;
-    const bool there = std::filesystem::exists(savedPath_, error) || error;
+    const bool there = std::filesystem::exists(Tolm::resolvePath(savedPath_), error) || error;
     return !savedPath_.empty() && there ? savedPath_ : shippedPath_;
 }
 

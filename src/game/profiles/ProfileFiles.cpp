@@ -10,6 +10,7 @@
 
 #include "app/Program.h"
 #include "engine/files/LineFiles.h"
+#include "engine/files/PathLookup.h"
 #include "engine/strings/WideNarrow.h"
 
 namespace {
@@ -50,12 +51,15 @@ bool profileFolder(std::string& out) {
 
 FileRead readTextFile(const std::string& path, std::vector<Tolm::WString>& lines) {
     Tolm::removeLeftoverTemporaries(path);
+    // The file a write of this path would replace (writes find names without regard to case).
+    const std::string real = Tolm::resolvePath(path);
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Unreadable;
+    if (::stat(real.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Unreadable;
     if (!S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > kMostTextFileBytes ||
         (faults.unreadable && faults.unreadable(path)))
         return FileRead::Unreadable;
-    const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int handle = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
     if (handle < 0) return FileRead::Unreadable;
     std::string bytes;
     const bool whole = readWhole(handle, bytes);

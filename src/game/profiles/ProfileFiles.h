@@ -18,10 +18,11 @@ enum class FileRead { Missing, Read, Unreadable };
 // The largest file readTextFile reads: far beyond any the game writes (a leaderboard of tens of
 // thousands of names), and small enough that its lines, however short, fit in memory.
 constexpr size_t kMostTextFileBytes = size_t{1} << 20;
-// Appends the file's lines (split as Tolm::readLines does). A file that is there but cannot be
-// opened or read to its end, is larger than kMostTextFileBytes, or is not a regular file, is
-// Unreadable and adds nothing. Temporary files a killed save of it left are removed first
-// (Tolm::removeLeftoverTemporaries).
+// Appends the file's lines (split as Tolm::readLines does). The path is looked up as
+// Tolm::writeLines looks it up (Tolm::resolvePath), so a name in other case is the file a write
+// would replace. A file that is there but cannot be opened or read to its end, is larger than
+// kMostTextFileBytes, or is not a regular file, is Unreadable and adds nothing. Temporary files
+// a killed save of it left are removed first (Tolm::removeLeftoverTemporaries).
 FileRead readTextFile(const std::string& path, std::vector<Tolm::WString>& lines);
 // Replaces the file with the lines through Tolm::writeLines; false when nothing was written.
 bool writeTextFile(const std::string& path, const std::vector<Tolm::WString>& lines);

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/files/LineFiles.h"
 #include "engine/files/MatchPattern.h"
+#include "engine/files/PathLookup.h"
 #include "game/profiles/AchievementTable.h"
 #include "game/profiles/ProfileFiles.h"
 #include "game/profiles/ProfileText.h"
@@ -67,9 +68,11 @@ Abandoned keepAbandonedFiles(int slot) {
         if (!slotPath(slot, name, path)) continue;
         const FileRead read = readTextFile(path, lines);
         if (read == FileRead::Missing || (read == FileRead::Read && lines.empty())) continue;
-        const std::string backup = freeBackupPath(path);
-        if (!backup.empty() && std::rename(path.c_str(), backup.c_str()) == 0) {
-            Tolm::logWarning(Tolm::engineLog, "Kept the unlisted %s as %s\n", path.c_str(), backup.c_str());
+        // The file read, which a name in other case may stand for.
+        const std::string real = Tolm::resolvePath(path);
+        const std::string backup = freeBackupPath(real);
+        if (!backup.empty() && std::rename(real.c_str(), backup.c_str()) == 0) {
+            Tolm::logWarning(Tolm::engineLog, "Kept the unlisted %s as %s\n", real.c_str(), backup.c_str());
             if (result == Abandoned::None) result = Abandoned::Kept;
         } else {
             Tolm::logError(Tolm::engineLog, "Could not keep the unlisted %s\n", path.c_str());

@@ -137,6 +137,19 @@ TEST_F(ScoreTableFile, TheSavedCopyWinsAndTakesEveryWrite) {
     EXPECT_EQ(again.row(0).score, 555);
 }
 
+// A save writes the copy whose name differs only in case: that copy is the one read, too.
+TEST_F(ScoreTableFile, ASavedCopyNamedInOtherCaseIsTheOneRead) {
+    dir.write("data/hs_save", lines(fullFile()));
+    std::vector<std::string> players = fullFile();
+    players[1] = "777";
+    dir.write("saved/HS_SAVE", lines(players));
+    ScoreTable table = withSavedCopy();
+    table.loadScores();
+    EXPECT_EQ(table.row(0).score, 777);
+    ASSERT_TRUE(table.saveScores());
+    EXPECT_EQ(dir.read("saved/HS_SAVE"), "\xEF\xBB\xBF" + lines(players));
+}
+
 TEST_F(ScoreTableFile, AFileThatCannotBeWrittenKeepsTheTableInMemory) {
     ScoreTable table(dir.file("missing/folder/hs_save"), dir.file("data/hs_save"), defaultNames);
     table.resetScores();

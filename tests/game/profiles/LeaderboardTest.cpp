@@ -150,6 +150,15 @@ TEST_F(Leaderboard, AFileLargerThanAnyTheGameWritesIsNeverRewritten) {
     EXPECT_EQ(bytesOf(path), before);
 }
 
+// The update replaces a file named in other case, so it reads that file first and keeps its names.
+TEST_F(Leaderboard, AFileNamedInOtherCaseKeepsItsNames) {
+    std::string folder;
+    ASSERT_TRUE(savedFolder(folder));
+    writeBytes(folder + "/LEADERBOARDS.BIN", "\xEF\xBB\xBF" "Alpha,300,1");
+    openAs(u"Zed", 100);
+    EXPECT_EQ(bytesOf(folder + "/LEADERBOARDS.BIN"), "\xEF\xBB\xBF" "Alpha,300,1\nZed,100,0");
+}
+
 TEST_F(Leaderboard, AFileWhoseReadsFailIsNeverRewritten) {
     const std::string failing = failingReads();
     if (failing.empty()) GTEST_SKIP() << "no file here whose reads fail";

@@ -327,6 +327,26 @@ TEST_F(ProfileFiles, ADeleteThatCannotBeWrittenKeepsTheProfile) {
     EXPECT_TRUE(listed().empty());
 }
 
+// Files are written case-blind, as every file of the game is looked up: so they are read. A
+// profile whose file names came in capitals (copied from a disk that shows them so) is the
+// slot's profile, and no new profile writes over it.
+TEST_F(ProfileFiles, FilesNamedInOtherCaseAreReadAsTheyAreWritten) {
+    writeBytes(profilePath("00.PROF"), kMark + "7\n1\nName:Old");
+    writeBytes(profilePath("00.ACH"), kMark + "2\n1\n1");
+    writeBytes(profilePath("01.PROF"), kMark + "5\nunlisted");
+    const auto list = listed();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0], (std::pair<int, Tolm::WString>{0, u"Old"}));
+    EXPECT_EQ(createProfile(u"New"), 1);
+    EXPECT_EQ(bytesOf(profilePath("00.PROF")), kMark + "7\n1\nName:Old");
+    EXPECT_EQ(bytesOf(profilePath("01.PROF.bak")), kMark + "5\nunlisted") << "set aside, not written over";
+    PlayerInfo player;
+    signIn(player, 0);
+    EXPECT_EQ(player.profile.options.depthLevel, 7);
+    EXPECT_EQ(player.profile.achievements, (std::vector<bool>{true, true}));
+    EXPECT_EQ(folderNames(), (std::set<std::string>{"00.ACH", "00.PROF", "01.PROF.bak", "01.ach", "01.prof"}));
+}
+
 TEST_F(ProfileFiles, ASlotLeftWithoutADeleteKeepsItsOldFilesAside) {
     const std::string prof = profilePath("00.prof");
     writeBytes(prof, kMark + "5\n5\nbroken");
