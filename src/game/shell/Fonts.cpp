@@ -1,5 +1,6 @@
 #include "game/shell/Fonts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -104,7 +105,10 @@ void releaseFonts() {
 void drawText(const WString& text, const FontRecord& font, const Rect& rect, int hAlign, bool vCentre, float alpha,
               int, float r, float g, float b) {
     if (font.font == nullptr) return;
-    const float lineHeight = 2.0f * font.size * (screenAspect * 9.0f / 16.0f);
+    // Sizes are given for a 16:9 screen; the layout's canvas shrinks on a narrower screen and
+    // keeps the screen's height on a wider one, and its texts follow it.
+    const float canvasScale = std::min(screenAspect / kUiScale, 1.0f);
+    const float lineHeight = 2.0f * font.size * canvasScale;
     const auto measure = [&](const WString& line) {
         float extent[2] = {0.0f, 0.0f};
         font.font->drawTextW(extent, line.c_str(), 0.0f, 0.0f, 0.0f, lineHeight, font.widthFactor, r, g, b, alpha,

@@ -51,7 +51,8 @@ const WString& internedFontName(WStringView name);
 void releaseFonts();
 
 // The text word-wrapped in the rectangle (see TextLayout.h), lines twice the font's size high
-// at 16:9; hAlign 1 left, 0 centred, -1 right.
+// at 16:9 and on wider screens, scaled down with the 16:9 canvas on narrower ones; hAlign 1
+// left, 0 centred, -1 right.
 void drawText(const WString& text, const FontRecord& font, const Rect& rect, int hAlign, bool vCentre, float alpha,
               int ignored, float r, float g, float b);
 // Drawn with the font of that name; a name the table lacks gets an empty record.

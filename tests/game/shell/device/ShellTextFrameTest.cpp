@@ -273,6 +273,52 @@ TEST_F(ShellTextFrameTest, DrawTextWrapsAtBarsAndAlignsInItsRectangle) {
     EXPECT_NEAR(leftInk.top, first.top + (toPixelY(left.y) - blockTop), 1.0) << "top of the rectangle: " << path;
 }
 
+// The layouts are 16:9 canvases fitted into the screen: on a narrower screen the canvas and
+// its texts shrink together, on a wider one the canvas keeps the screen's height and so do the
+// texts; a line's height is the same share of the canvas on every screen shape.
+TEST_F(ShellTextFrameTest, TextKeepsItsShareOfTheLayoutOnEveryScreenShape) {
+    struct Shape {
+        const char* name;
+        int32_t width;
+    };
+    const double canvasLine = lineHeightPixels(whiteStd_) / kScreenHeight;
+    for (const Shape shape : {Shape{"16x9", 1280}, Shape{"4x3", 960}, Shape{"21x9", 1680}, Shape{"32x9", 2560}}) {
+        SCOPED_TRACE(shape.name);
+        window_.desc().width = shape.width;
+        Tolm::screenAspect = static_cast<float>(shape.width) / kScreenHeight;
+        queue_->reset();
+        queue_->setClearColor(0, 0, 0, 1);
+        // Two lines, centred on the screen's middle row.
+        Tolm::beginSceneFrame(nullptr, queue_);
+        Tolm::drawText(u"Tolm|Tolm", whiteStd_, {-1.0f, -0.5f, 2.0f, 1.0f}, 0, true, 1.0f, 0, 1, 1, 1);
+        Tolm::endSceneFrame();
+        RenderTexture* screen =
+            dx9Context->createTexture(kTexture2D, 1, kTextureRenderTarget, shape.width, kScreenHeight, "shaped");
+        ASSERT_NE(screen, nullptr);
+        textures_.push_back(screen);
+        std::swap(destination_, textures_.back());
+        const std::vector<uint32_t> pixels = drawFrame(shape.width, kScreenHeight);
+        std::swap(destination_, textures_.back());
+        const std::string path = savePicture(std::string("DrawText_shape_") + shape.name, pixels, shape.width,
+                                             kScreenHeight);
+        const auto firstInkedRow = [&](int from, int to) {
+            for (int y = from; y < to; ++y)
+                for (int x = 0; x < shape.width; ++x)
+                    if ((pixels[static_cast<size_t>(y * shape.width + x)] >> 8 & 0xFF) > 96) return y;
+            return -1;
+        };
+        const int firstTop = firstInkedRow(0, kScreenHeight / 2);
+        const int secondTop = firstInkedRow(kScreenHeight / 2, kScreenHeight);
+        ASSERT_GE(firstTop, 0) << path;
+        ASSERT_GE(secondTop, 0) << path;
+        const Tolm::Rect canvas = Tolm::canvasToScreen({0.0f, 0.0f, 1.0f, 1.0f}, Tolm::kUiScale);
+        const double canvasPixels = canvas.height * kPixelsPerUnit;
+        EXPECT_NEAR(secondTop - firstTop, canvasLine * canvasPixels, 1.5) << path;
+    }
+    window_.desc().width = kScreenWidth;
+    Tolm::screenAspect = static_cast<float>(kScreenWidth) / kScreenHeight;
+}
+
 // A screen that draws nothing of its own.
 class EmptyScreen : public Modul {
 public:
