@@ -121,4 +121,12 @@ void menuManagerModul::drawBlackBars() {
         blackImage->drawRect(screen.x, screen.y, screen.width, screen.height, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, nullptr,
                              1);
     }
+    // A screen wider than the layout has bands beside it instead, where the panels waiting to
+    // slide in would show. Four layout widths reach the edge of the widest view (10:1).
+    if (Tolm::screenAspect <= uiScale()) return;
+    for (const Tolm::Rect& bar : {Tolm::Rect{-4.0f, -0.3f, 4.0f, 1.6f}, Tolm::Rect{1.0f, -0.3f, 4.0f, 1.6f}}) {
+        const Tolm::Rect screen = Tolm::canvasToScreen(bar, uiScale());
+        blackImage->drawRect(screen.x, screen.y, screen.width, screen.height, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, nullptr,
+                             1);
+    }
 }

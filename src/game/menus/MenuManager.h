@@ -90,6 +90,8 @@ public:
     void beginFrameTransition(LayoutGUI& layout, const std::array<float, kFrameTargets>& offsets);
     void updateFrame();
     void drawFrame(bool skipDraw, float alpha);
+    // Black over everything outside the layout's area: above and below it, and beside it on a
+    // screen wider than the layout.
     void drawBlackBars();
 
     // The run of the screens that wait for their resources: empty frames until loaded, then

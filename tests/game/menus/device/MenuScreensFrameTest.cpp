@@ -258,5 +258,34 @@ TEST_F(MenuScreensFrame, TheMissionSummaryStaysInsideTheLetterboxedPicture) {
                 << "row " << y << " x " << x << " in " << picture_;
 }
 
+// On a screen wider than 16:9 the picture keeps the screen's height and the sides are bands:
+// the panels that wait beside the picture to slide in (the statistics, the neighbour screens')
+// stay hidden there, as above and below the picture on a 4:3 screen.
+TEST_F(MenuScreensFrame, TheMainMenuShowsNothingBesideItsPictureOnAWideScreen) {
+    for (const int width : {840, 1280}) {
+        SCOPED_TRACE(width);
+        constexpr int kHeight = 360;
+        screenSize(width, kHeight);
+        mainMenu_ = std::make_unique<newMainMenuModul>();
+        mainMenu_->layout.load("data/menu/new/mainMenu/");
+        mainMenu_->ranks = readRankEntries();
+        attachImages(mainMenu_->layout, "data/menu/new/mainMenu/", "button_over.png");
+        menuManagerModul::instance()->blackImage = image("data/black.png");
+        mainMenu_->enter();
+        ticks(*mainMenu_, 300);
+        ASSERT_EQ(mainMenu_->linesValue, 1.0f) << "the intro is over";
+        const std::vector<uint32_t> pixels = drawScreen(*mainMenu_, "MainMenuWide" + std::to_string(width));
+        const int band = (width - kHeight * 16 / 9) / 2;
+        ASSERT_GT(band, 0);
+        EXPECT_GT(lit(pixels), kHeight * kHeight) << "the picture is drawn: " << picture_;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x : {0, band / 2, band - 2, width - band + 1, width - band / 2, width - 1})
+                ASSERT_EQ(pixels[static_cast<size_t>(y) * width + static_cast<size_t>(x)] & 0xFFFFFF, 0u)
+                    << "row " << y << " x " << x << " in " << picture_;
+        mainMenu_.reset();
+        menuManagerModul::instance(true);
+    }
+}
+
 }  // namespace
 }  // namespace Tolm_render::Test
