@@ -151,8 +151,14 @@ void Level::drawLevelItems() {
         const Tolm::Rect band = Tolm::canvasToScreen({0.0f, top, 1.0f, 0.3f}, Tolm::kUiScale);
         if (!offScreen(band, Tolm::screenAspect)) painter->image(blackImage, band, kWholePart, kWhite, kHudBlend);
     }
-    vignetteRing.draw(*painter, vignette, Tolm::canvasToScreen({0.0f, 0.0f, 1.0f, 1.0f}, Tolm::kUiScale), kWhite,
-                      kHudBlend);
+    // The world fills a screen wider than the layout to its sides, and its edges are the
+    // screen's: the vignette is stretched to them.
+    Tolm::Rect vignetteRect = Tolm::canvasToScreen({0.0f, 0.0f, 1.0f, 1.0f}, Tolm::kUiScale);
+    if (vignetteRect.width < 2.0f * Tolm::screenAspect) {
+        vignetteRect.x = -Tolm::screenAspect;
+        vignetteRect.width = 2.0f * Tolm::screenAspect;
+    }
+    vignetteRing.draw(*painter, vignette, vignetteRect, kWhite, kHudBlend);
     if (editMode && !screenMode)
         painter->text(clockText(levelClock), u"WhiteStd", {-1.0f, -0.9f, 0.1f, 1.0f}, 1, false, kWhite);
     if (Tolm::keyDown(kClockKey))

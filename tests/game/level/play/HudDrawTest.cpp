@@ -2,6 +2,7 @@
 // and painter: which helpers are drawn where, in which colour, under which conditions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <string>
@@ -221,6 +222,23 @@ TEST_F(HudDrawTest, FadeAboveFiveHundredthsCoversTheScreen) {
             }
         EXPECT_EQ(fades, fade > 0.05f ? 1 : 0);
     }
+}
+
+// The world fills the whole screen whatever its shape, and the vignette darkens the screen's
+// own edges: on a screen wider than the 16:9 layout it reaches the sides, not only the layout's
+// edges; on a narrower one it stands on the layout, between the letterbox bands.
+TEST_F(HudDrawTest, TheVignetteReachesTheSidesOfEveryScreenShape) {
+    const float saved = Tolm::screenAspect;
+    for (const float aspect : {16.0f / 9.0f, 4.0f / 3.0f, 21.0f / 9.0f, 32.0f / 9.0f}) {
+        SCOPED_TRACE(aspect);
+        Tolm::screenAspect = aspect;
+        render();
+        const std::vector<RecordingPainter::Image> draws = drawsOf("vignette");
+        ASSERT_EQ(draws.size(), 1u);
+        const float layoutHeight = std::min(2.0f, 2.0f * aspect * 9.0f / 16.0f);
+        expectRect(draws[0].rect, {-aspect, -layoutHeight / 2.0f, 2.0f * aspect, layoutHeight});
+    }
+    Tolm::screenAspect = saved;
 }
 
 TEST_F(HudDrawTest, TheFirstFlareIsDrawnAtAnyDistanceTheOthersWithinTheLightFarPlane) {
