@@ -1,0 +1,118 @@
+// Windows of the sizes a player may set, from one pixel up and of every shape, drawn by the
+// renderer with every post effect on and the view letterboxed as the engine letterboxes it, the
+// window resized from one size to the next between frames: no pass leaves a value that is not
+// a number, the view is drawn and the bands beside or above it stay black.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "FrameFixture.h"
+#include "render/CreateRender.h"
+#include "render/RenderView.h"
+#include "render/RenderWindow.h"
+#include "render/Render_DX9.h"
+
+namespace Tolm_render::Test {
+namespace {
+
+namespace Gpu = Tolm::Gpu;
+
+using WindowSizeFrameTest = OwnContextTest;
+
+// A band pixel next to a view a few pixels across may take a trace of the view's colour (up to
+// 4 of 255 seen, as the exposure has settled), where the effects' reduced targets round the view
+// outwards; anything brighter is the band drawn.
+bool nearBlack(uint32_t rgb) {
+    return ((rgb >> 16) & 0xFF) <= 8 && ((rgb >> 8) & 0xFF) <= 8 && (rgb & 0xFF) <= 8;
+}
+
+TEST_F(WindowSizeFrameTest, EveryEffectDrawsTinyAndLetterboxedWindows) {
+    IRender* render = createRender(params_);
+    ASSERT_NE(render, nullptr);
+    render->takeDeviceThread();
+    device_ = dx9Context->device();
+    RenderWindow* window = render->getWindow(0);
+    RenderQueue* queue = render->createRenderQueue();
+    std::vector<RenderEffect*> effects;
+    for (const char* name : {"Fog", "SSAO", "Glow", "Blur", "MotionBlur", "MotionBlur2", "ColorCorrection", "DepthOfField"})
+        effects.push_back(render->createEffect(name));
+    effects[2]->setValue("color", 1, 0, 0, 0);  // the glow of the bright picture itself
+    effects[2]->setValue("scale", 12, 0, 0, 0);  // down to the 1/64 level
+    effects[6]->setValue("HDR.enabled", 1, 0, 0, 0);
+    effects[6]->setValue("FXAA.enabled", 1, 0, 0, 0);
+    // Added first, so its post-processing runs after every effect's: the HDR picture they left.
+    HookEffect readBack;
+    std::vector<float> hdr;
+    readBack.onPostProcess = [&](RenderQueue&, FrameTargets& t) {
+        Gpu::Texture* copy = renderTarget(Gpu::Format::A32B32G32R32F, static_cast<uint32_t>(t.width),
+                                          static_cast<uint32_t>(t.height));
+        Gpu::Surface* surface = copy->surfaceLevel(0);
+        EXPECT_EQ(device_->stretchRect(t.hdrColor->surface(), nullptr, surface, nullptr, Gpu::Filter::Point),
+                  Gpu::Result::Ok);
+        hdr = readFloats(surface);
+        surface->release();
+        copy->release();
+    };
+    Tolm::RenderView view;
+    view.setWindow(window);
+
+    struct Size {
+        int32_t width, height;
+    };
+    // 1 x 720 and 720 x 1 lie outside the view's aspect range: the view is a band across the
+    // window's middle.
+    for (const Size size : {Size{1, 1}, Size{2, 2}, Size{3, 1}, Size{7, 5}, Size{1, 720}, Size{720, 1}, Size{1, 1}}) {
+        const std::string name = "WindowSize_" + std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(name);
+        window->resize(size.width, size.height);
+        int x = 0, y = 0, w = 0, h = 0;
+        float pixelAspect = 1.0f;
+        view.letterbox(x, y, w, h, pixelAspect);
+        const int32_t viewport[4] = {x, y, x + w, y + h};
+        for (int frame = 0; frame < 2; ++frame) {
+            if (queue->locked()) queue->unlockBuffers();
+            queue->reset();
+            queue->setClearColor(0.25f, 0.5f, 1.0f, 1.0f);
+            queue->setViewport(viewport);
+            const Tolm::Matrix34 camera;
+            const Tolm::Matrix44 projection =
+                Tolm::Matrix44::perspective(1.0f, static_cast<float>(w) / static_cast<float>(h), 1.0f, 100.0f);
+            queue->setCamera(&camera, &projection, nullptr);
+            queue->addEffect(&readBack);
+            for (RenderEffect* effect : effects) queue->addEffect(effect);
+            render->setTargetWindow(window);
+            render->renderQueue(queue);
+        }
+        ASSERT_NE(window->backBuffer(), nullptr);
+        ASSERT_EQ(window->backBuffer()->width(), static_cast<uint32_t>(size.width));
+        ASSERT_EQ(window->backBuffer()->height(), static_cast<uint32_t>(size.height));
+        ASSERT_EQ(hdr.size(), static_cast<size_t>(size.width * size.height * 4));
+        for (size_t i = 0; i < hdr.size(); ++i) ASSERT_TRUE(std::isfinite(hdr[i])) << "value " << i;
+
+        const std::vector<uint32_t> picture = readSurface(window->backBuffer());
+        keepPicture(picture, static_cast<uint32_t>(size.width), static_cast<uint32_t>(size.height), name.c_str());
+        for (int32_t py = 0; py < size.height; ++py) {
+            for (int32_t px = 0; px < size.width; ++px) {
+                const uint32_t rgb = picture[static_cast<size_t>(py * size.width + px)] & 0xFFFFFF;
+                const bool inView = px >= viewport[0] && px < viewport[2] && py >= viewport[1] && py < viewport[3];
+                if (inView)
+                    ASSERT_NE(rgb, 0u) << "pixel " << px << ", " << py << " of the view is black";
+                else
+                    ASSERT_TRUE(nearBlack(rgb)) << "pixel " << px << ", " << py << " of a band is drawn";
+            }
+        }
+    }
+
+    if (queue->locked()) queue->unlockBuffers();
+    delete queue;
+    for (RenderEffect* effect : effects) delete effect;
+    render->shutdown();
+    delete render;
+    setRender(nullptr);
+    device_ = nullptr;
+}
+
+}  // namespace
+}  // namespace Tolm_render::Test
