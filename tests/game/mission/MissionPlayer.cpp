@@ -352,6 +352,10 @@ void loadSettings() {
 }
 
 void runMode() {
+    // The screen's shape, which the game's own mode takes from its window before it starts.
+    int screenWidth = 1, screenHeight = 1;
+    Tolm::renderViews[0].renderSize(screenWidth, screenHeight);
+    Tolm::screenAspect = static_cast<float>(screenWidth) / static_cast<float>(screenHeight);
     // The stand-in menu manager plays the mission; a main menu is never asked for.
     menuScreens().mainMenu = nullptr;
     StandInMenuManager::instance()->retryAfterDefeat = &retryAfterDefeat;
