@@ -225,7 +225,6 @@ bool Device::checkFormat(uint32_t usage, ResourceType type, Format format) const
     if (info->depth) return false;
     if (usage & Usage::RenderTarget) return info->renderTarget && type != ResourceType::VolumeTexture;
     if (format == Format::Null) return false;
-    if (info->compressed && type == ResourceType::VolumeTexture) return false;
     return true;
 }
 
@@ -249,7 +248,9 @@ bool textureArgumentsValid(const Device& device, ResourceType type, uint32_t w, 
     if ((usage & (Usage::RenderTarget | Usage::DepthStencil)) && pool != Pool::Default) return false;
     // Image sizes, pitches and uploads are counted in 32 bits (lock pitches signed): an image
     // beyond that would be made far too small and locked past its end.
-    const uint64_t largestImage = uint64_t(rowPitch(*info, w)) * rowCount(*info, h) * d;
+    // A volume of blocks is stored in GL decoded, four bytes a pixel.
+    const bool decoded = info->compressed && type == ResourceType::VolumeTexture;
+    const uint64_t largestImage = decoded ? uint64_t(w) * h * d * 4 : uint64_t(rowPitch(*info, w)) * rowCount(*info, h) * d;
     if (largestImage > uint64_t(INT32_MAX)) return false;
     uint32_t chain = fullChainLevels(w, h, d);
     if (levels == 0) levels = chain;

@@ -1,7 +1,9 @@
 #include "platform/gpu/Texture.h"
 
 #include <cstring>
+#include <vector>
 
+#include "platform/gpu/BlockDecode.h"
 #include "platform/gpu/DeviceImpl.h"
 #include "platform/gpu/Formats.h"
 #include "platform/gpu/Surface.h"
@@ -49,6 +51,8 @@ uint32_t BaseTexture::depth(uint32_t level) const {
     return type_ == ResourceType::VolumeTexture ? levelSize(depth_, level < levels_ ? level : 0) : 1;
 }
 
+bool BaseTexture::storedDecoded() const { return type_ == ResourceType::VolumeTexture && formatInfo(format_)->compressed; }
+
 uint32_t BaseTexture::glTarget() const {
     switch (type_) {
     case ResourceType::CubeTexture: return GL_TEXTURE_CUBE_MAP;
@@ -73,7 +77,9 @@ void BaseTexture::createGl(DeviceImpl& device) {
         GLenum imageTarget = type_ == ResourceType::CubeTexture ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : target;
         for (uint32_t level = 0; level < levels_; ++level) {
             GLsizei w = GLsizei(width(level)), h = GLsizei(height(level)), d = GLsizei(depth(level));
-            if (info.compressed) {
+            if (storedDecoded()) {
+                glTexImage3D(target, GLint(level), GL_SRGB8_ALPHA8, w, h, d, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            } else if (info.compressed) {
                 glCompressedTexImage2D(imageTarget, GLint(level), info.glInternal, w, h, 0, GLsizei(imageBytes(info, w, h, 1)), nullptr);
             } else if (type_ == ResourceType::VolumeTexture) {
                 glTexImage3D(target, GLint(level), GLint(info.glInternal), w, h, d, 0, info.glFormat, info.glType, nullptr);
@@ -93,7 +99,11 @@ void BaseTexture::uploadGl(DeviceImpl& device, uint32_t image, const uint8_t* da
     GLenum imageTarget = type_ == ResourceType::CubeTexture ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : target;
     device.gl.bindTexture(kUploadUnit, target, glName_);
     GLsizei w = GLsizei(width(level)), h = GLsizei(height(level)), d = GLsizei(depth(level));
-    if (info.compressed) {
+    if (storedDecoded()) {
+        std::vector<uint8_t> pixels(size_t(w) * size_t(h) * size_t(d) * 4);
+        decodeBlocks(format_, data, uint32_t(w), uint32_t(h), uint32_t(d), pixels.data());
+        glTexSubImage3D(target, GLint(level), 0, 0, 0, w, h, d, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    } else if (info.compressed) {
         glCompressedTexSubImage2D(imageTarget, GLint(level), 0, 0, w, h, info.glInternal, GLsizei(imageBytes(info, w, h, 1)), data);
     } else if (type_ == ResourceType::VolumeTexture) {
         glTexSubImage3D(target, GLint(level), 0, 0, 0, w, h, d, info.glFormat, info.glType, data);

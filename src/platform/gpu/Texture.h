@@ -9,7 +9,9 @@
 // read them back with Device::getRenderTargetData. Unlocking uploads the level to GL (on the
 // device thread, queued when called elsewhere); a Lock::ReadOnly lock uploads nothing.
 // Rows of a lock run from the top row down. Block-compressed formats (Dxt1/3/5) are kept
-// compressed: a locked row is a row of 4x4 blocks, rectangles must be block aligned.
+// compressed: a locked row is a row of 4x4 blocks, rectangles must be block aligned. GL keeps
+// S3TC in 2D images only, so a volume of blocks is locked as blocks and stored in GL decoded
+// (8-bit sRGB-capable RGBA, sampled like the 2D ones).
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -63,6 +65,8 @@ private:
     // The upload of an unlock (none for read-only locks and system-memory pools).
     void uploadImage(uint32_t image);
     uint32_t glTarget() const;
+    // Whether GL holds the image decoded from the blocks it is locked as.
+    bool storedDecoded() const;
 
     ResourceType type_;
     uint32_t width_, height_, depth_, levels_, usage_;

@@ -75,6 +75,81 @@ TEST_F(TextureTest, DxtBlocksStayCompressedAndDecodeWhenSampled) {
     }
 }
 
+TEST_F(TextureTest, DxtVolumesAreDecodedSliceBySliceAndLevelByLevel) {
+    // GL keeps S3TC in 2D images only: a volume of blocks is locked as blocks and sampled as
+    // the pixels they stand for. Each case: slice 0 has one block whose row r uses index r
+    // (alpha as given per row), slice 1 a solid green block, level 1 a solid blue block.
+    uint8_t dxt5Alpha[8] = {100, 200};  // alpha 0 <= alpha 1: six values, then 0 and 255
+    const uint64_t rowIndex[4] = {0, 1, 6, 7};
+    uint64_t bits = 0;
+    for (int pixel = 0; pixel < 16; ++pixel) bits |= rowIndex[pixel / 4] << (3 * pixel);
+    for (int i = 0; i < 6; ++i) dxt5Alpha[2 + i] = uint8_t(bits >> (8 * i));
+    struct Case {
+        Format format;
+        uint8_t slice0[16], green[16], blue[16];
+        uint32_t rows[4];  // ARGB of row 0..3 of slice 0
+        int tolerance;
+    };
+    const Case cases[] = {
+        // Colour 0 = red above colour 1 = blue: four colours.
+        {Format::Dxt1,
+         {0x00, 0xF8, 0x1F, 0x00, 0x00, 0x55, 0xAA, 0xFF},
+         {0xE0, 0x07, 0xE0, 0x07},
+         {0x1F, 0x00, 0x1F, 0x00},
+         {0xFFFF0000u, 0xFF0000FFu, 0xFFAA0055u, 0xFF5500AAu},
+         3},
+        // Colour 0 = blue not above colour 1 = red: three colours and transparent black.
+        {Format::Dxt1,
+         {0x1F, 0x00, 0x00, 0xF8, 0x00, 0x55, 0xAA, 0xFF},
+         {0xE0, 0x07, 0xE0, 0x07},
+         {0x1F, 0x00, 0x1F, 0x00},
+         {0xFF0000FFu, 0xFFFF0000u, 0xFF800080u, 0x00000000u},
+         2},
+        // Explicit alpha per row (15, 8, 4, 0 of 15); the colour block always has four colours.
+        {Format::Dxt3,
+         {0xFF, 0xFF, 0x88, 0x88, 0x44, 0x44, 0x00, 0x00, 0x1F, 0x00, 0x00, 0xF8, 0x00, 0x55, 0xAA, 0xFF},
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xE0, 0x07, 0xE0, 0x07},
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F, 0x00, 0x1F, 0x00},
+         {0xFF0000FFu, 0x88FF0000u, 0x445500AAu, 0x00AA0055u},
+         3},
+        {Format::Dxt5,
+         {dxt5Alpha[0], dxt5Alpha[1], dxt5Alpha[2], dxt5Alpha[3], dxt5Alpha[4], dxt5Alpha[5], dxt5Alpha[6], dxt5Alpha[7],
+          0x1F, 0x00, 0x00, 0xF8, 0x00, 0x55, 0xAA, 0xFF},
+         {255, 255, 0, 0, 0, 0, 0, 0, 0xE0, 0x07, 0xE0, 0x07},
+         {255, 255, 0, 0, 0, 0, 0, 0, 0x1F, 0x00, 0x1F, 0x00},
+         {0x640000FFu, 0xC8FF0000u, 0x005500AAu, 0xFFAA0055u},
+         3},
+    };
+    for (const Case& c : cases) {
+        const uint32_t blockBytes = c.format == Format::Dxt1 ? 8 : 16;
+        VolumeTexture* volume = device_->createVolumeTexture(4, 4, 2, 2, 0, c.format, Pool::Managed);
+        ASSERT_NE(volume, nullptr) << "format " << uint32_t(c.format);
+        LockedBox locked;
+        ASSERT_EQ(volume->lockBox(0, locked, nullptr, 0), Result::Ok);
+        EXPECT_EQ(locked.rowPitch, int32_t(blockBytes));
+        EXPECT_EQ(locked.slicePitch, int32_t(blockBytes));
+        std::memcpy(locked.bits, c.slice0, blockBytes);
+        std::memcpy(static_cast<uint8_t*>(locked.bits) + blockBytes, c.green, blockBytes);
+        volume->unlockBox(0);
+        ASSERT_EQ(volume->lockBox(1, locked, nullptr, 0), Result::Ok);  // 2 x 2 x 1: one partial block
+        std::memcpy(locked.bits, c.blue, blockBytes);
+        volume->unlockBox(1);
+        for (uint32_t row = 0; row < 4; ++row) {
+            const float at[4] = {0.375f, (float(row) + 0.5f) / 4.0f, 0.25f, 0};
+            EXPECT_TRUE(colorNear(drawWith(kSampleVolume, volume, at), c.rows[row], c.tolerance))
+                << "format " << uint32_t(c.format) << ", row " << row;
+        }
+        const float back[4] = {0.625f, 0.625f, 0.75f, 0};
+        EXPECT_TRUE(colorNear(drawWith(kSampleVolume, volume, back), 0xFF00FF00u, 0)) << "format " << uint32_t(c.format);
+        device_->setSamplerState(0, SamplerState::MipFilter, Filter::Point);
+        device_->setSamplerState(0, SamplerState::MaxMipLevel, 1);
+        EXPECT_TRUE(colorNear(drawWith(kSampleVolume, volume, back), 0xFF0000FFu, 0)) << "format " << uint32_t(c.format);
+        device_->setSamplerState(0, SamplerState::MaxMipLevel, 0);
+        device_->setSamplerState(0, SamplerState::MipFilter, Filter::None);
+        volume->release();
+    }
+}
+
 TEST_F(TextureTest, PlainFormatsReadTheirChannelsFromTheirByteLayouts) {
     struct Case {
         Format format;
@@ -246,7 +321,7 @@ TEST_F(TextureTest, LocksAreRefusedWhereTheTextureCannotBeWritten) {
     EXPECT_EQ(device_->createTexture(8, 8, 5, 0, Format::A8R8G8B8, Pool::Managed), nullptr);  // 4 levels at most
     EXPECT_EQ(device_->createTexture(8, 8, 1, 0, Format(12345), Pool::Managed), nullptr);
     EXPECT_EQ(device_->createTexture(8, 8, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Managed), nullptr);
-    EXPECT_EQ(device_->createVolumeTexture(4, 4, 4, 1, 0, Format::Dxt1, Pool::Managed), nullptr);
+    EXPECT_EQ(device_->createVolumeTexture(4, 4, 4, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default), nullptr);
     target->release();
     managed->release();
 }
@@ -261,7 +336,9 @@ TEST_F(TextureTest, ImagesTooLargeToAddressAreRefusedInsteadOfMadeTooSmall) {
     };
     const Case cases[] = {{16384, 16384, 1, Format::A32B32G32R32F},
                           {1024, 1024, 1024, Format::A8R8G8B8},
-                          {2048, 2048, 1025, Format::L8}};
+                          {2048, 2048, 1025, Format::L8},
+                          // Half a byte a pixel as blocks, but four once decoded for GL.
+                          {1024, 1024, 1024, Format::Dxt1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.depth);
         BaseTexture* texture = c.depth == 1

@@ -174,6 +174,8 @@ TEST_F(DeviceContextTest, TexturesFromFiles) {
         {"PNG, one level", readFixture("quad.png"), 4, 1, 15, 8, 8, 1, 1},
         {"cube", writeDds(patternImage(ImageKind::Cube, Format::A8R8G8B8, 8, 1, 4)), 0, 2, 1, 8, 8, 1, 4},
         {"volume", writeDds(patternImage(ImageKind::Volume, Format::A8R8G8B8, 4, 4, 3)), 0, 3, 1, 4, 4, 4, 3},
+        // GL has no compressed volumes; the device keeps the blocks and decodes them for GL.
+        {"DXT1 volume", writeDds(patternImage(ImageKind::Volume, Format::Dxt1, 8, 4, 4)), 0, 3, 16, 8, 8, 4, 4},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
