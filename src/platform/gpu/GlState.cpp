@@ -106,6 +106,11 @@ void GlState::bindTexture(uint32_t unit, GLenum target, GLuint texture) {
     counted();
 }
 
+void GlState::editTexture(uint32_t unit, GLenum target, GLuint texture) {
+    bindTexture(unit, target, texture);
+    activeUnit(unit);
+}
+
 void GlState::bindSampler(uint32_t unit, GLuint sampler) {
     if (!differs(samplers_[unit] == sampler)) return;
     samplers_[unit] = sampler;

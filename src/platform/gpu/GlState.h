@@ -30,6 +30,9 @@ public:
     void elementBuffer(GLuint buffer);
     void activeUnit(uint32_t unit);
     void bindTexture(uint32_t unit, GLenum target, GLuint texture);
+    // Binds a texture for the texture calls that follow (parameters, images): unlike a plain
+    // bind, the unit is made the active one even when the texture is bound there already.
+    void editTexture(uint32_t unit, GLenum target, GLuint texture);
     void bindSampler(uint32_t unit, GLuint sampler);
     void depthFunc(GLenum func);
     void depthMask(bool on);

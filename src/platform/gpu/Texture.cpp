@@ -69,7 +69,7 @@ void BaseTexture::createGl(DeviceImpl& device) {
     glGenTextures(1, &name);
     glName_ = name;
     GLenum target = glTarget();
-    device.gl.bindTexture(kUploadUnit, target, name);
+    device.gl.editTexture(kUploadUnit, target, name);
     glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, GLint(levels_ - 1));
     glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, info.swizzle);
@@ -97,7 +97,7 @@ void BaseTexture::uploadGl(DeviceImpl& device, uint32_t image, const uint8_t* da
     uint32_t face = image / levels_, level = image % levels_;
     GLenum target = glTarget();
     GLenum imageTarget = type_ == ResourceType::CubeTexture ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : target;
-    device.gl.bindTexture(kUploadUnit, target, glName_);
+    device.gl.editTexture(kUploadUnit, target, glName_);
     GLsizei w = GLsizei(width(level)), h = GLsizei(height(level)), d = GLsizei(depth(level));
     if (storedDecoded()) {
         std::vector<uint8_t> pixels(size_t(w) * size_t(h) * size_t(d) * 4);

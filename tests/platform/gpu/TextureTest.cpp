@@ -299,6 +299,38 @@ TEST_F(TextureTest, MipLevelsAreChosenBySizeAndLimitedByMaxMipLevel) {
     t->release();
 }
 
+TEST_F(TextureTest, AnUploadReachesItsOwnTextureWhateverUnitDrawingLeftActive) {
+    // Textures written again and again (a video frame, a page of glyphs) while draws bind
+    // others: every upload must land in its own texture, never in the one a draw bound last.
+    Texture* written = device_->createTexture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed);
+    Texture* target = device_->createTexture(kSize, kSize, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
+    Surface* targetSurface = target->surfaceLevel(0);
+    Surface* back = device_->backBuffer(0);
+    const auto fillWith = [&](uint32_t color) {
+        LockedRect locked;
+        ASSERT_EQ(written->lockRect(0, locked, nullptr, 0), Result::Ok);
+        fill(static_cast<uint32_t*>(locked.bits), 16, color);
+        written->unlockRect(0);
+    };
+    device_->setRenderTarget(0, targetSurface);
+    device_->clear(ClearFlags::Target, 0xFF0000FFu, 1.0f, 0);
+    device_->setRenderTarget(0, back);
+    fillWith(0xFFFF0000u);
+    // Sampler unit 3 takes the target, the one change of the second draw, which leaves unit 3
+    // the active one.
+    useScreenProgram(false);
+    drawRect(0, 0, 4, 4, 0.5f, 0xFFFFFFFFu);
+    device_->setTexture(3, target);
+    drawRect(0, 0, 4, 4, 0.5f, 0xFFFFFFFFu);
+    fillWith(0xFF00FF00u);
+    device_->setTexture(3, nullptr);
+    EXPECT_EQ(drawTexture(written, 4).at(1, 1), 0xFF00FF00u) << "the second upload reached its texture";
+    Picture kept = readBack(targetSurface);
+    EXPECT_EQ(kept.at(1, 1), 0xFF0000FFu) << "the texture bound for drawing is unchanged";
+    keepIfFailed(kept, "target");
+    for (Resource* r : std::initializer_list<Resource*>{back, targetSurface, target, written}) r->release();
+}
+
 TEST_F(TextureTest, LocksAreRefusedWhereTheTextureCannotBeWritten) {
     LockedRect locked;
     Texture* target = device_->createTexture(8, 8, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
