@@ -137,16 +137,21 @@ void BitmapFont::layout(float extent[2], const Unit* text, float x, float y, flo
             Image& page = pages_[glyph->page];
             const float pw = static_cast<float>(page.width());
             const float ph = static_cast<float>(page.height());
-            if (pw > 0.0f && ph > 0.0f) {
-                const float u0 = static_cast<float>(glyph->x) / pw;
-                const float v0 = static_cast<float>(glyph->y) / ph;
-                const float u1 = static_cast<float>(glyph->x + glyph->width) / pw;
-                const float v1 = static_cast<float>(glyph->y + glyph->height) / ph;
+            // A rectangle reaching past its page would stretch the page's edge texels over the
+            // part beyond it: only the part on the page is drawn, where the whole would be.
+            const float left = std::max(static_cast<float>(glyph->x), 0.0f);
+            const float top = std::max(static_cast<float>(glyph->y), 0.0f);
+            const float right = std::min(static_cast<float>(glyph->x + glyph->width), pw);
+            const float bottom = std::min(static_cast<float>(glyph->y + glyph->height), ph);
+            if (pw > 0.0f && ph > 0.0f && right >= left && bottom >= top) {
+                const float u0 = left / pw;
+                const float v0 = top / ph;
+                const float u1 = right / pw;
+                const float v1 = bottom / ph;
                 const float uvs[8] = {u0, v0, u1, v0, u1, v1, u0, v1};
-                page.draw(pen + static_cast<float>(glyph->xOffset) * scaleX,
-                          baseline + static_cast<float>(glyph->yOffset) * scaleY, z,
-                          static_cast<float>(glyph->width) * scaleX, static_cast<float>(glyph->height) * scaleY, r, g,
-                          b, alpha, 0.0f, uvs, flags);
+                page.draw(pen + (static_cast<float>(glyph->xOffset) + left - static_cast<float>(glyph->x)) * scaleX,
+                          baseline + (static_cast<float>(glyph->yOffset) + top - static_cast<float>(glyph->y)) * scaleY,
+                          z, (right - left) * scaleX, (bottom - top) * scaleY, r, g, b, alpha, 0.0f, uvs, flags);
             }
         }
         pen += static_cast<float>(glyph->advance + metrics_.letterSpacing) * scaleX;

@@ -29,7 +29,8 @@ public:
     void clear();
 
     // x, y, size in view coordinates; extent (may be null) receives the width of the widest
-    // line and size times the number of lines. Text ends at its first 0.
+    // line and size times the number of lines. Text ends at its first 0. Of a glyph whose
+    // rectangle reaches past its page only the part on the page is drawn.
     void drawTextW(float extent[2], const char16_t* text, float x, float y, float z, float size, float widthScale,
                    float r, float g, float b, float alpha, int flags);
     // Each byte is a character 0..255.
