@@ -97,6 +97,25 @@ TEST_F(SignInScreen, TheGuestAloneWithoutProfilesReadsNoFile) {
     EXPECT_TRUE(screen->takenSlots.empty());
 }
 
+// A language whose texts lack the hint keys shows "NULL" on every button; Select still
+// chooses the highlighted row, and Back (the same button in the name entry) still leaves the
+// entry.
+TEST_F(SignInScreen, ALanguageWithoutTheHintTextsStillSelectsAndLeavesTheNameEntry) {
+    Tolm::localisation.load("no-such-language");
+    ASSERT_EQ(Tolm::localisation.text(u"PC_Back"), Tolm::localisation.text(u"PC_Wybierz"));
+    script.click(layout(), u"BTN_NEW")
+        .then([&] { return screen->entryRows != -1 && layout().element(u"LABEL_Info")->isShown(); }, [] {})
+        .click(layout(), u"BTN_SELECT")
+        .then([&] { EXPECT_EQ(screen->entryRows, -1) << "Back left the name entry"; })
+        .click(layout(), u"BTN_P1")
+        .click(layout(), u"BTN_SELECT");
+    int slot = 7;
+    EXPECT_EQ(run(0, slot), u"DONE");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(slot, -1);
+    EXPECT_TRUE(used().empty());
+}
+
 TEST_F(SignInScreen, KeyboardEntryKeepsTenLettersOfTheSetAndTheNewProfileIsChosen) {
     // A leading blank and letters outside the set are refused; the eleventh letter too.
     script.click(layout(), u"BTN_NEW")

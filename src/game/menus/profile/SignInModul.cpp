@@ -287,7 +287,10 @@ void SignInModul::update() {
         }
     } else if (clicked(u"BTN_SELECT")) {
         guiButton* selectButton = button(u"BTN_SELECT");
-        if (selectButton->caption() == text(u"PC_Back")) {
+        // The caption tells Back from a pad's letter hint within the name entry only: outside
+        // it the button selects, even where a language gives it the same text as Back (two
+        // missing keys both read "NULL").
+        if (entryRows != -1 && selectButton->caption() == text(u"PC_Back")) {
             leaveNameEntry(usedProfileCount());
         } else if (highlightedRow >= 0 && highlightedRow < static_cast<int>(rows.size())) {
             chooseRow(0);
