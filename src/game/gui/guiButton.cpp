@@ -195,7 +195,10 @@ void guiButton::click(int player) {
     const PlayerControls& controls = *PlayerControls::instance();
     if (!controls.wasDown(player, kButtonSelect) && guiClickSound() != nullptr)
         SoundManager::instance()->play(guiClickSound(), kSoundGui, kClickVolume, false, 1.0f);
-    if (caption_ == Tolm::localisation.text(u"PC_Achievements")) guiAchievementsClicked() = true;
+    // A language without the key has no achievements button: the "NULL" its missing texts all
+    // read would make every such button one.
+    if (Tolm::localisation.keyCount(u"PC_Achievements") != 0 && caption_ == Tolm::localisation.text(u"PC_Achievements"))
+        guiAchievementsClicked() = true;
     clicked = true;
     clickedNow_ = true;
 }

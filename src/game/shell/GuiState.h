@@ -35,8 +35,8 @@ struct GuiDirectionRepeat {
 GuiDirectionRepeat& guiDirectionRepeat();
 // A button took the current press of select; cleared when select is released.
 bool& guiSelectTaken();
-// Set when the button captioned with the localised "PC_Achievements" is clicked; the
-// achievements screen reads and clears it.
+// Set when the button captioned with the localised "PC_Achievements" is clicked (never when
+// the texts lack that key); the achievements screen reads and clears it.
 bool& guiAchievementsClicked();
 
 // Back to the start-up values (the click sound included).

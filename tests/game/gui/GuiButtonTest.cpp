@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GuiFixture.h"
 #include "game/gui/guiButton.h"
+#include "game/shell/Localisation.h"
 
 namespace GuiTest {
 namespace {
@@ -287,18 +289,38 @@ TEST_F(GuiButtons, SelectHeldAcrossAResetDoesNotRepeatAnUnclickedButton) {
     EXPECT_EQ(clicks, 0);
 }
 
+// The button whose caption is the text of "PC_Achievements" raises the flag. A language that
+// lacks the key has no such button: its missing texts all read "NULL", and clicking any of
+// them must not later send the ranks screen on to the achievements.
 TEST_F(GuiButtons, TheAchievementsButtonRaisesItsFlag) {
-    auto button = makeButton(0.0f);
-    button->setCaption(u"NULL", 0, 0);  // the localised text of a key no texts define
-    pointAt(0, 0.0f);
-    GuiScreen screen;
-    screen.elements = {button.get()};
-    onPass = [](int pass) {
-        if (pass == 3) mouse(true);
+    const std::string texts = "\"PC_Achievements\" \"Medals\"\n\"PC_Back\" \"Back\"\n";
+    TolmTest::writeFile("data/localisation/xx/texts.dat", std::vector<uint8_t>(texts.begin(), texts.end()));
+    const struct {
+        const char* language;
+        const char16_t* caption;
+        bool raised;
+    } cases[] = {
+        {"xx", u"Medals", true},
+        {"xx", u"Back", false},
+        {"none", u"NULL", false},
     };
-    runTicks(screen, 8, nullptr);
-    mouse(false);
-    EXPECT_TRUE(guiAchievementsClicked());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Tolm::localisation.load(c.language);
+        guiAchievementsClicked() = false;
+        auto button = makeButton(0.0f);
+        button->setCaption(c.caption, 0, 0);
+        pointAt(0, 0.0f);
+        GuiScreen screen;
+        screen.elements = {button.get()};
+        onPass = [start = passes](int pass) {
+            if (pass == start + 3) mouse(true);
+        };
+        runTicks(screen, 8, nullptr);
+        mouse(false);
+        EXPECT_EQ(guiAchievementsClicked(), c.raised);
+    }
+    Tolm::localisation.load("none");
 }
 
 }  // namespace
