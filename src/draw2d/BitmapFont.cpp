@@ -25,6 +25,16 @@ bool readDescription(const char* path, std::vector<uint8_t>& bytes) {
     return true;
 }
 
+// Where the description starts: after the mark an editor saving UTF-8 puts before a text
+// (v3 or old) description. A character list keeps its first bytes, its own mark.
+size_t descriptionStart(const std::vector<uint8_t>& bytes) {
+    static constexpr uint8_t kUtf8Mark[3] = {0xEF, 0xBB, 0xBF};
+    const size_t mark = sizeof kUtf8Mark;
+    if (bytes.size() < mark || !std::equal(kUtf8Mark, kUtf8Mark + mark, bytes.begin())) return 0;
+    const size_t rest = bytes.size() - mark;
+    return detectFontFormat(bytes.data() + mark, std::min(rest, kSniffBytes)) == FontFormat::CharacterList ? 0 : mark;
+}
+
 }  // namespace
 
 void BitmapFont::clear() {
@@ -66,23 +76,26 @@ bool BitmapFont::load(const char* texturePath, const char* descriptionPath) {
     clear();
     std::vector<uint8_t> bytes;
     if (!readDescription(descriptionPath, bytes)) return false;
-    const FontFormat format = detectFontFormat(bytes.data(), std::min(bytes.size(), kSniffBytes));
+    const size_t start = descriptionStart(bytes);
+    const uint8_t* const data = bytes.data() + start;
+    const size_t size = bytes.size() - start;
+    const FontFormat format = detectFontFormat(data, std::min(size, kSniffBytes));
     FontDescription description;
     bool ok = false;
     switch (format) {
     case FontFormat::V3:
         loadPageOrLeaveEmpty(texturePath);
-        ok = readV3Description(bytes.data(), bytes.size(), 1, description);
+        ok = readV3Description(data, size, 1, description);
         break;
     case FontFormat::OldText:
-        ok = readOldTextDescription(bytes.data(), bytes.size(), description) &&
+        ok = readOldTextDescription(data, size, description) &&
              loadPages(texturePath, description.pageCount);
         break;
     case FontFormat::CharacterList: {
         // Without a page no cells are found: the font loads without glyphs.
         loadPageOrLeaveEmpty(texturePath);
         Image& page = pages_[0];
-        ok = readCharacterListDescription(bytes.data(), bytes.size(), page.width(), page.height(),
+        ok = readCharacterListDescription(data, size, page.width(), page.height(),
                                           [&page](int x, int y) { return page.getPixel(x, y); }, description);
         break;
     }

@@ -24,7 +24,8 @@ public:
     // False, font empty, when the description does not open or read. A missing page image
     // fails the old format (which with several pages reads them from texturePath as a
     // container); the v3 and character-list formats load without it, logged: the missing page
-    // draws nothing, and a character list without its page has no glyphs.
+    // draws nothing, and a character list without its page has no glyphs. A UTF-8 mark before
+    // a v3 or old description is skipped.
     bool load(const char* texturePath, const char* descriptionPath);
     void clear();
 

@@ -209,6 +209,24 @@ const FontCase kCases[] = {
          EXPECT_EQ(font.find('A'), nullptr);
          EXPECT_NE(font.find('B'), nullptr);
      }},
+    // An editor that saves UTF-8 with its mark puts EF BB BF before the text descriptions.
+    {"V3AfterAUtf8Mark",
+     [](const std::string& dir) { return handFont(dir, "\xEF\xBB\xBFv3 1 1 12 4 0 8 0 16\n65 0 0 0 8 16 0 -12 7\n\n"); },
+     true,
+     [](BitmapFont& font) {
+         EXPECT_EQ(font.metrics().ascent, 12);
+         ASSERT_NE(font.find('A'), nullptr);
+         EXPECT_EQ(font.find('A')->advance, 7);
+     }},
+    {"OldAfterAUtf8Mark",
+     [](const std::string& dir) { return handFont(dir, "\xEF\xBB\xBF" "16 2\n65 0 0 5\n66 5 0 6\n"); },
+     true,
+     [](BitmapFont& font) {
+         EXPECT_EQ(font.pages().size(), 1);
+         EXPECT_EQ(font.metrics().lineHeight, 16);
+         ASSERT_NE(font.find('B'), nullptr);
+         EXPECT_EQ(font.find('B')->advance, 6);
+     }},
     {"V3WidthBeyondAByteFails",
      [](const std::string& dir) { return handFont(dir, "v3 1 1 12 4 0 8 0 16\n65 0 0 0 300 16 0 -12 7\n\n"); }, false,
      nullptr},
