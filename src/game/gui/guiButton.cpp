@@ -84,6 +84,8 @@ void guiButton::reset() {
     // from the click that opened the screen would set off this button's auto-repeat.
     repeatDelay = -1;
     repeatCount = 0;
+    // A press this button took before is over: a screen shown again starts without one.
+    pressedHere = false;
     state = kNormal;
     captionHAlign_ = 0;
     captionVAlign_ = 0;
@@ -232,10 +234,17 @@ void guiButton::handleFocus(int player) {
         return;
     }
     const PlayerControls& controls = *PlayerControls::instance();
-    const bool select = controls.isDown(player, kButtonSelect);
+    // As in pointer mode, a press of select that something else took (another button, or the
+    // screen before this one) clicks nothing here until it is let go.
+    const bool takenElsewhere = guiSelectTaken() && !pressedHere;
+    const bool select = controls.isDown(player, kButtonSelect) && !takenElsewhere;
     const int was = playerStates[0];
     std::fill(playerStates, playerStates + 4, select ? kClick : kOver);
-    if (select && !disabled && was != kClick) click(player);
+    if (select && !disabled && was != kClick) {
+        click(player);
+        guiSelectTaken() = true;
+        pressedHere = true;
+    }
     if (canMove) moveFocus(player);
     if (!anyDirectionDown(controls, player)) canMove = true;
 }

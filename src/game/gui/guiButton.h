@@ -3,7 +3,8 @@
 // input in either navigation mode. In pointer mode the main player's pointer hovers and its
 // select button clicks; in focus mode the focused button clicks on select and the direction
 // buttons move the focus to a neighbour, with auto-repeat. A button takes input only while
-// fully shown.
+// fully shown, and in either mode no click from a press of select that another button took or
+// that was already held when its screen started, until select is let go.
 #include <array>
 #include <string>
 

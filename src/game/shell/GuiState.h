@@ -33,7 +33,8 @@ struct GuiDirectionRepeat {
     int count = 0;
 };
 GuiDirectionRepeat& guiDirectionRepeat();
-// A button took the current press of select; cleared when select is released.
+// A button took the current press of select, or it was held as the running screen started;
+// cleared when select is released.
 bool& guiSelectTaken();
 // Set when the button captioned with the localised "PC_Achievements" is clicked (never when
 // the texts lack that key); the achievements screen reads and clears it.

@@ -15,6 +15,7 @@
 #include "render/RenderView.h"
 #include "input/Input.h"
 #include "game/shell/Fonts.h"
+#include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/ShellClock.h"
 #include "game/shell/ShellGame.h"
@@ -201,6 +202,10 @@ void Modul::enter() {
         loop.firstEnter = false;
     }
     finished = false;
+    // Select still held as a screen starts was pressed for what ran before it: the screen's
+    // buttons take no click from it until it is let go (a question would answer itself).
+    const int guiUser = guiPlayer();
+    if (guiUser != kGuiNobody && PlayerControls::instance()->isDown(guiUser, kButtonSelect)) guiSelectTaken() = true;
     starting_ = true;
     start();
     starting_ = false;

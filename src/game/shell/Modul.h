@@ -52,8 +52,9 @@ public:
     // Stores the result and ends the run loop (no further tick, no further frame).
     void finish(const Tolm::WString& text);
     void load();
-    // Starts the screen without running its loop: clears the flags, calls start and skips
-    // every tick that fell due meanwhile.
+    // Starts the screen without running its loop: clears the flags, marks a select still held
+    // as taken (the GUI's buttons wait for its release), calls start and skips every tick that
+    // fell due meanwhile.
     void enter();
     // Handles F11 (slow motion on) and F12 (off), then answers whether a tick is due, moving
     // the deadline by one tick when it is. A backlog of more than 2.5 s is dropped.

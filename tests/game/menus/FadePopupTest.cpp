@@ -9,6 +9,7 @@
 #include "MenusFixture.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiLabel.h"
+#include "game/shell/PushedInput.h"
 
 namespace {
 
@@ -167,3 +168,112 @@ TEST_F(Popups, TheControllerBoxWaitsUntilTheMainPlayersPadIsBack) {
 }
 
 }  // namespace
+
+// The popups on real input: the mouse through SDL's events and player 1's pad on one of SDL's
+// virtual pads, read by the game's own device code.
+class PopupPresses : public Popups, public ControlsTest::PushedInput {
+protected:
+    // A virtual pad's triggers rest at the bottom of their axes: at 0 they read half pressed.
+    static constexpr int16_t kTriggerRest = -32768;
+
+    static void SetUpTestSuite() { open(); }
+    static void TearDownTestSuite() { close(); }
+    void SetUp() override {
+        Popups::SetUp();
+        begin();
+    }
+    void TearDown() override {
+        end();
+        Popups::TearDown();
+    }
+    // Player 1 on a pad as the main player: focus mode.
+    void padAsMainPlayer() {
+        const ControlsTest::VirtualPad& pad = attachPad();
+        for (SDL_GameControllerAxis trigger : {SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT})
+            padAxis(pad, trigger, kTriggerRest);
+        pump();
+        pump();
+        GameState& game = *GameState::instance();
+        game.players[1].active = 1;
+        PlayerControls::instance()->poll();
+        ASSERT_EQ(PlayerControls::instance()->deviceType(1), kControlsPad);
+        game.setMainPlayer(1);
+        PlayerControls::instance()->poll();
+        ASSERT_EQ(guiFocusMode(-1), kGuiFocusMode);
+    }
+    // Holds the main player's pointer on the button's middle.
+    void pointAt(const char16_t* name) {
+        const Tolm::Rect r = button(name)->originalStateImage(guiButton::kNormal).rect;
+        PlayerControls::instance()->pointers[0] = {r.x + r.width / 2.0f, r.y + r.height / 2.0f};
+    }
+};
+
+// A press answers the question it was made on, and nothing more: held on into the next
+// question (a confirmation comes up where the answer was given), or held from before a
+// question came up (the trigger held through a lost fight), it clicks nothing there until it
+// is let go and pressed anew.
+TEST_F(PopupPresses, APressHeldIntoAQuestionClicksNothingUntilPressedAnew) {
+    enum Input { kMouse, kPadA, kPadTrigger };
+    const struct {
+        const char* name;
+        Input input;
+        bool heldFromTheFirstAnswer;  // else held before the question came up
+    } rows[] = {
+        {"mouse held from the answer into its confirmation", kMouse, true},
+        {"mouse held from before the question", kMouse, false},
+        // The pad's player becomes the main player from here on.
+        {"pad A held from the answer into its confirmation", kPadA, true},
+        {"pad trigger held from before the question", kPadTrigger, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.input != kMouse && pads_.empty()) padAsMainPlayer();
+        const auto press = [&](bool down) {
+            if (row.input == kMouse) {
+                mouseButton(SDL_BUTTON_LEFT, down);
+            } else if (row.input == kPadA) {
+                padButton(pads_[0], SDL_CONTROLLER_BUTTON_A, down);
+            } else {
+                padAxis(pads_[0], SDL_CONTROLLER_AXIS_TRIGGERRIGHT, down ? 32767 : kTriggerRest);
+            }
+        };
+        const auto hold = [&](const char16_t* target) {
+            if (row.input == kMouse) pointAt(target);
+        };
+        if (row.heldFromTheFirstAnswer) {
+            bool pressed = false;
+            const int firstAt = MenusTest::passes;
+            MenusTest::onPass = [&, firstAt](int pass) {
+                hold(u"BTN_RIGHT");
+                if (!pressed && button(u"BTN_RIGHT")->isShown()) {
+                    press(true);
+                    pressed = true;
+                }
+                if (pass == firstAt + 500) popup->finish(u"unanswered");
+            };
+            ASSERT_EQ(popup->showTwoButtons(u"Quit?", u"Restart", u"Quit", nullptr, PopupModul::kFocusRight, true,
+                                            false, false, false),
+                      u"RIGHT");
+        } else {
+            hold(u"BTN_RIGHT");
+            press(true);
+        }
+        // Held for a second into the question, well past its fade-in, then pressed anew.
+        const int shownAt = MenusTest::passes;
+        const int letGoAt = shownAt + 100, pressedAgainAt = letGoAt + 5;
+        MenusTest::onPass = [&](int pass) {
+            hold(u"BTN_RIGHT");
+            if (pass == letGoAt) press(false);
+            if (pass == pressedAgainAt) press(true);
+            if (pass == pressedAgainAt + 500) popup->finish(u"unanswered");
+        };
+        EXPECT_EQ(popup->showTwoButtons(u"Quit?", u"No", u"Yes", nullptr, PopupModul::kFocusRight, true, false,
+                                        false, false),
+                  u"RIGHT");
+        EXPECT_GE(MenusTest::passes, pressedAgainAt + 35) << "answered by the new press, after its fade-out";
+        press(false);
+        pump();
+        PlayerControls::instance()->poll();
+        PlayerControls::instance()->poll();
+    }
+}
