@@ -157,7 +157,12 @@ bool loadCompiledParticleSystem(ParticleSystemDef& system, const std::string& pr
     Tolm::removeLeftoverTemporaries(prefix + "_particle");
     std::vector<Tolm::WString> lines;
     Tolm::readLines(lines, prefix + "_particle");
-    return parseCompiledParticleSystem(lines, system, textureNames);
+    if (parseCompiledParticleSystem(lines, system, textureNames)) return true;
+    // The level goes on with the system as one without emitters; this line is all that tells
+    // the author why its effects never show.
+    Tolm::logWarning(Tolm::engineLog, "%s_particle is missing, empty or cut short; the particle system is not read\n",
+                     prefix.c_str());
+    return false;
 }
 
 std::vector<Tolm::WString> compiledParticleLines(const ParticleSystemDef& system,

@@ -8,9 +8,9 @@
 #include "game/particles/ParticleTypes.h"
 
 // Reads prefix + "_particle" (the prefix is the folder path ending in "/") into the system
-// (replacing it) and appends each emitter's texture name. False, with nothing changed, when
-// the file is missing, empty or shorter than its counts say. A number past the float range
-// reads as 0.
+// (replacing it) and appends each emitter's texture name. False, with nothing changed and a
+// warning naming the file, when the file is missing, empty or shorter than its counts say. A
+// number past the float range reads as 0.
 [[nodiscard]] bool loadCompiledParticleSystem(ParticleSystemDef& system, const std::string& prefix,
                                               std::vector<std::string>& textureNames);
 // The same over lines already read.

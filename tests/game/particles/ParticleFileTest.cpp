@@ -16,6 +16,7 @@
 #include "engine/strings/CommaLocale.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/particles/ParticleFile.h"
+#include "LogCapture.h"
 
 namespace {
 
@@ -194,6 +195,38 @@ TEST(ParticleFile, CutOrInflatedFilesFailAndChangeNothing) {
     ParticleSystemDef system;
     std::vector<std::string> textures;
     EXPECT_FALSE(loadCompiledParticleSystem(system, "/nonexistent/folder/", textures));
+}
+
+TEST(ParticleFile, AFileThatCannotBeReadIsNamedInTheLog) {
+    // The level takes such a system as one without emitters; the log is where a modder learns why
+    // the effect never shows.
+    TempFolder dir;
+    std::string whole;
+    for (const Tolm::WString& line : compiledParticleLines(sampleSystem(), {"a.png", "b.png"}))
+        whole += Tolm::narrow(line) + "\n";
+    const struct {
+        const char* folder;
+        std::string text;  // the file's bytes; none for a missing file
+        bool read;
+    } cases[] = {
+        {"sound", whole, true},
+        {"missing", {}, false},
+        {"empty", "", false},
+        {"cut", whole.substr(0, whole.size() / 2), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = dir.file(std::string(c.folder) + "/");
+        std::filesystem::create_directories(folder);
+        if (std::string(c.folder) != "missing") dir.write(std::string(c.folder) + "/_particle", c.text);
+        ParticleSystemDef system;
+        std::vector<std::string> textures;
+        LogCapture log;
+        EXPECT_EQ(loadCompiledParticleSystem(system, folder, textures), c.read);
+        const std::string text = log.text();
+        if (c.read) EXPECT_EQ(text.find("_particle"), std::string::npos) << text;
+        else EXPECT_NE(text.find(folder + "_particle"), std::string::npos) << text;
+    }
 }
 
 TEST(ParticleFile, AnEmitterCountPastWhatItsLinesHoldIsRefusedBeforeItsEmittersAreMade) {
