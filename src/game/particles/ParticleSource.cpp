@@ -217,6 +217,11 @@ bool compileParticleFolder(ParticleSystemDef& system, const std::string& folder,
         sourcePictures.emplace_back();
         for (const std::string& picture : pictures)
             if (picture.find(name + ".png") != std::string::npos) sourcePictures.back().push_back(picture);
+        // Names are case-sensitive, so "Smoke.png" beside "smoke.par" leaves the source without an
+        // emitter; the author is told rather than left with an effect that never shows.
+        if (sourcePictures.back().empty())
+            Tolm::logWarning(Tolm::engineLog, "particle source %s%s has no picture %s.png; it gives no emitter\n",
+                             folder.c_str(), file.c_str(), name.c_str());
     }
 
     // Death spawns name sources; emitters follow the pictures, so each source maps to its first

@@ -30,7 +30,7 @@ bool appendParticleCurveSamples(const uint8_t* png, size_t size, std::vector<flo
 bool readParticleCurves(const std::string& path, std::vector<float>* sizeCurve, std::vector<float>* alphaCurve);
 
 // Compiles every source of the folder (ending in "/") into the system, one emitter per
-// matching texture, and appends the texture names in emitter order. False when the folder
-// holds no ".par" source.
+// matching texture, and appends the texture names in emitter order; a source without one gives
+// no emitter and is named in a warning. False when the folder holds no ".par" source.
 bool compileParticleFolder(ParticleSystemDef& system, const std::string& folder,
                            std::vector<std::string>& textureNames);

@@ -13,6 +13,7 @@
 #include "engine/strings/WideNarrow.h"
 #include "game/particles/ParticleFile.h"
 #include "game/particles/ParticleSource.h"
+#include "LogCapture.h"
 #include "render/image/Image.h"
 #include "render/image/PngFile.h"
 
@@ -199,6 +200,24 @@ TEST(ParticleFolder, EmittersFollowTheMatchingPictures) {
 
     ParticleSystemDef none;
     EXPECT_FALSE(compileParticleFolder(none, dir.path() + "/empty/", textures));
+}
+
+TEST(ParticleFolder, ASourceWithoutItsPictureIsNamedInTheLog) {
+    // File names are case-sensitive here, so "Smoke.png" is not the picture of "smoke.par"; the
+    // source gives no emitter, and without a word its effect would just never show.
+    TempFolder dir;
+    dir.write("fire/smoke.par", "TRYB BLENDOWANIA: additive\n");
+    dir.write("fire/Smoke.png", curvePicture({{1, 1}}));
+    dir.write("fire/flame.par", "TRYB BLENDOWANIA: additive\n");
+    dir.write("fire/flame.png", curvePicture({{1, 1}}));
+    ParticleSystemDef system;
+    std::vector<std::string> textures;
+    LogCapture log;
+    ASSERT_TRUE(compileParticleFolder(system, dir.path() + "/fire/", textures));
+    const std::string text = log.text();
+    EXPECT_EQ(textures, std::vector<std::string>{"flame.png"});
+    EXPECT_NE(text.find("smoke.png"), std::string::npos) << text;
+    EXPECT_EQ(text.find("flame"), std::string::npos) << "a source with its picture is not named: " << text;
 }
 
 TEST(ParticleCompiler, CompilesAFolderAndCopiesItsTextures) {
