@@ -135,7 +135,6 @@ void Level::resetPlayerForRun(int player) {
     p.fromLevelStart = 0;
     p.killChainTimerMs = 0;
     p.killChainCount = 0;
-    bonusEntries[player].clear();
 }
 
 void Level::start() {
@@ -218,6 +217,8 @@ void Level::freshStart() {
     particles.clear();
 
     for (int p = 0; p < kPlayers; ++p) {
+        // Every slot's: the entries left by an earlier hot-seat turn were counted when it ended.
+        bonusEntries[p].clear();
         if (map.sequenced && p != turnPlayer) {
             PlayerInfo& info = game.players[p];
             info.damage = info.profile.maxHealth();

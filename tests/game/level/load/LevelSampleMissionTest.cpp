@@ -14,6 +14,7 @@
 #include "engine/core/Eventually.h"
 #include "engine/files/WorkingFolder.h"
 #include "game/gui/LayoutGUI.h"
+#include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
 #include "nullrender/NullRender.h"
@@ -275,6 +276,37 @@ TEST_F(LevelSampleMission, TheDeathCameraSitsOnTheRailCamera) {
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) EXPECT_NEAR(placed.m[r][c], rail.m[r][c], 1e-4f) << clock << " s, " << r << c;
     }
+}
+
+// Hot-seat turns: a bonus of the first turn still flying when the turn is lost counts for its
+// player there; the second turn, played long enough for that flight to end, does not count it
+// again.
+TEST_F(LevelSampleMission, AHotSeatTurnCountsNoBonusOfTheTurnBefore) {
+    Tolm_render::NullRender render;
+    loadMission();
+    ASSERT_FALSE(level_->loadError()) << level_->loadErrorMessage();
+    activatePlayers({0, 1});
+    level_->map.sequenced = true;
+    std::vector<int> turns;
+    bool awarded = false;
+    level_->realScript = true;
+    level_->onUpdate = [&] {
+        Level::Level& l = *level_;
+        // The controls look for devices on every poll; the second player keeps one.
+        PlayerControls::instance()->types[1] = kControlsMouse;
+        l.Level::Level::update();
+        if (turns.empty() || turns.back() != l.turnPlayer) turns.push_back(l.turnPlayer);
+        if (l.state != 1 || !l.isPlayerIn(l.turnPlayer)) return;
+        if (!awarded && l.levelClock >= 4.5f) {
+            l.awardBonus("HEAD", 0, Tolm::WString());
+            awarded = true;
+        }
+        if (l.levelClock >= (l.turnPlayer == 0 ? 4.6f : 5.0f)) l.playerHurt(l.turnPlayer, -1, true);
+    };
+    EXPECT_EQ(level_->play(false, nullptr), u"DEFEAT");
+    ASSERT_EQ(turns, (std::vector<int>{0, 1}));
+    ASSERT_TRUE(awarded);
+    EXPECT_EQ(GameState::instance()->players[0].mission.score, 100);
 }
 
 }  // namespace
