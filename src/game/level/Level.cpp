@@ -240,6 +240,9 @@ void Level::freshStart() {
     stageTimeMs = stageHoldMs = checkpointLabelMs = effectCounter = 0;
     nextEvent = 0;
     audio->stopCategories(kSoundMusic | kSoundAmbient);
+    // A stopped channel still names its last track, which a checkpoint of this run would save
+    // and a retry from it play: the tracks of a run before are forgotten.
+    audio->clearTracks();
     levelClock = 0.0f;
     hud->resetAll();
     for (int p = 0; p < kPlayers; ++p) {

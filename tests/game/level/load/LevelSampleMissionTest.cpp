@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "LevelFakes.h"
+#include "audio/manager/SoundCategory.h"
+#include "audio/manager/SoundManager.h"
 #include "bgloading/ZQ_BGLoader_tolm.h"
 #include "draw2d/Image.h"
 #include "engine/core/Eventually.h"
@@ -30,6 +33,14 @@ void queueKey(int key, bool down) {
     event.kind = Tolm::kInputKey;
     event.key = {key, static_cast<uint8_t>(down)};
     Tolm::inputQueue().push(event);
+}
+
+// Puts the event among the script's at its time, after those of the same time.
+void addScriptEvent(const Level::LevelScriptEvent& event) {
+    std::vector<Level::LevelScriptEvent>& events = Level::scriptEvents();
+    const auto at = std::upper_bound(events.begin(), events.end(), event.time,
+                                     [](float t, const Level::LevelScriptEvent& e) { return t < e.time; });
+    events.insert(at, event);
 }
 
 // The rail camera's own view at the level clock: the map camera at the rail's frame.
@@ -276,6 +287,60 @@ TEST_F(LevelSampleMission, TheDeathCameraSitsOnTheRailCamera) {
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) EXPECT_NEAR(placed.m[r][c], rail.m[r][c], 1e-4f) << clock << " s, " << r << c;
     }
+}
+
+// The lost runs of the restart tests: the players fall once the clock has passed the time
+// (with the checkpoint saved, when asked) in the rail state.
+std::function<void()> fallAfter(Level::Level& level, float clock, bool afterCheckpoint = false) {
+    return [&level, clock, afterCheckpoint, fallen = false]() mutable {
+        if (fallen || level.state != 1 || level.levelClock < clock) return;
+        if (afterCheckpoint && !Level::Level::checkpointSaved()) return;
+        level.playerHurt(0, -1, true);
+        fallen = true;
+    };
+}
+
+// An ambient track that the script starts after its checkpoint, in a run lost after it; then a
+// restart from the beginning lost after the checkpoint, before that track: the retry from this
+// checkpoint has no ambient track, as the run had none there.
+TEST_F(LevelSampleMission, ARetryPlaysNoTrackOfARunBeforeTheRestart) {
+    Tolm_render::NullRender render;
+    loadMission();
+    ASSERT_FALSE(level_->loadError()) << level_->loadErrorMessage();
+    Level::LevelScriptEvent ambient(8.0f, Level::kEventMusic, 0);
+    std::snprintf(ambient.music.track, sizeof ambient.music.track, "%s", "wind.ogg");
+    ambient.music.ambient = 1;
+    ambient.music.channel = 1;
+    ambient.music.volume = 1.0f;
+    ambient.music.loop = 1;
+    addScriptEvent(ambient);
+    Tolm::Sound_Buffer* wind = level_->audio->loadTrack("wind.ogg", kSoundAmbient);
+    ASSERT_NE(wind, nullptr);
+    level_->ambientSounds.push_back({wind, "wind.ogg"});
+    SoundManager& sound = *SoundManager::instance();
+
+    Tolm::WString result;
+    bool windPlayed = false;
+    const auto fall = fallAfter(*level_, 9.0f);
+    play(-1.0f, result, [&] {
+        if (level_->levelClock >= 8.5f && sound.trackHandle(1) != 0) windPlayed = true;
+        fall();
+    });
+    ASSERT_EQ(result, u"DEFEAT");
+    ASSERT_TRUE(windPlayed) << "the ambient track of the first run";
+
+    Level::Level::forgetCheckpoint();  // the restart from the beginning
+    play(-1.0f, result, fallAfter(*level_, 7.0f, true));
+    ASSERT_EQ(result, u"DEFEAT");
+    ASSERT_TRUE(Level::Level::checkpointSaved());
+
+    SoundHandle retried = -1;
+    level_->onUpdate = [&] {
+        if (retried == -1) retried = sound.trackHandle(1);
+        level_->finishWith(u"END");
+    };
+    level_->play(true, nullptr);
+    EXPECT_EQ(retried, 0) << "the retry starts the ambient track of the run before the restart";
 }
 
 // Hot-seat turns: a bonus of the first turn still flying when the turn is lost counts for its
