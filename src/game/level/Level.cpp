@@ -12,6 +12,7 @@
 #include "game/shell/PlayerControls.h"
 #include "game/shell/PointerFreeze.h"
 #include "game/shell/RunMode.h"
+#include "game/shell/Tweaks.h"
 #include "game/state/GameState.h"
 
 namespace Level {
@@ -157,6 +158,11 @@ void Level::start() {
     harmVolume = 1.1f;
     ground = defaultGround;
     harmType = "std";
+    // The script may have hidden the HUD, chosen another vignette or set the footsteps' volume
+    // in a run before; the run begins as the level was loaded.
+    hudShown = true;
+    if (!vignettes.empty()) vignette = vignettes.front().image;
+    footstepVolume = Tolm::tuningFloat(41);
     coverBroken() = false;
     distances = LevelDistances{};
     endCountdown = skipTarget = -1.0f;

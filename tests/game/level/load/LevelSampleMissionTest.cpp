@@ -343,6 +343,46 @@ TEST_F(LevelSampleMission, ARetryPlaysNoTrackOfARunBeforeTheRestart) {
     EXPECT_EQ(retried, 0) << "the retry starts the ambient track of the run before the restart";
 }
 
+// A restart from the beginning after a run that hid the HUD, chose another vignette and
+// quietened the footsteps shows the level as it begins: the HUD, the level's vignette and
+// footstep volume.
+TEST_F(LevelSampleMission, ARestartBeginsWithTheHudVignetteAndFootstepsOfTheLevel) {
+    Tolm_render::NullRender render;
+    loadMission();
+    ASSERT_FALSE(level_->loadError()) << level_->loadErrorMessage();
+    Tolm::Image* const vignette = level_->vignette;
+    const float footstepVolume = level_->footstepVolume;
+    level_->vignettes.push_back({"black.png", level_->blackImage});
+    Level::LevelScriptEvent hideHud(8.0f, Level::kEventHud, 0);
+    Level::LevelScriptEvent dark(8.0f, Level::kEventPostProcess, 0);
+    std::snprintf(dark.name.name, sizeof dark.name.name, "%s", "black.png");
+    Level::LevelScriptEvent quiet(8.0f, Level::kEventFootsteps, 0);
+    std::snprintf(quiet.ground.name, sizeof quiet.ground.name, "%s", "null");
+    quiet.ground.volume = 0.25f;
+    for (const Level::LevelScriptEvent& e : {hideHud, dark, quiet}) addScriptEvent(e);
+
+    Tolm::WString result;
+    play(-1.0f, result, fallAfter(*level_, 9.0f));
+    ASSERT_EQ(result, u"DEFEAT");
+    ASSERT_FALSE(level_->hudShown);
+    ASSERT_EQ(level_->vignette, level_->blackImage);
+
+    Level::Level::forgetCheckpoint();
+    bool hudShown = false;
+    Tolm::Image* shownVignette = nullptr;
+    float volume = 0.0f;
+    level_->onUpdate = [&] {
+        hudShown = level_->hudShown;
+        shownVignette = level_->vignette;
+        volume = level_->footstepVolume;
+        level_->finishWith(u"END");
+    };
+    level_->play(false, nullptr);
+    EXPECT_TRUE(hudShown);
+    EXPECT_EQ(shownVignette, vignette);
+    EXPECT_EQ(volume, footstepVolume);
+}
+
 // Hot-seat turns: a bonus of the first turn still flying when the turn is lost counts for its
 // player there; the second turn, played long enough for that flight to end, does not count it
 // again.
