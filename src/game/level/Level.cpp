@@ -203,6 +203,11 @@ void Level::freshStart() {
     coverBlend = 0.0f;
     playTimeMs = -1;
     map.assignLodAssets();
+    // The script may have moved the scene to other properties in a run before.
+    if (scenePropsPath != levelScenePropsPath_) {
+        applySceneProperties(levelScenePropsPath_);
+        scenePropsPath = levelScenePropsPath_;
+    }
     subtitle.clear();
     subtitleActive = false;
     hiddenLayers.clear();
@@ -343,11 +348,7 @@ void Level::restoreCheckpoint() {
     const LevelCheckpoint& record = checkpointRecord();
     if (combat) combat->removeSpawnColliders();
     const std::string propsPath = record.state.checkpointScenePropsPath;
-    if (!propsPath.empty() && propsPath != scenePropsPath) {
-        std::vector<std::string> lines;
-        Tolm::readNarrowLines(lines, propsPath);
-        if (!lines.empty()) map.loadSceneProperties(lines);
-    }
+    if (!propsPath.empty() && propsPath != scenePropsPath) applySceneProperties(propsPath);
     // The pointers the level owns are its own: the record only holds copies of them.
     static_cast<LevelState&>(*this) = record.state;
     particles = record.particles;
@@ -372,6 +373,12 @@ void Level::restoreCheckpoint() {
     audio->restoreTrackState();
     restartCheckpointSounds();
     audio->resetInstanceLimits();
+}
+
+void Level::applySceneProperties(const std::string& path) {
+    std::vector<std::string> lines;
+    Tolm::readNarrowLines(lines, path);
+    if (!lines.empty()) map.loadSceneProperties(lines);
 }
 
 void Level::restartCheckpointSounds() {
@@ -411,6 +418,7 @@ void Level::restartCheckpointSounds() {
 void Level::unload() {
     scenePropsPath.clear();
     checkpointScenePropsPath.clear();
+    levelScenePropsPath_.clear();
     savedFlag() = false;
     Tolm::debugConsole << "ZWALNIAM LEVEL\n";
     editorNodeTypes.clear();

@@ -243,6 +243,10 @@ private:
     void playVoice(float volume);
     void allOutCheck();
     void restartCheckpointSounds();
+    // Reads a scene property file into the map; a file that gives no lines changes nothing.
+    void applySceneProperties(const std::string& path);
+    // The scene property file the level's description chose, which every fresh start takes.
+    std::string levelScenePropsPath_;
     // The tick's steps.
     void tickSpecialCameras();
     void tickChallenges();

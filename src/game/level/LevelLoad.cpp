@@ -223,6 +223,7 @@ void Level::loadMOD() {
         abandonLoad();
         return;
     }
+    levelScenePropsPath_ = scenePropsPath;
     progress(7);
     loadingKeepAlive(2);
 

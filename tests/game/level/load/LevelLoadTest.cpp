@@ -4,6 +4,7 @@
 // the preloads (sound sets, particle durations).
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <cstdio>
 #include <functional>
 #include <fstream>
 #include <set>
@@ -402,6 +403,33 @@ TEST_F(LevelLoad, APreloadMadeAgainReplacesTheParticleSystemsWithTheRepublishedO
     ASSERT_EQ(level_->particles.systems().size(), 1u);
     EXPECT_EQ(level_->particles.systems()[0].emitters[0].lifetime.second, 1.0f) << "the level plays the new system";
     Level::particleDefinitions().clear();
+}
+
+// The script moves the scene to other properties; a restart from the beginning takes the
+// scene's own again, as a retry takes those of its checkpoint.
+TEST_F(LevelLoad, ARestartTakesTheSceneItsLevelBeginsWith) {
+    writeLevelFiles("level23");
+    const std::string dir = "data/levels/level23/";
+    const std::string sun = "sun 1 0.95 0.9 1 1 50 30 100 2 0 1.2 0.3 0.6 0.7 0.9 1\n";
+    for (const char* quality : {"_high", "_medium", "_low"})
+        writeFile(dir + "level23" + quality + ".scnprop", sun + "range 0.5 1000\n");
+    writeFile(dir + "night.scnprop", sun + "range 0.5 300\n");
+    load("level23");
+    ASSERT_FALSE(level_->loadError()) << level_->loadErrorMessage();
+    level_->realScript = true;
+    level_->start();
+    ASSERT_EQ(level_->map.farClip, 1000.0f);
+    Level::LevelScriptEvent night(8.0f, Level::kEventSceneParams, 0);
+    for (char* name : {night.sceneParams.quality0, night.sceneParams.quality1, night.sceneParams.quality2})
+        std::snprintf(name, sizeof night.sceneParams.quality0, "%s", "night.scnprop");
+    level_->runScriptEvent(night);
+    ASSERT_EQ(level_->map.farClip, 300.0f);
+
+    level_->start();
+    EXPECT_EQ(level_->map.farClip, 1000.0f);
+    // The scene in force is the level's again: a checkpoint now keeps it, and a later change
+    // is undone by the next restart as well.
+    EXPECT_EQ(level_->scenePropsPath, dir + "level23_high.scnprop");
 }
 
 }  // namespace
