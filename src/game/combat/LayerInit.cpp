@@ -102,6 +102,8 @@ void Mechanic::resetForLevel(Level::Level& lvl) {
     level = &lvl;
     enemyHoldMs = 0;
     decals.clear();
+    // The last shots' smoke of a lost run stays where the weapon was then.
+    shotEffects = ShotEffectRing();
     clearProjectiles();
     // Rays of a run the player lost must not land in the new one, nor spawns its last tick
     // asked for (their nodes belong to the map before).

@@ -240,7 +240,8 @@ public:
     Level::Level* level = nullptr;
 
 private:
-    // The per-level state a level start begins from: no spawn points, colliders or decals.
+    // The per-level state a level start begins from: no spawn points, colliders, decals or shot
+    // effects.
     void resetForLevel(Level::Level& level);
     // Update steps 8 and 10: camera travel for the weapon bob, and the spawn points' tick.
     void trackCamera(const Tolm::Vec3& eye);

@@ -77,4 +77,6 @@ void Mechanic::restoreCheckpoint() {
     std::copy(std::begin(saved.lastRound), std::end(saved.lastRound), lastRound);
     std::copy(std::begin(saved.lastRoundHit), std::end(saved.lastRoundHit), lastRoundHit);
     static_cast<QuickTimeState&>(quickTimeEvent()) = saved.prompt;
+    // The ring is not kept: what the lost run's last shots left at the weapon goes.
+    shotEffects = ShotEffectRing();
 }

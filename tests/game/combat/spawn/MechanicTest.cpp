@@ -101,6 +101,23 @@ TEST_F(MechanicTest, QueuedSpawnIsLiveOnTheNextTick) {
     EXPECT_NEAR(s.worldMatrix(level().map).translation().x, 13.0f, 1e-4f);
 }
 
+// The smoke the lost run's last shots left at the weapon is not drawn again at the start of
+// the next run, fresh or from the checkpoint.
+TEST_F(MechanicTest, ALevelStartAndARetryShowNoShotEffectOfTheLostRun) {
+    level().saveCheckpoint();
+    const auto shoot = [this] {
+        for (int i = 0; i < 10; ++i) mechanic->shotEffects.tick();  // an entry every 0.1 s at most
+        mechanic->addShotEffect(Tolm::Matrix34(), nullptr);
+        ASSERT_EQ(mechanic->shotEffects.liveCount(), 1);
+    };
+    shoot();
+    level().restoreCheckpoint();
+    EXPECT_EQ(mechanic->shotEffects.liveCount(), 0) << "a retry from the checkpoint";
+    shoot();
+    mechanic->initLayers({}, level().map, "", level());
+    EXPECT_EQ(mechanic->shotEffects.liveCount(), 0) << "a level start";
+}
+
 // A spawn asked for in a run's last tick waits in the queue; the next level start drops it (its
 // node belongs to the map before), while a checkpoint keeps the queue it was saved with.
 TEST_F(MechanicTest, ALevelStartDropsTheLastRunsQueuedSpawnsAndACheckpointKeepsThem) {
