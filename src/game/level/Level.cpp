@@ -242,6 +242,9 @@ void Level::freshStart() {
     damageIndicators.clear();
     bloodSplats.clear();
     bloodSplatTimes.clear();
+    // A kill's points of the run before, which would also keep the spawn point of its index
+    // from showing the points of its next kill while they linger.
+    pointsPopups.clear();
     cameraNode = "Camera001";
     cameraModel = findCameraModel();
     stageKey = 0;

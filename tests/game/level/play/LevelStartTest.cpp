@@ -32,6 +32,7 @@ TEST_F(LevelFixture, FreshStartSetsEveryPerRunField) {
     l.bloodSplats.push_back({});
     l.bloodSplatTimes.push_back(1.0f);
     l.damageIndicators.push_back({});
+    l.pointsPopups.push_back({});
     l.healthHighlightMs[2] = 500;
     l.coverCameras[1] = "c";
     l.coverSide = 2;
@@ -70,6 +71,9 @@ TEST_F(LevelFixture, FreshStartSetsEveryPerRunField) {
         {"hudBlink", l.hudBlink},
         {"qteResult", l.qteResult == -1},
         {"splats and indicators", l.bloodSplats.empty() && l.bloodSplatTimes.empty() && l.damageIndicators.empty()},
+        // A kill's points of the run before would also keep the spawn point of that index from
+        // showing its own.
+        {"pointsPopups", l.pointsPopups.empty()},
         {"highlights", l.healthHighlightMs[2] == 0},
         {"cover", l.coverCameras[1].empty() && l.coverSide == -1},
         {"playTimeMs", l.playTimeMs == -1},
