@@ -343,6 +343,8 @@ void Level::saveCheckpoint() {
     record.state = *this;
     record.particles = particles;
     record.map = saveMap(map);
+    record.particleDensity = particleDensity();
+    record.slowMotion = slowMotion;
     if (combat) combat->saveCheckpoint();
 }
 
@@ -356,6 +358,8 @@ void Level::restoreCheckpoint() {
     static_cast<LevelState&>(*this) = record.state;
     particles = record.particles;
     restoreMap(map, record.map);
+    setParticleDensity(record.particleDensity);
+    setSlowMotion(record.slowMotion);
     rayTest.map = sunlightRayTest.map = &map;
     rayTest.combat = sunlightRayTest.combat = combat.get();
     if (combat) combat->restoreCheckpoint();

@@ -82,8 +82,9 @@ public:
 
     // --- The checkpoint.
     // The checkpoint keeps the level's state record, its map state and particles, the players'
-    // records and, through LevelCombat, the combat's own state. Nothing is loaded or released
-    // by either, and a restore leaves the screen fields of the run in progress alone.
+    // records, the particle density and slow motion and, through LevelCombat, the combat's own
+    // state. Nothing is loaded or released by either, and a restore leaves the other screen
+    // fields of the run in progress alone.
     void saveCheckpoint();
     void restoreCheckpoint();
     static bool checkpointSaved();
@@ -284,12 +285,15 @@ private:
 // Set by the AI's cover breaker: nobody may take cover (the level start clears it).
 bool& coverBroken();
 
-// The four players' records as the checkpoint keeps them.
+// The four players' records as the checkpoint keeps them, with the script's particle density
+// and slow motion, which the end of every run gives up.
 struct LevelCheckpoint {
     LevelState state;
     ParticleManager particles;
     MapCheckpoint map;
     std::vector<PlayerInfo> players;
+    float particleDensity = 1.0f;
+    bool slowMotion = false;
 };
 
 // The program-wide checkpoint (tests look inside).

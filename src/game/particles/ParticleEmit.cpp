@@ -29,6 +29,7 @@ float gSquaredValue = 0.0f;
 }  // namespace
 
 void setParticleDensity(float factor) { gDensity = factor; }
+float particleDensity() { return gDensity; }
 void setParticleQualityScale(float factor) { gQuality = factor; }
 void setSquaredParticleValue(float value) { gSquaredValue = value * value; }
 float squaredParticleValue() { return gSquaredValue; }

@@ -35,6 +35,7 @@ inline constexpr int32_t kParticleTrailCap = 10000000;
 // The level script's density factor and the tuning file's quality factor; both multiply
 // every burst of every manager.
 void setParticleDensity(float factor);
+float particleDensity();
 void setParticleQualityScale(float factor);
 // The tuning file's last particle value, kept squared.
 void setSquaredParticleValue(float value);

@@ -17,6 +17,7 @@
 #include "engine/core/Eventually.h"
 #include "engine/files/WorkingFolder.h"
 #include "game/gui/LayoutGUI.h"
+#include "game/particles/ParticleManager.h"
 #include "game/shell/PlayerControls.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
@@ -341,6 +342,35 @@ TEST_F(LevelSampleMission, ARetryPlaysNoTrackOfARunBeforeTheRestart) {
     };
     level_->play(true, nullptr);
     EXPECT_EQ(retried, 0) << "the retry starts the ambient track of the run before the restart";
+}
+
+// A script's particle intensity and slow motion in force at the checkpoint are in force again
+// when the retry from it begins, although the lost run's end gave both up.
+TEST_F(LevelSampleMission, ARetryKeepsTheParticleIntensityAndSlowMotionOfItsCheckpoint) {
+    Tolm_render::NullRender render;
+    loadMission();
+    ASSERT_FALSE(level_->loadError()) << level_->loadErrorMessage();
+    Level::LevelScriptEvent intensity(3.0f, Level::kEventParticleIntensity, 0);
+    intensity.value.value = 0.25f;
+    Level::LevelScriptEvent slow(6.4f, Level::kEventSlowMotion, 0);
+    slow.flag.flag = 1;
+    for (const Level::LevelScriptEvent& e : {intensity, slow}) addScriptEvent(e);
+
+    Tolm::WString result;
+    play(-1.0f, result, fallAfter(*level_, 7.0f, true));
+    ASSERT_EQ(result, u"DEFEAT");
+    ASSERT_EQ(particleDensity(), 1.0f) << "the end of a run";
+
+    float density = 0.0f;
+    bool slowMotion = false;
+    level_->onUpdate = [&] {
+        density = particleDensity();
+        slowMotion = level_->slowMotion;
+        level_->finishWith(u"END");
+    };
+    level_->play(true, nullptr);
+    EXPECT_EQ(density, 0.25f);
+    EXPECT_TRUE(slowMotion);
 }
 
 // A restart from the beginning after a run that hid the HUD, chose another vignette and
