@@ -354,8 +354,11 @@ void Level::restoreCheckpoint() {
     if (combat) combat->removeSpawnColliders();
     const std::string propsPath = record.state.checkpointScenePropsPath;
     if (!propsPath.empty() && propsPath != scenePropsPath) applySceneProperties(propsPath);
-    // The pointers the level owns are its own: the record only holds copies of them.
+    // The pointers the level owns are its own: the record only holds copies of them. Whether
+    // this run continues is this run's own, not the saved run's.
+    const bool continuing = continueFromCheckpoint;
     static_cast<LevelState&>(*this) = record.state;
+    continueFromCheckpoint = continuing;
     particles = record.particles;
     restoreMap(map, record.map);
     setParticleDensity(record.particleDensity);
@@ -372,6 +375,8 @@ void Level::restoreCheckpoint() {
         const int32_t notice = live.schemaNoticeTimerMs;
         PlayerProfile profile = live.profile;
         live = record.players[static_cast<size_t>(p)];
+        // The saved run was played from the level's beginning; this one is not.
+        live.fromLevelStart = 0;
         live.active = active;
         live.schemaNoticeTimerMs = notice;
         live.profile = std::move(profile);

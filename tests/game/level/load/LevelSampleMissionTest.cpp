@@ -373,6 +373,28 @@ TEST_F(LevelSampleMission, ARetryKeepsTheParticleIntensityAndSlowMotionOfItsChec
     EXPECT_TRUE(slowMotion);
 }
 
+// A retry from the checkpoint did not play the level from its beginning: its players are not
+// marked so (the mark lets a victory unhurt count as one from the start).
+TEST_F(LevelSampleMission, ARetryMarksNoPlayerAsStartedFromTheBeginning) {
+    Tolm_render::NullRender render;
+    loadMission();
+    ASSERT_FALSE(level_->loadError()) << level_->loadErrorMessage();
+    Tolm::WString result;
+    play(-1.0f, result, fallAfter(*level_, 7.0f, true));
+    ASSERT_EQ(result, u"DEFEAT");
+    ASSERT_EQ(GameState::instance()->players[0].fromLevelStart, 1) << "the first run";
+
+    bool continued = false;
+    level_->onUpdate = [&] {
+        continued = level_->continueFromCheckpoint;
+        level_->finishWith(u"END");
+    };
+    level_->play(true, nullptr);
+    ASSERT_TRUE(level_->restoredFromCheckpoint);
+    EXPECT_TRUE(continued);
+    EXPECT_EQ(GameState::instance()->players[0].fromLevelStart, 0);
+}
+
 // A restart from the beginning after a run that hid the HUD, chose another vignette and
 // quietened the footsteps shows the level as it begins: the HUD, the level's vignette and
 // footstep volume.
