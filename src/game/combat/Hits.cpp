@@ -102,7 +102,9 @@ bool SpawnPoint::hit(const Tolm::Matrix44& shot, int player, const std::vector<Z
     // damage counters for good.
     if (zones.empty() || std::isnan(damage)) return false;
     bool result = headShotTaken != 0;
-    const bool singleHead = zones.size() == 1 && zones[0].first == "head" && !headShotTaken;
+    // A hit on an enemy already dead (a pellet or a shot after the grenade that killed it) is
+    // no head shot: it would earn a HEAD bonus and double the kill's points pop-up.
+    const bool singleHead = zones.size() == 1 && zones[0].first == "head" && !headShotTaken && !killCounted();
     if (singleHead) {
         headShot = true;
         result = true;
@@ -157,7 +159,7 @@ bool SpawnPoint::hit(const Tolm::Matrix44& shot, int player, const std::vector<Z
 
     shooting = 0;
     releasesStage = 1;
-    if (deaths >= 1 || dyingMs >= 250) return finish();
+    if (killCounted()) return finish();
 
     if (p != nullptr) {
         if (t->countsBody) {

@@ -133,6 +133,9 @@ public:
 
     // The enemy type, null while inactive.
     EnemyType* type() const;
+    // Its kill has been booked: by a hit (deaths) or by its script (a dying time of 250 ms,
+    // which KILL_SIDE_LOGIC sets). A spawn point is killed once.
+    bool killCounted() const { return deaths >= 1 || dyingMs >= 250; }
 
     int32_t visibleMs = 0;
     uint8_t covered = 0;

@@ -1,5 +1,6 @@
 // Hit-scan shots: the rays of a player's shot, their resolution against the collision world
 // and the delayed-shot queues.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -158,6 +159,36 @@ TEST_F(ShotTest, HeadShotsScoreInsideTheAiDistanceOnly) {
         EXPECT_EQ(bonuses(0), c.hit ? std::vector<std::string>{"HEAD"} : std::vector<std::string>{});
         EXPECT_EQ(mechanic->playerTimers[0], c.hit ? 400 : 0);
     }
+}
+
+// A grenade kills the grunt and a shot lands in its head while it falls: a hit on an enemy
+// already dead is no head shot, so it earns no HEAD bonus and does not double the points that
+// its pop-up shows over what the kill scored.
+TEST_F(ShotTest, AHeadShotOnAnEnemyAlreadyKilledEarnsNothing) {
+    const int index = headOnlyGrunt();
+    EnemyType& type = combatLists().enemyTypes.back();
+    type.hitZones["body"] = {HitZone{}};
+    type.points = 40;
+    type.deathClips = {{"DEATH_ZONE(body)", 4}};
+    look({0, 0, 2.5f}, {1, 0, 0});
+    const PlayerInfo& shooter = GameState::instance()->players[0];
+    const Tolm::Vec3 at = spawn(index).worldMatrix(level().map).translation();
+    mechanic->splashDamage(at, 5.0f, 0, camera, level(), 1.0e6f, true);
+    ASSERT_EQ(spawn(index).deaths, 1);
+    ASSERT_EQ(shooter.mission.score, 40);
+
+    const float before = spawn(index).hitPoints;
+    fire(false);
+    ASSERT_LT(spawn(index).hitPoints, before) << "the shot reached the head";
+    const std::vector<std::string> awarded = bonuses(0);
+    EXPECT_EQ(std::count(awarded.begin(), awarded.end(), "HEAD"), 0);
+    EXPECT_EQ(shooter.mission.headshots, 0);
+
+    std::vector<Level::PointsPopup> popups;
+    tick();
+    mechanic->collectWarnings(popups);
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].points, 40);
 }
 
 // Every pellet of a shotgun round hits and does its damage, but the round counts as one hit in
