@@ -360,9 +360,12 @@ void SpawnPoint::runCommand(const AiCommand& c, Level::Level& level, const AnimS
         break;
     case kAiSetProgress: pathPos = pathStart + (pathEnd - pathStart) * c.value1; break;
     case kAiSetUnkillable: unkillable = c.intValue1 != 0 ? 1 : 0; break;
-    case kAiKillSideLogic:
+    case kAiKillSideLogic: {
         if (t == nullptr) break;
-        if (cp != nullptr) {
+        // A spawn point is killed once: a second declaration (two events reaching the killing
+        // state) books nothing more and keeps the player the first one credited.
+        const bool first = !killCounted();
+        if (cp != nullptr && first) {
             countKill(*cp, level.combat ? level.combat->currentWeaponName(causing) : std::string());
             cp->mission.score = addPoints(cp->mission.score, t->points);
             if (t->countsBody) awardKillAchievements(causing);
@@ -373,8 +376,9 @@ void SpawnPoint::runCommand(const AiCommand& c, Level::Level& level, const AnimS
         burstDelay = burstPeriod = -1;
         if (!manualShot) warningLevel = -1;
         dyingMs = 250;
-        killer = causing;
+        if (first) killer = causing;
         break;
+    }
     case kAiCoverBreaker: Level::coverBroken() = true; break;
     case kAiHiddenObj: level.checkHiddenObjects(); break;
     default: break;

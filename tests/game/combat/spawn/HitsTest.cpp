@@ -218,6 +218,24 @@ TEST_F(HitsTest, ScriptedKillsFollowTheWeaponInHand) {
     EXPECT_FALSE(player(0).profile.achievements[1]) << "special kills";
 }
 
+// A script that declares the same enemy killed twice (two events reaching its killing state)
+// and a shot that kills it afterwards book one kill: its points, its chain step and its kill
+// achievements once.
+TEST_F(HitsTest, AnEnemyKilledByItsScriptCountsOnce) {
+    defineAchievements({"Achievement kills 1"});
+    player(0).mission.kills = 248;
+    SpawnPoint& s = spawn(grunt("EVT(STA)[]\n_INSTANT|1->__NULL__|[0,0]|KILL_SIDE_LOGIC:\n"));
+    ASSERT_TRUE(s.enterState("EVT", level(), 0));
+    ASSERT_TRUE(s.enterState("EVT", level(), 0));
+    shoot(s, "body", 200.0f);
+    EXPECT_EQ(player(0).mission.kills, 249);
+    EXPECT_EQ(player(0).mission.score, 40);
+    EXPECT_EQ(player(0).killChainCount, 1);
+    EXPECT_EQ(bonuses(0), std::vector<std::string>{"CHAIN1 x1"});
+    EXPECT_FALSE(player(0).profile.achievements[0]) << "the 249th kill is no 250th";
+    EXPECT_EQ(s.killer, 0);
+}
+
 TEST_F(HitsTest, EveryHitFeedsTheLevelsDamageCounters) {
     SpawnPoint& s = spawn(grunt());
     level().damageToGo = 15.0f;
