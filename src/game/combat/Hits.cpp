@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
@@ -50,9 +51,11 @@ void SpawnPoint::countKill(PlayerInfo& p, const std::string& weapon) {
 
 void SpawnPoint::awardKillAchievements(int player) const {
     const PlayerInfo& p = GameState::instance()->players[player];
-    const int kills = p.totalKills() + p.mission.kills;
-    const int pistol = p.totalPistolKills() + p.mission.pistolKills;
-    const int special = p.totalSpecialKills() + p.mission.specialKills;
+    // Saved totals come from the profile file and may stand at the int's top: summed wide, this
+    // level's kills never wrap them below the thresholds.
+    const int64_t kills = static_cast<int64_t>(p.totalKills()) + p.mission.kills;
+    const int64_t pistol = static_cast<int64_t>(p.totalPistolKills()) + p.mission.pistolKills;
+    const int64_t special = static_cast<int64_t>(p.totalSpecialKills()) + p.mission.specialKills;
     if (kills >= 250) achieve(player, "Achievement kills 1");
     if (kills >= 500) achieve(player, "Achievement kills 2");
     if (kills >= 1000) achieve(player, "Achievement kills 3");
@@ -217,7 +220,7 @@ bool SpawnPoint::hit(const Tolm::Matrix44& shot, int player, const std::vector<Z
         ++p->mission.headshots;
         headShot = true;
         result = true;
-        const int total = p->totalHeadshots() + p->mission.headshots;
+        const int64_t total = static_cast<int64_t>(p->totalHeadshots()) + p->mission.headshots;
         if (total >= 50) achieve(player, "Achievement headshots 1");
         if (total >= 100) achieve(player, "Achievement headshots 2");
     }

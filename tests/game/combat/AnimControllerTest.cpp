@@ -4,6 +4,8 @@
 // masks and the blended node matrices.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -20,6 +22,8 @@
 #include "game/combat/ai/AnimController.h"
 #include "game/combat/ai/Clips.h"
 #include "game/combat/ai/ModelEvents.h"
+#include "game/profiles/AchievementTable.h"
+#include "game/state/CommonAssets.h"
 #include "game/state/GameState.h"
 #include "nullrender/NullRender.h"
 #include "scene/SceneFrame.h"
@@ -431,6 +435,38 @@ TEST_F(AnimControllerTest, DestroyedObjectsCountForTheCausingPlayer) {
     }
     EXPECT_EQ(player.mission.objectsDestroyed, before + 1);
     EXPECT_EQ(host.redBarrels, 1) << "nobody caused the first";
+}
+
+// A profile whose saved count of destroyed objects stands at the int's top (a number of its
+// file) has passed both thresholds: the object destroyed now adds to it without wrapping below
+// them, and earns both achievements.
+TEST_F(AnimControllerTest, DestroyedObjectsOverASavedTotalAtTheIntsTopEarnTheirAchievements) {
+    std::filesystem::create_directories(CommonAssets::kFolder);
+    std::ofstream(std::string(CommonAssets::kFolder) + "layers_JX.txt")
+        << "1920, 1080, 0\nlayer info.png HELPER_GameAditionalInfo 0 0 960 540\n";
+    CommonAssets::instance()->layout.load(CommonAssets::kFolder);
+    for (const char16_t* name : {u"Achievement objects destroyed 1", u"Achievement objects destroyed 2"})
+        AchievementTable::instance().definitions.push_back({name, {}, 1});
+    PlayerInfo& player = GameState::instance()->players[1];
+    player.profile.achievements.assign(2, false);
+    player.profile.earnsAchievements = 1;
+    ASSERT_FALSE(player.profile.missions.empty());
+    player.profile.missions[0].objectsDestroyed = std::numeric_limits<int32_t>::max();
+
+    EventVariant crate;
+    crate.weight = 1;
+    crate.countDestroyed = true;
+    addEvent(kForward, 12.0f, {crate});
+    controller.setCausingPlayer(1);
+    controller.switchClip(kForward, 0);
+    step(2.5f);
+    step(0.1f);
+    EXPECT_EQ(player.profile.achievements, std::vector<bool>(2, true));
+
+    player.profile.missions[0].objectsDestroyed = 0;
+    player.profile.achievements.clear();
+    clearAchievementDefinitions();
+    CommonAssets::instance(true);
 }
 
 TEST_F(AnimControllerTest, VariantsAreDrawnByWeight) {

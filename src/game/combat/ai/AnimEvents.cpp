@@ -1,5 +1,6 @@
 // The model events a controller runs as its clip's time crosses them.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "audio/manager/SoundCategory.h"
@@ -144,8 +145,10 @@ void AnimController::countDestroyed(bool redBarrel, AnimEventHost& host) {
     PlayerInfo& player = state.players[causingPlayer_];
     player.mission.objectsDestroyed += 1;
     const int total = player.totalObjectsDestroyed();
-    const int destroyed = total + player.mission.objectsDestroyed;
-    std::printf("Destroyed objects: %d + %d = %d", player.mission.objectsDestroyed, total, destroyed);
+    // The saved total may stand at the int's top (a number of the profile file): summed wide.
+    const int64_t destroyed = static_cast<int64_t>(total) + player.mission.objectsDestroyed;
+    std::printf("Destroyed objects: %d + %d = %lld", player.mission.objectsDestroyed, total,
+                static_cast<long long>(destroyed));
     if (destroyed >= 200) state.awardAchievement(u"Achievement objects destroyed 1", causingPlayer_);
     if (destroyed >= 500) state.awardAchievement(u"Achievement objects destroyed 2", causingPlayer_);
 }

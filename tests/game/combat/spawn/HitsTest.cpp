@@ -308,6 +308,23 @@ TEST_F(HitsTest, KillAchievementsAtTheirThresholds) {
     EXPECT_FALSE(player(0).profile.achievements[1]);
 }
 
+// A profile whose saved totals stand at the int's top (numbers of its file) has passed every
+// threshold: the kill of this level adds to them without wrapping below 0, and each achievement
+// is earned.
+TEST_F(HitsTest, KillAchievementsOverSavedTotalsAtTheIntsTop) {
+    defineAchievements({"Achievement kills 1", "Achievement pistol kills", "Achievement special kills",
+                        "Achievement headshots 1"});
+    ASSERT_FALSE(player(0).profile.missions.empty());
+    MissionRecord& saved = player(0).profile.missions[0];
+    saved.kills = saved.pistolKills = saved.specialKills = saved.headshots = std::numeric_limits<int32_t>::max();
+    for (const char* weapon : {"_pistol", "snipe"}) {
+        SCOPED_TRACE(weapon);
+        const WeaponInHand hand(*mechanic, level(), weapon);
+        shoot(spawn(grunt()), "head", 200.0f);
+    }
+    EXPECT_EQ(player(0).profile.achievements, std::vector<bool>(4, true));
+}
+
 TEST_F(HitsTest, ScoreWithTwoPlayersIsScaledAndNoPlayerScoresNothing) {
     writeTuning("1:0.5\n");
     activatePlayers({0, 1});
