@@ -114,6 +114,9 @@ void QuickTimeEvent::update(float clock) {
         if (showing && result == 0 && !pressed && validGesture(shownAction)) {
             const int button = kFirstGestureButton + shownAction;
             for (int p = 0; p < 4; ++p) {
+                // A player out of play has no say: in a hot-seat turn the others wait for theirs,
+                // and their gesture would answer this player's prompt and earn them its bonus.
+                if (level != nullptr && !level->isPlayerIn(p)) continue;
                 if (!PlayerControls::instance()->isDown(p, button)) continue;
                 pressed = true;
                 state = 3;

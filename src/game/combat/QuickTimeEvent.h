@@ -1,8 +1,9 @@
 #pragma once
 // The gesture prompt the level script raises at chosen moments: an animated icon of the asked
 // gesture for the main player's kind of controller, an optional timer with a shrinking time
-// bar, the players' answer checked every tick, the "QTEBONUS" bonus for an answer in time and a
-// short result banner. One object for the whole process; the level resets it before each start.
+// bar, the answer of the players in play checked every tick, the "QTEBONUS" bonus for an
+// answer in time and a short result banner. One object for the whole process; the level resets
+// it before each start.
 #include <cstdint>
 #include <vector>
 

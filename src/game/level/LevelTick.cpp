@@ -437,8 +437,10 @@ bool Level::tickRail(bool& clockRan) {
             }
         }
     }
+    // Only a player in play meets the gesture: in a hot-seat turn one waiting for theirs would
+    // spare this player the failure.
     for (int p = 0; p < kPlayers; ++p)
-        if (pathButtonDown(pathChoiceButton, p)) clearPrompt();
+        if (isPlayerIn(p) && pathButtonDown(pathChoiceButton, p)) clearPrompt();
     loopCameraTime = 0.0f;
     return true;
 }

@@ -137,6 +137,31 @@ TEST_F(QuickTimeEventTest, AnswersAwardTheBonusOnlyForTimedPrompts) {
     }
 }
 
+// In a hot-seat turn the players waiting for theirs are out of play: the gesture of one of
+// them neither answers the turn's prompt nor earns its bonus, and the turn's player still can.
+TEST_F(QuickTimeEventTest, OnlyAPlayerInPlayAnswersThePrompt) {
+    activatePlayers({0, 1});
+    level().addExcepPlayers[0] = true;
+    start(kLeft, 1990);
+    run(10);
+    press(0);
+    run(1);
+    release();
+    EXPECT_FALSE(prompt.pressed);
+    EXPECT_EQ(prompt.result, 0);
+    EXPECT_EQ(level().qteResult, -1);
+    EXPECT_TRUE(bonuses(0).empty());
+
+    press(1);
+    run(1);
+    release();
+    EXPECT_EQ(prompt.result, 1);
+    EXPECT_EQ(level().qteResult, 0);
+    EXPECT_EQ(bonuses(1), std::vector<std::string>{"QTEBONUS"});
+    EXPECT_TRUE(bonuses(0).empty());
+    level().addExcepPlayers[0] = false;
+}
+
 TEST_F(QuickTimeEventTest, TheMainPlayersDeviceChoosesTheIconSet) {
     struct Case {
         int device;

@@ -213,6 +213,23 @@ TEST_F(LevelTick, GestureWithoutFallbackHoldsTheClockWhileTheCameraBobs) {
     EXPECT_EQ(level().bobAngle, 0.0f);
 }
 
+// A player out of play (in a hot-seat turn, one waiting for theirs) does not meet the turn
+// player's gesture for them; once in play the same press does.
+TEST_F(LevelTick, OnlyAPlayerInPlayMeetsTheGesture) {
+    activatePlayers({0, 1});
+    begin();
+    level().addExcepPlayers[0] = true;
+    level().pathChoiceButton = 0;  // key A, player 0's
+    level().pathChoiceTimer = 0.5f;
+    level().pathDefaultTime = -1.0f;
+    queueKey(kKeyA, true);
+    tick();
+    EXPECT_EQ(level().pathChoiceButton, 0);
+    level().addExcepPlayers[0] = false;
+    tick();
+    EXPECT_EQ(level().pathChoiceButton, -1);
+}
+
 TEST_F(LevelTick, MissedGestureJumpsAndTakesItsFailure) {
     struct Case {
         const char* name;
