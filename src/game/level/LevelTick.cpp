@@ -78,7 +78,9 @@ void Level::update() {
         if (fadeValue >= 1.0f) {
             fadeValue = 1.0f;
             fadeActive = false;
-            if (endAfterFade) endLevel(false, false);
+            // Not when the kill camera ended the run in this tick already: a second end would
+            // book the bonuses still flying again.
+            if (endAfterFade && state != 3) endLevel(false, false);
         } else if (fadeValue <= 0.0f) {
             fadeValue = 0.0f;
             fadeActive = false;

@@ -625,6 +625,30 @@ TEST_F(LevelTick, KillCameraAndCannotKillFadeToTheirEnds) {
     }
 }
 
+// The kill camera's fade has closed when the last player falls in the same tick, so the next
+// tick ends the run twice: once for the kill camera, once for the fade of the fall. The run ends
+// once, and the points of a bonus still flying reach the score once.
+TEST_F(LevelTick, TheKillCameraAndTheFadeOfAFallEndTheRunOnce) {
+    activatePlayers({0});
+    begin();
+    level().killCamActive = true;
+    level().killCamEnd = 0.0f;
+    level().state = 2;
+    level().fadeValue = 1.0f;
+    level().fadeActive = level().endAfterFade = true;
+    Level::BonusEntry flying;
+    flying.points = 100;
+    flying.timeMs = 100000;
+    level().bonusEntries[0].push_back(flying);
+    PlayerInfo& player = GameState::instance()->players[0];
+    player.mission.score = 0;
+    tick();
+    EXPECT_TRUE(level().finished);
+    EXPECT_EQ(level().result, u"DEFEAT");
+    EXPECT_EQ(player.mission.score, 100);
+    level().finished = false;
+}
+
 // The death camera and the hit camera end when their models' frames are played. A model whose
 // frame rate is 0, below 0 or not a number never plays them: the level stayed in its death
 // camera, never ending, and the hit camera shook for good. Such a camera ends at once.
