@@ -7,13 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "FrameFixture.h"
+#include "WindowFrameFixture.h"
 #include "draw2d/BitmapFont.h"
 #include "engine/files/TempFolder.h"
-#include "render/DeferredRelease.h"
-#include "render/RenderView.h"
-#include "render/RenderWindow.h"
-#include "render/Render_DX9.h"
 #include "render/image/Image.h"
 #include "render/image/PngFile.h"
 #include "scene/SceneFrame.h"
@@ -59,26 +55,9 @@ InkBox inkBox(const std::vector<uint32_t>& pixels) {
 
 void PrintTo(const InkBox& b, std::ostream* out) { *out << "x " << b.x0 << ".." << b.x1 << ", y " << b.y0 << ".." << b.y1; }
 
-class GlyphPageFrameTest : public FrameTest {
+class GlyphPageFrameTest : public WindowFrameTest {
 protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        if (HasFatalFailure()) return;
-        setRender(&render_);
-        deferredRelease(destination_);
-        destination_ = dx9Context->createTexture(kTexture2D, 1, kTextureRenderTarget, kGlyphFrameWidth, kGlyphFrameHeight, "glyphs");
-        ASSERT_NE(destination_, nullptr);
-        window_.desc().width = kGlyphFrameWidth;
-        window_.desc().height = kGlyphFrameHeight;
-        Tolm::renderViews[0].setWindow(&window_);
-    }
-    void TearDown() override {
-        Tolm::renderViews[0].setWindow(nullptr);
-        setRender(nullptr);
-        FrameTest::TearDown();
-    }
-    Render_DX9 render_;  // not started: its texture loads go to the fixture's device context
-    RenderWindow window_;
+    GlyphPageFrameTest() : WindowFrameTest(kGlyphFrameWidth, kGlyphFrameHeight, "glyphs") {}
     TempFolder folder_;
 };
 

@@ -10,15 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "FrameFixture.h"
+#include "WindowFrameFixture.h"
 #include "draw2d/BitmapFont.h"
 #include "engine/files/LineFiles.h"
 #include "engine/strings/TextTokens.h"
 #include "engine/strings/WideNarrow.h"
-#include "render/DeferredRelease.h"
-#include "render/RenderView.h"
-#include "render/RenderWindow.h"
-#include "render/Render_DX9.h"
 #include "scene/SceneFrame.h"
 
 namespace Tolm_render::Test {
@@ -62,23 +58,9 @@ std::set<std::string> sampleFontFiles() {
     return files;
 }
 
-class SampleLettersFrameTest : public FrameTest {
+class SampleLettersFrameTest : public WindowFrameTest {
 protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        if (HasFatalFailure()) return;
-        setRender(&render_);
-        window_.desc().width = kSheetWidth;
-        window_.desc().height = kSheetHeight;
-        Tolm::renderViews[0].setWindow(&window_);
-    }
-    void TearDown() override {
-        Tolm::renderViews[0].setWindow(nullptr);
-        setRender(nullptr);
-        FrameTest::TearDown();
-    }
-    Render_DX9 render_;  // not started: its texture loads go to the fixture's device context
-    RenderWindow window_;
+    SampleLettersFrameTest() : WindowFrameTest(kSheetWidth, kSheetHeight) {}
 };
 
 TEST_F(SampleLettersFrameTest, EveryLetterOfTheLanguageLeavesInkInEveryFont) {

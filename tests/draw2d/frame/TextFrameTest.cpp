@@ -7,12 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "FrameFixture.h"
+#include "WindowFrameFixture.h"
 #include "draw2d/BitmapFont.h"
-#include "render/RenderView.h"
-#include "render/DeferredRelease.h"
-#include "render/RenderWindow.h"
-#include "render/Render_DX9.h"
 #include "scene/SceneFrame.h"
 
 namespace Tolm_render::Test {
@@ -31,26 +27,9 @@ fs::path fontFolder() {
     return run / "data" / "localisation" / "fonts";
 }
 
-class TextFrameTest : public FrameTest {
+class TextFrameTest : public WindowFrameTest {
 protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        if (HasFatalFailure()) return;
-        setRender(&render_);
-        deferredRelease(destination_);
-        destination_ = dx9Context->createTexture(kTexture2D, 1, kTextureRenderTarget, kTextWidth, kTextHeight, "text");
-        ASSERT_NE(destination_, nullptr);
-        window_.desc().width = kTextWidth;
-        window_.desc().height = kTextHeight;
-        Tolm::renderViews[0].setWindow(&window_);
-    }
-    void TearDown() override {
-        Tolm::renderViews[0].setWindow(nullptr);
-        setRender(nullptr);
-        FrameTest::TearDown();
-    }
-    Render_DX9 render_;  // not started: its texture loads go to the fixture's device context
-    RenderWindow window_;
+    TextFrameTest() : WindowFrameTest(kTextWidth, kTextHeight, "text") {}
 };
 
 TEST_F(TextFrameTest, ALineOfTextMatchesItsPicture) {
