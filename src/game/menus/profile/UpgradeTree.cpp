@@ -257,6 +257,9 @@ void newUpgradeTree::update() {
 void newUpgradeTree::buy(int branch, int tier) {
     PlayerProfile& owner = profile();
     if (focusMode()) selectHeld = 1;
+    // The click was made in the last tick's button pass; a reset read since then can have
+    // taken the tier below away, and only a branch's next tier is for sale.
+    if (tier != nextTier(owner, branch)) return;
     auto empty = std::find(owner.upgrades.begin(), owner.upgrades.end(), kEmptyPair);
     if (empty == owner.upgrades.end() || owner.armoryPoints < 1) return;
     *empty = {branch, tier};

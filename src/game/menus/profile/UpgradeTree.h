@@ -64,6 +64,7 @@ private:
     void rebuild();
     void readButtons(Tolm::WString& result);
     void resetFromScreen();
+    // Spends a point on the tier when it is the branch's next one and a point and a pair are free.
     void buy(int branch, int tier);
     void lowerNeighbours();
     void drawNeighbours();

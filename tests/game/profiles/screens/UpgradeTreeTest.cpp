@@ -94,6 +94,22 @@ TEST_F(UpgradeTree, BuyingABranchsLastTierLeavesItWithoutOffer) {
     EXPECT_EQ(newUpgradeTree::nextTier(player().profile, 2), 4);
 }
 
+TEST_F(UpgradeTree, APressThatMeetsAResetBuysOnlyTheTierThatIsNextAfterIt) {
+    // With the pad, select on a tier and reset in the next tick: the reset takes the tier below
+    // away first, so the pressed tier is no longer the branch's next one.
+    guiFocusMode(kGuiFocusMode);
+    player().profile.upgrades[2] = {1, 2};
+    open(1);
+    ASSERT_TRUE(slot(13)->isFocused());
+    tick(screen(), {6});
+    tick(screen(), {6, 8});
+    EXPECT_EQ(newUpgradeTree::nextTier(player().profile, 1), 2) << "no tier skipped";
+    EXPECT_EQ(player().profile.armoryPoints, 2) << "the refund, and no point spent";
+    PlayerProfile fresh;
+    fresh.reset(true);
+    EXPECT_EQ(player().profile.upgrades, fresh.upgrades);
+}
+
 TEST_F(UpgradeTree, ResetRefundsOnlyBoughtTiers) {
     struct Case {
         const char* name;
