@@ -296,8 +296,10 @@ void Level::freshStart() {
 
     const std::vector<LevelScriptEvent>& events = scriptEvents();
     // A jump back before 0 leaves the events of 0 to the tick, which meets them again once the
-    // clock is back at 0; run here, they would jump back for ever.
-    while (nextEvent < events.size() && events[nextEvent].time == 0.0f && levelClock >= 0.0f) {
+    // clock is back at 0; run here, they would jump back for ever. An end of the level is the
+    // last one, as in the tick: after it a track would play on past the level, a checkpoint
+    // would keep the ended run and a later end would change its result.
+    while (nextEvent < events.size() && events[nextEvent].time == 0.0f && levelClock >= 0.0f && !finished) {
         // Run, then step, as the tick does: a jump leaves the index one before its target.
         const LevelScriptEvent event = events[nextEvent];
         runScriptEvent(event);

@@ -227,6 +227,33 @@ TEST_F(LevelScript, AJumpBeforeTheStartAtTimeZeroLeavesTheEventsToTheClock) {
     EXPECT_FALSE(level().hudShown);
 }
 
+// The level's end at time 0 is the last thing its start runs: a track started after the end
+// stopped every sound would play on over the screens after the level, a checkpoint saved
+// after it would bring back an ended run that no event ends again, and a later END_LEVEL
+// would turn a lost run into a won one.
+TEST_F(LevelScript, AnEndAtTimeZeroIsTheLastEventTheStartRuns) {
+    struct Case {
+        const char* end;
+        const char16_t* result;
+    };
+    const Case cases[] = {{"00.00.00 TIME_TO_DEAFET(00.00.00)", u"DEFEAT"}, {"00.00.00 END_LEVEL", u"VICTORY"}};
+    for (const Case& c : cases) {
+        ::Level::scriptEvents().clear();
+        level().forgetCheckpoint();
+        audio.fades.clear();
+        load({c.end, "00.00.00 CHANGE_MUSIC(level23.ogg, 1.0, 2.0)", "00.00.00 CHECK_POINT", "00.00.00 END_LEVEL",
+              "00.01.00 HIDE_HUD"});
+        level().finished = false;
+        level().start();
+        EXPECT_TRUE(level().finished) << c.end;
+        EXPECT_EQ(level().result, Tolm::WString(c.result)) << c.end;
+        EXPECT_EQ(level_->ran, std::vector<float>{0.0f}) << c.end;
+        EXPECT_TRUE(audio.fades.empty()) << c.end;
+        EXPECT_FALSE(level().checkpointSaved()) << c.end;
+        level_->ran.clear();
+    }
+}
+
 TEST_F(LevelScript, LevelEnds) {
     EXPECT_EQ(run("00.00.00 TIME_TO_VICOTRY(00.05.00)"), 0);
     EXPECT_FLOAT_EQ(level().endCountdown, 5.0f);
