@@ -150,6 +150,7 @@ public:
     // Runs one event; the answer: 0 go on, 1 stop this tick's dispatch, 2 the level ended.
     virtual int runScriptEvent(const LevelScriptEvent& event);
     // The cutscene skip: runs the events before the target that leave lasting state behind.
+    // A level that has ended takes none.
     void replayScriptEvents(float target);
     // One of the two warning sounds, at most once a second.
     void playProximityWarning();

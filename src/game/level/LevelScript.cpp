@@ -504,6 +504,9 @@ int Level::runScriptEvent(const LevelScriptEvent& e) {
 }
 
 void Level::replayScriptEvents(float target) {
+    // A run that ended earlier in this tick (a fade, a camera) takes no more events: a
+    // checkpoint of it would bring back an ended run, and spawns or tracks would outlive it.
+    if (finished) return;
     timeline = 0;
     const std::vector<LevelScriptEvent>& events = scriptEvents();
     while (nextEvent < events.size() && events[nextEvent].time < target) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -577,6 +578,27 @@ TEST_F(LevelTick, CutsceneSkipJumpsOnReturn) {
     EXPECT_NEAR(level().levelClock, 3.01f, 1e-4f);
     EXPECT_EQ(level().nextEvent, 0u) << "the end at 20 s is still to come";
     EXPECT_FALSE(level().finished);
+}
+
+// The skip taken in the tick whose fade ended the run brings no skipped event to the ended
+// level: a checkpoint of it would come back on a retry as a run that nothing ends, and
+// enemies would rise on the screen after it.
+TEST_F(LevelTick, ASkipInTheTickTheRunEndsRunsNoSkippedEvent) {
+    LevelScriptEvent spawn(2.0f, Level::kEventSpawn, 0);
+    std::snprintf(spawn.spawn.name, sizeof spawn.spawn.name, "late");
+    begin({LevelScriptEvent(1.0f, Level::kEventCheckPoint, 0), spawn, endEvent(20.0f, true)});
+    level().skipOffered = true;
+    level().skipTarget = 10.0f;
+    level().fadeActive = level().endAfterFade = true;
+    level().fadeValue = 0.99f;
+    level().fadeStep = 0.02f;
+    queueKey(Tolm::VKey::kReturn, true);
+    tick();
+    queueKey(Tolm::VKey::kReturn, false);
+    EXPECT_TRUE(level().finished);
+    EXPECT_EQ(level().result, u"DEFEAT");
+    EXPECT_FALSE(level().checkpointSaved());
+    EXPECT_TRUE(combat->activated.empty());
 }
 
 TEST_F(LevelTick, CheckPointLabelShowsForFiveSeconds) {
