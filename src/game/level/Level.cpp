@@ -19,6 +19,9 @@ namespace Level {
 
 namespace {
 
+// Ten minutes of level time off the rail (stages, cameras) for the viewer's fast start.
+constexpr int kViewerOffRailTicks = 60000;
+
 LevelAudio& defaultAudio() {
     static LevelAudio audio;
     return audio;
@@ -306,12 +309,18 @@ void Level::freshStart() {
         ++nextEvent;
     }
     if (editMode) {
-        // The viewer's fast start; a tick that no longer moves the clock ends it, and so does
-        // the end of the level, after which the run loop would tick it no more.
-        while (levelClock < viewerStartTime && !finished) {
+        // The viewer's fast start. The end of the level ends it, after which the run loop
+        // would tick it no more, and so does a rail tick that does not move the clock on (a
+        // prompt nobody answers, a jump back). A stage loops its clock until its time has run
+        // out, which in the viewer ends it: the start goes on through it, for no more than a
+        // budget that a stage time read from the file cannot stretch into weeks.
+        int offRailTicks = 0;
+        while (levelClock < viewerStartTime && !finished && offRailTicks < kViewerOffRailTicks) {
             const float before = levelClock;
+            const bool onRail = state == 1;
             update();
-            if (!(levelClock > before)) break;
+            if (onRail && state == 1 && !(levelClock > before)) break;
+            if (state != 1) ++offRailTicks;
         }
     }
     if (cameraModel >= 0) {

@@ -412,6 +412,30 @@ TEST_F(LevelTick, ViewerFastStartStopsAtTheEndOfTheLevel) {
     EXPECT_NEAR(level().levelClock, 50.0f, 0.05f);
 }
 
+// A stage holds the clock in its loop until its time runs out, and in the viewer it then ends:
+// the fast start goes on through it to the start time. A stage whose time from the file would
+// hold it for weeks does not keep the viewer from opening.
+TEST_F(LevelTick, ViewerFastStartGoesThroughStages) {
+    const auto stage = [](float time, float ms) {
+        LevelScriptEvent e(time, Level::kEventStage, 0);
+        e.stage.stageTimeMs = ms;
+        e.stage.endTime = -1.0f;
+        e.stage.speed = 1.0f;
+        std::snprintf(e.stage.cameraOverride, sizeof e.stage.cameraOverride, "NULL");
+        return e;
+    };
+    level().setViewerOptions(false, false, false, true, false, false, 0, 5.0f);
+    begin({stage(1.0f, 500.0f), stage(2.0f, 800.0f)});
+    EXPECT_EQ(level().state, 1);
+    EXPECT_NEAR(level().levelClock, 5.0f, 0.05f);
+    EXPECT_EQ(level().nextEvent, 2u);
+
+    level_->ticks = 0;
+    begin({stage(1.0f, 1e12f)});
+    EXPECT_LT(level().levelClock, 5.0f);
+    EXPECT_LE(level_->ticks, 100000);
+}
+
 // The lowest active player's device picks the variant; another variant that still plays
 // disappears first.
 TEST_F(LevelTick, DeviceVariantGroupsFollowTheDevice) {
