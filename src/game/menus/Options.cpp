@@ -148,7 +148,7 @@ void newOptions::start() {
         controlBlocks[static_cast<size_t>(p)] = ControlBlock::from(state.players[p].profile.options);
         activePlayers[static_cast<size_t>(p)] = state.players[p].active;
     }
-    rememberedPadSensitivity = 0;
+    rememberedPadSensitivity.fill(0);
 
     layout.resetAll();
     refreshHints();
@@ -445,7 +445,7 @@ void newOptions::setDefaults() {
     working.setDefaults();
     for (const char16_t* muteName : {u"BTN_MUTEMASTER", u"BTN_MUTEVOICE", u"BTN_MUTEMUSIC"})
         if (guiButton* b = button(muteName)) b->setChecked(false);
-    rememberedPadSensitivity = 0;
+    rememberedPadSensitivity.fill(0);
 }
 
 void newOptions::askBackToMenu() {

@@ -106,7 +106,9 @@ public:
     Tolm::Sound_Buffer* voiceTestSound = nullptr;
     SoundHandle voiceTestHandle = 0;
     SoundHandle effectsTestHandle = 0;
-    int rememberedPadSensitivity = 0;
+    // What the sensitivity button switches each player's pad sensitivity back on to; 0 while
+    // it is not switched off.
+    std::array<int, 4> rememberedPadSensitivity{};
     int holdTimeMs = 0;
     std::array<int, 4> deviceTypes{};
     int shownHelpType = kControllerMouse;

@@ -257,11 +257,12 @@ void newOptions::handleDeviceInput() {
     if (clicked(u"BTN_INVERTAXIS")) flip(working.invertAxis);
     if (clicked(u"BTN_MOVEVIBRATION")) flip(working.vibration);
     if (clicked(u"BTN_SENSIVITY")) {
-        if (rememberedPadSensitivity != 0) {
-            working.padSensitivity = rememberedPadSensitivity;
-            rememberedPadSensitivity = 0;
+        int& remembered = rememberedPadSensitivity[static_cast<size_t>(editedPlayer)];
+        if (remembered != 0) {
+            working.padSensitivity = remembered;
+            remembered = 0;
         } else {
-            rememberedPadSensitivity = working.padSensitivity;
+            remembered = working.padSensitivity;
             working.padSensitivity = 0;
         }
     }

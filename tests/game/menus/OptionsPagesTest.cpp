@@ -213,6 +213,45 @@ TEST_F(OptionsControllers, TheDevicePagesOfTheControllerSets) {
     EXPECT_EQ(options->controlBlocks[1].vibration, 1) << "written back to the edited player on leaving";
 }
 
+// The sensitivity button's value to go back to is the edited player's own: switching off one
+// pad player's sensitivity gives nothing to another player's button, and each gets its own
+// value back.
+TEST_F(OptionsControllers, EachPadPlayersSensitivityButtonGivesBackItsOwnValue) {
+    plugPad(0);
+    plugPad(1);
+    GameState::instance()->players[1].active = 1;
+    GameState::instance()->players[2].active = 1;
+    std::vector<int> seen;
+    const auto see = [&](int t, int at) {
+        if (t == at) seen.push_back(options->working.padSensitivity);
+    };
+    const Tolm::WString r = run([&](int t) {
+        clickButtonAt(t, 0, u"BTN_CONTROLS");
+        clickButtonAt(t, 130, u"BTN_CTRLSET2");  // player 1
+        clickCanvasAt(t, 280, u"CANVAS_Sensivity3");
+        clickButtonAt(t, 290, u"BTN_SENSIVITY");  // off, 3 kept for player 1
+        see(t, 300);
+        clickButtonAt(t, 300, u"BTN_CONTROLS");
+        clickButtonAt(t, 430, u"BTN_CTRLSET3");  // player 2, at 5
+        clickButtonAt(t, 580, u"BTN_SENSIVITY");
+        see(t, 590);
+        clickButtonAt(t, 590, u"BTN_SENSIVITY");
+        see(t, 600);
+        clickButtonAt(t, 600, u"BTN_CONTROLS");
+        clickButtonAt(t, 730, u"BTN_CTRLSET2");  // player 1 again, off
+        clickButtonAt(t, 880, u"BTN_SENSIVITY");
+        see(t, 890);
+        clickButtonAt(t, 890, u"BTN_OK");
+    });
+    unplug(0);
+    unplug(1);
+    InputTest::drain();
+    ASSERT_EQ(r, u"MAINMENU");
+    EXPECT_EQ(seen, (std::vector<int>{0, 0, 5, 3}));
+    EXPECT_EQ(GameState::instance()->players[1].profile.options.padSensitivity, 3);
+    EXPECT_EQ(GameState::instance()->players[2].profile.options.padSensitivity, 5);
+}
+
 class OptionsWithoutMainPlayer : public OptionsFixture {};
 
 TEST_F(OptionsWithoutMainPlayer, OkAppliesTheVolumesEditsNoRecordAndSavesNothing) {
