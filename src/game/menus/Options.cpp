@@ -220,11 +220,9 @@ void newOptions::start() {
     }
 }
 
+// Runs again whenever the main player's controller changes or comes back: the control blocks,
+// taken from the profiles at the start, keep what the players set meanwhile.
 void newOptions::refreshHints() {
-    GameState& state = *GameState::instance();
-    const int main = state.mainPlayerIndex;
-    if (main >= 0 && main < 4)
-        controlBlocks[static_cast<size_t>(main)] = ControlBlock::from(state.players[main].profile.options);
     const std::pair<const char16_t*, const char16_t*> captions[6] = {
         {u"BTN_OK", u"PC_Accept"},           {u"BTN_CANCEL", u"PC_Cancel"}, {u"BTN_HINT1", u"hint1"},
         {u"BTN_HINT2", u"hint2"},            {u"BTN_SETDEFAULT", u"PC_SetDefault"},

@@ -1,6 +1,7 @@
 // The options screen worked with a pad (player 1, the main player, in focus mode).
 #include "OptionsFixture.h"
 #include "audio/manager/SoundCategory.h"
+#include "game/state/NoWiiMoteModul.h"
 
 namespace {
 
@@ -169,6 +170,43 @@ TEST_F(OptionsPad, IntoAPlayersPadPageAndItsSensitivityAppliedAtOnce) {
     EXPECT_EQ(options->editedPlayer, 1);
     EXPECT_EQ(options->working.padSensitivity, 6);
     EXPECT_NE(controls.padSpeedX[1], speedBefore) << "applied to the edited player at once";
+}
+
+}  // namespace
+
+namespace {
+
+// The main player's pad drops out after the player set its own sensitivity and went back to
+// the controller sets; plugged in again, the screen goes on, and OK keeps the value set.
+TEST_F(OptionsPad, TheMainPlayersOwnSettingOutlastsItsPadDroppingOutAndComingBack) {
+    loadScreen(*NoWiiMoteModul::instance());
+    PlayerControls& controls = *PlayerControls::instance();
+    bool waitedForThePad = false;
+    onOtherScreen = [&](Modul* now, int) {
+        if (now != NoWiiMoteModul::instance() || waitedForThePad) return;
+        waitedForThePad = true;
+        InputTest::queueConnect(0, Tolm::kDevicePad);
+    };
+    const Tolm::WString r = run([&](int t) {
+        if (t == 0) focusTab(2);
+        hold(t, kPadRight, 2, 6);
+        hold(t, kPadDown, 10, 12);      // player 1's set: the main player's own
+        hold(t, kPadSelect, 130, 134);  // once the sets are shown
+        hold(t, kPadDown, 280, 282);
+        hold(t, kPadDown, 286, 288);  // BTN_SENSIVITY
+        hold(t, kPadStepUp, 292, 296);
+        hold(t, kPadLeft, 300, 304);  // back to the sets
+        if (t == 450) unplug(0);
+        hold(t, kPadAccept, 600, 604);
+    });
+    onOtherScreen = nullptr;
+    ASSERT_EQ(r, u"MAINMENU");
+    EXPECT_TRUE(waitedForThePad);
+    const PlayerOptions& kept = GameState::instance()->players[1].profile.options;
+    EXPECT_EQ(kept.padSensitivity, 6);
+    const float speed = controls.padSpeedX[1];
+    controls.setPadSensitivity(1, 6);
+    EXPECT_FLOAT_EQ(speed, controls.padSpeedX[1]) << "the value kept is the one in force";
 }
 
 }  // namespace
