@@ -386,8 +386,11 @@ void newOptions::updateTransition() {
 void newOptions::handleCommands() {
     const bool focus = focusMode();
     const bool frameStill = frameMoving == 0;
+    // A pad's quit button reads as the menu button too: it asks to quit, and accepts nothing.
+    const bool quitAsked =
+        inGame != 0 && focus && PlayerControls::instance()->isDown(kGuiMainPlayer, kButtonBackToMenu);
     if ((frameStill && !focus && clicked(u"BTN_OK")) || (focus && freshPress(kButtonAccept) && frameStill) ||
-        (inGame != 0 && focus && freshPress(kButtonMenu)))
+        (inGame != 0 && focus && freshPress(kButtonMenu) && !quitAsked))
         accept();
     if ((frameStill && (GameState::instance()->mainPlayerChanged != 0 || (!focus && clicked(u"BTN_CANCEL")))) ||
         (focus && freshPress(kButtonBack) && frameStill) || (inGame != 0 && !focus && freshPress(kButtonMenu)))
@@ -395,9 +398,7 @@ void newOptions::handleCommands() {
     if (page != kPageControllerSets && page != kPageControlsHelp &&
         ((!focus && clicked(u"BTN_SETDEFAULT")) || (focus && freshPress(kButtonSetDefault))))
         setDefaults();
-    if (clicked(u"BTN_BackToMenu") ||
-        (inGame != 0 && focus && PlayerControls::instance()->isDown(kGuiMainPlayer, kButtonBackToMenu)))
-        askBackToMenu();
+    if (clicked(u"BTN_BackToMenu") || quitAsked) askBackToMenu();
 }
 
 void newOptions::accept() {

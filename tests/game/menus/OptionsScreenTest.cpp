@@ -492,4 +492,43 @@ TEST_F(OptionsInLevel, TheQuitPromptAnsweredNoChangesNothingAndYesEndsTheLevel) 
     sound.releaseSound(music, kSoundMusic);
 }
 
+// A pad's quit button also reads as button 5, which accepts inside a level in focus mode: the
+// quit prompt comes first, and "No" leaves the screen open with nothing accepted.
+TEST_F(OptionsInLevel, APadsQuitAsksFirstAndNoLeavesTheScreenOpenWithNothingAccepted) {
+    padMainPlayer();
+    GameState& state = *GameState::instance();
+    int popupFrom = -1;
+    onPopup = [&](int pass) {
+        if (popupFrom < 0) popupFrom = pass;
+        const int p = pass - popupFrom;
+        if (p == 4) padButton(0, kPadQuit, false);
+        if (p == 150) padButton(0, kPadRight, true);
+        if (p == 154) padButton(0, kPadRight, false);
+        if (p == 170) padButton(0, kPadSelect, true);
+        if (p == 174) padButton(0, kPadSelect, false);
+    };
+    bool openAfterNo = false;
+    int masterAfterNo = -1, backAt = -1;
+    const Tolm::WString r = playAndPause([&](int t) {
+        if (t == 1) options->working.masterVolume = 3;
+        if (t == 10) padButton(0, kPadQuit, true);
+        // The first pass after the prompt closed.
+        if (popupFrom >= 0 && backAt < 0) {
+            openAfterNo = options->pendingResult.empty() && !options->finished;
+            masterAfterNo = state.players[1].profile.options.masterVolume;
+            backAt = t + 10;
+        }
+        if (backAt >= 0) {
+            if (t == backAt) padButton(0, kPadBack, true);
+            if (t == backAt + 4) padButton(0, kPadBack, false);
+        }
+    });
+    EXPECT_EQ(r, u"LEVEL GOES ON");
+    EXPECT_GE(popupFrom, 0) << "asked";
+    EXPECT_TRUE(openAfterNo) << "No leaves the screen running";
+    EXPECT_EQ(masterAfterNo, 5) << "nothing accepted";
+    EXPECT_EQ(options->result, u"MAINMENU");
+    EXPECT_EQ(state.players[1].profile.options.masterVolume, 5) << "Cancel gave nothing to the profile";
+}
+
 }  // namespace
