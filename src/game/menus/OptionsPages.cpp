@@ -288,7 +288,9 @@ void newOptions::handleControlsHelpInput() {
 }
 
 void newOptions::handleBarPresses() {
-    if (!freshSelect()) return;
+    // The bars answer the mouse's pointer; a pad player steps them instead, and their select
+    // must not set a level under a mouse pointer left resting on a bar.
+    if (guiFocusMode(-1) == kGuiFocusMode || !freshSelect()) return;
     const auto over = [this](const Tolm::WString& canvasName) {
         const auto* c = dynamic_cast<const guiCanvas*>(layout.element(canvasName));
         return c != nullptr && c->isPointerOver();

@@ -101,6 +101,27 @@ TEST_F(OptionsPad, SelectTogglesAMuteAtMostOncePer100Ms) {
     for (size_t i = 1; i < toggles.size(); ++i) EXPECT_GE(toggles[i] - toggles[i - 1], 10) << i;
 }
 
+// The pad player works the page; the mouse's pointer, resting where it was left, is no pointer
+// of theirs: select on a row toggles that row's mute and sets no level under the mouse.
+TEST_F(OptionsPad, SelectSetsNoLevelUnderTheRestingMousePointer) {
+    int masterSeen = -1, musicMutedSeen = -1;
+    run([&](int t) {
+        if (t == 0) focusTab(1);
+        hold(t, kPadRight, 2, 6);
+        hold(t, kPadDown, 10, 12);
+        hold(t, kPadDown, 16, 18);  // the music row
+        if (t == 150) pointAt(canvas(u"CANVAS_Master3")->rect());
+        hold(t, kPadSelect, 152, 156);
+        if (t == 170) {
+            masterSeen = options->working.masterVolume;
+            musicMutedSeen = options->working.musicMuted;
+            options->finish(u"ENOUGH");
+        }
+    });
+    EXPECT_EQ(musicMutedSeen, 1);
+    EXPECT_EQ(masterSeen, 5);
+}
+
 TEST_F(OptionsPad, StepsOnTheAudioRows) {
     SoundManager& sound = *SoundManager::instance();
     struct {
