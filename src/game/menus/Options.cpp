@@ -273,11 +273,13 @@ void newOptions::update() {
         }
     }
 
+    // A device page shown or still sliding in belongs to the edited player's controller.
+    const auto onDevicePage = [](int pageIndex) { return pageIndex >= kPagePad && pageIndex <= kPageMotion; };
     for (int p = 0; p < 4; ++p) {
         const int type = controls.deviceType(p);
         const bool changed = type != deviceTypes[static_cast<size_t>(p)];
         if (changed && p == state.mainPlayerIndex) refreshHints();
-        if (changed && p == editedPlayer && page >= kPagePad && page <= kPageMotion) {
+        if (changed && p == editedPlayer && (onDevicePage(page) || onDevicePage(targetPage))) {
             targetPage = kPageControllerSets;
             panelTarget = 0.0f;
         }

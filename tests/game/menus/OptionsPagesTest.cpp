@@ -213,6 +213,29 @@ TEST_F(OptionsControllers, TheDevicePagesOfTheControllerSets) {
     EXPECT_EQ(options->controlBlocks[1].vibration, 1) << "written back to the edited player on leaving";
 }
 
+// The pad of the player whose set was chosen goes while the panel slides over to its page:
+// the panel comes back with the controller sets, not with a page for a pad that is gone.
+TEST_F(OptionsControllers, APadThatGoesWhileItsPageSlidesInBringsBackTheSets) {
+    plugPad(0);
+    GameState::instance()->players[1].active = 1;
+    int targetWhenPulled = -1, pageAfter = -1;
+    run([&](int t) {
+        clickButtonAt(t, 0, u"BTN_CONTROLS");
+        clickButtonAt(t, 130, u"BTN_CTRLSET2");
+        if (t == 140) {
+            targetWhenPulled = options->targetPage;
+            unplug(0);
+        }
+        if (t == 340) {
+            pageAfter = options->page;
+            options->finish(u"ENOUGH");
+        }
+    });
+    InputTest::drain();
+    EXPECT_EQ(targetWhenPulled, newOptions::kPagePad) << "the pad's page was on its way";
+    EXPECT_EQ(pageAfter, newOptions::kPageControllerSets);
+}
+
 // The sensitivity button's value to go back to is the edited player's own: switching off one
 // pad player's sensitivity gives nothing to another player's button, and each gets its own
 // value back.
