@@ -49,7 +49,7 @@ void Mechanic::collectLifeBars(std::vector<Level::CombatLifeBar>& bars) {
         if (t == nullptr || t->hitPoints <= 0.0f || !t->lifeBar) continue;
         const float fraction = s.hitPoints / t->hitPoints;
         const SpawnScreenPos bar = s.barScreenPos(*level);
-        if (fraction <= 0.0f) continue;
+        if (fraction <= 0.0f || !bar.inFront) continue;
         Level::CombatLifeBar entry;
         entry.x = bar.position.x;
         entry.y = bar.position.y;
@@ -74,7 +74,8 @@ void Mechanic::collectWarnings(std::vector<Level::PointsPopup>& popups) {
         const SpawnScreenPos points = s.pointsScreenPos(*level);
         // The player is kept as a signed byte.
         const int player = static_cast<int8_t>(points.killer);
-        if (player == -1) continue;
+        // A death behind the camera has no place on the screen for its points.
+        if (player == -1 || !points.inFront) continue;
         Level::PointsPopup popup;
         popup.rect[0] = points.position.x;
         popup.rect[1] = points.position.y;

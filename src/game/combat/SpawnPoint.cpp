@@ -180,7 +180,7 @@ bool SpawnPoint::seesCoverSide(int side) const {
     }
 }
 
-Tolm::Vec2 SpawnPoint::nodeScreenPos(Level::Level& level, TypeNode which) const {
+SpawnScreenPos SpawnPoint::nodeScreenPos(Level::Level& level, TypeNode which) const {
     const SpawnTick view = cameraTick(level.camera, level);
     Tolm::Vec3 point;
     if (live()) {
@@ -189,16 +189,25 @@ Tolm::Vec2 SpawnPoint::nodeScreenPos(Level::Level& level, TypeNode which) const 
         Tolm::Matrix34 nodeMatrix;
         point = level.map.nodeMatrix(nodeMatrix, node, pathPos).translation();
     }
-    return Tolm::worldToScreen(point, Tolm::screenAspect, view.view, view.projection);
+    SpawnScreenPos at;
+    at.position = Tolm::worldToScreen(point, Tolm::screenAspect, view.view, view.projection);
+    // As the tick tells an enemy in front of the camera; false for no number too.
+    at.inFront = Tolm::dot(point - view.eye, view.camera.column(0)) > 0.0f;
+    at.killer = killer;
+    return at;
 }
 
 SpawnScreenPos SpawnPoint::warningScreenPos(Level::Level& level) const {
-    return {nodeScreenPos(level, TypeNode::Warning), aimBudget, killer};
+    SpawnScreenPos at = nodeScreenPos(level, TypeNode::Warning);
+    at.value = aimBudget;
+    return at;
 }
 
 SpawnScreenPos SpawnPoint::barScreenPos(Level::Level& level) const {
     const EnemyType* t = type();
-    return {nodeScreenPos(level, TypeNode::Bar), t != nullptr ? t->barScale : 1.0f, killer};
+    SpawnScreenPos at = nodeScreenPos(level, TypeNode::Bar);
+    at.value = t != nullptr ? t->barScale : 1.0f;
+    return at;
 }
 
 SpawnScreenPos SpawnPoint::pointsScreenPos(Level::Level& level) const {
@@ -207,5 +216,7 @@ SpawnScreenPos SpawnPoint::pointsScreenPos(Level::Level& level) const {
     // Doubled as a float, as the score takes it: the type's points from its file may be near the
     // int range, where doubling the int would wrap.
     const float points = static_cast<float>(t->points) * (headShotTaken ? 2.0f : 1.0f);
-    return {nodeScreenPos(level, TypeNode::Points), points, killer};
+    SpawnScreenPos at = nodeScreenPos(level, TypeNode::Points);
+    at.value = points;
+    return at;
 }

@@ -60,11 +60,14 @@ struct SpawnFlags {
     bool right = false;
 };
 
-// A screen position with the value the HUD shows there.
+// A screen position with the value the HUD shows there. A point on or behind the camera's
+// plane, or at no number, is not in front: its projection lands mirrored through the screen's
+// centre and places nothing.
 struct SpawnScreenPos {
     Tolm::Vec2 position{-1.0f, -1.0f};
     float value = 0.0f;
     int32_t killer = -1;
+    bool inFront = false;
 };
 
 class SpawnPoint {
@@ -213,7 +216,7 @@ private:
     Tolm::Matrix34 typeNodeWorld(const Tolm::Matrix34& world, TypeNode which) const;
     // The screen position of the type's node at the current pose; the map node's origin while
     // inactive.
-    Tolm::Vec2 nodeScreenPos(Level::Level& level, TypeNode which) const;
+    SpawnScreenPos nodeScreenPos(Level::Level& level, TypeNode which) const;
     // After the tick's movement: the clip transitions when the clip's repeats are used up, the
     // percentage transitions while walking.
     void reevaluate(Level::Level& level);

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <map>
 
 #include "AiFixture.h"
@@ -154,6 +155,41 @@ TEST_F(QueriesTest, PopupPointsStopAtTheIntRange) {
         mechanic->collectWarnings(popups);
         ASSERT_EQ(popups.size(), 1u);
         EXPECT_EQ(popups[0].points, c.shown);
+    }
+}
+
+// A point on or behind the camera's plane projects through the centre to a mirrored place on
+// the screen: the bar or the points of an enemy behind the player floated over the empty picture
+// in front. A camera at no number places nothing either.
+TEST_F(QueriesTest, NothingIsPlacedForEnemiesBehindTheCameraOrAtNoNumber) {
+    struct Case {
+        const char* name;
+        float eyeX;
+        bool listed;
+    };
+    const Case cases[] = {{"in front", 0.0f, true},
+                          {"behind", 20.0f, false},
+                          {"on the eye's plane", 10.0f, false},
+                          {"no number", std::nanf(""), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        level().camera = Tolm::Matrix44();
+        level().camera.m[0][3] = c.eyeX;
+        const int bar = grunt(true);
+        std::vector<Level::CombatLifeBar> bars;
+        mechanic->collectLifeBars(bars);
+        EXPECT_EQ(bars.size(), c.listed ? 1u : 0u);
+
+        bool head = false;
+        spawn(bar).takeHit(Tolm::Matrix44(), 0, "body", 0, level(), 100.0f, head, true);
+        mechanic->recycleDead();
+        std::vector<Level::PointsPopup> popups;
+        mechanic->collectWarnings(popups);
+        EXPECT_EQ(popups.size(), c.listed ? 1u : 0u);
+        popups.clear();
+        level().camera.m[0][3] = 0.0f;
+        mechanic->collectWarnings(popups);
+        EXPECT_TRUE(popups.empty()) << "the death that showed none shows none later";
     }
 }
 
