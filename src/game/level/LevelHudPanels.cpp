@@ -1,7 +1,9 @@
 // The per-player panels of the HUD (score, ammunition, heat, life, grenades, weapon icon), the
 // cover and challenge canvases, the off-screen markers and the debug voice list. The panel
 // elements are shown, hidden and refilled from scratch every frame.
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -191,8 +193,11 @@ void Level::drawPanelBars(int slot, const CombatWeaponStatus& status) {
     }
     if (status.heat > 0.0f) painter->image(hudAssets.heatBar[static_cast<size_t>(slot)].image, heatBar, {0.0f, 0.0f, h, 1.0f}, kWhite, kHudBlend);
 
+    // A script may heal past the maximum (damage below 0, down to the int's bottom): the bar
+    // stops at its full rectangle, and the difference is taken wide.
     const int maxHealth = player.profile.maxHealth();
-    const int left = maxHealth - player.damage;
+    const int left = static_cast<int>(
+        std::min<int64_t>(maxHealth, static_cast<int64_t>(maxHealth) - static_cast<int64_t>(player.damage)));
     if (maxHealth > 0 && left > 0 && (left > 3 || hudBlink)) {
         Tolm::Rect life = layoutRect(*this, names().life(n));
         float segment = life.width / static_cast<float>(maxHealth);

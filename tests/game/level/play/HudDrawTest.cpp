@@ -297,6 +297,20 @@ TEST_F(HudDrawTest, LowLifeBlinksAndNoLifeDrawsNothing) {
     }
 }
 
+// A script may heal a player past the maximum (a negative hurt is only capped above): the bar
+// grew past its panel across the screen, and at the int's bottom its width wrapped to nothing.
+TEST_F(HudDrawTest, LifeHealedPastTheMaximumFillsItsBarAndNoMore) {
+    const Rect life = rectOf("HELPER_lifeP1");
+    for (const int damage : {-50, -2147483647 - 1}) {
+        SCOPED_TRACE(damage);
+        game().players[0].damage = damage;
+        drawHud();
+        const auto draws = drawsOf("HELPER_life");
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_NEAR(draws[0].rect.width, life.width, 1e-5f);
+    }
+}
+
 TEST_F(HudDrawTest, ReloadPromptShowsInTheFirstHalfOfEverySecondOfTheAmmoTimer) {
     combat->clip = 2;
     weapon(0).look.exists = true;
