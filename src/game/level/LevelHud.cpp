@@ -189,7 +189,9 @@ void Level::drawPointsPopups() {
         PointsPopup& popup = pointsPopups[i];
         if (popup.alpha > 0.0f) {
             const Tolm::Vec4 colour = withAlpha(playerColour(static_cast<int8_t>(popup.player)), popup.alpha);
-            painter->text(u"+" + Tolm::widen(std::to_string(popup.points)), u"WhiteStd",
+            // Points lost (an enemy type may cost points) carry only their own minus.
+            const std::string points = std::to_string(popup.points);
+            painter->text(Tolm::widen(popup.points < 0 ? points : "+" + points), u"WhiteStd",
                           {popup.rect[0], popup.rect[1], popup.rect[2], popup.rect[3]}, 1, false, colour);
             popup.rect[1] -= 0.005f;
             popup.alpha -= 0.03f;

@@ -530,6 +530,20 @@ TEST_F(HudDrawTest, PointsPopupIsDrawnThirtyFourFramesAndGoesOneHundredFiftyLate
     EXPECT_TRUE(level().pointsPopups.empty());
 }
 
+// An enemy type may cost points (a hostage, a civilian): its pop-up reads "-40", not "+-40".
+TEST_F(HudDrawTest, PointsPopupOfALossShowsOnlyItsMinus) {
+    for (const auto& c : {std::pair{-40, u"-40"}, std::pair{0, u"+0"}, std::pair{-2147483647 - 1, u"-2147483648"}}) {
+        SCOPED_TRACE(c.first);
+        level().pointsPopups.clear();
+        Level::PointsPopup popup;
+        popup.points = c.first;
+        combat->newPopups = {popup};
+        drawHud();
+        EXPECT_TRUE(std::any_of(painter.texts.begin(), painter.texts.end(),
+                                [&](const RecordingPainter::Text& t) { return t.text == c.second; }));
+    }
+}
+
 TEST_F(HudDrawTest, CoverArrowsShowByStageSideAndBlend) {
     struct Case {
         int state;
