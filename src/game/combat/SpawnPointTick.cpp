@@ -149,8 +149,9 @@ void SpawnPoint::update(const SpawnTick& tick, Level::Level& level, SpawnFlags& 
 
     const Tolm::Vec3 q = typeNodeWorld(w, TypeNode::Hit).translation();
     const float aspect = Tolm::screenAspect;
+    const float ahead = Tolm::dot(q - tick.eye, f);
     int onScreen = 0;
-    if (Tolm::dot(q - tick.eye, f) > 0.0f) {
+    if (ahead > 0.0f) {
         if (level.screenMode) {
             onScreen = 2;
         } else {
@@ -162,8 +163,15 @@ void SpawnPoint::update(const SpawnTick& tick, Level::Level& level, SpawnFlags& 
     const bool holdsThisStage = stageKey == tick.stageKey || (tick.stageKey == kNoStage && stageKey == tick.lastStageKey);
     if (releasesStage == 0 && holdsThisStage) {
         const Tolm::Vec2 s = Tolm::worldToScreen(q, aspect, tick.view, tick.projection);
-        if (s.x < -aspect) flags.left = true;
-        if (s.x > aspect) flags.right = true;
+        // Behind the camera the projection is mirrored through the centre: the enemy is off the
+        // screen on the side opposite to where it lands.
+        if (ahead < 0.0f) {
+            if (s.x > 0.0f) flags.left = true;
+            if (s.x < 0.0f) flags.right = true;
+        } else {
+            if (s.x < -aspect) flags.left = true;
+            if (s.x > aspect) flags.right = true;
+        }
     }
     shoot(tick, level, q, onScreen, rate);  // HIT_SUCCEEDED
     if (deaths == 0 && live()) reevaluate(level);

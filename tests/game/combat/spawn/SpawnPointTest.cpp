@@ -377,6 +377,33 @@ TEST_F(SpawnPointTest, OffScreenMarkersOnlyForStageHolders) {
     EXPECT_TRUE(mechanic->enemiesLeft());
 }
 
+// An enemy behind the camera projects mirrored through the screen's centre: just turned away
+// from it, the marker pointed to the wrong side, or to none when the mirror fell on the screen.
+TEST_F(SpawnPointTest, OffScreenMarkersPointToTheSideOfAnEnemyBehindTheCamera) {
+    EnemyType& holder = addType("holder");
+    holder.stageStopper = 1;
+    const int h = addSpawn("hold", {"holder", "idle", "b"}, 1);
+    mechanic->startStage(1, 1.0f);
+    mechanic->activate(h, level(), -1, -1, 1.0f);
+    struct Case {
+        const char* name;
+        Tolm::Vec3 direction;
+        bool left, right;
+    };
+    for (const Case& c : {Case{"behind on the right", {-1, 1, 0}, false, true},
+                          Case{"behind on the left", {-1, -1, 0}, true, false},
+                          Case{"far behind on the right", {-1, 0.2f, 0}, false, true}}) {
+        SCOPED_TRACE(c.name);
+        // Seen a moment before: an enemy out of sight for two seconds is left out.
+        look({0, 0, 0}, {1, 0, 0});
+        tick();
+        look({0, 0, 0}, c.direction);
+        tick();
+        EXPECT_EQ(mechanic->enemiesLeft(), c.left);
+        EXPECT_EQ(mechanic->enemiesRight(), c.right);
+    }
+}
+
 TEST_F(SpawnPointTest, BudgetMustFallBelowZeroToHit) {
     addType("grunt");
     level().state = 0;
