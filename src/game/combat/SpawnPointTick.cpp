@@ -67,6 +67,16 @@ float playerDivisor(const Level::Level& level) {
     return usableFactor(perPlayers) * usableFactor(device);
 }
 
+// Where the point lies for the screen. Behind the camera the projection is mirrored through the
+// centre: such a point is off the screen, on the side opposite to where it lands, as one far to
+// that side (a point straight behind keeps its centre).
+Tolm::Vec2 screenPosOrSide(const Tolm::Vec3& q, const SpawnTick& view) {
+    Tolm::Vec2 s = Tolm::worldToScreen(q, Tolm::screenAspect, view.view, view.projection);
+    if (Tolm::dot(q - view.eye, view.camera.column(0)) < 0.0f && s.x != 0.0f)
+        s.x = s.x > 0.0f ? -2.0f * Tolm::screenAspect : 2.0f * Tolm::screenAspect;
+    return s;
+}
+
 }  // namespace
 
 float SpawnPoint::hitRate(const SpawnTick& tick, Level::Level& level) const {
@@ -149,9 +159,8 @@ void SpawnPoint::update(const SpawnTick& tick, Level::Level& level, SpawnFlags& 
 
     const Tolm::Vec3 q = typeNodeWorld(w, TypeNode::Hit).translation();
     const float aspect = Tolm::screenAspect;
-    const float ahead = Tolm::dot(q - tick.eye, f);
     int onScreen = 0;
-    if (ahead > 0.0f) {
+    if (Tolm::dot(q - tick.eye, f) > 0.0f) {
         if (level.screenMode) {
             onScreen = 2;
         } else {
@@ -162,16 +171,9 @@ void SpawnPoint::update(const SpawnTick& tick, Level::Level& level, SpawnFlags& 
     }
     const bool holdsThisStage = stageKey == tick.stageKey || (tick.stageKey == kNoStage && stageKey == tick.lastStageKey);
     if (releasesStage == 0 && holdsThisStage) {
-        const Tolm::Vec2 s = Tolm::worldToScreen(q, aspect, tick.view, tick.projection);
-        // Behind the camera the projection is mirrored through the centre: the enemy is off the
-        // screen on the side opposite to where it lands.
-        if (ahead < 0.0f) {
-            if (s.x > 0.0f) flags.left = true;
-            if (s.x < 0.0f) flags.right = true;
-        } else {
-            if (s.x < -aspect) flags.left = true;
-            if (s.x > aspect) flags.right = true;
-        }
+        const Tolm::Vec2 s = screenPosOrSide(q, tick);
+        if (s.x < -aspect) flags.left = true;
+        if (s.x > aspect) flags.right = true;
     }
     shoot(tick, level, q, onScreen, rate);  // HIT_SUCCEEDED
     if (deaths == 0 && live()) reevaluate(level);
@@ -231,7 +233,7 @@ bool SpawnPoint::shootAtHero(const Tolm::Vec3& q, bool forced, const SpawnTick& 
     if (manualShot) level.setUpFatalHit();
     if (!forced && aimBudget >= 0.0f) return false;
     const EnemyType* t = type();
-    const Tolm::Vec2 s = Tolm::worldToScreen(q, Tolm::screenAspect, tick.view, tick.projection);
+    const Tolm::Vec2 s = screenPosOrSide(q, tick);
     level.heroHit(s.x, s.y, t != nullptr ? t->harmBeg : 0, t != nullptr ? t->harmNum : 0, true, 1, true, false);
     enterState("HIT_SUCCEEDED", level, -1);
     resetAccuracy();
@@ -248,7 +250,7 @@ void SpawnPoint::forceHit(Level::Level& level, uint16_t damage, bool splats, boo
     if (t == nullptr) return;
     const SpawnTick view = cameraTick(level.camera, level);
     const Tolm::Vec3 q = typeNodeWorld(worldMatrix(level.map), TypeNode::Hit).translation();
-    const Tolm::Vec2 s = Tolm::worldToScreen(q, Tolm::screenAspect, view.view, view.projection);
+    const Tolm::Vec2 s = screenPosOrSide(q, view);
     level.heroHit(s.x, s.y, t->harmBeg, t->harmNum, true, Level::heroHitDamage(damage), splats, single);
     enterState("HIT_SUCCEEDED", level, -1);
     resetAccuracy();

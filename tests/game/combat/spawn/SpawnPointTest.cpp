@@ -268,6 +268,29 @@ TEST_F(SpawnPointTest, ForcedHitsAreRefusedOutsideTheirStage) {
     EXPECT_EQ(heroDamage(), 3);
 }
 
+// A scripted hit from an enemy behind the camera took the side of its mirrored projection: the
+// damage arrow pointed away from the enemy, or showed the hit as one from the screen.
+TEST_F(SpawnPointTest, AForcedHitFromBehindTheCameraComesFromTheEnemysSide) {
+    addType("grunt");
+    level().state = 0;
+    const int s = addSpawn("hold", {"grunt", "idle", "b"}, 1);
+    mechanic->activate(s, level(), -1, -1, 1.0f);
+    struct Case {
+        const char* name;
+        Tolm::Vec3 direction;
+        int side;
+    };
+    for (const Case& c : {Case{"in front", {1, 0, 0}, 0}, Case{"behind on the right", {-1, 1, 0}, 2},
+                          Case{"behind on the left", {-1, -1, 0}, 1}}) {
+        SCOPED_TRACE(c.name);
+        look({0, 0, 0}, c.direction);
+        level().damageIndicators.clear();
+        spawn(s).forceHit(level(), 1, true, true);
+        ASSERT_EQ(level().damageIndicators.size(), 1u);
+        EXPECT_EQ(level().damageIndicators[0].side, c.side);
+    }
+}
+
 // An enemy left standing for weeks counts its live time up to the int's end and stops there.
 TEST_F(SpawnPointTest, LiveTimeStopsAtTheIntLimit) {
     addType("grunt");
