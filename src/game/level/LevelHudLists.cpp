@@ -1,5 +1,6 @@
 #include "game/level/LevelHudLists.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -53,9 +54,17 @@ Tolm::Vec4 withAlpha(Tolm::Vec4 colour, float alpha) {
 }
 
 Tolm::WString clockText(float seconds) {
-    const int minutes = static_cast<int>(std::floor(seconds / 60.0f));
-    const int wholeSeconds = static_cast<int>(std::floor(seconds - 60.0f * static_cast<float>(minutes)));
-    const int hundredths = static_cast<int>((seconds - std::floor(seconds)) * 100.0f);
+    // A script's time fields reach the int's top, so minutes may lie beyond the int: the clock
+    // then shows its greatest (or least) time, and NaN none. Far out, a float's step is wider
+    // than a minute, so the seconds and hundredths are kept to their fields.
+    if (std::isnan(seconds)) seconds = 0.0f;
+    const float wholeMinutes = std::floor(seconds / 60.0f);
+    if (wholeMinutes >= 2147483647.0f) return u"2147483647.59.99";
+    if (wholeMinutes < -2147483648.0f) return u"-2147483648.00.00";
+    const int minutes = static_cast<int>(wholeMinutes);
+    const int wholeSeconds =
+        std::clamp(static_cast<int>(std::floor(seconds - 60.0f * static_cast<float>(minutes))), 0, 59);
+    const int hundredths = std::clamp(static_cast<int>((seconds - std::floor(seconds)) * 100.0f), 0, 99);
     char text[32];
     std::snprintf(text, sizeof text, "%02d.%02d.%02d", minutes, wholeSeconds, hundredths);
     return Tolm::widen(text);

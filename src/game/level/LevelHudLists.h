@@ -63,7 +63,8 @@ inline constexpr Tolm::Rect kWholePart{0.0f, 0.0f, 1.0f, 1.0f};
 // GUI images are alpha-blended (the 2D blend mode 1).
 inline constexpr int kHudBlend = 1;
 
-// "%02d.%02d.%02d" of whole minutes, seconds and hundredths.
+// "%02d.%02d.%02d" of whole minutes, seconds and hundredths. NaN reads "00.00.00"; minutes
+// beyond the int range read as its ends.
 Tolm::WString clockText(float seconds);
 
 }  // namespace Level

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <map>
 #include <string>
@@ -166,6 +167,22 @@ TEST_F(HudDrawTest, EndCountdownShowsMinutesSecondsAndHundredths) {
         expectRect(timer->rect, rectOf("HELPER_CountDownTimer"));
         ASSERT_EQ(drawsOf("HELPER_CountdownTimerBkg").size(), 1u);
         EXPECT_FLOAT_EQ(drawsOf("HELPER_CountdownTimerBkg")[0].colour.w, 0.85f);
+    }
+}
+
+// A script's times are read as int fields of minutes, seconds and hundredths, so a countdown may
+// run to hours or past the int's range of minutes; NaN has no time. The text keeps its fields:
+// the minutes stop at the int's top instead of wrapping to a negative count.
+TEST(HudClock, TimersOfHoursAndBeyondTheIntRangeKeepTheirFields) {
+    struct Case {
+        float seconds;
+        const char16_t* text;
+    };
+    for (const Case c : {Case{0.0f, u"00.00.00"}, Case{7325.5f, u"122.05.50"},
+                         Case{1.2884902e11f, u"2147483647.59.99"}, Case{1e30f, u"2147483647.59.99"},
+                         Case{std::nanf(""), u"00.00.00"}}) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(Level::clockText(c.seconds), c.text);
     }
 }
 
