@@ -47,7 +47,9 @@ void Mechanic::collectLifeBars(std::vector<Level::CombatLifeBar>& bars) {
     for (SpawnPoint& s : spawnPoints) {
         const EnemyType* t = s.type();
         if (t == nullptr || t->hitPoints <= 0.0f || !t->lifeBar) continue;
-        const float fraction = s.hitPoints / t->hitPoints;
+        // An enemy spawned with more hit points than its type (the script's factor above 100)
+        // shows a full bar until it is down to its type's.
+        const float fraction = std::min(s.hitPoints / t->hitPoints, 1.0f);
         const SpawnScreenPos bar = s.barScreenPos(*level);
         if (fraction <= 0.0f || !bar.inFront) continue;
         Level::CombatLifeBar entry;

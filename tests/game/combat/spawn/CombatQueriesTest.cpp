@@ -105,6 +105,17 @@ TEST_F(QueriesTest, LifeBarsForLiveEnemiesOfBarTypesWithHitPointsLeft) {
     (void)fresh;
 }
 
+// The script may spawn an enemy with more hit points than its type (a factor above 100): its
+// bar's fill was drawn that many times as wide as the bar, out past its end.
+TEST_F(QueriesTest, ALifeBarIsNeverMoreThanFull) {
+    const int tough = grunt(true);
+    spawn(tough).hitPoints = 2.0f * combatLists().enemyTypes.back().hitPoints;
+    std::vector<Level::CombatLifeBar> bars;
+    mechanic->collectLifeBars(bars);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0].fraction, 1.0f);
+}
+
 TEST_F(QueriesTest, OnePopupPerKillAndNoneForAScriptKill) {
     const int shot = grunt(false);
     bool head = false;
