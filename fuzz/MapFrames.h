@@ -11,6 +11,7 @@
 #include "engine/math/Screen.h"
 #include "frame/Engine.h"
 #include "game/level/map/ZqMap.h"
+#include "game/shell/IdleScreen.h"
 #include "game/shell/Modul.h"
 #include "scene/SceneArena.h"
 #include "scene/SceneFrame.h"
@@ -18,14 +19,7 @@
 namespace FuzzFrame {
 
 // The screen a map's loads would go through; the maps of these targets ask it for nothing.
-class StandInLevel final : public Modul {
-public:
-    void update() override {}
-    void render() override {}
-    void start() override {}
-    void loadResources() override {}
-    void refreshHints() override {}
-};
+using StandInLevel = IdleScreen;
 
 struct FrameCounts {
     int draws = 0;

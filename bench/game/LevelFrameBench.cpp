@@ -25,6 +25,7 @@
 #include "frame/Engine.h"
 #include "game/level/map/EditorNode.h"
 #include "game/level/map/ZqMap.h"
+#include "game/shell/IdleScreen.h"
 #include "game/shell/Modul.h"
 #include "game/shell/StartupSettings.h"
 #include "platform/gpu/Window.h"
@@ -75,13 +76,7 @@ public:
     }
 };
 
-class NoModul final : public Modul {
-    void update() override {}
-    void render() override {}
-    void start() override {}
-    void loadResources() override {}
-    void refreshHints() override {}
-};
+using NoModul = IdleScreen;
 
 struct YardFrame {
     SDL_Window* window = nullptr;

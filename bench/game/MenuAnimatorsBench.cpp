@@ -19,6 +19,7 @@
 #include "game/menus/MenuAnimators.h"
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuScreens.h"
+#include "game/shell/IdleScreen.h"
 #include "render/queue/RenderQueue.h"
 #include "scene/SceneFrame.h"
 
@@ -32,14 +33,7 @@ constexpr int kStagger[kScreens] = {6, 4, 0, 0, 0, 0, 0, 0, 0};
 constexpr int kSlide[kScreens] = {3, 3, 2, 3, 2, 3, 2, 2, 2};
 constexpr int kFade[kScreens] = {5, 4, 4, 4, 4, 4, 4, 4, 4};
 
-class Screen : public Modul {
-public:
-    void update() override {}
-    void render() override {}
-    void start() override {}
-    void loadResources() override {}
-    void refreshHints() override {}
-};
+using Screen = IdleScreen;
 
 struct AnimatorSetup {
     SizeRender render;

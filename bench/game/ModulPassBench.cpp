@@ -3,6 +3,7 @@
 #include "audio/manager/SoundManager.h"
 #include "engine/IdleRender.h"
 #include "frame/Engine.h"
+#include "game/shell/IdleScreen.h"
 #include "game/shell/Modul.h"
 #include "game/shell/ShellClock.h"
 
@@ -11,14 +12,7 @@
 // makes due. Its time less BM_FrameHandOff's is what the loop itself costs a frame.
 namespace {
 
-class BenchScreen : public Modul {
-public:
-    void update() override {}
-    void render() override {}
-    void start() override {}
-    void loadResources() override {}
-    void refreshHints() override {}
-};
+using BenchScreen = IdleScreen;
 
 benchmark::State* runningState = nullptr;
 BenchScreen* runningPopup = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/math/Vector.h"
 #include "game/level/map/EditorParams.h"
 #include "game/level/map/MapOutput.h"
+#include "game/shell/IdleScreen.h"
 #include "game/shell/Modul.h"
 #include "nullrender/NullRender.h"
 #include "scene/object/Object.h"
@@ -39,13 +40,8 @@ public:
 
 // A screen that hands out the test's objects and images for the paths it was given; other
 // paths go to the background loader as in the game.
-class TestLevel : public Modul {
+class TestLevel : public IdleScreen {
 public:
-    void update() override {}
-    void render() override {}
-    void start() override {}
-    void loadResources() override {}
-    void refreshHints() override {}
     void provide(const std::string& path, Tolm::Object* object);
     void provide(const std::string& path, Tolm::Image* image);
 };

@@ -15,6 +15,7 @@
 #include "game/menus/MenuAnimators.h"
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuScreens.h"
+#include "game/shell/IdleScreen.h"
 
 namespace {
 
@@ -61,14 +62,7 @@ private:
     static inline const Tolm::Rect kNoRects[kStates] = {};
 };
 
-class Screen : public Modul {
-public:
-    void update() override {}
-    void render() override {}
-    void start() override {}
-    void loadResources() override {}
-    void refreshHints() override {}
-};
+using Screen = IdleScreen;
 
 class Registries : public ::testing::Test {
 protected:

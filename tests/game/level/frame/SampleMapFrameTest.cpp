@@ -21,6 +21,7 @@
 #include "game/level/map/Flare.h"
 #include "game/level/map/MapOutput.h"
 #include "game/level/map/ZqMap.h"
+#include "game/shell/IdleScreen.h"
 #include "game/shell/Modul.h"
 #include "render/DeferredRelease.h"
 #include "render/RenderWindow.h"
@@ -158,13 +159,7 @@ protected:
     Tolm::Object model_;
     Level::ZqMap map_;
     Tolm::SceneArena arena_;
-    class : public Modul {
-        void update() override {}
-        void render() override {}
-        void start() override {}
-        void loadResources() override {}
-        void refreshHints() override {}
-    } level_;
+    IdleScreen level_;
     std::vector<std::unique_ptr<Level::EditorNodeType>> types_;
     std::vector<std::unique_ptr<Tolm::Image>> dots_;
     Visibility visibility_;

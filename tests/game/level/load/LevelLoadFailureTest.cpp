@@ -20,6 +20,7 @@
 #include "audio/manager/SoundManager.h"
 #include "game/combat/CombatLists.h"
 #include "game/combat/Mechanic.h"
+#include "game/shell/IdleScreen.h"
 #include "game/state/GameState.h"
 #include "nullrender/NullRender.h"
 #include "scene/object/Object.h"
@@ -30,14 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The screen that holds the particle textures before any level, as the preload screen does.
-class PreloadScreen : public Modul {
-public:
-    void update() override {}
-    void render() override {}
-    void start() override {}
-    void loadResources() override {}
-    void refreshHints() override {}
-};
+using PreloadScreen = IdleScreen;
 
 class LevelLoadFailure : public LevelTest::LevelFixture {
 protected:

@@ -17,6 +17,7 @@
 #include "engine/math/Screen.h"
 #include "frame/Engine.h"
 #include "frame/FakeRender.h"
+#include "game/shell/IdleScreen.h"
 #include "render/RenderView.h"
 #include "game/shell/Fonts.h"
 #include "game/shell/Modul.h"
@@ -320,14 +321,7 @@ TEST_F(ShellTextFrameTest, TextKeepsItsShareOfTheLayoutOnEveryScreenShape) {
 }
 
 // A screen that draws nothing of its own.
-class EmptyScreen : public Modul {
-public:
-    void update() override {}
-    void render() override {}
-    void start() override {}
-    void loadResources() override {}
-    void refreshHints() override {}
-};
+using EmptyScreen = IdleScreen;
 
 TEST_F(ShellTextFrameTest, CompressorReadoutFollowsItsSettingInBonus) {
     EmptyScreen screen;
