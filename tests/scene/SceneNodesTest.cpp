@@ -84,9 +84,10 @@ TEST(SceneNodes, WholeFramePeriodCoversTheTracksOfTheNodeAndItsParents) {
         pair.child->rotationFrames = c.childRotationFrames;
         EXPECT_EQ(pair.child->wholeFramePeriod(c.limit), c.period);
         // Sampled at whole frames, the child repeats after the period.
-        if (c.period != 0 && c.period <= 100)
+        if (c.period != 0 && c.period <= 100) {
             for (int f = 0; f < 40; ++f)
                 EXPECT_EQ(pair.child->getTransform(static_cast<float>(f)).translation(),
                           pair.child->getTransform(static_cast<float>(f + static_cast<int>(c.period))).translation());
+        }
     }
 }

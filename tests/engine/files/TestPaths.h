@@ -4,10 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-inline std::string testDataFolder() {
-    const char* folder = std::getenv("TOLM_TEST_DATA");
-    return folder != nullptr ? folder : TOLM_FILES_TEST_DATA;
-}
+#include "TestDataFolder.h"
 
 inline std::string toolFolder() {
     const char* folder = std::getenv("TOLM_BIN");

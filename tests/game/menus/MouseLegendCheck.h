@@ -24,7 +24,9 @@ inline void expectOneRowToAnAction(const std::function<const guiLabel*(const cha
         ASSERT_NE(shown, nullptr) << Tolm::narrow(name);
         EXPECT_EQ(shown->horizontalAlignment(), 1) << Tolm::narrow(name);
         EXPECT_GE(shown->rect().x, pictureRight) << Tolm::narrow(name) << " stands right of the picture";
-        if (placed) EXPECT_TRUE(placed(*shown)) << Tolm::narrow(name) << " stays inside the panel";
+        if (placed) {
+            EXPECT_TRUE(placed(*shown)) << Tolm::narrow(name) << " stays inside the panel";
+        }
         if (shown->text().empty()) continue;
         const float row = shown->rect().y;
         const auto [at, first] = rowOfText.emplace(shown->text(), row);

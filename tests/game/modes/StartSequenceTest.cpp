@@ -145,7 +145,9 @@ TEST_F(StartSequence, LoadsEveryScreenThenPlaysTheFirstMission) {
     const size_t mission = out.find("No main menu yet: mission 23\n");
     EXPECT_NE(mission, std::string::npos);
     const size_t signIn = out.find("No main menu yet: player 0 signs in\n");
-    if (signIn != std::string::npos) EXPECT_GT(mission, signIn);
+    if (signIn != std::string::npos) {
+        EXPECT_GT(mission, signIn);
+    }
     EXPECT_NE(out.find("Level::loadMOD - 1"), std::string::npos);
     EXPECT_EQ(levelPasses, 100);
     EXPECT_NE(out.find("Mission 23: LEFT BY THE TEST\n"), std::string::npos);

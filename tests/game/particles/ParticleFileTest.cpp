@@ -224,7 +224,9 @@ TEST(ParticleFile, AFileThatCannotBeReadIsNamedInTheLog) {
         LogCapture log;
         EXPECT_EQ(loadCompiledParticleSystem(system, folder, textures), c.read);
         const std::string text = log.text();
-        if (c.read) EXPECT_EQ(text.find("_particle"), std::string::npos) << text;
+        if (c.read) {
+            EXPECT_EQ(text.find("_particle"), std::string::npos) << text;
+        }
         else EXPECT_NE(text.find(folder + "_particle"), std::string::npos) << text;
     }
 }

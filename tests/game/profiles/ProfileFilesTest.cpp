@@ -11,6 +11,7 @@
 #include <set>
 
 #include "ProfileFixture.h"
+#include "TestDataFolder.h"
 #include "engine/files/LineFiles.h"
 #include "engine/strings/NumberText.h"
 #include "engine/strings/WideNarrow.h"
@@ -75,7 +76,7 @@ TEST_F(ProfileFiles, TheFirstSignInWritesTheFullProfileOnce) {
     ASSERT_EQ(createProfile(u"Ann"), 0);
     PlayerInfo player;
     signIn(player, 0);
-    const std::string golden = bytesOf(std::string(std::getenv("TOLM_TEST_DATA")) + "/profiles/ann.prof");
+    const std::string golden = bytesOf(testDataFolder() + "/profiles/ann.prof");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(bytesOf(profilePath("00.prof")), golden) << "a reset profile's 338 lines";
     EXPECT_EQ(bytesOf(profilePath("00.ach")), kMark + "2\n0\n0") << "one clear flag per definition";
@@ -90,7 +91,7 @@ TEST_F(ProfileFiles, TheFirstSignInWritesTheFullProfileOnce) {
 
 TEST_F(ProfileFiles, TheGoldenFileComesFromItsScript) {
     ASSERT_EQ(std::system(("python3 " + std::string(TOLM_GOLDEN_SCRIPT) + " fresh.prof Ann").c_str()), 0);
-    EXPECT_EQ(bytesOf("fresh.prof"), bytesOf(std::string(std::getenv("TOLM_TEST_DATA")) + "/profiles/ann.prof"));
+    EXPECT_EQ(bytesOf("fresh.prof"), bytesOf(testDataFolder() + "/profiles/ann.prof"));
 }
 
 TEST_F(ProfileFiles, AGuestIsNeverWrittenAndLoadsAtOnce) {
@@ -124,7 +125,7 @@ TEST_F(ProfileFiles, ASavedProfileSignsInAgainWithItsValuesAndFlags) {
 
 TEST_F(ProfileFiles, AchievementFileWithNoFlagsLeavesTheProfileWithout) {
     ASSERT_EQ(createProfile(u"Cy"), 0);
-    writeBytes(profilePath("00.prof"), bytesOf(std::string(std::getenv("TOLM_TEST_DATA")) + "/profiles/ann.prof"));
+    writeBytes(profilePath("00.prof"), bytesOf(testDataFolder() + "/profiles/ann.prof"));
     writeBytes(profilePath("00.ach"), kMark + "0");
     PlayerInfo player;
     signIn(player, 0);

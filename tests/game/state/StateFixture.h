@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "TestDataFolder.h"
 #include "audio/manager/SoundManager.h"
 #include "game/menus/profile/SignInModul.h"
 #include "game/profiles/AchievementTable.h"
@@ -46,7 +47,7 @@ protected:
     }
     // The sample data's tuning file and achievement definitions in place of the test's own.
     void useSampleData() {
-        const std::string content = std::string(std::getenv("TOLM_TEST_DATA")) + "/../../content/data/";
+        const std::string content = testDataFolder() + "/../../content/data/";
         for (const char* name : {"game.twk", "achievements"})
             std::filesystem::copy_file(content + name, std::string("data/") + name,
                                        std::filesystem::copy_options::overwrite_existing);

@@ -418,7 +418,9 @@ TEST_F(SsaoTest, TheFirstFrameOnNewTargetsShowsItsOwnOcclusion) {
         FXSSAO ssao(&fixedRandom);
         for (int i = 0; i < c.framesBefore; ++i) frame({&ssao});
         if (c.resize) width_ = 200, height_ = 100;
-        if (c.reset) ASSERT_TRUE(dx9Context->reset());
+        if (c.reset) {
+            ASSERT_TRUE(dx9Context->reset());
+        }
         const std::vector<float>& expected = c.resize ? wide : square;
         frame({&ssao});
         EXPECT_EQ(ssao.lastHistoryWeight(), 0.0f);

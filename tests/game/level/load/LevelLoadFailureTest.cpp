@@ -284,12 +284,16 @@ TEST_F(LevelLoadFailure, ALevelDeletedWhileItsLoadsRunGivesThemAllBack) {
         // Every other round the worker sleeps paused, so that every request stays queued.
         const bool queued = round % 2 == 0;
         loader.setPaused(queued);
-        if (queued) ASSERT_TRUE(Tolm::Test::eventually([&] { return loader.sleeping(); }));
+        if (queued) {
+            ASSERT_TRUE(Tolm::Test::eventually([&] { return loader.sleeping(); }));
+        }
         newLevel()->setLevel("data/levels/level23/", 22);
         testing::internal::CaptureStdout();
         level_->load();
         (void)testing::internal::GetCapturedStdout();
-        if (queued) EXPECT_GT(loader.queueLength(), 0u);
+        if (queued) {
+            EXPECT_GT(loader.queueLength(), 0u);
+        }
         newLevel();
         EXPECT_EQ(loader.queueLength(), 0u) << "a request given back is no longer queued";
         loader.setPaused(false);
