@@ -69,10 +69,22 @@ constexpr float kPi = 3.141592653589793f;
 // circle, or one that goes back to itself, would enter one another until the stack runs out.
 // Real chains are a few states deep.
 constexpr int kMaxNestedStateJumps = 64;
+// How many entries one outermost entry may bring about in all. An alert wakes every spawn
+// point in reach, so alert states that alert again branch at each depth: two such spawn
+// points would make 2^64 entries within the depth above.
+constexpr int kMaxStateJumpsAtOnce = 1024;
 int nestedStateJumps = 0;
+int stateJumpsAtOnce = 0;
+bool stateJumpsLogged = false;
 
 struct NestedStateJump {
-    NestedStateJump() { ++nestedStateJumps; }
+    NestedStateJump() {
+        if (nestedStateJumps++ == 0) {
+            stateJumpsAtOnce = 0;
+            stateJumpsLogged = false;
+        }
+        ++stateJumpsAtOnce;
+    }
     ~NestedStateJump() { --nestedStateJumps; }
     NestedStateJump(const NestedStateJump&) = delete;
     NestedStateJump& operator=(const NestedStateJump&) = delete;
@@ -99,10 +111,14 @@ void SpawnPoint::jumpToState(const AiTransition& transition, Level::Level& level
     if (stateName.find("(DYN)") != std::string::npos) moveMode = 1;
     const AiScript* s = script();
     if (s == nullptr) return;
-    if (nestedStateJumps >= kMaxNestedStateJumps) {
+    if (nestedStateJumps >= kMaxNestedStateJumps ||
+        (nestedStateJumps > 0 && stateJumpsAtOnce >= kMaxStateJumpsAtOnce)) {
         // The state is entered, but its instant transitions wait for the next event.
-        Tolm::logError(Tolm::engineLog, "AI script %s: states enter one another at once more than %d times; "
-                       "the chain stops in %s\n", s->name.c_str(), kMaxNestedStateJumps, stateName.c_str());
+        if (!stateJumpsLogged)
+            Tolm::logError(Tolm::engineLog, "AI script %s.ai:%d: states enter one another at once, %d deep or %d in all; "
+                           "the chain stops in %s\n", s->name.c_str(), static_cast<int>(transition.line),
+                           kMaxNestedStateJumps, kMaxStateJumpsAtOnce, stateName.c_str());
+        stateJumpsLogged = true;
         return;
     }
     const NestedStateJump nested;

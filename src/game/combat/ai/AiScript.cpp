@@ -284,6 +284,7 @@ std::optional<DataError> AiScript::load(const std::string& path, ClipIndex& clip
         const std::string target = slices.size() > 1 ? slices[1] : std::string();
         AiTransition transition;
         transition.sourceState = state;
+        transition.line = static_cast<int32_t>(n + 1);
         if (!params.empty()) Tolm::splitNarrow(removeSpacesNarrow(params), transition.params, ",", false);
         std::vector<std::string> fields;
         Tolm::splitNarrow(source, fields, "|", false);

@@ -82,6 +82,7 @@ struct AiTransition {
     int32_t repeatTo = 0;
     int32_t repeatFrom = 0;
     std::vector<AiCommand> commands;
+    int32_t line = 0;  // in its file, for messages
 };
 
 class AiScript {

@@ -9,6 +9,7 @@
 #include "AudioTestFiles.h"
 #include "audio/manager/SoundCategory.h"
 #include "audio/manager/SoundManager.h"
+#include "engine/core/Log.h"
 #include "engine/math/Random.h"
 #include "game/combat/CollisionWorld.h"
 #include "game/combat/CombatLists.h"
@@ -166,6 +167,39 @@ TEST_F(AiExecTest, InstantStateLoopsStopAndLeaveTheAiRunning) {
         EXPECT_TRUE(s.enterState("C", level(), 0));
         EXPECT_EQ(s.stateName, "C(STA)");
         EXPECT_EQ(s.aimBudget, 7.0f);
+    }
+}
+
+// Two spawn points whose alert state alerts again wake each other and themselves: every entry
+// enters both once more, so the chain branches at each depth. It still ends within the step,
+// with a warning naming the script, and both spawn points go on to other states. Each entry
+// queues a spawn, which counts the entries without moving anyone out of the alert's reach.
+TEST_F(AiExecTest, AlertsThatWakeOneAnotherStopWithinTheStep) {
+    const std::string script =
+        "ALERT(STA)[]\n_INSTANT|1->__NULL__|[0,0]|Alert:\"head,1000,X\" SPOWN_NEW:\"grunt,test,head\"\n"
+        "C(STA)[]\n_INSTANT|1->__NULL__|[0,0]|SET_HIT_COUNTER:\"7\"\n";
+    const int first = startScript(script);
+    const int second = addSpawn("walk", {"grunt", "test", "s2"}, 0);
+    mechanic->activate(second, level(), -1, -1, 1.0f);
+    ASSERT_TRUE(spawn(second).live());
+    mechanic->spawnQueue.clear();
+
+    Tolm::setDebuggerOutput(true);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(spawn(first).enterState("ALERT", level(), 0));
+    const std::string log = testing::internal::GetCapturedStderr();
+    Tolm::setDebuggerOutput(false);
+
+    const size_t entries = mechanic->spawnQueue.size();
+    EXPECT_GT(entries, 2u);
+    EXPECT_LT(entries, 10000u);
+    EXPECT_NE(log.find("test.ai:2:"), std::string::npos) << log.substr(0, 2000);
+    EXPECT_LT(log.size(), 2000u) << "one warning for the chain";
+    mechanic->spawnQueue.clear();
+    for (const int index : {first, second}) {
+        EXPECT_TRUE(spawn(index).enterState("C", level(), 0));
+        EXPECT_EQ(spawn(index).stateName, "C(STA)");
+        EXPECT_EQ(spawn(index).aimBudget, 7.0f);
     }
 }
 
