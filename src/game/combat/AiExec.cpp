@@ -185,7 +185,7 @@ void SpawnPoint::runCandidates(bool clipList, const std::vector<AiTransition>& l
     const int64_t to = t.repeatTo;
     repeatCountdown = Tolm::saturatingInt(static_cast<double>(to > from ? from + Tolm::randomInt() % (to - from)
                                                                         : from - 1));
-    for (const AiCommand& command : t.commands) runCommand(command, level, snapshot);
+    for (const AiCommand& command : t.commands) runCommand(command, t, level, snapshot);
 }
 
 bool SpawnPoint::enterState(const std::string& name, Level::Level& level, int player) {
@@ -224,7 +224,8 @@ Tolm::Matrix34 SpawnPoint::modelNodeAtCurrentTime(const std::string& name) const
     return t->model->getNodeTransform(t->model->findNode(name.c_str()), anim.current().time);
 }
 
-void SpawnPoint::runCommand(const AiCommand& c, Level::Level& level, const AnimSnapshot& snapshot) {
+void SpawnPoint::runCommand(const AiCommand& c, const AiTransition& from, Level::Level& level,
+                            const AnimSnapshot& snapshot) {
     GameState& game = *GameState::instance();
     const int causing = anim.causingPlayer();
     PlayerInfo* cp = playerRecord(causing);
@@ -363,6 +364,7 @@ void SpawnPoint::runCommand(const AiCommand& c, Level::Level& level, const AnimS
         request.offset = modelNodeAtCurrentTime(arg(c, 2));
         request.typeList = arg(c, 0);
         request.aiScript = arg(c, 1);
+        if (const AiScript* s = script()) request.origin = s->name + ".ai:" + std::to_string(from.line);
         const_cast<Mechanic*>(manager)->queueSpawn(request);
         break;
     }

@@ -109,6 +109,7 @@ void Mechanic::resetForLevel(Level::Level& lvl) {
     // asked for (their nodes belong to the map before).
     clearShotQueues();
     spawnQueue.clear();
+    scriptSpawnLimitLogged = false;
     keepAlive();
     spawnPoints.clear();
     collisionWorld().clear();

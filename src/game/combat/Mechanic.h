@@ -37,6 +37,7 @@ struct SpawnRequest {
     std::string aiScript;
     float startFrame = 0.0f;
     float endFrame = 0.0f;
+    std::string origin;  // the asking script and line, for messages
 };
 
 // The spawn point name the spawn queue gives its spawn points.
@@ -87,6 +88,10 @@ public:
     void markCoveredFrom(bool side0, bool side1, bool side2);
     void resetAccuracyOutsideCover(bool side0, bool side1, bool side2);
     void recycleDead();
+    // Spawn points made by scripts stay in the list for the whole run. A script that spawns
+    // itself (at its start or every pass of a clip) would double them until memory runs out,
+    // so the queue makes no more once a run holds this many; the first refusal is logged.
+    static constexpr int kMaxScriptSpawns = 1024;
     void queueSpawn(const SpawnRequest& request);
     // One node of a spawn point's model in the world at its current pose.
     Tolm::Vec3 nodeWorldPosition(int spawn, int node);
@@ -238,6 +243,8 @@ public:
     std::vector<std::string> colliderNames;
     // The owning level, refreshed every tick.
     Level::Level* level = nullptr;
+    // This run has refused a spawn at kMaxScriptSpawns and said so.
+    bool scriptSpawnLimitLogged = false;
 
 private:
     // The per-level state a level start begins from: no spawn points, colliders, decals or shot

@@ -3,6 +3,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/math/SaturatingInt.h"
 #include "game/combat/CollisionWorld.h"
 #include "game/combat/CombatLists.h"
@@ -103,7 +104,19 @@ void Mechanic::runSpawnQueue(Level::Level& lvl) {
     // queue for the next tick, like every request made after this point of the tick.
     std::vector<SpawnRequest> requests;
     requests.swap(spawnQueue);
+    if (requests.empty()) return;
+    int spawned = 0;
+    for (const SpawnPoint& s : spawnPoints) spawned += s.spawnName == kAutoSpawnName ? 1 : 0;
     for (const SpawnRequest& request : requests) {
+        if (spawned >= kMaxScriptSpawns) {
+            if (!scriptSpawnLimitLogged)
+                Tolm::logWarning(Tolm::engineLog, "AI script %s: the level already holds %d spawned enemies; "
+                                 "SPOWN_NEW of %s (script %s) makes no more in this run\n", request.origin.c_str(),
+                                 kMaxScriptSpawns, request.typeList.c_str(), request.aiScript.c_str());
+            scriptSpawnLimitLogged = true;
+            break;
+        }
+        ++spawned;
         SpawnPoint s;
         s.initFromNode(request.node, lvl.map, 1.0f, kStageNever, {request.typeList, request.aiScript, kAutoSpawnName},
                        true);

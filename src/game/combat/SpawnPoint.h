@@ -223,7 +223,9 @@ private:
     // Draws one of the candidates by weight and runs it.
     void runCandidates(bool clipList, const std::vector<AiTransition>& list, Level::Level& level,
                        const AnimSnapshot& snapshot);
-    void runCommand(const AiCommand& command, Level::Level& level, const AnimSnapshot& snapshot);
+    // from: the transition the command belongs to.
+    void runCommand(const AiCommand& command, const AiTransition& from, Level::Level& level,
+                    const AnimSnapshot& snapshot);
     // The kill bookkeeping a script declares (KILL_SIDE_LOGIC) and the one a hit makes share
     // the kill counts by the weapon in hand (empty: none), the kill achievements and the
     // type's bonus or the kill chain.

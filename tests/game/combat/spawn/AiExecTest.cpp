@@ -367,6 +367,34 @@ TEST_F(AiExecTest, SpawnsAskedForByQueuedSpawnsAllGoLive) {
     EXPECT_TRUE(mechanic->spawnQueue.empty());
 }
 
+// A script whose start and whose clip end each spawn one more of itself doubles its spawn points
+// with every pass of the clip. The level takes spawns up to its limit, says so once with the
+// script's file, and goes on.
+TEST_F(AiExecTest, ScriptThatSpawnsItselfStopsAtTheSpawnLimit) {
+    startScript("A(STA)[]\n_START|1->IDLE|[0,0]|GoTo:\"A\" SPOWN_NEW:\"grunt,test,head\"\n"
+                "IDLE|1->IDLE|[0,0]|SPOWN_NEW:\"grunt,test,head\"\n");
+    const auto spawned = [&] {
+        return static_cast<int>(std::count_if(mechanic->spawnPoints.begin(), mechanic->spawnPoints.end(),
+                                               [](const SpawnPoint& s) { return s.spawnName == kAutoSpawnName; }));
+    };
+    Tolm::setDebuggerOutput(true);
+    testing::internal::CaptureStderr();
+    // Up to three more passes of the clip once the limit is reached; past it, no further tick.
+    int ticksAtLimit = 0;
+    for (int ticks = 0; ticks < 3000 && ticksAtLimit < 300 && spawned() <= Mechanic::kMaxScriptSpawns; ++ticks) {
+        tick();
+        if (spawned() == Mechanic::kMaxScriptSpawns) ++ticksAtLimit;
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    Tolm::setDebuggerOutput(false);
+
+    EXPECT_EQ(spawned(), Mechanic::kMaxScriptSpawns);
+    EXPECT_LE(mechanic->spawnQueue.size(), mechanic->spawnPoints.size());
+    const size_t warning = log.find("AI script test.ai:");
+    ASSERT_NE(warning, std::string::npos) << log.substr(0, 2000);
+    EXPECT_EQ(log.find("AI script", warning + 1), std::string::npos) << "warned once";
+}
+
 TEST_F(AiExecTest, KillSideLogicWithoutAPlayerOnlyClearsTheShotSchedule) {
     SpawnPoint& s = spawn(startScript("EVT(STA)[]\n_INSTANT|1->__NULL__|[0,0]|KILL_SIDE_LOGIC:\n"));
     combatLists().enemyTypes.back().points = 40;

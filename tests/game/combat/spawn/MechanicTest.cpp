@@ -122,14 +122,14 @@ TEST_F(MechanicTest, ALevelStartAndARetryShowNoShotEffectOfTheLostRun) {
 // node belongs to the map before), while a checkpoint keeps the queue it was saved with.
 TEST_F(MechanicTest, ALevelStartDropsTheLastRunsQueuedSpawnsAndACheckpointKeepsThem) {
     addType("grunt");
-    mechanic->queueSpawn({nodeRef("hold"), {}, "grunt", "idle", 0.0f, 0.0f});
+    mechanic->queueSpawn({nodeRef("hold"), {}, "grunt", "idle", 0.0f, 0.0f, {}});
     level().saveCheckpoint();
     level().restoreCheckpoint();
     tick();
     ASSERT_EQ(mechanic->spawnPoints.size(), 1u);
     EXPECT_TRUE(spawn(0).live());
 
-    mechanic->queueSpawn({nodeRef("hold"), {}, "grunt", "idle", 0.0f, 0.0f});
+    mechanic->queueSpawn({nodeRef("hold"), {}, "grunt", "idle", 0.0f, 0.0f, {}});
     level().start();
     tick();
     EXPECT_TRUE(mechanic->spawnPoints.empty());
@@ -178,7 +178,7 @@ TEST_F(MechanicTest, CheckpointBringsTheCombatStateBack) {
     look({2, 0, 0}, {1, 0, 0});
     tick();
     spawn(1).reset();
-    mechanic->queueSpawn({nodeRef("hold"), {}, "grunt", "idle", 0.0f, 0.0f});
+    mechanic->queueSpawn({nodeRef("hold"), {}, "grunt", "idle", 0.0f, 0.0f, {}});
     tick();
     ASSERT_EQ(mechanic->spawnPoints.size(), 3u);
     EXPECT_NE(spawn(a).pathPos, saved.pathPos);
