@@ -109,7 +109,13 @@ DynamicIndexBuffer* RenderQueue::sharedIndexBuffer() { return sharedIndices; }
 void RenderQueue::lockBuffers() {
     if (writePointer_) return;
     writePointer_ = static_cast<QuadVertex*>(vertexBuffer_.lock(Tolm::Gpu::Lock::Discard));
-    if (writePointer_) loggedUnlockedQuad_ = false;
+    if (writePointer_) {
+        loggedUnlockedQuad_ = false;
+        return;
+    }
+    // A lost device has no buffer to lock: the lock is taken once a reset has made one, so
+    // that the frame being filled then does not drop its quads.
+    relockAfterReset_ = true;
 }
 
 void RenderQueue::unlockBuffers() {

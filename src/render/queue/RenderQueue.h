@@ -54,7 +54,8 @@ public:
     RenderQueue& operator=(const RenderQueue&) = delete;
 
     // Locks the whole vertex buffer with discard; unlock uploads only the quads written. Both
-    // run on the device thread.
+    // run on the device thread. A lock asked for while the device is lost (no buffer) is
+    // taken by the reset that brings the buffer back.
     void lockBuffers() override;
     void unlockBuffers() override;
     void onDeviceLost() override;
@@ -144,7 +145,8 @@ private:
     DynamicVertexBuffer vertexBuffer_;
     QuadVertex* writePointer_ = nullptr;
     bool loggedUnlockedQuad_ = false;
-    // Set while a reset has taken the buffer of a locked queue: its written vertices wait here.
+    // Set while a reset has taken the buffer of a locked queue (its written vertices wait
+    // here), or while a lock found no buffer to lock: the next reset locks the queue.
     bool relockAfterReset_ = false;
     std::vector<QuadVertex> lostVertices_;
     QueueFrameSettings settings_;

@@ -1,11 +1,12 @@
 // A window whose frames are asked for while a failed reset has left it without a back buffer:
-// once a later reset succeeds, the renderer draws the window's picture again.
+// once a later reset succeeds, the renderer draws the window's picture again, its quads too.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "FrameFixture.h"
+#include "render/DeferredRelease.h"
 #include "render/CreateRender.h"
 #include "render/RenderWindow.h"
 #include "render/Render_DX9.h"
@@ -75,6 +76,73 @@ TEST_F(WindowRecoveryTest, FramesDuringAFailedResetLeaveTheWindowDrawableOnceThe
         setRender(nullptr);
         device_ = nullptr;
     }
+}
+
+// Frames as the engine's device runner draws them: the queue is unlocked, drawn, emptied and
+// locked again for the next fill. The locks taken while the device was lost got no buffer; the
+// first frames after the device is back must still draw the quads filled into them.
+TEST_F(WindowRecoveryTest, QuadsFilledRightAfterARecoveredFailedResetAreDrawn) {
+    IRender* render = createRender(params_);
+    ASSERT_NE(render, nullptr);
+    render->takeDeviceThread();
+    device_ = dx9Context->device();
+    RenderWindow* window = render->getWindow(0);
+    RenderQueue* queue = render->createRenderQueue();
+    RenderTexture* white = solidTexture(0xFFFFFFFF);
+    const int32_t whole[4] = {0, 0, kSize, kSize};
+    const Tolm::Matrix34 view;
+    const Tolm::Matrix44 projection = Tolm::Matrix44::perspective(1.5707964f, 1.0f, 1.0f, 100.0f);
+    const auto frame = [&] {
+        queue->setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        queue->setViewport(whole);
+        queue->setCamera(&view, &projection, nullptr);
+        // An orange quad over the middle of the picture, drawn from the queue's vertex buffer.
+        const Tolm::Vec3 corners[4] = {{-2, 2, -5}, {2, 2, -5}, {2, -2, -5}, {-2, -2, -5}};
+        const float uv[4][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {0, 1, 0, 0}};
+        const float orange[4][4] = {{1, 0.5f, 0, 1}, {1, 0.5f, 0, 1}, {1, 0.5f, 0, 1}, {1, 0.5f, 0, 1}};
+        queue->addQuad3D(corners, uv, orange, white, nullptr, 0, 0);
+        queue->unlockBuffers();
+        render->setTargetWindow(window);
+        render->renderQueue(queue);
+        queue->reset();
+        queue->lockBuffers();
+    };
+    const auto picture = [&](const char* name) {
+        std::vector<uint32_t> pixels = window->backBuffer() != nullptr ? readSurface(window->backBuffer())
+                                                                       : std::vector<uint32_t>{};
+        if (!pixels.empty()) keepPicture(pixels, kSize, kSize, name);
+        return pixels;
+    };
+
+    queue->lockBuffers();
+    frame();
+    const std::vector<uint32_t> before = picture("before");
+    ASSERT_FALSE(before.empty());
+    const uint32_t middle = before[static_cast<size_t>(kSize / 2 * kSize + kSize / 2)];
+    ASSERT_GT(static_cast<int>(middle >> 16 & 0xFF), 100) << "the quad is not drawn at all";
+
+    device_->failNextReset();
+    EXPECT_FALSE(dx9Context->reset());
+    frame();
+    frame();
+    ASSERT_TRUE(dx9Context->reset());
+    for (const char* name : {"first_after", "second_after"}) {
+        SCOPED_TRACE(name);
+        frame();
+        const std::vector<uint32_t> after = picture(name);
+        ASSERT_EQ(after.size(), before.size());
+        int differing = 0;
+        for (size_t i = 0; i < after.size(); ++i) differing += (after[i] & 0xFFFFFF) != (before[i] & 0xFFFFFF) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "pixels that differ from the frame before the reset";
+    }
+
+    if (queue->locked()) queue->unlockBuffers();
+    delete queue;
+    deferredRelease(white);
+    render->shutdown();
+    delete render;
+    setRender(nullptr);
+    device_ = nullptr;
 }
 
 }  // namespace
