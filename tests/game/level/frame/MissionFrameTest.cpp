@@ -5,8 +5,10 @@
 // compared with its stored picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +27,8 @@
 #include "game/shell/Tweaks.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
+#include "render/RenderWindow.h"
+#include "render/UnmanagedResource.h"
 #include "scene/SceneArena.h"
 #include "scene/SceneFrame.h"
 #include "startup/EngineStatics.h"
@@ -107,6 +111,20 @@ protected:
         LevelFrameTest::TearDown();
     }
 
+    // The sample mission loaded as the game loads it, with its particles, footsteps and harm sounds.
+    void loadSampleMission() {
+        LevelTest::TestLevel& level = *rig_.level_;
+        Level::Level::preloadParticles(&level);
+        level.loadFootsteps();
+        level.loadHarmSounds();
+        level.setLevel("data/levels/level23/", 22);
+        testing::internal::CaptureStdout();
+        level.load();
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(Tolm::Test::eventually([&] { return level.isLoaded(); }));
+        ASSERT_FALSE(level.loadError()) << level.loadErrorMessage();
+    }
+
     std::vector<uint32_t> frame() {
         queue_->reset();
         queue_->setClearColor(0.35f, 0.5f, 0.65f, 1.0f);
@@ -136,15 +154,7 @@ protected:
 
 TEST_F(LevelFramesMission, ChosenTimesOfTheSampleMission) {
     LevelTest::TestLevel& level = *rig_.level_;
-    Level::Level::preloadParticles(&level);
-    level.loadFootsteps();
-    level.loadHarmSounds();
-    level.setLevel("data/levels/level23/", 22);
-    testing::internal::CaptureStdout();
-    level.load();
-    testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(Tolm::Test::eventually([&] { return level.isLoaded(); }));
-    ASSERT_FALSE(level.loadError()) << level.loadErrorMessage();
+    ASSERT_NO_FATAL_FAILURE(loadSampleMission());
     // The gesture at 10 s is missed: the player takes 5 and the hit marks and blood show.
     rig_.combat->failMode = 1;
     rig_.combat->failValue = 5;
@@ -207,6 +217,80 @@ TEST_F(LevelFramesMission, ChosenTimesOfTheSampleMission) {
         if (worst >= 0) {
             EXPECT_LE(worst, kTolerance) << "against " << golden << "; the frame is at " << path;
         }
+    }
+}
+
+// A device reset in the middle of the level: the frame drawn right after it shows what the frame
+// before it showed (the sample level has no post effect whose history a reset starts again).
+// Each way a reset comes: the device's own, the registry's two walks alone, and a window
+// resized to another size and back.
+TEST_F(LevelFramesMission, AFrameAfterADeviceResetShowsWhatTheFrameBeforeItShowed) {
+    LevelTest::TestLevel& level = *rig_.level_;
+    ASSERT_NO_FATAL_FAILURE(loadSampleMission());
+    rig_.combat->failMode = 1;
+    rig_.combat->failValue = 5;
+
+    struct Reset {
+        const char* name;
+        float at;
+        float fade;
+        std::function<void()> run;
+    };
+    RenderWindow* window = dx9Context->getWindow(0);
+    const Reset resets[] = {
+        {"LevelReset_filmText_device", 2.0f, 0.0f, [] { ASSERT_TRUE(dx9Context->reset()); }},
+        {"LevelReset_stage_walks", 8.0f, 0.0f,
+         [] {
+             UnmanagedResource::loseAll();
+             UnmanagedResource::resetAll();
+         }},
+        {"LevelReset_halfFade_resize", 8.5f, 0.5f,
+         [window] {
+             const int32_t width = window->getDesc().width, height = window->getDesc().height;
+             window->resize(width + 16, height + 8);
+             window->resize(width, height);
+             ASSERT_NE(window->backBuffer(), nullptr);
+         }},
+        {"LevelReset_missedGesture_device", 12.6f, 0.0f, [] { ASSERT_TRUE(dx9Context->reset()); }},
+    };
+    struct Pair {
+        std::vector<uint32_t> before, after;
+    };
+    std::map<std::string, Pair> taken;
+    size_t next = 0;
+    level.realTick = true;
+    level.realScript = true;
+    level.onUpdate = [&] {
+        if (next >= std::size(resets) || level.levelClock < resets[next].at) return;
+        const Reset& reset = resets[next++];
+        const float fade = level.fadeValue;
+        if (reset.fade > 0.0f) level.fadeValue = reset.fade;
+        frame();  // the layout shows the labels' texts of the frame before, as in the game
+        Pair& pair = taken[reset.name];
+        pair.before = frame();
+        reset.run();
+        pair.after = frame();
+        level.fadeValue = fade;
+    };
+    EXPECT_EQ(level.play(false, nullptr), u"VICTORY");
+    ASSERT_EQ(next, std::size(resets));
+    for (const Reset& reset : resets) {
+        SCOPED_TRACE(reset.name);
+        const Pair& pair = taken[reset.name];
+        savePicture(std::string(reset.name) + "_before", pair.before, kFrameWidth, kFrameHeight);
+        savePicture(std::string(reset.name) + "_after", pair.after, kFrameWidth, kFrameHeight);
+        ASSERT_EQ(pair.after.size(), pair.before.size());
+        int differing = 0, worst = 0;
+        for (size_t i = 0; i < pair.before.size(); ++i) {
+            int largest = 0;
+            for (int shift : {0, 8, 16})
+                largest = std::max(largest, std::abs(static_cast<int>(pair.before[i] >> shift & 0xFF) -
+                                                     static_cast<int>(pair.after[i] >> shift & 0xFF)));
+            differing += largest > 2 ? 1 : 0;
+            worst = std::max(worst, largest);
+        }
+        EXPECT_EQ(differing, 0) << "pixels that differ from the frame before the reset; the largest difference is "
+                                << worst;
     }
 }
 
