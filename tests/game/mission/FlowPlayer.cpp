@@ -8,6 +8,12 @@
 #include "RunInput.h"
 #include "draw2d/Image.h"
 #include "engine/strings/WideNarrow.h"
+#include "frame/Engine.h"
+#include "platform/gpu/Device.h"
+#include "render/DX9Context.h"
+#include "render/RenderView.h"
+#include "render/RenderWindow.h"
+#include "render/UnmanagedResource.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
@@ -329,6 +335,31 @@ bool FlowPlayer::step(const FlowStep& step) {
         }
         picture(step);
         return true;
+    case FlowAction::Reset:
+        // The frame asked for here is drawn and presented; its present finds the device lost,
+        // and the engine resets the device as the next frame begins. The step ends once it has.
+        if (phase_ == 0) {
+            lossesAtStart_ = Tolm_render::UnmanagedResource::lossCount();
+            Tolm_render::dx9Context->device()->simulateDeviceLost();
+            requestFrame();
+            phase_ = 1;
+            return false;
+        }
+        if (phase_ == 1) {
+            Frame lost;
+            if (!takeFrame(lost)) fail(step, "no frame drawn to lose the device in");
+            phase_ = 2;
+        }
+        if (Tolm_render::UnmanagedResource::lossCount() == lossesAtStart_) return false;
+        report(step.text);
+        return true;
+    case FlowAction::Resize: {
+        const uint64_t losses = Tolm_render::UnmanagedResource::lossCount();
+        Tolm::engine.resizeWindow(Tolm::renderViews[0].window(), std::stoi(step.name), std::stoi(step.value));
+        if (Tolm_render::UnmanagedResource::lossCount() == losses) fail(step, "the device was not reset");
+        report(step.text);
+        return true;
+    }
     case FlowAction::Mission:
         if (phase_ == 0) {
             // The mission scripts are written from a level whose pointer starts at the screen's

@@ -54,6 +54,7 @@ private:
     int64_t phaseSince_ = 0;  // the clock when a key or button went down, or a button came up
     const void* screenAtStart_ = nullptr;
     const Modul* pictureScreen_ = nullptr;  // the screen whose frame a picture asked for
+    uint64_t lossesAtStart_ = 0;             // the device's losses when a reset step began
     int checks_ = 0;
     int64_t doneAt_ = -1;
     // The saved files' bytes of the "keep" steps, by name.

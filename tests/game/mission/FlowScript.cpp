@@ -161,6 +161,18 @@ struct Reader {
                 words[0].front() == '.' || (words.size() == 2 && !parseTicks(words[1], step.settleTicks)))
                 return why = "expected: picture NAME [TICKS] (a plain file name, the ticks to let the screen settle)", false;
             step.name = words[0];
+        } else if (verb == "reset") {
+            step.action = FlowAction::Reset;
+            if (!words.empty()) return why = "reset takes nothing", false;
+            step.limitTicks = kWaitLimitTicks;
+        } else if (verb == "resize") {
+            step.action = FlowAction::Resize;
+            int width = 0, height = 0;
+            if (words.size() != 2 || !parseTicks(words[0], width) || !parseTicks(words[1], height) || width == 0 ||
+                height == 0)
+                return why = "expected: resize WIDTH HEIGHT (pixels)", false;
+            step.name = words[0];
+            step.value = words[1];
         } else if (verb == "include") {
             if (words.size() != 1) return why = "expected: include FILE", false;
             return read((folder / words[0]).string(), out, error);

@@ -29,6 +29,11 @@
 //                                 without "." or ".." parts, "profiles/02.prof") kept for later
 //   expect unchanged FILE         a check that FILE holds the bytes kept by its "keep"
 //   picture NAME                  the next frame read back, written as NAME.png beside the log
+//   reset                         the device lost at the next frame's present (that frame is
+//                                 drawn and not shown), so that the engine resets it before the
+//                                 frame after, as it does for a device the system took away; the
+//                                 step ends once the device is reset (limit 3,000 ticks)
+//   resize WIDTH HEIGHT           window 0 resized through the engine, which resets the device
 //   mission FILE [through TICK]   the next level's play runs that mission script from its first
 //                                 tick (with "through", its lines up to the first one past TICK);
 //                                 the flow goes on when its lines are played, or when the
@@ -43,7 +48,7 @@
 
 namespace MissionRun {
 
-enum class FlowAction { Click, Type, Key, Continue, WaitScreen, WaitState, WaitShown, ExpectScreen, ExpectState, ExpectProfile, ExpectPlaced, ExpectHall, ExpectMission, ExpectLabel, Keep, ExpectUnchanged, Picture, Mission };
+enum class FlowAction { Click, Type, Key, Continue, WaitScreen, WaitState, WaitShown, ExpectScreen, ExpectState, ExpectProfile, ExpectPlaced, ExpectHall, ExpectMission, ExpectLabel, Keep, ExpectUnchanged, Picture, Reset, Resize, Mission };
 
 struct FlowStep {
     FlowAction action = FlowAction::Click;
