@@ -341,6 +341,7 @@ bool FlowPlayer::step(const FlowStep& step) {
         if (phase_ == 0) {
             lossesAtStart_ = Tolm_render::UnmanagedResource::lossCount();
             Tolm_render::dx9Context->device()->simulateDeviceLost();
+            if (step.name == "failing") Tolm_render::dx9Context->device()->failNextReset();
             requestFrame();
             phase_ = 1;
             return false;
@@ -350,7 +351,8 @@ bool FlowPlayer::step(const FlowStep& step) {
             if (!takeFrame(lost)) fail(step, "no frame drawn to lose the device in");
             phase_ = 2;
         }
-        if (Tolm_render::UnmanagedResource::lossCount() == lossesAtStart_) return false;
+        // Every reset, failed or not, first gives the device objects up.
+        if (Tolm_render::UnmanagedResource::lossCount() < lossesAtStart_ + (step.name == "failing" ? 2 : 1)) return false;
         report(step.text);
         return true;
     case FlowAction::Resize: {

@@ -163,7 +163,9 @@ struct Reader {
             step.name = words[0];
         } else if (verb == "reset") {
             step.action = FlowAction::Reset;
-            if (!words.empty()) return why = "reset takes nothing", false;
+            if (words.size() > 1 || (words.size() == 1 && words[0] != "failing"))
+                return why = "expected: reset [failing]", false;
+            if (!words.empty()) step.name = words[0];
             step.limitTicks = kWaitLimitTicks;
         } else if (verb == "resize") {
             step.action = FlowAction::Resize;

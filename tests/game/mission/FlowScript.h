@@ -29,10 +29,12 @@
 //                                 without "." or ".." parts, "profiles/02.prof") kept for later
 //   expect unchanged FILE         a check that FILE holds the bytes kept by its "keep"
 //   picture NAME                  the next frame read back, written as NAME.png beside the log
-//   reset                         the device lost at the next frame's present (that frame is
+//   reset [failing]               the device lost at the next frame's present (that frame is
 //                                 drawn and not shown), so that the engine resets it before the
 //                                 frame after, as it does for a device the system took away; the
-//                                 step ends once the device is reset (limit 3,000 ticks)
+//                                 step ends once the device is reset (limit 3,000 ticks). With
+//                                 "failing" the engine's first reset fails and a later one is
+//                                 let through
 //   resize WIDTH HEIGHT           window 0 resized through the engine, which resets the device
 //   mission FILE [through TICK]   the next level's play runs that mission script from its first
 //                                 tick (with "through", its lines up to the first one past TICK);

@@ -42,7 +42,7 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
                                    "expect placed 1\npicture hall\nexpect hall place 1\nexpect hall score 2600\n"
                                    "expect mission 1\nmission sub/play.txt through 7\nexpect label LABEL_TimeP1  0:59 s\n"
                                    "keep profiles/02.prof\nexpect unchanged profiles/02.prof\n"
-                                   "expect profile name Zoë Åström\nreset\nresize 400 240\n");
+                                   "expect profile name Zoë Åström\nreset\nreset failing\nresize 400 240\n");
     FlowScript script;
     std::string error;
     ASSERT_TRUE(readFlowScript(path, script, error)) << error;
@@ -71,6 +71,7 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
         "expect unchanged profiles/02.prof|profiles/02.prof||0",
         "expect profile name Zoë Åström|name|Zoë Åström|0",
         "reset|||3000",
+        "reset failing|failing||3000",
         "resize 400 240|400|240|0",
     };
     EXPECT_EQ(seen, expected);
@@ -115,7 +116,8 @@ TEST_F(FlowScriptFiles, RefusesBadLinesNamingFileAndLine) {
         {"mission m.txt until 8", "expected: mission FILE [through TICK]"},
         {"mission m.txt through", "expected: mission FILE [through TICK]"},
         {"include a.txt b.txt", "expected: include FILE"},
-        {"reset now", "reset takes nothing"},
+        {"reset now", "expected: reset [failing]"},
+        {"reset failing twice", "expected: reset [failing]"},
         {"resize 400", "expected: resize WIDTH HEIGHT (pixels)"},
         {"resize 0 240", "expected: resize WIDTH HEIGHT (pixels)"},
         {"resize 400 -240", "expected: resize WIDTH HEIGHT (pixels)"},
