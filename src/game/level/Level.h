@@ -6,6 +6,7 @@
 //
 // Main thread only.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -146,7 +147,9 @@ public:
 
     // --- The level script. Reads the script of the archive entry into the event list, loading
     // the tracks, vignettes and on-camera assets it names; false when the entry is missing.
-    bool parseScript(const Blob& archive, const std::string& path, ScriptNames& names);
+    // problemCount, when given, receives how many problems the parse printed.
+    bool parseScript(const Blob& archive, const std::string& path, ScriptNames& names,
+                     std::size_t* problemCount = nullptr);
     // Runs one event; the answer: 0 go on, 1 stop this tick's dispatch, 2 the level ended.
     virtual int runScriptEvent(const LevelScriptEvent& event);
     // The cutscene skip: runs the events before the target that leave lasting state behind.
@@ -194,9 +197,10 @@ public:
     // The sound sets of "data/sounds/footsteps.cfg" and "data/sounds/harm.cfg".
     void loadFootsteps();
     void loadHarmSounds();
-    // The script check: parses the script of "data/ls.zip" at path, then forgets its events.
-    // False when the archive has no such entry or the script holds no event.
-    bool preloadScript(const std::string& path);
+    // The script check: parses the script of "data/ls.zip" at path (its problems printed), then
+    // forgets its events.
+    enum class ScriptCheck { Good, Missing, NoEvents, Faulty };
+    ScriptCheck preloadScript(const std::string& path);
 
     // The level's "_usedEnemis" lines, read by the load; the map adds the enemy types only its
     // nodes name, and the combat loads them all.

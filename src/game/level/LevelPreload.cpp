@@ -56,13 +56,17 @@ void Level::loadSoundSets(const std::string& path, SoundSets& sets) {
 void Level::loadFootsteps() { loadSoundSets("data/sounds/footsteps.cfg", footstepSets()); }
 void Level::loadHarmSounds() { loadSoundSets("data/sounds/harm.cfg", harmSets()); }
 
-bool Level::preloadScript(const std::string& path) {
+Level::ScriptCheck Level::preloadScript(const std::string& path) {
     const Blob scripts("data/ls.zip", nullptr);
     ScriptNames names;
     scriptEvents().clear();
-    const bool found = parseScript(scripts, path, names) && !scriptEvents().empty();
+    std::size_t problems = 0;
+    const bool found = parseScript(scripts, path, names, &problems);
+    const bool events = !scriptEvents().empty();
     scriptEvents().clear();
-    return found;
+    if (!found) return ScriptCheck::Missing;
+    if (!events) return ScriptCheck::NoEvents;
+    return problems == 0 ? ScriptCheck::Good : ScriptCheck::Faulty;
 }
 
 }  // namespace Level

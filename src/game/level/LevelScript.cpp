@@ -121,9 +121,9 @@ float stagePace(float speed, float factor) {
 
 }  // namespace
 
-bool Level::parseScript(const Blob& archive, const std::string& path, ScriptNames& names) {
+bool Level::parseScript(const Blob& archive, const std::string& path, ScriptNames& names, std::size_t* problemCount) {
     LevelScriptHooks hooks(*this);
-    return parseScriptEntry(archive, path, hooks, names, scriptEvents());
+    return parseScriptEntry(archive, path, hooks, names, scriptEvents(), problemCount);
 }
 
 bool Level::nodePosition(const char* node, float time, Tolm::Matrix34& matrix) {

@@ -40,11 +40,18 @@ void runTestScriptMode() {
     char path[96];
     std::snprintf(path, sizeof path, "data/levels/level%02ld/level%02ld_00.ls", number, number);
     std::printf("Sprawdzanie pliku %s\n", path);
-    if (!gameLevel().preloadScript(path)) {
+    switch (gameLevel().preloadScript(path)) {
+    case Level::Level::ScriptCheck::Good: std::printf("Poprawny\n"); break;
+    case Level::Level::ScriptCheck::Missing:
+    case Level::Level::ScriptCheck::NoEvents:
         std::printf("testScript - data/ls.zip has no events for %s\n", path);
         setProgramExitStatus(1);
-    } else {
-        std::printf("Poprawny\n");
+        break;
+    // The parse printed the problems; the lines they name are lost to the level.
+    case Level::Level::ScriptCheck::Faulty:
+        std::printf("testScript - %s has errors\n", path);
+        setProgramExitStatus(1);
+        break;
     }
     std::fflush(stdout);
     // Someone at a terminal gets to read the result before a console window would close.

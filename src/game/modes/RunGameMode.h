@@ -16,7 +16,8 @@ void runGameMode();
 void runViewerMode(const std::string& modeName);
 // The font table, the recognizers and the loading screen, then back.
 void runEditorMode();
-// Parses the level script the viewer's configuration names, as a check.
+// Parses the level script the viewer's configuration names, as a check: "Poprawny" only for a
+// script with events and no problems; otherwise the program ends with status 1.
 void runTestScriptMode();
 
 // The online-services kit of this build: its availability check answers "unavailable" at once.

@@ -612,7 +612,7 @@ void printScriptProblems(const std::string& path, const std::vector<std::string>
 }
 
 bool parseScriptEntry(const Blob& archive, const std::string& path, ScriptHooks& hooks, ScriptNames& names,
-                      std::vector<LevelScriptEvent>& events) {
+                      std::vector<LevelScriptEvent>& events, std::size_t* problemCount) {
     const std::string entry = path.size() > 5 ? path.substr(5) : std::string();
     const std::unique_ptr<Tolm::MemFile> file(archive.open(entry));
     if (!file) {
@@ -621,7 +621,9 @@ bool parseScriptEntry(const Blob& archive, const std::string& path, ScriptHooks&
     }
     std::vector<std::string> lines;
     Tolm::readBlobLinesTraced(lines, entry, archive);
-    printScriptProblems(path, parseScriptLines(lines, hooks, names, events));
+    const std::vector<std::string> problems = parseScriptLines(lines, hooks, names, events);
+    printScriptProblems(path, problems);
+    if (problemCount != nullptr) *problemCount = problems.size();
     return true;
 }
 

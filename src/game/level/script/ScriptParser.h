@@ -3,6 +3,7 @@
 // list, collects the sounds and particle systems the script uses and the problems it found.
 // What the reader needs of a level goes through ScriptHooks, so scripts can be read
 // without one.
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,8 +64,9 @@ std::vector<std::string> parseScriptLines(const std::vector<std::string>& lines,
 void printScriptProblems(const std::string& path, const std::vector<std::string>& problems);
 
 // Reads the script of the archive entry named by path without its leading "data/", parses
-// it into `events` and prints its problems. A missing entry is reported and gives false.
+// it into `events` and prints its problems; problemCount, when given, receives how many. A
+// missing entry is reported and gives false.
 bool parseScriptEntry(const Blob& archive, const std::string& path, ScriptHooks& hooks, ScriptNames& names,
-                      std::vector<LevelScriptEvent>& events);
+                      std::vector<LevelScriptEvent>& events, std::size_t* problemCount = nullptr);
 
 }  // namespace Level
