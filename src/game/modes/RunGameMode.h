@@ -12,7 +12,8 @@ namespace Tolm {
 // tuning, recognizers, the click sound, every screen built and loaded behind the loading
 // screen ("STARTING"), then the menu manager's run. Returns when the menu manager does.
 void runGameMode();
-// The level viewer: plays the level of "data/config_viewer.txt" over and over.
+// The level viewer: plays the level of "data/config_viewer.txt" over and over. It returns, with
+// the program's status 1, when the configuration names no level or the level does not load.
 void runViewerMode(const std::string& modeName);
 // The font table, the recognizers and the loading screen, then back.
 void runEditorMode();

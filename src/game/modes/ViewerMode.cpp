@@ -112,6 +112,14 @@ void runViewerMode(const std::string& modeName) {
                                              menuScreenOrStandIn(table.options, "newOptions"),
                                              CommonAssets::instance(), &level, SignInModul::instance()};
         table.showLoading("STARTING", screens);
+        // A level its load refused has no script or map to play: it would run for ever on
+        // nothing, while the log line that tells why scrolls away.
+        if (level.loadError()) {
+            logError(engineLog, "levelViewer - level %d could not be loaded: %s\n", config.levelNumber,
+                     level.loadErrorMessage().c_str());
+            setProgramExitStatus(1);
+            return;
+        }
         say("levelViewer - starting");
         CommonAssets::instance()->enter();
         say("levelViewer - assets - reset");
