@@ -1,6 +1,7 @@
 // tolm-model: model files for people who make them.
 //   tolm-model convert IN OUT [--cooc]   any model file (3DN, XDN, "CooC" XDN) to XDN;
-//                                        --cooc writes it compressed ("CooC", level 5)
+//                                        --cooc writes it compressed ("CooC", level 5);
+//                                        a material head stays in front of the model
 //   tolm-model dump FILE                 the callback sequence of the model, one line each;
 //                                        a model behind a material head first lists the
 //                                        material file's records, lines beginning "MATFILE"
@@ -118,6 +119,14 @@ int dump(const std::string& path) {
     return ok ? 0 : fail(path + ": not a complete model");
 }
 
+// A model behind a material head keeps the head, or the converted model would come without
+// its materials.
+bool writeMaterialHead(const Tolm::ModelHead& head, Tolm::IFile& out) {
+    if (!head.material) return true;
+    const std::vector<std::uint8_t> bytes = Tolm::modelHeadBytes(head.materialBytes);
+    return out.write(bytes.data(), static_cast<std::int32_t>(bytes.size())) == static_cast<std::int64_t>(bytes.size());
+}
+
 int convert(const std::string& in, const std::string& out, bool compressed) {
     Model model;
     std::string why;
@@ -125,6 +134,7 @@ int convert(const std::string& in, const std::string& out, bool compressed) {
     StreamedOutput target(out);
     auto sink = std::make_unique<OutputFile>(Tolm::RawFile(target.writePath(), Tolm::kFileWrite));
     if (sink->mode() == 0) return fail(out + ": cannot be created");
+    const bool headWritten = writeMaterialHead(model.head, *sink);
     bool loaded = false, written = false;
     {
         std::unique_ptr<Tolm::CompressedFile> packer;
@@ -136,7 +146,7 @@ int convert(const std::string& in, const std::string& out, bool compressed) {
             written = writer.finish() && (!packer || packer->finish());
         }
     }
-    written = sink->close() && written;
+    written = sink->close() && headWritten && written;
     if (!loaded) return fail(in + ": not a complete model");
     if (!written) return fail(out + ": writing failed");
     if (!target.publish()) return fail(out + ": cannot be written (" + std::strerror(errno) + ")");

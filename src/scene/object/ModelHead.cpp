@@ -1,5 +1,6 @@
 #include "scene/object/ModelHead.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -42,6 +43,15 @@ bool readModelHead(IFile& file, ModelHead& head) {
     }
     head.model->seek(0);
     return true;
+}
+
+std::vector<std::uint8_t> modelHeadBytes(const std::vector<std::uint8_t>& materialBytes) {
+    std::vector<std::uint8_t> bytes(kHeadSize + materialBytes.size());
+    std::memcpy(bytes.data(), kHeadMagic, sizeof(kHeadMagic));
+    const auto n = static_cast<std::uint32_t>(materialBytes.size());
+    for (int i = 0; i < 4; ++i) bytes[12 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
+    std::copy(materialBytes.begin(), materialBytes.end(), bytes.begin() + kHeadSize);
+    return bytes;
 }
 
 }  // namespace Tolm

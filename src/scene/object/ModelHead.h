@@ -22,5 +22,7 @@ struct ModelHead {
 
 // Reads the head of file. False (with a log line) when the head's N runs past the file.
 bool readModelHead(IFile& file, ModelHead& head);
+// The head that puts this material file in front of a model.
+std::vector<std::uint8_t> modelHeadBytes(const std::vector<std::uint8_t>& materialBytes);
 
 }  // namespace Tolm

@@ -51,7 +51,8 @@ protected:
     std::filesystem::path folder_;
 };
 
-TEST_F(ModelDump, HeadedModelsListTheirMaterialsThenTheBareModelsLines) {
+// One material record and the lines its dump gives.
+Bytes sampleMaterialFile() {
     using Tolm::SimpleScene_Internal::MaterialFileParam;
     using Tolm::SimpleScene_Internal::MaterialFileRecord;
     MaterialFileRecord record;
@@ -70,7 +71,15 @@ TEST_F(ModelDump, HeadedModelsListTheirMaterialsThenTheBareModelsLines) {
     diffuse.frameCount = 3;
     diffuse.wrap = 1;
     record.params = {colour, diffuse};
-    const Bytes material = Tolm::SimpleScene_Internal::writeMaterialFile({record});
+    return Tolm::SimpleScene_Internal::writeMaterialFile({record});
+}
+
+const Lines kSampleMaterialLines = {
+    "MATFILE material \"wood\" version 4 shader \"mat_Common.fx\"", "MATFILE property \"blend\" \"ADD\"",
+    "MATFILE vector \"Colour\" 0.5 0 0 1", "MATFILE texture \"Diffuse\" \"crate.png\" flags 33 frames 3"};
+
+TEST_F(ModelDump, HeadedModelsListTheirMaterialsThenTheBareModelsLines) {
+    const Bytes material = sampleMaterialFile();
 
     struct Case {
         const char* name;
@@ -79,9 +88,7 @@ TEST_F(ModelDump, HeadedModelsListTheirMaterialsThenTheBareModelsLines) {
         Lines materialLines;
     };
     const Case cases[] = {
-        {"3dn", XdnTest::sampleFile3DN(), material,
-         {"MATFILE material \"wood\" version 4 shader \"mat_Common.fx\"", "MATFILE property \"blend\" \"ADD\"",
-          "MATFILE vector \"Colour\" 0.5 0 0 1", "MATFILE texture \"Diffuse\" \"crate.png\" flags 33 frames 3"}},
+        {"3dn", XdnTest::sampleFile3DN(), material, kSampleMaterialLines},
         {"xdn", XdnTest::writeSampleScene(), {}, {}},
     };
     for (const Case& c : cases) {
@@ -100,6 +107,32 @@ TEST_F(ModelDump, HeadedModelsListTheirMaterialsThenTheBareModelsLines) {
         const Bytes broken = withHead(static_cast<std::uint32_t>(c.material.size()) + 100, {}, {});
         EXPECT_TRUE(dump(write("cut.model", broken), status).empty());
         EXPECT_EQ(WEXITSTATUS(status), 1);
+    }
+}
+
+// A converted model keeps its material head, plain or compressed: without it the game would
+// look for the materials beside the file and draw the model without them.
+TEST_F(ModelDump, ConvertingAHeadedModelKeepsItsMaterials) {
+    const Bytes material = sampleMaterialFile();
+    const std::string bare = write("bare.3dn", XdnTest::sampleFile3DN());
+    const std::string headed =
+        write("headed.3dn", withHead(static_cast<std::uint32_t>(material.size()), material, XdnTest::sampleFile3DN()));
+    for (const char* flag : {"", " --cooc"}) {
+        SCOPED_TRACE(flag);
+        int status = 0;
+        const std::string bareOut = (folder_ / "bare.xdn").string(), headedOut = (folder_ / "headed.xdn").string();
+        XdnTest::runCommand(XdnTest::modelTool() + " convert " + bare + " " + bareOut + flag, status);
+        ASSERT_EQ(status, 0);
+        XdnTest::runCommand(XdnTest::modelTool() + " convert " + headed + " " + headedOut + flag, status);
+        ASSERT_EQ(status, 0);
+        const Lines model = dump(bareOut, status);
+        ASSERT_FALSE(model.empty());
+        const Lines got = dump(headedOut, status);
+        EXPECT_EQ(status, 0);
+        const auto materialEnd =
+            got.begin() + static_cast<std::ptrdiff_t>(std::min(got.size(), kSampleMaterialLines.size()));
+        EXPECT_EQ(Lines(got.begin(), materialEnd), kSampleMaterialLines);
+        EXPECT_EQ(Lines(materialEnd, got.end()), model);
     }
 }
 
