@@ -2,7 +2,8 @@
 //   tolm-particle compile <source folder> <output folder>
 // Compiles every ".par" source of the folder into "<output folder>/_particle" and copies each
 // emitter's texture beside it (the source folder itself may be the output folder). The output
-// folder is created when missing; nothing is deleted. A failed run writes no "_particle".
+// folder is created when missing; nothing is deleted. A failed run (a curve picture that cannot
+// be read among the causes) writes no "_particle".
 // Errors are one line on standard error and exit status 1.
 #include <cerrno>
 #include <cstdio>
@@ -30,7 +31,10 @@ int compile(std::string source, const std::string& output) {
     if (source.empty() || source.back() != '/') source += '/';
     ParticleSystemDef system;
     std::vector<std::string> textures;
-    if (!compileParticleFolder(system, source, textures)) return fail(source + ": no .par source");
+    std::vector<std::string> unreadable;
+    if (!compileParticleFolder(system, source, textures, &unreadable)) return fail(source + ": no .par source");
+    // The game would get the emitter without the curve the author drew.
+    if (!unreadable.empty()) return fail(unreadable.front() + ": not a picture a curve can be read from");
 
     std::error_code error;
     std::filesystem::create_directories(output, error);

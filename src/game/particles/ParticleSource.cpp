@@ -1,5 +1,6 @@
 #include "game/particles/ParticleSource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -182,20 +183,29 @@ bool readParticleCurves(const std::string& path, std::vector<float>* sizeCurve, 
 }
 
 ParticleEmitterDef& readParticleSource(ParticleEmitterDef& emitter, const std::string& folder,
-                                       const std::string& name, const std::vector<std::string>& sourceNames) {
+                                       const std::string& name, const std::vector<std::string>& sourceNames,
+                                       std::vector<std::string>* unreadable) {
     emitter = ParticleEmitterDef();
     std::vector<WString> lines;
     Tolm::readLines(lines, folder + name + ".par");
     applyParticleSourceLines(emitter, lines, sourceNames);
+    // A broken picture would leave the effect with a flat curve, and nobody told why.
+    const auto curves = [&](const std::string& path, std::vector<float>* sizeCurve, std::vector<float>* alphaCurve) {
+        if (!isFile(path) || readParticleCurves(path, sizeCurve, alphaCurve)) return;
+        Tolm::logWarning(Tolm::engineLog, "particle curve picture %s cannot be read; its curve is left out\n",
+                         path.c_str());
+        if (unreadable != nullptr && std::find(unreadable->begin(), unreadable->end(), path) == unreadable->end())
+            unreadable->push_back(path);
+    };
     const std::string base = folder + name;
-    if (isFile(base + "_Info.png")) readParticleCurves(base + "_Info.png", &emitter.sizeCurve, &emitter.alphaCurve);
-    if (isFile(base + "_sInfo.png")) readParticleCurves(base + "_sInfo.png", &emitter.sizeCurve, nullptr);
-    if (isFile(base + "_aInfo.png")) readParticleCurves(base + "_aInfo.png", nullptr, &emitter.alphaCurve);
+    curves(base + "_Info.png", &emitter.sizeCurve, &emitter.alphaCurve);
+    curves(base + "_sInfo.png", &emitter.sizeCurve, nullptr);
+    curves(base + "_aInfo.png", nullptr, &emitter.alphaCurve);
     return emitter;
 }
 
 bool compileParticleFolder(ParticleSystemDef& system, const std::string& folder,
-                           std::vector<std::string>& textureNames) {
+                           std::vector<std::string>& textureNames, std::vector<std::string>* unreadablePictures) {
     system = ParticleSystemDef();
     std::vector<std::string> parts;
     Tolm::splitNarrow(folder, parts, "/", false);
@@ -235,7 +245,7 @@ bool compileParticleFolder(ParticleSystemDef& system, const std::string& folder,
     for (size_t s = 0; s < sourceNames.size(); ++s) {
         for (const std::string& picture : sourcePictures[s]) {
             ParticleEmitterDef emitter;
-            readParticleSource(emitter, folder, sourceNames[s], sourceNames);
+            readParticleSource(emitter, folder, sourceNames[s], sourceNames, unreadablePictures);
             int32_t& target = emitter.deathSpawnEmitter;
             if (target >= 0) {
                 const int32_t mapped = static_cast<size_t>(target) < firstEmitter.size() ? firstEmitter[target] : -1;

@@ -19,9 +19,12 @@ ParticleRange parseParticleRange(const Tolm::WString& text, const Tolm::WString&
 void applyParticleSourceLines(ParticleEmitterDef& emitter, const std::vector<Tolm::WString>& lines,
                               const std::vector<std::string>& sourceNames);
 
-// Resets the definition, reads folder + name + ".par" and the curve pictures beside it.
+// Resets the definition, reads folder + name + ".par" and the curve pictures beside it. A curve
+// picture that is there but cannot be read adds no samples; it is named in a warning and, when
+// unreadable is given, appended to it (once).
 ParticleEmitterDef& readParticleSource(ParticleEmitterDef& emitter, const std::string& folder,
-                                       const std::string& name, const std::vector<std::string>& sourceNames);
+                                       const std::string& name, const std::vector<std::string>& sourceNames,
+                                       std::vector<std::string>* unreadable = nullptr);
 
 // Appends one sample per pixel of the picture's top row: size from red, alpha from alpha.
 // A null list takes no samples; false when the picture cannot be read.
@@ -31,6 +34,8 @@ bool readParticleCurves(const std::string& path, std::vector<float>* sizeCurve, 
 
 // Compiles every source of the folder (ending in "/") into the system, one emitter per
 // matching texture, and appends the texture names in emitter order; a source without one gives
-// no emitter and is named in a warning. False when the folder holds no ".par" source.
+// no emitter and is named in a warning. False when the folder holds no ".par" source. The curve
+// pictures that could not be read (see readParticleSource) go to unreadablePictures when given.
 bool compileParticleFolder(ParticleSystemDef& system, const std::string& folder,
-                           std::vector<std::string>& textureNames);
+                           std::vector<std::string>& textureNames,
+                           std::vector<std::string>* unreadablePictures = nullptr);

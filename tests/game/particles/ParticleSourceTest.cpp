@@ -262,6 +262,22 @@ TEST(ParticleSource, ATextureThatCannotBeCopiedLeavesNoCompiledFile) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("out/fire/_particle")));
 }
 
+// A curve picture beside a source that is no picture would compile into an emitter with a flat
+// curve: the run fails, names it, and writes no compiled file.
+TEST(ParticleSource, ACurvePictureThatCannotBeReadFailsTheRun) {
+    for (const char* curve : {"fire_Info.png", "fire_sInfo.png", "fire_aInfo.png"}) {
+        TempFolder dir;
+        dir.write("src/fire/fire.par", "TRYB BLENDOWANIA: additive\n");
+        dir.write("src/fire/fire.png", curvePicture({{1, 1}}));
+        dir.write(std::string("src/fire/") + curve, curvePicture({{128, 255}}).substr(0, 20));
+        const ToolRun run = runCompiler("compile " + dir.file("src/fire") + " " + dir.file("out/fire"), dir);
+        EXPECT_EQ(run.status, 1) << curve;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(curve), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out/fire/_particle"))) << curve;
+    }
+}
+
 TEST(ParticleSamples, CompiledSamplesLoadBackAsCompiled) {
     for (const char* name : {"sparks", "blood"}) {
         ParticleSystemDef compiled;
