@@ -203,13 +203,17 @@ void FlowPlayer::pass(int64_t now) {
     }
 }
 
-void FlowPlayer::gameEnded() {
-    if (done()) return;
+bool FlowPlayer::gameEnded() {
+    if (done()) return true;
     const FlowStep& current = script_.steps[next_];
-    if (current.action != FlowAction::Click || phase_ == 0) return;
-    report(current.text);
+    const bool pressed = (current.action == FlowAction::Click || current.action == FlowAction::Key) && phase_ != 0;
+    if (!pressed) return false;
+    if (current.action == FlowAction::Click) report(current.text);
     if (++next_ == script_.steps.size()) reportPlayed();
+    return done();
 }
+
+std::string FlowPlayer::nextStepText() const { return done() ? std::string() : script_.steps[next_].text; }
 
 void FlowPlayer::reportPlayed() const { report("flow played: " + std::to_string(checks_) + " checks held"); }
 

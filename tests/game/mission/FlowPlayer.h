@@ -28,9 +28,12 @@ public:
     int checks() const { return checks_; }
     // Every step played.
     bool done() const { return next_ >= script_.steps.size(); }
-    // The game ended on its own. A click whose press was already made is the one it answered
-    // (the game may end before the flow's next pass sees the press), so it counts as played.
-    void gameEnded();
+    // The game ended on its own. A click or key whose press was already made is the one it
+    // answered (the game may end before the flow's next pass sees the press), so it counts as
+    // played. False when steps are left: the game ended before the flow was played.
+    bool gameEnded();
+    // The line of the first step not played; empty when every step was.
+    std::string nextStepText() const;
 
 private:
     // False while the step waits for its moment.

@@ -327,9 +327,19 @@ void onRunEnd() {
     run.missionPlaying = false;
 }
 
+// The game's own end, at once or through the orderly exit: a flow with steps left to play was
+// not played, whatever status the game ends with. Only the flow's own state is read here: in
+// the orderly exit the screens may already be gone.
+void onGameEnd() {
+    if (run.flow == nullptr || run.flow->gameEnded()) return;
+    report("FAILED " + run.flow->nextStepText() + ": the game ended before this step");
+    std::fflush(nullptr);
+    _exit(1);
+}
+
 // A failed step ends the run with status 1 itself; only the game's own end is news to the flow.
 void onExitAtOnce(int status) {
-    if (status == 0 && run.flow != nullptr) run.flow->gameEnded();
+    if (status == 0) onGameEnd();
 }
 
 bool retryAfterDefeat() {
@@ -386,9 +396,8 @@ void runMode() {
 // the process, as does a failed step.
 void runFlow() {
     Tolm::runSelectedMode();
-    run.flow->gameEnded();
     // The demo's flow comes back when its briefing's quit is confirmed.
-    if (run.flow->done() && Tolm::getRunModeName() == "demo") {
+    if (run.flow->gameEnded() && Tolm::getRunModeName() == "demo") {
         std::fflush(nullptr);
         Tolm::exitAtOnce(0);
     }
@@ -506,6 +515,7 @@ int playFlow(const FlowScript& script, FlowMode mode) {
         },
         [] { return run.missionPlaying; });
     run.flow = &flow;
+    std::atexit(&onGameEnd);
     Tolm::setRunModes(Tolm::gameRunModes());
     std::string log;
     if (!openReport(script.path, log)) return 2;

@@ -12,7 +12,7 @@
 // real menus, played by a flow script (FlowScript.h), with its saved data in a fresh folder
 // under the build tree (<output>/<script>-data, emptied first). Its lines go to standard
 // output; the process ends as the game does: 0 from the menu's confirmed exit or the ranks
-// screen's Escape, 1 at the first failed step.
+// screen's Escape, 1 at the first failed step or when the game ends with steps left to play.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
