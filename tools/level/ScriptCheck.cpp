@@ -55,7 +55,9 @@ bool checkScript(const std::string& path) {
         if (e.type == Level::kEventStage) std::printf(" key %d", e.stage.key);
         std::printf("\n");
     }
-    return problems.empty();
+    // Such a level would never end; the game's own script check refuses it too.
+    if (events.empty()) std::printf("%s:0: no events\n", path.c_str());
+    return problems.empty() && !events.empty();
 }
 
 }  // namespace LevelTool

@@ -11,7 +11,7 @@ std::vector<std::string> keywordsInLine(const std::string& line);
 
 // Prints the problems as the game prints them, warnings for lines with two keywords, then
 // "event TIME TYPE BLOCK" per event in list order ("key K" added for stages). False when the
-// game reports a problem.
+// game reports a problem, or when the script holds no event ("FILE:0: no events").
 bool checkScript(const std::string& path);
 
 }  // namespace LevelTool

@@ -172,6 +172,18 @@ TEST(LevelTool, ScriptsPrintTheGamesProblemsThenTheirEvents) {
     EXPECT_TRUE(has(good.out, "event 25.00 10 0 key 2\nevent 35.00 11 0\n")) << good.out;
 }
 
+// A script without events (an empty export, or nothing but comments and blank lines) gives a
+// level that never ends; the game's own script check refuses it, and so does this one.
+TEST(LevelTool, AScriptWithoutEventsFails) {
+    TempFolder folder;
+    for (const char* text : {"", "// nothing yet\n\n"}) {
+        const std::string script = folder.write("s.ls", text);
+        const ToolRun run = runLevelTool("check " + script);
+        EXPECT_EQ(run.status, 1) << text;
+        EXPECT_TRUE(has(run.out, script + ":0: no events\n")) << run.out;
+    }
+}
+
 // A number the game would drop its line for is reported by the check, which fails.
 TEST(LevelTool, ScriptNumbersThatAreNotFiniteAreReported) {
     TempFolder folder;
