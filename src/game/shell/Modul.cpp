@@ -9,6 +9,7 @@
 #include "bgloading/ZQ_BGLoader_tolm.h"
 #include "draw2d/Image.h"
 #include "engine/core/Log.h"
+#include "engine/files/PathLookup.h"
 #include "engine/math/Screen.h"
 #include "engine/strings/NumberText.h"
 #include "frame/Engine.h"
@@ -155,6 +156,7 @@ bool Modul::isLoaded() {
 }
 
 Tolm::Image* Modul::loadImage(const std::string& path, bool mipmapped) {
+    if (!Tolm::acceptDataPath(path)) return nullptr;
     pumpIfDue();
     Tolm::Image* image = images.get(path, [&] {
         ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
@@ -166,6 +168,7 @@ Tolm::Image* Modul::loadImage(const std::string& path, bool mipmapped) {
 }
 
 Tolm::Object* Modul::loadObject(const std::string& path) {
+    if (!Tolm::acceptDataPath(path)) return nullptr;
     pumpIfDue();
     Tolm::Object* object = objects.get(path, [&] {
         ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();

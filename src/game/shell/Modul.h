@@ -62,11 +62,12 @@ public:
     void setSlowMotion(bool on) { slowMotion = on; }
     // The image of the path, requested from the background loader the first time (class 8,
     // with its full mip chain when mipmapped); messages are pumped before and after when more
-    // than 33 ms have passed since the last pump.
+    // than 33 ms have passed since the last pump. Data files name these paths, so one that
+    // leaves the data folders (see Tolm::acceptDataPath) is refused: null, and nothing is read.
     Tolm::Image* loadImage(const std::string& path, bool mipmapped);
     // The 3D object of the path, requested from the background loader the first time (class
     // 7, which the loader takes before images); messages are pumped before and after when more
-    // than 33 ms have passed since the last pump.
+    // than 33 ms have passed since the last pump. A path outside the data folders gives null.
     Tolm::Object* loadObject(const std::string& path);
     // The screen whose run loop is innermost; null outside every loop.
     static Modul* current();

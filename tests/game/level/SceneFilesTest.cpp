@@ -340,6 +340,24 @@ TEST_F(SceneEffectsTest, ATextureNamedAgainIsLoadedOnce) {
     EXPECT_TRUE(Level::sceneEffects().retired().empty());
 }
 
+// A texture path of a property file is read below the data folder: one that climbs out of it
+// is not read, and its parameter gets no texture.
+TEST_F(SceneEffectsTest, ATexturePathOutOfTheDataFolderIsNotRead) {
+    const std::string sun = "sun 1 1 1 1 1 45 0 100 2 0 1 0.5 1 1 1 1";
+    map.loadSceneProperties({sun, "range 1 2",
+                             "FX ColorCorrection T tx \"/../outside.dds\" U tx \"/textures/../../../x.dds\"",
+                             "FX Glow T tx \"\\..\\outside.dds\" U tx \"/textures/b.dds\""});
+    const std::vector<Level::SceneEffect>& active = Level::sceneEffects().active();
+    ASSERT_EQ(active.size(), 2u);
+    EXPECT_TRUE(active[0].images.empty());
+    EXPECT_TRUE(active[0].pending.empty());
+    EXPECT_EQ(textureHandle(0, "T"), 0u);
+    EXPECT_EQ(textureHandle(0, "U"), 0u);
+    ASSERT_EQ(active[1].images.size(), 1u) << "a path inside the data folder is read";
+    ASSERT_EQ(active[1].pending.size(), 1u);
+    EXPECT_EQ(active[1].pending[0].parameter, "U");
+}
+
 TEST_F(SceneEffectsTest, ListedImageIsBoundOnceReady) {
     Tolm::Image listed;
     map.postProcessImages["data/textures/cube.dds"] = &listed;

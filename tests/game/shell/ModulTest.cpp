@@ -445,6 +445,32 @@ TEST_F(RunLoop, ARequestedImageThatLoadsIsReadyAndGoesBackOnUnload) {
     EXPECT_FALSE(screen.isLoaded());
 }
 
+// Models and pictures are named by data files (weapon, enemy, LOD and map files, flares,
+// decals): a name that climbs out of the data folders or stands alone is not read, even when
+// a file is there.
+TEST_F(RunLoop, RequestsForPathsOutsideTheDataFoldersAreRefused) {
+    ShellFolder here;
+    Tolm_render::NullRender render;  // makes a texture of any file it is given
+    std::filesystem::create_directories("data/assets");
+    std::ofstream("outside.png") << "picture";
+    std::ofstream("outside.3DN") << "model";
+    ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();
+    const size_t before = loader.resourceCount();
+    Screen screen;
+    screen.load();
+    const std::string absolute = here.folder.path() + "/outside";
+    for (const std::string& stem : {std::string("data/assets/../../outside"), std::string("data\\..\\outside"),
+                                    std::string("../outside"), absolute, std::string("\\outside")}) {
+        EXPECT_EQ(screen.loadImage(stem + ".png", false), nullptr) << stem;
+        EXPECT_EQ(screen.loadObject(stem + ".3DN"), nullptr) << stem;
+    }
+    EXPECT_EQ(loader.resourceCount(), before) << "nothing was asked of the loader";
+    EXPECT_TRUE(screen.isLoaded());
+    // A name with dots that is no climb is a name like any other.
+    EXPECT_NE(screen.loadImage("data/assets/..hidden.png", false), nullptr);
+    settleAndUnload(screen);
+}
+
 TEST_F(RunLoop, KeepAliveDrawsDotsAtMostEveryTwoAndAHalfSeconds) {
     // Mode 1 only pumps.
     for (now = 0; now < 6000000; now += 1000) loadingKeepAlive(1);

@@ -1,6 +1,7 @@
 #include "game/level/map/SceneEffects.h"
 
 #include "draw2d/Image.h"
+#include "engine/files/PathLookup.h"
 #include "game/level/map/MapOutput.h"
 #include "render/DeferredRelease.h"
 #include "render/effects/RenderEffect.h"
@@ -66,6 +67,9 @@ void SceneEffects::create(const std::vector<EffectLine>& lines, const std::map<s
                 image = listed->second;
             } else if (readBefore != loaded.end()) {
                 image = readBefore->second;
+            } else if (!Tolm::acceptDataPath(param.path)) {
+                // Refused once: a mention again finds it in the table without a picture.
+                loaded[param.path] = nullptr;
             } else {
                 image = new Tolm::Image;
                 image->load(param.path.c_str(), kImmediateLoadFlags);
