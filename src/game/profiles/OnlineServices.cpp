@@ -2,7 +2,9 @@
 
 #include <string.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -18,6 +20,10 @@ int loginResult = 0;
 std::unique_ptr<Tolm::Mutex> loginMutex;
 int loginHeld = 0;
 std::unique_ptr<Tolm::Mutex> leaderboardMutex;
+// The nick of each request the kit has not answered yet, by the number the kit hands back; the
+// last request made is the one the login result is for.
+std::map<uintptr_t, std::string> askedNicks;
+uintptr_t lastRequest = 0;
 int profileId = 0;
 std::string nick;
 std::array<uint8_t, 964> certificate{};
@@ -34,7 +40,21 @@ void releaseLogin() {
     loginMutex->unlock();
 }
 
-void loginCallback(int httpResult, const OnlineLoginResponse& response, void*) { onOnlineLoginResult(httpResult, response); }
+// An answer is taken for the last request only when it answers a request for that nick: the
+// answer to a request left waiting under another nick logs nobody in for the last one. An
+// answer to no request of ours is dropped.
+void loginCallback(int httpResult, const OnlineLoginResponse& response, void* userData) {
+    const auto asked = askedNicks.find(reinterpret_cast<uintptr_t>(userData));
+    if (asked == askedNicks.end()) return;
+    const auto last = askedNicks.find(lastRequest);
+    const bool forTheLast = last != askedNicks.end() && last->second == asked->second;
+    askedNicks.erase(asked);
+    if (forTheLast) {
+        onOnlineLoginResult(httpResult, response);
+    } else {
+        releaseLogin();
+    }
+}
 
 }  // namespace
 
@@ -88,7 +108,9 @@ void requestOnlineLogin(const std::string& loginNick, std::string password) {
     if (status == 1) {
         loginResult = 0;
         nick.clear();
-        kit->requestUniqueNickLogin(onlineIdentity().gameId, 0, 1, loginNick, password, "", loginCallback, nullptr);
+        askedNicks[++lastRequest] = loginNick;
+        kit->requestUniqueNickLogin(onlineIdentity().gameId, 0, 1, loginNick, password, "", loginCallback,
+                                    reinterpret_cast<void*>(lastRequest));
     } else {
         loginResult = status - 3;
         releaseLogin();
@@ -137,6 +159,7 @@ void resetOnlineServices() {
     while (loginHeld > 0) releaseLogin();
     loginMutex.reset();
     leaderboardMutex.reset();
+    askedNicks.clear();
     kit = nullptr;
     status = 0;
     loginResult = 0;

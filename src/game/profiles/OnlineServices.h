@@ -31,8 +31,10 @@ int onlineServiceStatus();
 void initOnlineServices(OnlineKit& kit, const std::function<void()>& pump = {},
                         std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
 // Starts a login, or reports the service status as the login result. The password is wiped
-// once the kit has it.
+// once the kit has it. The login result follows the last request: an earlier request still
+// waiting counts for it when answered only if it asked for the same nick.
 void requestOnlineLogin(const std::string& nick, std::string password);
+// Takes an answer as the last request's.
 void onOnlineLoginResult(int httpResult, const OnlineLoginResponse& response);
 // Runs the kit's core step; the login result.
 int pollOnlineLogin();

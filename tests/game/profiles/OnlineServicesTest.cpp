@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ProfileFixture.h"
 #include "ScriptedKit.h"
@@ -119,6 +122,44 @@ TEST_F(Online, ASecondRequestWhilePendingDoesNotBlock) {
     EXPECT_EQ(onlineNick(), "two");
     EXPECT_EQ(onlineProfileId(), 6);
     EXPECT_FALSE(isLeaderboardReady()) << "the leaderboard's mutex is free";
+}
+
+// A request left waiting (the dialog cancelled) may be answered while a later one, for another
+// nick, waits: that answer logs nobody in for the later nick, whichever way it went.
+TEST_F(Online, AnAnswerCountsOnlyForTheNickItWasAskedFor) {
+    OnlineLoginResponse alice;
+    alice.nick = "alice";
+    alice.profileId = 5;
+    OnlineLoginResponse refused;
+    refused.loginResult = 3;
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> requests;
+        ScriptedKit::Login firstAnswer;
+        int afterFirst;
+        const char* nickAfterFirst;
+    };
+    const Case cases[] = {
+        {{{"alice", "right"}, {"bob", "wrong"}}, {0, alice}, 0, ""},
+        {{{"alice", "right"}, {"bob", "wrong"}}, {404, alice}, 0, ""},
+        {{{"bob", "wrong"}, {"alice", "right"}}, {0, refused}, 0, ""},
+        // The same nick asked again: the first answer is that nick's login.
+        {{{"alice", "right"}, {"alice", "typo"}}, {0, alice}, 1, "alice"},
+    };
+    for (const Case& c : cases) {
+        resetOnlineServices();
+        ScriptedKit kit;
+        testing::internal::CaptureStdout();
+        initOnlineServices(kit);
+        testing::internal::GetCapturedStdout();
+        for (const auto& [nick, password] : c.requests) requestOnlineLogin(nick, password);
+        kit.logins.push_back(c.firstAnswer);
+        EXPECT_EQ(pollOnlineLogin(), c.afterFirst) << c.requests[1].first;
+        EXPECT_EQ(onlineNick(), c.nickAfterFirst) << c.requests[1].first;
+        if (c.afterFirst == 0) {
+            kit.logins.push_back({0, refused});
+            EXPECT_EQ(pollOnlineLogin(), -2) << "the later request's own answer counts";
+        }
+    }
 }
 
 TEST_F(Online, TheIdentityIsHandedOverButNeverPrinted) {
