@@ -20,6 +20,7 @@
 #include "ScriptCheck.h"
 #include "StandardOutput.h"
 #include "engine/files/LineFiles.h"
+#include "engine/files/PathLookup.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/combat/CombatCheck.h"
 #include "game/level/Bonus.h"
@@ -215,8 +216,9 @@ bool checkBonus(const std::string& path) {
     return !lines.empty() && !name.empty();
 }
 
-// A sound set file: one "set NAME SOUND" line per sound; a sound missing beside the file is a
-// problem (the game plays nothing for it), a file without sounds is refused.
+// A sound set file: one "set NAME SOUND" line per sound; a sound missing beside the file, or
+// one whose name leaves its folder, is a problem (the game plays nothing for it), a file
+// without sounds is refused.
 bool checkSoundSets(const std::string& path) {
     std::vector<std::string> lines;
     Tolm::readNarrowLines(lines, path);
@@ -226,7 +228,10 @@ bool checkSoundSets(const std::string& path) {
     std::vector<Level::FileProblem> problems;
     for (const Level::SoundSetEntry& e : entries) {
         std::printf("set %s %s\n", e.set.empty() ? "(none)" : e.set.c_str(), e.sound.c_str());
-        if (FILE* sound = std::fopen((folder + e.sound).c_str(), "rb"))
+        // The game refuses such a name, so what lies where it leads is not looked at.
+        if (!Tolm::acceptDataPath(e.sound))
+            problems.push_back({e.line, "sound " + e.sound + " leaves the sounds folder"});
+        else if (FILE* sound = std::fopen((folder + e.sound).c_str(), "rb"))
             std::fclose(sound);
         else
             problems.push_back({e.line, "no sound " + e.sound + " beside the file"});

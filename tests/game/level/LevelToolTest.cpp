@@ -232,6 +232,12 @@ TEST(LevelTool, ChecksSoundSetsAgainstTheSoundsBesideThem) {
         EXPECT_TRUE(has(run.out, line)) << line << run.out;
     EXPECT_FALSE(has(run.out, "no sound step1.wav")) << run.out;
 
+    // The game plays no sound from outside the sounds folder, whatever is there.
+    folder.write("outside.wav", "RIFF");
+    const std::string climbing = folder.write("sounds/harm.cfg", "[std]\nstep1.wav\n../outside.wav\n");
+    const ToolRun refused = runLevelTool("check " + climbing);
+    EXPECT_TRUE(has(refused.out, "harm.cfg:3: sound ../outside.wav leaves the sounds folder")) << refused.out;
+
     const std::string empty = folder.write("harm.cfg", "[std]\n");
     const ToolRun none = runLevelTool("check " + empty);
     EXPECT_EQ(none.status, 1) << none.out;
