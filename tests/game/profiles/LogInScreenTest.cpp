@@ -175,6 +175,47 @@ TEST_F(LogInScreen, FieldsHoldTwentyCharactersAndTabOnlyLeavesTheNick) {
     EXPECT_TRUE(script.done());
 }
 
+// A login cancelled and then made for another nick: the first login's late success does not
+// log the second nick in, nor is that nick saved; the second login's own answer is shown.
+TEST_F(LogInScreen, ALateSuccessForTheNickBeforeACancelDoesNotLogInTheNextNick) {
+    const int slot = createProfile(u"ANN");
+    PlayerProfile& profile = GameState::instance()->players[0].profile;
+    profile.assignSlot(slot);
+    ASSERT_TRUE(profile.load());
+    initOnlineServices(kit);
+    logIn("alice", "right");
+    script.then([&] { return dialog->state == GameSpyLogInModul::kWaiting; }, [] {})
+        .click(layout(), u"BTN_CANCEL")
+        .click(layout(), u"BTN_LogIn")
+        .type(u"\b\b\b\b\bbob");
+    script.then([this] { return dialog->nick == "bob"; }, [] { InputTest::queueKey(9, true); });
+    script.then([] { InputTest::queueKey(9, false); });
+    script.type(u"\b\b\b\b\bwrong");
+    script.then([this] { return dialog->password == "wrong"; }, [] { InputTest::queueKey(13, true); });
+    script.then([] { InputTest::queueKey(13, false); });
+    script.then([&] { return dialog->state == GameSpyLogInModul::kWaiting && kit.requests.size() == 2; },
+                [&] {
+                    ScriptedKit::Login alice;
+                    alice.response.nick = "alice";
+                    kit.logins.push_back(alice);
+                });
+    script.then([&] { return kit.logins.empty(); },
+                [&] {
+                    EXPECT_EQ(dialog->state, GameSpyLogInModul::kWaiting) << "bob's login is still under way";
+                    ScriptedKit::Login refused;
+                    refused.response.loginResult = 3;
+                    kit.logins.push_back(refused);
+                });
+    script.then([&] { return dialog->state == GameSpyLogInModul::kIdle; },
+                [&] { EXPECT_EQ(info(), u"Wrong nick or password"); })
+        .click(layout(), u"BTN_CANCEL");
+    EXPECT_EQ(dialog->run(nullptr, false, false), u"CANCELED");
+    EXPECT_TRUE(script.done());
+    ASSERT_EQ(kit.requests.size(), 2u);
+    EXPECT_EQ(kit.requests[1].nick, "bob");
+    EXPECT_EQ(profile.onlineName, u"");
+}
+
 TEST_F(LogInScreen, CancellingWhileWaitingShowsALateSuccessOnlyOnTheNextWait) {
     initOnlineServices(kit);
     script.click(layout(), u"BTN_OK")
