@@ -324,7 +324,13 @@ void SoundManager::stopCategories(int mask) {
 
 void SoundManager::pauseCategories(int mask, bool paused) {
     for (int category : kCategories) {
-        if (mask & category) setGroupPaused(category, paused);
+        if (!(mask & category)) continue;
+        int& holds = pauseHolds_[category];
+        if (paused)
+            ++holds;
+        else if (holds > 0)
+            --holds;
+        setGroupPaused(category, holds > 0);
     }
 }
 

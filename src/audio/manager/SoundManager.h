@@ -69,6 +69,9 @@ public:
                        float minimumDistance, float unused);
 
     void stopCategories(int mask);
+    // Pauses nest: each pause of a category needs its own resume before the category plays
+    // again, so that a screen run above a paused level (or the window minimised meanwhile)
+    // gives back only its own pause. A resume with no pause standing leaves the category playing.
     void pauseCategories(int mask, bool paused);
     void setCategoriesPitch(int mask, float pitch);
     // Effects, music and voice; a negative volume counts as 0; other categories are ignored
@@ -164,6 +167,8 @@ private:
     std::vector<std::unique_ptr<SoundLimit>> limits_;
     std::vector<SoundLimitRule> limitRules_;
     int32_t listenerMilliseconds_ = 0;
+    // Pauses not yet resumed, per category (indexed by its value).
+    int pauseHolds_[kSoundAllCategories + 1] = {};
     Tolm::Matrix34 lastListener_;
     TrackChannel tracks_[kTrackChannels];
     // Tracks unloaded while a channel or the checkpoint copy named them; owned until nothing

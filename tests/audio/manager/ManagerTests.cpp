@@ -2,6 +2,7 @@
 // name and reference, limits, category volumes, track channels and the checkpoint copy.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -273,6 +274,28 @@ TEST_F(ManagerTest, StoppingPausingAndPitchingGoByCategoryMask) {
     EXPECT_EQ(m.instance(music), nullptr);
     EXPECT_NE(m.instance(voice), nullptr);
     EXPECT_EQ(m.trackHandle(0), 0);
+}
+
+// Two pauses of a category need two resumes; a resume with none standing changes nothing
+// for a later pause.
+TEST_F(ManagerTest, PausesOfACategoryNest) {
+    SoundManager m;
+    const struct {
+        int mask;
+        bool pause;
+        bool musicPaused;
+        bool effectPaused;
+    } steps[] = {
+        {kSoundMusic, false, false, false}, {15, true, true, true},  {31, true, true, true},
+        {31, false, true, true},            {kSoundEffect, false, true, false}, {kSoundMusic, false, false, false},
+        {15, true, true, true},             {15, false, false, false},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        m.pauseCategories(steps[i].mask, steps[i].pause);
+        EXPECT_EQ(m.group(kSoundMusic).paused, steps[i].musicPaused);
+        EXPECT_EQ(m.group(kSoundEffect).paused, steps[i].effectPaused);
+    }
 }
 
 TEST_F(ManagerTest, ADirectMusicPlayReplacesTheMusicChannel) {

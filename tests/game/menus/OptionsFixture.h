@@ -270,7 +270,8 @@ protected:
     // screen until it has been shown `showings` times, the main player presses the pause button
     // (Escape in pointer mode, the pad's menu button in focus mode) for four passes. The script
     // runs on the options screen's passes (`showing` counts the showings from 1), onPopup on
-    // the popup's. 20 ticks after the last closing the test ends the level with "LEVEL GOES ON".
+    // the popup's, onOtherScreen on those of any other screen above the level. 20 ticks after
+    // the last closing the test ends the level with "LEVEL GOES ON".
     // Answers the level's result; "TIMEOUT" after 6000 passes.
     Tolm::WString playAndPause(const std::function<void(int sinceReady)>& script, int showings = 1) {
         showing = 0;
@@ -299,7 +300,9 @@ protected:
                 onOptions(pass);
             } else if (now == PopupModulInstance::instance()) {
                 if (onPopup) onPopup(pass);
-            } else if (now == level.get()) {
+            } else if (now != level.get()) {
+                if (onOtherScreen) onOtherScreen(now, pass);
+            } else {
                 if (inOptions) {
                     inOptions = false;
                     pauseAt = level->ticks + 20;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "OptionsFixture.h"
+#include "app/Program.h"
 #include "audio/manager/SoundCategory.h"
 #include "game/menus/LevelFades.h"
 #include "game/profiles/ProfileFiles.h"
@@ -529,6 +530,78 @@ TEST_F(OptionsInLevel, APadsQuitAsksFirstAndNoLeavesTheScreenOpenWithNothingAcce
     EXPECT_EQ(masterAfterNo, 5) << "nothing accepted";
     EXPECT_EQ(options->result, u"MAINMENU");
     EXPECT_EQ(state.players[1].profile.options.masterVolume, 5) << "Cancel gave nothing to the profile";
+}
+
+}  // namespace
+
+namespace {
+
+class PauseMenuSounds : public OptionsTest::OptionsInLevelFixture {
+protected:
+    static void sizeMessage(uintptr_t kind) {
+        Tolm::MessageRecord record;
+        record.message = Tolm::Msg::kSize;
+        record.wParam = kind;
+        Tolm::windowProc(record);
+    }
+    static bool levelSoundsPaused() {
+        const SoundManager& sound = *SoundManager::instance();
+        for (int category : {kSoundEffect, kSoundMusic, kSoundVoice, kSoundAmbient})
+            if (!sound.group(category).paused) return false;
+        return true;
+    }
+};
+
+// Something else that pauses the sounds while the pause menu is up, and gives them back when
+// it is done, gives back only its own pause: the level's sounds stay paused until the menu
+// closes. The window minimised and restored, and the calibration run from the menu's device
+// page (left by pulling its pad), each do so.
+TEST_F(PauseMenuSounds, StayPausedUntilTheMenuClosesWhateverPausedThemMeanwhile) {
+    for (const bool calibration : {false, true}) {
+        SCOPED_TRACE(calibration ? "calibration" : "window minimised");
+        if (calibration) {
+            plugPad(0);
+            GameState::instance()->players[1].active = 1;
+        }
+        bool pausedOnOpen = false, pausedAfter = false, resumed = false, calibrated = false;
+        int calibrationFrom = -1, backAt = -1;
+        onOtherScreen = [&](Modul* now, int pass) {
+            if (now != moveCalibrationModul::instance()) return;
+            calibrated = true;
+            if (calibrationFrom < 0) {
+                calibrationFrom = pass;
+                MenusTest::pressSelect(false);
+            }
+            if (pass - calibrationFrom == 20) unplug(0);
+        };
+        const Tolm::WString r = playAndPause([&](int t) {
+            if (t == 0) pausedOnOpen = levelSoundsPaused();
+            if (calibration) {
+                if (t == 0) {
+                    options->page = options->targetPage = newOptions::kPageLightGun;
+                    options->editedPlayer = 1;
+                }
+                clickButtonAt(t, 4, u"BTN_LIGHTGUNCALIBRATE");
+                if (calibrated && backAt < 0) backAt = t + 10;
+            } else {
+                if (t == 10) sizeMessage(Tolm::Msg::kSizeMinimized);
+                if (t == 20) sizeMessage(Tolm::Msg::kSizeRestored);
+                if (t == 30) backAt = t;
+            }
+            if (t == backAt) {
+                pausedAfter = levelSoundsPaused();
+                InputTest::queueKey(Tolm::VKey::kEscape, true);
+            }
+            if (t == backAt + 4) InputTest::queueKey(Tolm::VKey::kEscape, false);
+        });
+        resumed = !levelSoundsPaused() && !SoundManager::instance()->group(kSoundGui).paused;
+        onOtherScreen = nullptr;
+        EXPECT_EQ(r, u"LEVEL GOES ON");
+        EXPECT_EQ(calibrated, calibration);
+        EXPECT_TRUE(pausedOnOpen);
+        EXPECT_TRUE(pausedAfter) << "the level's sounds came back under the pause menu";
+        EXPECT_TRUE(resumed) << "and back once it closed";
+    }
 }
 
 }  // namespace
