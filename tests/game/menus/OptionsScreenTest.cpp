@@ -6,6 +6,7 @@
 #include "app/Program.h"
 #include "audio/manager/SoundCategory.h"
 #include "game/menus/LevelFades.h"
+#include "game/menus/profile/SignInModul.h"
 #include "game/profiles/ProfileFiles.h"
 #include "game/shell/Localisation.h"
 #include "game/state/PlayerSignIn.h"
@@ -554,50 +555,61 @@ protected:
 
 // Something else that pauses the sounds while the pause menu is up, and gives them back when
 // it is done, gives back only its own pause: the level's sounds stay paused until the menu
-// closes. The window minimised and restored, and the calibration run from the menu's device
-// page (left by pulling its pad), each do so.
-TEST_F(PauseMenuSounds, StayPausedUntilTheMenuClosesWhateverPausedThemMeanwhile) {
-    for (const bool calibration : {false, true}) {
-        SCOPED_TRACE(calibration ? "calibration" : "window minimised");
-        if (calibration) {
+// closes. The window minimised and restored, the calibration run from the menu's device page
+// (left by pulling its pad), and the sign-in of a pad plugged in meanwhile (pulled again)
+// each leave them paused.
+TEST_F(PauseMenuSounds, StayPausedUntilTheMenuClosesWhateverRanMeanwhile) {
+    enum Meanwhile { kMinimised, kCalibration, kSignIn };
+    for (const Meanwhile meanwhile : {kMinimised, kCalibration, kSignIn}) {
+        SCOPED_TRACE(meanwhile);
+        Modul* const above = meanwhile == kCalibration ? static_cast<Modul*>(moveCalibrationModul::instance())
+                                                       : static_cast<Modul*>(SignInModul::instance());
+        if (meanwhile == kCalibration) {
             plugPad(0);
             GameState::instance()->players[1].active = 1;
         }
-        bool pausedOnOpen = false, pausedAfter = false, resumed = false, calibrated = false;
-        int calibrationFrom = -1, backAt = -1;
+        if (meanwhile == kSignIn) SignInModul::instance()->stopAnswering();
+        bool pausedOnOpen = false, pausedAfter = false, ran = false;
+        int aboveFrom = -1, backAt = -1;
         onOtherScreen = [&](Modul* now, int pass) {
-            if (now != moveCalibrationModul::instance()) return;
-            calibrated = true;
-            if (calibrationFrom < 0) {
-                calibrationFrom = pass;
+            if (now != above) return;
+            ran = true;
+            if (aboveFrom < 0) {
+                aboveFrom = pass;
                 MenusTest::pressSelect(false);
             }
-            if (pass - calibrationFrom == 20) unplug(0);
+            if (pass - aboveFrom == 20) unplug(meanwhile == kCalibration ? 0 : 1);
         };
         const Tolm::WString r = playAndPause([&](int t) {
             if (t == 0) pausedOnOpen = levelSoundsPaused();
-            if (calibration) {
+            switch (meanwhile) {
+            case kMinimised:
+                if (t == 10) sizeMessage(Tolm::Msg::kSizeMinimized);
+                if (t == 20) sizeMessage(Tolm::Msg::kSizeRestored);
+                if (t == 30) backAt = t;
+                break;
+            case kCalibration:
                 if (t == 0) {
                     options->page = options->targetPage = newOptions::kPageLightGun;
                     options->editedPlayer = 1;
                 }
                 clickButtonAt(t, 4, u"BTN_LIGHTGUNCALIBRATE");
-                if (calibrated && backAt < 0) backAt = t + 10;
-            } else {
-                if (t == 10) sizeMessage(Tolm::Msg::kSizeMinimized);
-                if (t == 20) sizeMessage(Tolm::Msg::kSizeRestored);
-                if (t == 30) backAt = t;
+                break;
+            case kSignIn:
+                if (t == 10) InputTest::queueConnect(1, Tolm::kDevicePad);
+                break;
             }
+            if (ran && backAt < 0) backAt = t + 10;
             if (t == backAt) {
                 pausedAfter = levelSoundsPaused();
                 InputTest::queueKey(Tolm::VKey::kEscape, true);
             }
             if (t == backAt + 4) InputTest::queueKey(Tolm::VKey::kEscape, false);
         });
-        resumed = !levelSoundsPaused() && !SoundManager::instance()->group(kSoundGui).paused;
+        const bool resumed = !levelSoundsPaused() && !SoundManager::instance()->group(kSoundGui).paused;
         onOtherScreen = nullptr;
         EXPECT_EQ(r, u"LEVEL GOES ON");
-        EXPECT_EQ(calibrated, calibration);
+        EXPECT_EQ(ran, meanwhile != kMinimised);
         EXPECT_TRUE(pausedOnOpen);
         EXPECT_TRUE(pausedAfter) << "the level's sounds came back under the pause menu";
         EXPECT_TRUE(resumed) << "and back once it closed";

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "audio/manager/SoundManager.h"
 #include "engine/core/Log.h"
 #include "engine/strings/TextTokens.h"
 #include "engine/strings/WideNarrow.h"
@@ -254,7 +253,8 @@ void SignInModul::update() {
                 chosenSlot = -1;
             }
             PlayerControls::instance()->refreshListeners();
-            SoundManager::instance()->pauseCategories(31, false);
+            // The screen pauses no sounds, so it resumes none: a resume here would give back the
+            // pause of the level's pause menu (a pad plugged in while it is up) under the menu.
             finish(answer);
             return;
         }
