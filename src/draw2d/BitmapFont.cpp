@@ -39,8 +39,9 @@ size_t descriptionStart(const std::vector<uint8_t>& bytes) {
 
 void BitmapFont::clear() {
     pages_.assign(nullptr, 0);
-    charMap_.clear();
-    glyphs_.clear();
+    // Given back, not only emptied: the game keeps the fonts it replaces, cleared.
+    std::vector<uint16_t>().swap(charMap_);
+    std::vector<Glyph>().swap(glyphs_);
     metrics_ = FontMetrics{};
 }
 

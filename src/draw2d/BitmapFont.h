@@ -27,6 +27,7 @@ public:
     // draws nothing, and a character list without its page has no glyphs. A UTF-8 mark before
     // a v3 or old description is skipped.
     bool load(const char* texturePath, const char* descriptionPath);
+    // Empties the font and gives back its pages and tables; it then draws nothing.
     void clear();
 
     // x, y, size in view coordinates; extent (may be null) receives the width of the widest

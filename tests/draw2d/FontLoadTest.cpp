@@ -10,6 +10,7 @@
 #include "draw2d/BitmapFont.h"
 #include "draw2d/CFileArray.h"
 #include "draw2d/Draw2DFakes.h"
+#include "engine/core/HeapInUse.h"
 
 namespace Tolm::Test {
 namespace {
@@ -309,6 +310,24 @@ TEST_P(FontLoadTest, LoadsAsDescribed) {
 
 INSTANTIATE_TEST_SUITE_P(Fonts, FontLoadTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
+
+// The game clears the fonts it replaces and keeps their objects: a cleared font must hold no
+// more than an empty one, or every rebuild of the font table keeps a full font's tables. The
+// font is loaded without its page, whose texture the renderer may give back later.
+class FontClearTest : public Draw2DTest {};
+
+TEST_F(FontClearTest, AClearedFontGivesBackItsTables) {
+    const auto [page, description] = handFont(folder(), "v3 1 1 12 4 0 8 0 16\n65 0 0 0 8 16 0 -12 7\n", {});
+    // The first load also sets up what the log and the file system keep for good.
+    ASSERT_TRUE(BitmapFont().load(page.c_str(), description.c_str()));
+    BitmapFont font;
+    const long long empty = heapInUse();
+    ASSERT_TRUE(font.load(page.c_str(), description.c_str()));
+    ASSERT_NE(font.find('A'), nullptr);
+    font.clear();
+    EXPECT_EQ(font.find('A'), nullptr);
+    EXPECT_LE(heapInUse() - empty, 1024) << "bytes kept by the cleared font";
+}
 
 class CFileArrayTest : public Draw2DTest {};
 

@@ -158,3 +158,10 @@ size_t ZQ_BGLoader_base::resourceCount() {
     std::lock_guard lock(pathMutex_);
     return paths_.size();
 }
+
+std::map<std::string, int> ZQ_BGLoader_base::resourceReferences() {
+    std::lock_guard lock(pathMutex_);
+    std::map<std::string, int> references;
+    for (const auto& [path, resource] : paths_) references.emplace(path, resource->references_);
+    return references;
+}

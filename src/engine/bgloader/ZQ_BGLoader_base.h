@@ -96,6 +96,8 @@ public:
 
     // Registered resources (tests and the exit report).
     [[nodiscard]] size_t resourceCount();
+    // Their paths, in order, each with its references (tests).
+    [[nodiscard]] std::map<std::string, int> resourceReferences();
 
 protected:
     // Deletes every resource still registered; the worker must be stopped. A derived loader

@@ -403,6 +403,11 @@ DeviceCounters Device::counters() const { return impl_->counters; }
 
 uint32_t Device::liveDefaultPoolObjects() const { return uint32_t(impl_->liveDefaultPool.load()); }
 
+size_t Device::liveObjects() const {
+    std::lock_guard<std::mutex> guard(impl_->liveMutex);
+    return impl_->live.size();
+}
+
 void Device::simulateDeviceLost() { impl_->lost = true; }
 void Device::failNextReset() { impl_->failNextReset = true; }
 

@@ -164,6 +164,8 @@ public:
 
     DeviceCounters counters() const;
     uint32_t liveDefaultPoolObjects() const;
+    // Every object of the device not yet destroyed, of any pool (tests and statistics); any thread.
+    size_t liveObjects() const;
 
 private:
     friend class Resource;

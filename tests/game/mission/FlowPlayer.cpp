@@ -6,6 +6,7 @@
 
 #include "ReadBackRender.h"
 #include "RunInput.h"
+#include "SessionCounts.h"
 #include "draw2d/Image.h"
 #include "engine/strings/WideNarrow.h"
 #include "frame/Engine.h"
@@ -168,6 +169,19 @@ std::string profileValue(const std::string& what) {
     return std::to_string(record->kills);
 }
 
+// What came, went or changed its references since the last count.
+void reportChanges(const std::map<std::string, int>& before, const std::map<std::string, int>& now) {
+    for (const auto& [name, references] : now) {
+        const auto was = before.find(name);
+        if (was == before.end())
+            report("  new " + name + " x" + std::to_string(references));
+        else if (was->second != references)
+            report("  " + name + " x" + std::to_string(was->second) + " -> x" + std::to_string(references));
+    }
+    for (const auto& [name, references] : before)
+        if (now.count(name) == 0) report("  gone " + name);
+}
+
 }  // namespace
 
 FlowPlayer::FlowPlayer(const FlowScript& script, bool menuManager, StartMission start, MissionPlaying playing)
@@ -321,6 +335,13 @@ bool FlowPlayer::step(const FlowStep& step) {
                     : "missing");
         return true;
     }
+    case FlowAction::Count:
+        countSession(step);
+        return true;
+    case FlowAction::ExpectSteady:
+        if (counted_.size() < 2) fail(step, "not two counts before");
+        check(step, changedCounts().empty(), changedCounts());
+        return true;
     case FlowAction::Picture:
         // The frame of this pass is drawn after the hook: it is read back on the next. A screen
         // that opens a loop of its own while drawing (a fade) never finishes the pass whose
@@ -432,6 +453,38 @@ void FlowPlayer::picture(const FlowStep& step) {
     const std::string path = std::string(TOLM_MISSION_OUTPUT) + "/" + step.name + ".png";
     if (!savePng(frame, path.c_str())) fail(step, path + " not written");
     report(step.text + ": " + std::to_string(frame.width) + " x " + std::to_string(frame.height));
+}
+
+std::string FlowPlayer::changedCounts() const {
+    const SessionCounts& before = counted_[counted_.size() - 2];
+    const SessionCounts& now = counted_.back();
+    std::map<std::string, std::pair<long long, long long>> both;
+    for (const auto& [name, count] : before.counts) both[name].first = count;
+    for (const auto& [name, count] : now.counts) both[name].second = count;
+    std::string changed;
+    for (const auto& [name, counts] : both) {
+        // A screen takes its sounds again at each load and keeps them: their references grow
+        // with the loads, the sounds stay loaded once.
+        if (name.starts_with("sounds.") && name.ends_with(".references")) continue;
+        const auto [previous, count] = counts;
+        const long long slack = name == "process.heapKiB" ? kHeapSlackKiB : 0;
+        if (count > previous + slack || count < previous - slack)
+            changed += (changed.empty() ? "" : ", ") + name + " " + std::to_string(previous) + " -> " + std::to_string(count);
+    }
+    return changed;
+}
+
+void FlowPlayer::countSession(const FlowStep& step) {
+    SessionCounts now = takeSessionCounts();
+    std::string line = step.text + ":";
+    for (const auto& [name, count] : now.counts) line += " " + name + "=" + std::to_string(count);
+    report(line);
+    if (!counted_.empty()) {
+        const SessionCounts& before = counted_.back();
+        reportChanges(before.resources, now.resources);
+        reportChanges(before.sounds, now.sounds);
+    }
+    counted_.push_back(std::move(now));
 }
 
 void FlowPlayer::check(const FlowStep& step, bool held, const std::string& value) {

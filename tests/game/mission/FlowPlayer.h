@@ -6,8 +6,10 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "FlowScript.h"
+#include "SessionCounts.h"
 
 class Modul;
 
@@ -41,6 +43,9 @@ private:
     bool click(const FlowStep& step);
     void check(const FlowStep& step, bool held, const std::string& value);
     void picture(const FlowStep& step);
+    void countSession(const FlowStep& step);
+    // The counts that differ between the last two counts, named with both values.
+    std::string changedCounts() const;
     void reportPlayed() const;
     [[noreturn]] void fail(const FlowStep& step, const std::string& why);
 
@@ -62,6 +67,7 @@ private:
     int64_t doneAt_ = -1;
     // The saved files' bytes of the "keep" steps, by name.
     std::map<std::string, std::string> kept_;
+    std::vector<SessionCounts> counted_;
 };
 
 }  // namespace MissionRun

@@ -139,6 +139,8 @@ struct Reader {
             } else if (words.size() == 2 && words[0] == "unchanged" && savedFilePath(words[1])) {
                 step.action = FlowAction::ExpectUnchanged;
                 step.name = words[1];
+            } else if (words.size() == 1 && words[0] == "steady") {
+                step.action = FlowAction::ExpectSteady;
             } else if (words.size() >= 3 && words[0] == "label") {
                 step.action = FlowAction::ExpectLabel;
                 step.name = words[1];
@@ -146,10 +148,13 @@ struct Reader {
                 step.value = text.substr(text.find_first_not_of(' ', nameAt + words[1].size()));
             } else {
                 return why = "expected: expect screen|state NAME, expect profile WHAT VALUE, expect placed COUNT, "
-                             "expect hall place|score VALUE, expect mission NUMBER, expect label NAME TEXT or "
-                             "expect unchanged FILE",
+                             "expect hall place|score VALUE, expect mission NUMBER, expect label NAME TEXT, "
+                             "expect unchanged FILE or expect steady",
                        false;
             }
+        } else if (verb == "count") {
+            step.action = FlowAction::Count;
+            if (!words.empty()) return why = "count takes nothing", false;
         } else if (verb == "keep") {
             step.action = FlowAction::Keep;
             if (words.size() != 1 || !savedFilePath(words[0]))

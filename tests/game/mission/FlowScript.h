@@ -28,6 +28,11 @@
 //   keep FILE                     the bytes of the saved-games folder's FILE (a relative path
 //                                 without "." or ".." parts, "profiles/02.prof") kept for later
 //   expect unchanged FILE         a check that FILE holds the bytes kept by its "keep"
+//   count                         what the session holds (SessionCounts.h) taken and printed,
+//                                 with what came, went or changed its references since the
+//                                 last count
+//   expect steady                 a check that the last two counts agree: the heap within
+//                                 kHeapSlackKiB, the sound manager's references left out
 //   picture NAME                  the next frame read back, written as NAME.png beside the log
 //   reset [failing]               the device lost at the next frame's present (that frame is
 //                                 drawn and not shown), so that the engine resets it before the
@@ -50,7 +55,7 @@
 
 namespace MissionRun {
 
-enum class FlowAction { Click, Type, Key, Continue, WaitScreen, WaitState, WaitShown, ExpectScreen, ExpectState, ExpectProfile, ExpectPlaced, ExpectHall, ExpectMission, ExpectLabel, Keep, ExpectUnchanged, Picture, Reset, Resize, Mission };
+enum class FlowAction { Click, Type, Key, Continue, WaitScreen, WaitState, WaitShown, ExpectScreen, ExpectState, ExpectProfile, ExpectPlaced, ExpectHall, ExpectMission, ExpectLabel, Keep, ExpectUnchanged, Picture, Reset, Resize, Mission, Count, ExpectSteady };
 
 struct FlowStep {
     FlowAction action = FlowAction::Click;
@@ -69,6 +74,10 @@ struct FlowScript {
 
 constexpr int kClickLimitTicks = 2000;
 constexpr int kWaitLimitTicks = 3000;
+// The heap's change between two counts that "expect steady" lets pass: what the allocator, the
+// driver and the bounded caches (the pixels read back of up to four textures) may keep of one
+// round. A round that kept its fonts' tables grew by some 7 MiB.
+constexpr long long kHeapSlackKiB = 2048;
 
 // Reads the script and what it includes; false with a message naming the file and line of the
 // first bad line (an include that includes itself, directly or not, is one).

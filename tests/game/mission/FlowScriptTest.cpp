@@ -42,7 +42,7 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
                                    "expect placed 1\npicture hall\nexpect hall place 1\nexpect hall score 2600\n"
                                    "expect mission 1\nmission sub/play.txt through 7\nexpect label LABEL_TimeP1  0:59 s\n"
                                    "keep profiles/02.prof\nexpect unchanged profiles/02.prof\n"
-                                   "expect profile name Zoë Åström\nreset\nreset failing\nresize 400 240\n");
+                                   "expect profile name Zoë Åström\nreset\nreset failing\nresize 400 240\ncount\nexpect steady\n");
     FlowScript script;
     std::string error;
     ASSERT_TRUE(readFlowScript(path, script, error)) << error;
@@ -73,6 +73,8 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
         "reset|||3000",
         "reset failing|failing||3000",
         "resize 400 240|400|240|0",
+        "count|||0",
+        "expect steady|||0",
     };
     EXPECT_EQ(seen, expected);
     ASSERT_EQ(script.steps[8].mission.lines.size(), 2u);
@@ -84,7 +86,7 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
 TEST_F(FlowScriptFiles, RefusesBadLinesNamingFileAndLine) {
     const char* const kBadExpect =
         "expected: expect screen|state NAME, expect profile WHAT VALUE, expect placed COUNT, expect hall place|score "
-        "VALUE, expect mission NUMBER, expect label NAME TEXT or expect unchanged FILE";
+        "VALUE, expect mission NUMBER, expect label NAME TEXT, expect unchanged FILE or expect steady";
     const char* const kBadPicture = "expected: picture NAME [TICKS] (a plain file name, the ticks to let the screen settle)";
     const struct {
         const char* line;
@@ -94,6 +96,8 @@ TEST_F(FlowScriptFiles, RefusesBadLinesNamingFileAndLine) {
         {"click", "expected: click NAME"},
         {"key", "expected: key NAME"},
         {"continue now", "continue takes nothing"},
+        {"count now", "count takes nothing"},
+        {"expect steady heap", kBadExpect},
         {"wait screen", "expected: wait screen|state|shown NAME [TICKS]"},
         {"wait level Level", "expected: wait screen|state|shown NAME [TICKS]"},
         {"wait state Play -5", "the limit is not a number of ticks"},

@@ -9,6 +9,7 @@
 #include "audio/manager/LanguageFlag.h"
 #include "draw2d/BitmapFont.h"
 #include "draw2d/Draw2DFakes.h"
+#include "engine/core/HeapInUse.h"
 #include "engine/files/TempFolder.h"
 #include "game/shell/Fonts.h"
 
@@ -88,6 +89,18 @@ TEST_F(FontsTest, TableSharesFontFilesAndSkipsShortLinesAndEscapingNames) {
     loadFonts(kUiScale);
     EXPECT_EQ(fontTable.at(u"WhiteStd").font->glyphCount(), 0);
     menuFonts = true;
+}
+
+// The loading screen rebuilds the table at every load; the fonts it replaces are kept for the
+// records copied before, and must not keep their tables with them.
+TEST_F(FontsTest, RebuildsLeaveTheHeapAsItWas) {
+    loadFonts(kUiScale);
+    loadFonts(kUiScale);
+    const long long before = heapInUse();
+    for (int i = 0; i < 32; ++i) loadFonts(kUiScale);
+    EXPECT_LT(heapInUse() - before, 64 * 1024) << "bytes kept by 32 rebuilds";
+    ASSERT_NE(fontTable.at(u"WhiteStd").font, nullptr);
+    EXPECT_EQ(fontTable.at(u"WhiteStd").font->glyphCount(), 2);
 }
 
 TEST_F(FontsTest, TextIsAlignedAndBrokenAtBarsInLinesTwiceTheSize) {
