@@ -1,8 +1,8 @@
 // tolm-cooc: writes and reads "CooC" compressed files.
 //   tolm-cooc compress IN OUT [--level N]   N from 0 to 9, 5 when not given
 //   tolm-cooc decompress IN OUT
-// OUT appears only when complete (written beside it, then renamed). Errors are one line on
-// standard error with exit status 1; a wrong command line exits with 2.
+// OUT appears only when complete and synced (written beside it, then renamed). Errors are one
+// line on standard error with exit status 1; a wrong command line exits with 2.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,9 +12,9 @@
 
 #include "engine/files/BufferedFile.h"
 #include "engine/files/CompressedFile.h"
+#include "engine/files/FileReplacement.h"
 #include "engine/files/FileSystem.h"
 #include "engine/files/RawFile.h"
-#include "StreamedOutput.h"
 
 namespace {
 
@@ -32,16 +32,17 @@ int fail(const std::string& message) {
 }
 
 // Puts the written file in place when all went well.
-int publish(bool written, StreamedOutput& target, const std::string& out) {
+int publish(bool written, Tolm::FileReplacement& target, const std::string& out) {
     if (!written) return fail(out + ": writing failed");
-    if (!target.publish()) return fail(out + ": cannot be written (" + std::strerror(errno) + ")");
+    if (!target.commit()) return fail(out + ": cannot be written (" + std::strerror(errno) + ")");
     return 0;
 }
 
 int compress(const std::string& in, const std::string& out, int level) {
     std::unique_ptr<Tolm::IFile> source(Tolm::FileSystem::instance().open(in, 0x402));
     if (!source) return fail(in + ": cannot be opened");
-    StreamedOutput target(out);
+    Tolm::FileReplacement target(out);
+    if (!target.opened()) return fail(out + ": cannot be created (" + std::strerror(errno) + ")");
     auto sink = std::make_unique<OutputFile>(Tolm::RawFile(target.writePath(), Tolm::kFileWrite));
     if (sink->mode() == 0) return fail(out + ": cannot be created");
     bool ok = true;
@@ -65,7 +66,8 @@ int decompress(const std::string& in, const std::string& out) {
     if (!source) return fail(in + ": cannot be opened");
     std::unique_ptr<Tolm::CompressedFile> reader(Tolm::CompressedFile::create(source.get(), 5));
     if (!reader) return fail(in + ": not a CooC file");
-    StreamedOutput target(out);
+    Tolm::FileReplacement target(out);
+    if (!target.opened()) return fail(out + ": cannot be created (" + std::strerror(errno) + ")");
     auto sink = std::make_unique<OutputFile>(Tolm::RawFile(target.writePath(), Tolm::kFileWrite));
     if (sink->mode() == 0) return fail(out + ": cannot be created");
     std::vector<char> slice(kSlice);

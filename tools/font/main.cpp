@@ -18,9 +18,8 @@
 
 #include "FontWriter.h"
 #include "Glyphs.h"
-#include "StreamedOutput.h"
 #include "engine/core/Log.h"
-#include "engine/files/LineFiles.h"
+#include "engine/files/FileReplacement.h"
 
 namespace {
 
@@ -54,15 +53,15 @@ bool apartFromFace(const std::string& ttf, const std::string& out) {
 // picture beside an old description would put the glyphs at the wrong places.
 bool writeFontFiles(const std::string& out, std::string_view picture, std::string_view description) {
     const std::pair<std::string, std::string_view> files[] = {{out + ".png", picture}, {out + ".data", description}};
-    std::vector<std::unique_ptr<StreamedOutput>> targets;
+    std::vector<std::unique_ptr<Tolm::FileReplacement>> targets;
     for (const auto& [path, bytes] : files) {
         std::error_code notFound;
         if (std::filesystem::is_directory(path, notFound)) {
             std::fprintf(stderr, "tolm-font: cannot write %s (it is a folder)\n", path.c_str());
             return false;
         }
-        targets.push_back(std::make_unique<StreamedOutput>(path));
-        std::FILE* file = std::fopen(targets.back()->writePath().c_str(), "wb");
+        targets.push_back(std::make_unique<Tolm::FileReplacement>(path));
+        std::FILE* file = targets.back()->opened() ? std::fopen(targets.back()->writePath().c_str(), "wb") : nullptr;
         const bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
         if (file == nullptr || std::fclose(file) != 0 || !written) {
             std::fprintf(stderr, "tolm-font: cannot write %s (%s)\n", path.c_str(), std::strerror(errno));
@@ -70,7 +69,7 @@ bool writeFontFiles(const std::string& out, std::string_view picture, std::strin
         }
     }
     for (size_t i = 0; i < targets.size(); ++i) {
-        if (!targets[i]->publish()) {
+        if (!targets[i]->commit()) {
             std::fprintf(stderr, "tolm-font: cannot write %s (%s)\n", files[i].first.c_str(), std::strerror(errno));
             return false;
         }

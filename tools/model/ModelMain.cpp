@@ -9,8 +9,8 @@
 //                                        model; its materials go to OUT + "mat"; an
 //                                        output that names SOURCE is refused
 // The loader is chosen by the file's first four bytes: the XDN magic, "CooC", else 3DN.
-// OUT appears only when complete (written beside it, then renamed). Errors are one line on
-// standard error with exit status 1; a wrong command line exits with 2.
+// OUT appears only when complete and synced (written beside it, then renamed). Errors are one
+// line on standard error with exit status 1; a wrong command line exits with 2.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +23,7 @@
 #include "engine/core/Log.h"
 #include "engine/files/BufferedFile.h"
 #include "engine/files/CompressedFile.h"
+#include "engine/files/FileReplacement.h"
 #include "engine/files/FileSystem.h"
 #include "engine/files/RawFile.h"
 #include "loader/ChooseLoader.h"
@@ -35,7 +36,6 @@
 #include "scene/object/ModelHead.h"
 #include "SceneText.h"
 #include "StandardOutput.h"
-#include "StreamedOutput.h"
 
 namespace {
 
@@ -131,8 +131,9 @@ int convert(const std::string& in, const std::string& out, bool compressed) {
     Model model;
     std::string why;
     if (!openModel(in, model, why)) return fail(why);
-    StreamedOutput target(out);
-    auto sink = std::make_unique<OutputFile>(Tolm::RawFile(target.writePath(), Tolm::kFileWrite));
+    Tolm::FileReplacement replacement(out);
+    if (!replacement.opened()) return fail(out + ": cannot be created (" + std::strerror(errno) + ")");
+    auto sink = std::make_unique<OutputFile>(Tolm::RawFile(replacement.writePath(), Tolm::kFileWrite));
     if (sink->mode() == 0) return fail(out + ": cannot be created");
     const bool headWritten = writeMaterialHead(model.head, *sink);
     bool loaded = false, written = false;
@@ -149,7 +150,7 @@ int convert(const std::string& in, const std::string& out, bool compressed) {
     written = sink->close() && headWritten && written;
     if (!loaded) return fail(in + ": not a complete model");
     if (!written) return fail(out + ": writing failed");
-    if (!target.publish()) return fail(out + ": cannot be written (" + std::strerror(errno) + ")");
+    if (!replacement.commit()) return fail(out + ": cannot be written (" + std::strerror(errno) + ")");
     return 0;
 }
 

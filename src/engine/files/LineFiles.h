@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/WideString.h"
+#include "engine/files/FileReplacement.h"
 
 class Blob;
 
@@ -31,26 +32,5 @@ void readBlobLinesTraced(std::vector<std::string>& lines, const std::string& nam
 // beside it is renamed over it). Returns false, leaving the old file as it was, when that
 // fails; when the file cannot be created at all "Could not open <path>" is printed.
 [[nodiscard]] bool writeLines(const std::string& path, std::vector<WString> lines, bool append);
-
-// Replaces the file's content with bytes through a temporary file beside it and a rename,
-// so a crash leaves the old or the new content, never a mix. A path naming a device or a pipe
-// (/dev/null, /dev/stdout) is written in place instead. False (the old file kept, errno telling
-// why, and logged unless the file to write could not be created or opened at all) on failure;
-// *opened tells whether it could.
-[[nodiscard]] bool replaceFileContent(const std::string& path, const std::string& bytes, bool* opened = nullptr);
-
-// Whether the path names an existing device, pipe or socket: an output that replaceFileContent
-// (and any writer that replaces files through a temporary one) writes in place.
-bool isDeviceOrPipe(const std::string& path);
-
-// Removes the temporary files a killed replaceFileContent of this path left beside it
-// (".<name>." and six letters or digits, regular files only), except those a save in this
-// process is still writing. Each removal is logged. Readers of files written through
-// replaceFileContent call it before reading, so leftovers go the next time the file is used.
-void removeLeftoverTemporaries(const std::string& path);
-
-// Test hook: called with the temporary file's path once its content is synced, just before
-// the rename, so a test can stop the process at the worst moment. Null (the default) for none.
-void setBeforeReplaceHook(void (*hook)(const std::string& temporary));
 
 }  // namespace Tolm

@@ -25,10 +25,12 @@ struct ToolRun {
 };
 
 // Runs a program (ours from the build's bin folder); the arguments must need no quoting.
-ToolRun runTool(const std::string& program, const std::string& arguments, const TempFolder& dir) {
+// environment, when given, is set for the run ("NAME=value ...").
+ToolRun runTool(const std::string& program, const std::string& arguments, const TempFolder& dir,
+                const std::string& environment = "") {
     const std::string errPath = dir.file("stderr.txt");
     const std::string path = program.rfind("tolm-", 0) == 0 ? toolFolder() + "/" + program : program;
-    const std::string command = path + " " + arguments + " 2>" + errPath;
+    const std::string command = environment + " " + path + " " + arguments + " 2>" + errPath;
     ToolRun run{-1, {}, {}};
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -243,6 +245,15 @@ std::string withTarget(const OutputCase& c, const std::string& path) {
     return arguments;
 }
 
+// The names in a folder, sorted, but the runs' error text.
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename() != "stderr.txt") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 }  // namespace
 
 // An output that names the tool's own input (a slip in a build script) would replace the
@@ -346,5 +357,27 @@ TEST(ToolOutput, AFolderInTheOutputsPlaceFailsTheRunAndLeavesNothing) {
         EXPECT_EQ(after, before) << c.tool << " " << c.arguments;
         EXPECT_TRUE(fs::is_directory(target));
         fs::remove_all(target);
+    }
+}
+
+// A disk that reports its write-back failure only when the file is synced (a full or failing
+// disk under delayed allocation) fails the run: the old output stays as it was, and nothing
+// that could pass for the output is left beside it.
+TEST(ToolOutput, AFailedSyncFailsTheRunAndKeepsTheOldOutput) {
+    namespace fs = std::filesystem;
+    TempFolder dir;
+    writeToolInputs(dir);
+    fs::create_directories(dir.file("compiled"));
+    const std::string failingSync = std::string("LD_PRELOAD=") + TOLM_FAILING_SYNC;
+    for (const OutputCase& c : outputCases(dir)) {
+        const std::string target = dir.file(c.target);
+        dir.write(c.target, "old output");
+        const std::vector<std::string> before = namesIn(fs::path(target).parent_path());
+        const ToolRun run = runTool(c.tool, withTarget(c, target), dir, failingSync);
+        EXPECT_EQ(run.status, 1) << c.tool << " " << c.arguments << " -> " << c.target << ": " << run.err;
+        EXPECT_NE(run.err, "") << c.tool << " " << c.arguments;
+        EXPECT_TRUE(dir.read(c.target) == "old output") << c.tool << " " << c.arguments << " -> " << c.target;
+        EXPECT_EQ(namesIn(fs::path(target).parent_path()), before) << c.tool << " " << c.arguments;
+        fs::remove(target);
     }
 }

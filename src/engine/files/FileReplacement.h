@@ -1,0 +1,60 @@
+#pragma once
+// Whole files replaced so that a crash, a kill or a failing disk leaves the old content or the
+// new one, never a mix or an empty file: the new content goes to a temporary file beside the
+// old one (".<name>." and six letters or digits), is synced, and is then renamed over it.
+#include <string>
+
+namespace Tolm {
+
+// Replaces the file's content with bytes through a temporary file beside it and a rename,
+// so a crash leaves the old or the new content, never a mix. A path naming a device or a pipe
+// (/dev/null, /dev/stdout) is written in place instead. False (the old file kept, errno telling
+// why, and logged unless the file to write could not be created or opened at all) on failure;
+// *opened tells whether it could.
+[[nodiscard]] bool replaceFileContent(const std::string& path, const std::string& bytes, bool* opened = nullptr);
+
+// A replacement of the file at a path by content that a writer puts, by name, into
+// writePath(), for output too large to hold whole: the file appears complete and synced on
+// commit() or not at all, as with replaceFileContent, whose temporary files it shares (so
+// removeLeftoverTemporaries removes what a killed one left). A path naming a device or a pipe
+// is written in place; an uncommitted temporary file goes with the object.
+class FileReplacement {
+public:
+    explicit FileReplacement(const std::string& path);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // False, with errno telling why, when the temporary file could not be made.
+    bool opened() const { return handle_ >= 0 || inPlace_; }
+    // Where the content goes; whatever writes it must be closed before commit().
+    const std::string& writePath() const { return writePath_; }
+    // The temporary file, open for writing at its start; -1 in place or when not opened.
+    int handle() const { return handle_; }
+    // Syncs the content and puts it in place of the old file; false, with errno telling why
+    // and the old file kept, when either fails. Once only.
+    [[nodiscard]] bool commit();
+
+private:
+    std::string target_;
+    std::string writePath_;
+    int handle_ = -1;
+    bool inPlace_ = false;
+    bool committed_ = false;
+};
+
+// Whether the path names an existing device, pipe or socket: an output that replaceFileContent
+// (and any writer that replaces files through a temporary one) writes in place.
+bool isDeviceOrPipe(const std::string& path);
+
+// Removes the temporary files a killed replaceFileContent of this path left beside it
+// (".<name>." and six letters or digits, regular files only), except those a save in this
+// process is still writing. Each removal is logged. Readers of files written through
+// replaceFileContent call it before reading, so leftovers go the next time the file is used.
+void removeLeftoverTemporaries(const std::string& path);
+
+// Test hook: called with the temporary file's path once its content is synced, just before
+// the rename, so a test can stop the process at the worst moment. Null (the default) for none.
+void setBeforeReplaceHook(void (*hook)(const std::string& temporary));
+
+}  // namespace Tolm
