@@ -1,8 +1,9 @@
 // tolm-cooc: writes and reads "CooC" compressed files.
 //   tolm-cooc compress IN OUT [--level N]   N from 0 to 9, 5 when not given
 //   tolm-cooc decompress IN OUT
-// OUT appears only when complete and synced (written beside it, then renamed). Errors are one
-// line on standard error with exit status 1; a wrong command line exits with 2.
+// OUT appears only when complete and synced (written beside it, then renamed); what killed
+// runs onto OUT left beside it goes, so it neither piles up nor gets packed with the folder.
+// Errors are one line on standard error with exit status 1; a wrong command line exits with 2.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,7 @@ int publish(bool written, Tolm::FileReplacement& target, const std::string& out)
 int compress(const std::string& in, const std::string& out, int level) {
     std::unique_ptr<Tolm::IFile> source(Tolm::FileSystem::instance().open(in, 0x402));
     if (!source) return fail(in + ": cannot be opened");
+    Tolm::removeLeftoverTemporaries(out);
     Tolm::FileReplacement target(out);
     if (!target.opened()) return fail(out + ": cannot be created (" + std::strerror(errno) + ")");
     auto sink = std::make_unique<OutputFile>(Tolm::RawFile(target.writePath(), Tolm::kFileWrite));
@@ -66,6 +68,7 @@ int decompress(const std::string& in, const std::string& out) {
     if (!source) return fail(in + ": cannot be opened");
     std::unique_ptr<Tolm::CompressedFile> reader(Tolm::CompressedFile::create(source.get(), 5));
     if (!reader) return fail(in + ": not a CooC file");
+    Tolm::removeLeftoverTemporaries(out);
     Tolm::FileReplacement target(out);
     if (!target.opened()) return fail(out + ": cannot be created (" + std::strerror(errno) + ")");
     auto sink = std::make_unique<OutputFile>(Tolm::RawFile(target.writePath(), Tolm::kFileWrite));

@@ -32,8 +32,10 @@ int usage() {
     return 1;
 }
 
-// Replaces the file whole (see replaceFileContent), so a failed run never leaves half a file.
+// Replaces the file whole (see replaceFileContent), so a failed run never leaves half a file;
+// what a killed run left beside it goes, so it neither piles up nor gets packed with the folder.
 bool writeFile(const std::string& path, const void* data, size_t size) {
+    Tolm::removeLeftoverTemporaries(path);
     if (Tolm::replaceFileContent(path, std::string(static_cast<const char*>(data), size))) return true;
     std::fprintf(stderr, "tolm-font: cannot write %s (%s)\n", path.c_str(), std::strerror(errno));
     return false;
@@ -60,6 +62,7 @@ bool writeFontFiles(const std::string& out, std::string_view picture, std::strin
             std::fprintf(stderr, "tolm-font: cannot write %s (it is a folder)\n", path.c_str());
             return false;
         }
+        Tolm::removeLeftoverTemporaries(path);
         targets.push_back(std::make_unique<Tolm::FileReplacement>(path));
         std::FILE* file = targets.back()->opened() ? std::fopen(targets.back()->writePath().c_str(), "wb") : nullptr;
         const bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

@@ -327,6 +327,8 @@ int writeMap(const std::string& source, const std::string& out) {
     if (!list.problems.empty()) return 1;
     Level::MapFileWriter writer;
     for (const Level::MapNodeRecord& node : list.nodes) writer.add(node);
+    // What a killed run left beside the map goes, so it neither piles up nor gets packed.
+    Tolm::removeLeftoverTemporaries(out);
     if (!writer.write(out)) {
         std::fprintf(stderr, "tolm-level: cannot write %s\n", out.c_str());
         return 1;

@@ -9,8 +9,9 @@
 //                                        model; its materials go to OUT + "mat"; an
 //                                        output that names SOURCE is refused
 // The loader is chosen by the file's first four bytes: the XDN magic, "CooC", else 3DN.
-// OUT appears only when complete and synced (written beside it, then renamed). Errors are one
-// line on standard error with exit status 1; a wrong command line exits with 2.
+// OUT appears only when complete and synced (written beside it, then renamed); what killed
+// runs onto OUT left beside it goes, so it neither piles up nor gets packed with the folder.
+// Errors are one line on standard error with exit status 1; a wrong command line exits with 2.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -131,6 +132,7 @@ int convert(const std::string& in, const std::string& out, bool compressed) {
     Model model;
     std::string why;
     if (!openModel(in, model, why)) return fail(why);
+    Tolm::removeLeftoverTemporaries(out);
     Tolm::FileReplacement replacement(out);
     if (!replacement.opened()) return fail(out + ": cannot be created (" + std::strerror(errno) + ")");
     auto sink = std::make_unique<OutputFile>(Tolm::RawFile(replacement.writePath(), Tolm::kFileWrite));
@@ -156,6 +158,7 @@ int convert(const std::string& in, const std::string& out, bool compressed) {
 
 // False with a message naming the path and the reason.
 bool writeWhole(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    Tolm::removeLeftoverTemporaries(path);
     if (Tolm::replaceFileContent(path, std::string(bytes.begin(), bytes.end()))) return true;
     fail(path + ": writing failed (" + std::strerror(errno) + ")");
     return false;

@@ -40,7 +40,8 @@ int compile(std::string source, const std::string& output) {
     std::filesystem::create_directories(output, error);
     if (!std::filesystem::is_directory(output)) return fail(output + ": cannot create the folder");
     // The textures go first, each replaced whole, and the compiled file last: it is what a build
-    // waits for, so a run that fails part way leaves none to be taken as good.
+    // waits for, so a run that fails part way leaves none to be taken as good. What a killed run
+    // left beside an output goes, so it neither piles up nor gets packed with the folder.
     for (const std::string& texture : textures) {
         // Compiling a folder into itself leaves its textures where they are.
         std::error_code notSame;
@@ -48,10 +49,12 @@ int compile(std::string source, const std::string& output) {
         std::ifstream in(source + texture, std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (!in.good() && !in.eof()) return fail(source + texture + ": cannot be read");
+        Tolm::removeLeftoverTemporaries(output + "/" + texture);
         if (!Tolm::replaceFileContent(output + "/" + texture, bytes))
             return fail(source + texture + ": cannot copy (" + std::strerror(errno) + ")");
     }
     const std::string target = output + "/_particle";
+    Tolm::removeLeftoverTemporaries(target);
     if (!writeCompiledParticleSystem(system, textures, target)) return fail(target + ": cannot write");
     return 0;
 }

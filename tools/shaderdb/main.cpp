@@ -287,7 +287,8 @@ int build(const Options& options) {
     fs::remove_all(work);
 
     // The material files first, each replaced whole, and the database last: it is what a build
-    // waits for, so a run that fails part way leaves none to be taken as good.
+    // waits for, so a run that fails part way leaves none to be taken as good. What a killed run
+    // left beside an output goes, so it neither piles up nor gets packed with the folder.
     const fs::path materials = fs::path(options.output) / "Engine" / "shaders" / "Materials";
     fs::create_directories(materials);
     for (const auto& entry : fs::directory_iterator(fs::path(options.source) / "Materials")) {
@@ -295,12 +296,14 @@ int build(const Options& options) {
         std::ifstream stream(entry.path(), std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
         const std::string copy = (materials / entry.path().filename()).string();
+        Tolm::removeLeftoverTemporaries(copy);
         if (stream.bad() || !Tolm::replaceFileContent(copy, text)) {
             std::fprintf(stderr, "tolm-shaderdb: cannot write %s (%s)\n", copy.c_str(), std::strerror(errno));
             return 1;
         }
     }
     const std::string database = (fs::path(options.output) / "shaders.cache").string();
+    Tolm::removeLeftoverTemporaries(database);
     if (!writer.writeFile(database)) {
         std::fprintf(stderr, "tolm-shaderdb: cannot write %s (%s)\n", database.c_str(), std::strerror(errno));
         return 1;

@@ -28,12 +28,14 @@ bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Replaces the file whole (see replaceFileContent), so a failed run never leaves half a file.
+// Replaces the file whole (see replaceFileContent), so a failed run never leaves half a file;
+// what a killed run left beside it goes, so it neither piles up nor gets packed with the folder.
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) {
         std::fprintf(stderr, "tolm-tex: nothing to write for %s\n", path.c_str());
         return false;
     }
+    Tolm::removeLeftoverTemporaries(path);
     if (Tolm::replaceFileContent(path, std::string(bytes.begin(), bytes.end()))) return true;
     std::fprintf(stderr, "tolm-tex: cannot write %s (%s)\n", path.c_str(), std::strerror(errno));
     return false;

@@ -381,3 +381,28 @@ TEST(ToolOutput, AFailedSyncFailsTheRunAndKeepsTheOldOutput) {
         fs::remove(target);
     }
 }
+
+// A run killed before its output was in place (Ctrl+C, a kill, a crash) leaves its temporary
+// file beside the output; the next run of a tool onto that output removes it, so such files
+// neither pile up nor end up packed into an archive of the folder.
+TEST(ToolOutput, ARunRemovesWhatAKilledRunOntoItsOutputLeft) {
+    namespace fs = std::filesystem;
+    TempFolder dir;
+    writeToolInputs(dir);
+    fs::create_directories(dir.file("compiled"));
+    for (const OutputCase& c : outputCases(dir)) {
+        const fs::path target = dir.file(c.target);
+        const fs::path leftover = target.parent_path() / ("." + target.filename().string() + ".k1LLd9");
+        std::ofstream(leftover) << "left by a killed run";
+        const ToolRun run = runTool(c.tool, withTarget(c, target.string()), dir);
+        EXPECT_EQ(run.status, 0) << c.tool << " " << c.arguments << ": " << run.err;
+        EXPECT_TRUE(fs::exists(target)) << c.tool << " " << c.arguments;
+        EXPECT_FALSE(fs::exists(leftover)) << c.tool << " " << c.arguments << " left " << leftover;
+    }
+    // What a killed run left beside a folder's file is gone once that file is made again, so
+    // the folder packs as if the run had never been killed.
+    std::ofstream(dir.file("data/.b.cooc.Zq83mP")) << "left by a killed run";
+    ASSERT_EQ(runTool("tolm-cooc", "compress " + dir.file("in.txt") + " " + dir.file("data/b.cooc"), dir).status, 0);
+    ASSERT_EQ(runTool("tolm-pack", "create " + dir.file("data.zip") + " " + dir.file("data"), dir).status, 0);
+    EXPECT_EQ(runTool("tolm-pack", "list " + dir.file("data.zip"), dir).out, "a.txt\nb.cooc\n");
+}
