@@ -585,8 +585,13 @@ bool Level::tickPause() {
         if (!pressed(p, kButtonPause)) continue;
         pointerFrozen = true;
         audio->pauseCategories(kPauseCategories, true);
-        PlayerControls::instance()->resetCursorBounds();
+        PlayerControls* controls = PlayerControls::instance();
+        controls->resetCursorBounds();
+        controls->noteHeldButtons();
         const Tolm::WString answer = menus->showOptions(this);
+        // A press that closed the menu (a click on OK, a pad's Cancel) and is still held belongs
+        // to it: held on, it would fire or reload in the level.
+        controls->holdBackNewPresses();
         audio->pauseCategories(kPauseCategories, false);
         pointerFrozen = false;
         if (answer == u"END") {

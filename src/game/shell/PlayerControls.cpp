@@ -109,6 +109,7 @@ void PlayerControls::poll() {
         else if (types[p] == kControlsMouse && !focus)
             readMouseAndKeyboard(p);
     }
+    applyHeldMarks();
     const int main = mainPlayerNumber();
     if (!validPlayer(main)) return;
     switch (types[main]) {
@@ -118,6 +119,37 @@ void PlayerControls::poll() {
     case kControlsAimedB:
     case kControlsMouse: guiFocusMode(kGuiPointerMode); break;
     default: break;
+    }
+}
+
+void PlayerControls::applyHeldMarks() {
+    for (int p = 0; p < kPlayers; ++p) {
+        for (int b = 0; b < kButtons; ++b) {
+            if (current[p][b] == 0) {
+                heldBefore[p][b] = 0;
+                heldBack[p][b] = 0;
+            } else if (heldBack[p][b] != 0) {
+                current[p][b] = 0;
+            }
+        }
+    }
+}
+
+void PlayerControls::noteHeldButtons() {
+    for (int p = 0; p < kPlayers; ++p)
+        for (int b = 0; b < kButtons; ++b) heldBefore[p][b] = current[p][b] != 0 ? 1 : 0;
+}
+
+void PlayerControls::holdBackNewPresses() {
+    for (int p = 0; p < kPlayers; ++p) {
+        for (int b = 0; b < kButtons; ++b) {
+            if (current[p][b] != 0 && heldBefore[p][b] == 0) {
+                heldBack[p][b] = 1;
+                current[p][b] = 0;
+                previous[p][b] = 0;
+            }
+            heldBefore[p][b] = 0;
+        }
     }
 }
 

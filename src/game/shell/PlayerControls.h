@@ -69,6 +69,15 @@ public:
     // Zeroes the pointers of the player (-1: every player) unless it aims (types 2, 3, 12).
     void clearPointer(int player);
 
+    // Around a screen run above the level (its pause menu): noteHeldButtons as it opens
+    // remembers the buttons held then, each until it is let go; holdBackNewPresses as the level
+    // resumes makes every button held then that was pressed meanwhile read up, in this poll and
+    // the previous one, until a poll finds it let go. A press made for the menu (its OK, its
+    // Cancel) then neither fires nor reloads in the level, while a press held on from the level
+    // goes on acting there.
+    void noteHeldButtons();
+    void holdBackNewPresses();
+
     // Levels 0 to 10, scaled by the tuning values 31 to 36.
     void setPadSensitivity(int player, int level);
     void setMouseSensitivity(int player, int level);
@@ -110,7 +119,12 @@ public:
     DeviceBinding bindings[kPlayers];
 
 private:
+    uint8_t heldBefore[kPlayers][kButtons] = {};
+    uint8_t heldBack[kPlayers][kButtons] = {};
+
     void detectDevices();
+    // Forgets the marks of the buttons found up, and reads the held-back ones as up.
+    void applyHeldMarks();
     void readMouseAndKeyboard(int player);
     void readPad(int player);
     void moveWithMouse(int player);
