@@ -173,9 +173,6 @@ TEST_F(Popups, TheControllerBoxWaitsUntilTheMainPlayersPadIsBack) {
 // virtual pads, read by the game's own device code.
 class PopupPresses : public Popups, public ControlsTest::PushedInput {
 protected:
-    // A virtual pad's triggers rest at the bottom of their axes: at 0 they read half pressed.
-    static constexpr int16_t kTriggerRest = -32768;
-
     static void SetUpTestSuite() { open(); }
     static void TearDownTestSuite() { close(); }
     void SetUp() override {
@@ -185,21 +182,6 @@ protected:
     void TearDown() override {
         end();
         Popups::TearDown();
-    }
-    // Player 1 on a pad as the main player: focus mode.
-    void padAsMainPlayer() {
-        const ControlsTest::VirtualPad& pad = attachPad();
-        for (SDL_GameControllerAxis trigger : {SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT})
-            padAxis(pad, trigger, kTriggerRest);
-        pump();
-        pump();
-        GameState& game = *GameState::instance();
-        game.players[1].active = 1;
-        PlayerControls::instance()->poll();
-        ASSERT_EQ(PlayerControls::instance()->deviceType(1), kControlsPad);
-        game.setMainPlayer(1);
-        PlayerControls::instance()->poll();
-        ASSERT_EQ(guiFocusMode(-1), kGuiFocusMode);
     }
     // Holds the main player's pointer on the button's middle.
     void pointAt(const char16_t* name) {

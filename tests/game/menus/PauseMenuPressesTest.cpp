@@ -12,9 +12,6 @@ class PauseMenuPresses : public OptionsInLevelFixture, public ControlsTest::Push
 protected:
     enum Input { kNoInput, kMouseLeft, kKeyD, kKeyEscape, kPadB, kPadStart, kPadTrigger };
 
-    // A virtual pad's triggers rest at the bottom of their axes: at 0 they read half pressed.
-    static constexpr int16_t kTriggerRest = -32768;
-
     static void SetUpTestSuite() { open(); }
     static void TearDownTestSuite() { close(); }
     void SetUp() override {
@@ -24,22 +21,6 @@ protected:
     void TearDown() override {
         end();
         OptionsInLevelFixture::TearDown();
-    }
-
-    // Player 1 on a pad as the main player: focus mode.
-    void padAsMainPlayer() {
-        const ControlsTest::VirtualPad& pad = attachPad();
-        for (SDL_GameControllerAxis trigger : {SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT})
-            PushedInput::padAxis(pad, trigger, kTriggerRest);
-        pump();
-        pump();
-        GameState& game = *GameState::instance();
-        game.players[1].active = 1;
-        PlayerControls::instance()->poll();
-        ASSERT_EQ(PlayerControls::instance()->deviceType(1), kControlsPad);
-        game.setMainPlayer(1);
-        PlayerControls::instance()->poll();
-        ASSERT_EQ(guiFocusMode(-1), kGuiFocusMode);
     }
 
     void press(Input input, bool down) {

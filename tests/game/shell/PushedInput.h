@@ -141,6 +141,24 @@ public:
         ASSERT_EQ(SDL_JoystickSetVirtualButton(pad.handle, button, down ? 1 : 0), 0) << SDL_GetError();
     }
 
+    // A virtual pad's triggers rest at the bottom of their axes: at 0 they read half pressed.
+    static constexpr int16_t kTriggerRest = -32768;
+    // Player 1 on a new pad, its triggers at rest, as the main player: focus mode.
+    void padAsMainPlayer() {
+        const VirtualPad& pad = attachPad();
+        for (SDL_GameControllerAxis trigger : {SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT})
+            padAxis(pad, trigger, kTriggerRest);
+        pump();
+        pump();
+        GameState& game = *GameState::instance();
+        game.players[1].active = 1;
+        PlayerControls::instance()->poll();
+        ASSERT_EQ(PlayerControls::instance()->deviceType(1), kControlsPad);
+        game.setMainPlayer(1);
+        PlayerControls::instance()->poll();
+        ASSERT_EQ(guiFocusMode(-1), kGuiFocusMode);
+    }
+
 protected:
     static inline SDL_Window* window_ = nullptr;
     std::vector<VirtualPad> pads_;
