@@ -380,6 +380,19 @@ bool FlowPlayer::step(const FlowStep& step) {
         if (Tolm_render::UnmanagedResource::lossCount() < lossesAtStart_ + (step.name == "failing" ? 2 : 1)) return false;
         report(step.text);
         return true;
+    case FlowAction::Clock:
+        if (step.name == "run") {
+            clockStopped_ = false;
+            return true;
+        }
+        if (phase_ == 0) {
+            if (now_ - stepStart_ < step.settleTicks * kTickMicros) return false;
+            clockStopped_ = true;
+        }
+        // The ticks that were due when the clock stopped still run after this pass's frame, and
+        // a backlog longer than the loop catches up at once runs on into the next pass: the
+        // screen stands still from the pass after that.
+        return ++phase_ > 2;
     case FlowAction::Resize: {
         const uint64_t losses = Tolm_render::UnmanagedResource::lossCount();
         Tolm::engine.resizeWindow(Tolm::renderViews[0].window(), std::stoi(step.name), std::stoi(step.value));

@@ -36,6 +36,8 @@ public:
     bool gameEnded();
     // The line of the first step not played; empty when every step was.
     std::string nextStepText() const;
+    // A "clock stop" step has stopped the game's clock and no "clock run" has started it again.
+    bool clockStopped() const { return clockStopped_; }
 
 private:
     // False while the step waits for its moment.
@@ -64,6 +66,7 @@ private:
     const Modul* pictureScreen_ = nullptr;  // the screen whose frame a picture asked for
     uint64_t lossesAtStart_ = 0;             // the device's losses when a reset step began
     int checks_ = 0;
+    bool clockStopped_ = false;
     int64_t doneAt_ = -1;
     // The saved files' bytes of the "keep" steps, by name.
     std::map<std::string, std::string> kept_;

@@ -180,6 +180,13 @@ struct Reader {
                 return why = "expected: resize WIDTH HEIGHT (pixels)", false;
             step.name = words[0];
             step.value = words[1];
+        } else if (verb == "clock") {
+            step.action = FlowAction::Clock;
+            const bool stop = !words.empty() && words[0] == "stop" &&
+                              (words.size() == 1 || (words.size() == 2 && parseTicks(words[1], step.settleTicks)));
+            if (!stop && !(words.size() == 1 && words[0] == "run"))
+                return why = "expected: clock stop [TICKS] or clock run", false;
+            step.name = words[0];
         } else if (verb == "include") {
             if (words.size() != 1) return why = "expected: include FILE", false;
             return read((folder / words[0]).string(), out, error);

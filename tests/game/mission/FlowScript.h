@@ -41,6 +41,11 @@
 //                                 "failing" the engine's first reset fails and a later one is
 //                                 let through
 //   resize WIDTH HEIGHT           window 0 resized through the engine, which resets the device
+//   clock stop [TICKS]            the game's clock stopped (after TICKS ticks, to let the
+//                                 screen settle): no tick runs, so what the screen shows stands
+//                                 still while frames are drawn, read back and the device is
+//                                 reset; the steps' own waits and limits count 10 ms a pass
+//   clock run                     the game's clock run on from where it stood
 //   mission FILE [through TICK]   the next level's play runs that mission script from its first
 //                                 tick (with "through", its lines up to the first one past TICK);
 //                                 the flow goes on when its lines are played, or when the
@@ -55,14 +60,14 @@
 
 namespace MissionRun {
 
-enum class FlowAction { Click, Type, Key, Continue, WaitScreen, WaitState, WaitShown, ExpectScreen, ExpectState, ExpectProfile, ExpectPlaced, ExpectHall, ExpectMission, ExpectLabel, Keep, ExpectUnchanged, Picture, Reset, Resize, Mission, Count, ExpectSteady };
+enum class FlowAction { Click, Type, Key, Continue, WaitScreen, WaitState, WaitShown, ExpectScreen, ExpectState, ExpectProfile, ExpectPlaced, ExpectHall, ExpectMission, ExpectLabel, Keep, ExpectUnchanged, Picture, Reset, Resize, Clock, Mission, Count, ExpectSteady };
 
 struct FlowStep {
     FlowAction action = FlowAction::Click;
     std::string name;   // button, key, screen, state, profile field
     std::string value;  // typed text, expected profile value
     int limitTicks = 0;
-    int settleTicks = 0;  // a picture's wait for its screen's animations
+    int settleTicks = 0;  // a picture's or a clock stop's wait for the screen's animations
     Script mission;     // the mission script's lines
     std::string text;   // the line as written, for the report
 };

@@ -42,7 +42,8 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
                                    "expect placed 1\npicture hall\nexpect hall place 1\nexpect hall score 2600\n"
                                    "expect mission 1\nmission sub/play.txt through 7\nexpect label LABEL_TimeP1  0:59 s\n"
                                    "keep profiles/02.prof\nexpect unchanged profiles/02.prof\n"
-                                   "expect profile name Zoë Åström\nreset\nreset failing\nresize 400 240\ncount\nexpect steady\n");
+                                   "expect profile name Zoë Åström\nreset\nreset failing\nresize 400 240\ncount\nexpect steady\n"
+                                   "clock stop\nclock stop 200\nclock run\n");
     FlowScript script;
     std::string error;
     ASSERT_TRUE(readFlowScript(path, script, error)) << error;
@@ -75,8 +76,12 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
         "resize 400 240|400|240|0",
         "count|||0",
         "expect steady|||0",
+        "clock stop|stop||0",
+        "clock stop 200|stop||0",
+        "clock run|run||0",
     };
     EXPECT_EQ(seen, expected);
+    EXPECT_EQ(script.steps[27].settleTicks, 200);
     ASSERT_EQ(script.steps[8].mission.lines.size(), 2u);
     EXPECT_EQ(script.steps[8].mission.lines[1].name, "Space");
     ASSERT_EQ(script.steps[16].mission.lines.size(), 1u);
@@ -125,6 +130,10 @@ TEST_F(FlowScriptFiles, RefusesBadLinesNamingFileAndLine) {
         {"resize 400", "expected: resize WIDTH HEIGHT (pixels)"},
         {"resize 0 240", "expected: resize WIDTH HEIGHT (pixels)"},
         {"resize 400 -240", "expected: resize WIDTH HEIGHT (pixels)"},
+        {"clock", "expected: clock stop [TICKS] or clock run"},
+        {"clock halt", "expected: clock stop [TICKS] or clock run"},
+        {"clock stop soon", "expected: clock stop [TICKS] or clock run"},
+        {"clock run 200", "expected: clock stop [TICKS] or clock run"},
     };
     for (const auto& c : cases) {
         const std::string path = write("bad.txt", std::string("click BTN_PLAY\n") + c.line + "\n");

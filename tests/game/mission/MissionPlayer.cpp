@@ -67,6 +67,7 @@ const RunSize kRunSize = readRunSize();
 const int kWidth = kRunSize.width;
 const int kHeight = kRunSize.height;
 constexpr int64_t kPassMicros = 40000;  // four 10 ms ticks a drawn frame
+constexpr int64_t kFlowTickMicros = 10000;  // the flow's clock a pass while the game's stands
 constexpr int kTicksPerPass = 4;
 constexpr uint32_t kSeed = 2304;
 
@@ -77,6 +78,11 @@ struct Run {
     int64_t clock = 0;
     int64_t realOffset = 0;  // the game clock minus the engine clock outside the level
     bool levelClockOn = false;
+    // A flow's "clock stop": the game's clock stands at stoppedAt, while the flow's own clock
+    // runs on by a tick a pass (it is the game's clock plus flowAhead).
+    bool clockStopped = false;
+    int64_t stoppedAt = 0;
+    int64_t flowAhead = 0;
     int levelTicks = 0;
     bool seeded = false;
     uint32_t heldButtons = 0;
@@ -95,7 +101,10 @@ Run run;
 // The start, the menus and the loads wait on the loader's threads in real time; the level runs
 // on the pass clock, 40 ms a pass, from its first pass. The clock never steps back.
 int64_t realClock() { return static_cast<int64_t>(Tolm::clock()); }
-int64_t readClock() { return run.levelClockOn ? run.clock : realClock() + run.realOffset; }
+int64_t readClock() {
+    if (run.clockStopped) return run.stoppedAt;
+    return run.levelClockOn ? run.clock : realClock() + run.realOffset;
+}
 void sleepOutsideLevel(int ms) {
     if (!run.levelClockOn) usleep(static_cast<useconds_t>(ms) * 1000);
 }
@@ -237,6 +246,22 @@ void switchClock(bool inLevel) {
     }
 }
 
+// Stops the game's clock where it stands, or runs it on from there, as the flow's last step
+// asked.
+void followFlowClock() {
+    if (run.flow->clockStopped() == run.clockStopped) return;
+    if (!run.clockStopped) {
+        run.stoppedAt = readClock();
+        run.clockStopped = true;
+        return;
+    }
+    run.clockStopped = false;
+    if (run.levelClockOn)
+        run.clock = run.stoppedAt;
+    else
+        run.realOffset = run.stoppedAt - realClock();
+}
+
 // One pass of the level with the armed mission lines.
 void levelPass() {
     if (!run.seeded) {
@@ -278,11 +303,13 @@ void onPass() {
     Modul* current = Modul::current();
     auto* playing = dynamic_cast<Level::Level*>(current);
     switchClock(levelTimeRuns(current));
-    if (run.levelClockOn) run.clock += kPassMicros;
+    if (run.levelClockOn && !run.clockStopped) run.clock += kPassMicros;
 
     if (run.flow != nullptr) {
+        if (run.clockStopped) run.flowAhead += kFlowTickMicros;
         // The step that arms a mission's lines comes before the level's first pass.
-        if (playing == nullptr || !run.missionPlaying) run.flow->pass(readClock());
+        if (playing == nullptr || !run.missionPlaying) run.flow->pass(readClock() + run.flowAhead);
+        followFlowClock();
         if (playing != nullptr && run.missionPlaying) levelPass();
         return;
     }
