@@ -77,6 +77,7 @@ SpawnTick cameraTick(const Tolm::Matrix44& camera, const Level::Level& level) {
 SpawnPoint::SpawnPoint() { reset(); }
 
 void SpawnPoint::reset() {
+    stopLastingEffects();
     pathPos = walkedBefore = walkFrames = 0.0f;
     justReset = 1;
     nodeMatrixSet = headShotTaken = unkillable = covered = 0;

@@ -75,7 +75,8 @@ public:
     SpawnPoint();
 
     // Back to inactive, keeping its node, stage, names, cover letters, path, burst schedule
-    // and manual shot; its collider leaves the collision world.
+    // and manual shot; its collider leaves the collision world, and the looping sounds and
+    // lasting emitters its model events attached stop.
     void reset();
     // Set-up from a map node. parts: enemy types (comma list), AI script name, spawn point
     // name and, optionally, cover letters ("L,C,R,SL,SR"). frameCount is the map's frame
@@ -198,6 +199,9 @@ public:
     const Mechanic* manager = nullptr;
 
 private:
+    // The controller's looping sounds and lasting emitters stop (AnimController::stopLasting)
+    // in the level of its manager; nothing without one.
+    void stopLastingEffects();
     // Finds where the node's animation moves it: pathStart, pathEnd and pathLength. Any frame
     // count is measured in a bounded time: the walk ends at frame 2^24 at the latest.
     void measurePath(Level::ZqMap& map, float frameCount);

@@ -4,6 +4,7 @@
 
 #include "game/combat/CombatLists.h"
 #include "game/combat/EnemyType.h"
+#include "game/combat/Mechanic.h"
 #include "game/combat/SpawnPoint.h"
 #include "game/level/Level.h"
 #include "scene/object/Object.h"
@@ -87,6 +88,14 @@ void SpawnPoint::move(Level::Level& level, const Tolm::Matrix34& world) {
         if (moveMode == 0) walkFrames = 0.0f;
         anim.advance(world, modelEvents(t), host);
     }
+}
+
+void SpawnPoint::stopLastingEffects() {
+    // The level's emitters are only reached through the manager's level: a spawn point that has
+    // never ticked in one has attached nothing.
+    if (manager == nullptr || manager->level == nullptr) return;
+    SpawnEventHost host(*this, *manager->level);
+    anim.stopLasting(host);
 }
 
 float SpawnPoint::animationTime() const { return anim.current().time; }

@@ -510,7 +510,7 @@ TEST_F(AnimControllerTest, EmittersFollowTheirNodeAndStopTogether) {
     EXPECT_EQ(host.calls[1].value, 3.0f) << "power from the first scale";
     EXPECT_NEAR(host.calls[1].at.x, 5.0f + 11.5f, 1e-3f);
     EXPECT_EQ(controller.emitters(),
-              (std::vector<AttachedEmitter>{{7, gun}, {8, gun}, {9, head}}));
+              (std::vector<AttachedEmitter>{{7, gun, true}, {8, gun, false}, {9, head, true}}));
     // Every update moves the emitters to their node at the current time.
     ASSERT_FALSE(host.moved.empty());
     EXPECT_NEAR(host.moved.back().second.z, 7.0f + 2.5f, 1e-3f) << "the head's node";

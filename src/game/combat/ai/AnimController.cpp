@@ -114,6 +114,20 @@ void AnimController::stopSounds() {
     sounds_.clear();
 }
 
+void AnimController::stopLasting(AnimEventHost& host) {
+    if (!sounds_.empty()) {
+        SoundManager* manager = SoundManager::instance();
+        for (SoundHandle handle : sounds_) {
+            Tolm::SoundInstance* voice = manager->instance(handle);
+            if (voice != nullptr && (voice->flags & Tolm::SoundInstance::kLooped) != 0) voice->stop();
+        }
+    }
+    sounds_.clear();
+    for (const AttachedEmitter& emitter : emitters_)
+        if (emitter.untilStopped) host.stopEmitter(emitter.id);
+    emitters_.clear();
+}
+
 bool AnimController::inWindow(float t, int32_t clip) const {
     if (clip != currentClip_) return false;
     const std::pair<float, float> spans[] = {{window_.currentBefore, window_.currentAfter},

@@ -85,6 +85,8 @@ struct IndepPart {
 struct AttachedEmitter {
     int32_t id = -1;
     int32_t node = -1;
+    // Started to run until stopped (WULKAN_ON), not for its system's time.
+    bool untilStopped = false;
 
     friend bool operator==(const AttachedEmitter&, const AttachedEmitter&) = default;
 };
@@ -154,6 +156,10 @@ public:
     void switchClip(int32_t clip, int32_t blend);
     // Stops every sound the events started and forgets them.
     void stopSounds();
+    // The model is going from the level: the looping sounds and the emitters that run until
+    // stopped would go on for ever where it was, so they stop; one-shot sounds and timed
+    // emitters play out where they are. All are forgotten.
+    void stopLasting(AnimEventHost& host);
     // Removes the first layer of that name (the last takes its place); false when none.
     bool hideLayer(const std::string& name);
 

@@ -135,7 +135,7 @@ void AnimController::startParticles(const EventVariant& variant, float t, const 
     const int id = variant.burstMode == 0
                        ? host.spawnParticleEffect(variant.burstEffect, at, power, intensity, size, colour, "", zone)
                        : host.spawnParticleEffectEx(variant.burstEffect, at, -1, zone, power, intensity, size, colour, "");
-    if (id != -1) emitters_.push_back({id, node});
+    if (id != -1) emitters_.push_back({id, node, variant.burstMode == 1});
 }
 
 void AnimController::countDestroyed(bool redBarrel, AnimEventHost& host) {
