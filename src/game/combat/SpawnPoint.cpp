@@ -1,6 +1,7 @@
 #include "game/combat/SpawnPoint.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
@@ -11,6 +12,10 @@
 #include "game/combat/ai/AiScript.h"
 #include "game/level/Level.h"
 #include "game/shell/Tweaks.h"
+
+// The manager's list moves its spawn points when it grows; were the move able to throw, it
+// would copy them instead, and copies leave their controller's sounds behind.
+static_assert(std::is_nothrow_move_constructible_v<SpawnPoint>);
 
 namespace {
 

@@ -123,6 +123,9 @@ public:
     // controller keeps its own.
     AnimController(const AnimController& other);
     AnimController& operator=(const AnimController& other);
+    // A move takes the sounds along: the spawn point list moves its controllers when it grows,
+    // and the sounds must go on following their model and stopping with it.
+    AnimController(AnimController&& other) noexcept = default;
 
     void setModel(Tolm::Object* model) { model_ = model; }
     void setLayers(std::vector<std::string> layers) { layers_ = std::move(layers); }

@@ -1,5 +1,5 @@
-// What an enemy's model events leave in the level once its spawn point goes inactive: the
-// sounds and particle emitters they attached to the model.
+// The sounds and particle emitters an enemy's model events attach to it: they stay with the
+// enemy while it lives and do not outlast it.
 #include <functional>
 
 #include "AiFixture.h"
@@ -114,6 +114,34 @@ TEST_F(AttachedEffectsTest, AnInactiveSpawnPointLeavesNothingRunningForEver) {
         EXPECT_TRUE(emitting(burst_));
         if (Tolm::SoundInstance* voice = SoundManager::instance()->instance(click_)) voice->stop();
     }
+}
+
+// A spawn a script asks for grows the level's list of spawn points, which moves every spawn
+// point already in it. The enemies' sounds move with them: left behind, a looping one no longer
+// followed its enemy and nothing could stop it any more.
+TEST_F(AttachedEffectsTest, SoundsStayWithTheirEnemyWhenTheListGrows) {
+    const int index = startScript("EVT(STA)[]\n_INSTANT|1->__NULL__|[0,0]|RESET_SP:\n");
+    mechanic->spawnPoints.shrink_to_fit();
+    attachEffects(spawn(index));
+    if (HasFatalFailure()) return;
+    SpawnRequest request;
+    request.node = nodeRef("walk");
+    request.typeList = "grunt";
+    request.aiScript = "test";
+    mechanic->queueSpawn(request);
+    tick();
+    ASSERT_EQ(mechanic->spawnPoints.size(), static_cast<size_t>(index) + 2);
+    EXPECT_EQ(spawn(index).anim.sounds(), (std::vector<SoundHandle>{hum_, click_}));
+
+    spawn(index).placement.m[1][3] += 5.0f;
+    tick();
+    const Tolm::SoundInstance* hum = SoundManager::instance()->instance(hum_);
+    ASSERT_NE(hum, nullptr);
+    EXPECT_NEAR(hum->worldPosition.y, spawn(index).worldMatrix(level().map).translation().y, 1e-4f);
+
+    level().combat->resetSpawnsByName("s1");
+    EXPECT_FALSE(playing(hum_));
+    if (Tolm::SoundInstance* voice = SoundManager::instance()->instance(click_)) voice->stop();
 }
 
 }  // namespace
