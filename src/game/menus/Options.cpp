@@ -400,7 +400,9 @@ void newOptions::handleCommands() {
     if (page != kPageControllerSets && page != kPageControlsHelp &&
         ((!focus && clicked(u"BTN_SETDEFAULT")) || (focus && freshPress(kButtonSetDefault))))
         setDefaults();
-    if (clicked(u"BTN_BackToMenu") || quitAsked) askBackToMenu();
+    // Only a new press asks: quit held on from an answered prompt, or from the pause that opened
+    // this screen, asks nothing until it is let go.
+    if (clicked(u"BTN_BackToMenu") || (quitAsked && freshPress(kButtonBackToMenu))) askBackToMenu();
 }
 
 void newOptions::accept() {

@@ -533,6 +533,42 @@ TEST_F(OptionsInLevel, APadsQuitAsksFirstAndNoLeavesTheScreenOpenWithNothingAcce
     EXPECT_EQ(state.players[1].profile.options.masterVolume, 5) << "Cancel gave nothing to the profile";
 }
 
+// The pad's quit held on while the quit prompt is answered "No" asked that prompt only: it
+// stays closed until quit is pressed again.
+TEST_F(OptionsInLevel, APadsQuitHeldThroughNoAsksOnlyOnce) {
+    padMainPlayer();
+    int prompts = 0, popupFrom = -1, backAt = -1;
+    bool quitHeld = false;
+    onPopup = [&](int pass) {
+        if (popupFrom < 0) {
+            popupFrom = pass;
+            // A prompt asked again is answered as the first was, with quit let go.
+            if (++prompts > 1 && quitHeld) padButton(0, kPadQuit, quitHeld = false);
+        }
+        const int p = pass - popupFrom;
+        if (p == 150) padButton(0, kPadRight, true);
+        if (p == 154) padButton(0, kPadRight, false);
+        if (p == 170) padButton(0, kPadSelect, true);
+        if (p == 174) padButton(0, kPadSelect, false);
+    };
+    const Tolm::WString r = playAndPause([&](int t) {
+        if (t == 10) padButton(0, kPadQuit, quitHeld = true);
+        // The first pass after a prompt closed.
+        if (popupFrom >= 0) {
+            popupFrom = -1;
+            backAt = MenusTest::passes;
+        }
+        if (backAt < 0) return;
+        const int since = MenusTest::passes - backAt;
+        if (since >= 60 && quitHeld) padButton(0, kPadQuit, quitHeld = false);
+        if (since == 70) padButton(0, kPadBack, true);
+        if (since == 74) padButton(0, kPadBack, false);
+    });
+    EXPECT_EQ(r, u"LEVEL GOES ON");
+    EXPECT_EQ(prompts, 1) << "quit held on from the answered prompt asks nothing";
+    EXPECT_EQ(options->result, u"MAINMENU");
+}
+
 }  // namespace
 
 namespace {

@@ -456,6 +456,53 @@ TEST_F(SignInPads, APadPulledOutDuringTheDeleteQuestionCancelsTheScreen) {
     EXPECT_EQ(GameState::instance()->mainPlayerIndex, 0) << "the previous main player is back";
 }
 
+// B held on while the delete question is answered "No" asked for that question only: the
+// question stays closed until B is pressed again, and the profile stays.
+TEST_F(SignInPads, DeleteHeldThroughNoDoesNotAskAgainUntilPressedAnew) {
+    ASSERT_EQ(createProfile(u"ANN"), 0);
+    attachPad();
+    pump();
+    pump();
+    PlayerControls::instance()->poll();
+    ASSERT_EQ(PlayerControls::instance()->deviceType(1), kControlsPad);
+    GameState::instance()->players[1].active = 1;
+    PopupModul* const question = PopupModulInstance::instance();
+    const auto questionReady = [&] {
+        return Modul::current() == question && question->layout.element(u"BTN_RIGHT")->isShown();
+    };
+    int askings = 0, backAt = -1;
+    bool askedAgainWhileHeld = false;
+    script.then([&] { return shown(u"BTN_P2"); }, [] {});
+    press(0, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    script.then([&] { return screen->highlightedRow == 1; },
+                [this] { padButton(pads_[0], SDL_CONTROLLER_BUTTON_B, true); });
+    script.then(questionReady, [&] { ++askings; });
+    press(0, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    press(0, SDL_CONTROLLER_BUTTON_A);  // No, with B still down
+    script.then([&] { return Modul::current() == screen; }, [&] { backAt = MenusTest::passes; });
+    script.then([&] { return Modul::current() == question || MenusTest::passes - backAt > 100; },
+                [&] {
+                    askedAgainWhileHeld = Modul::current() == question;
+                    // Answers the repeated question so that the screen can go on.
+                    if (askedAgainWhileHeld) question->finish(u"RIGHT");
+                });
+    script.then([&] { return Modul::current() == screen; },
+                [this] { padButton(pads_[0], SDL_CONTROLLER_BUTTON_B, false); });
+    press(0, SDL_CONTROLLER_BUTTON_B);  // pressed anew: asked again
+    script.then(questionReady, [&] { ++askings; });
+    press(0, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    press(0, SDL_CONTROLLER_BUTTON_A);  // No
+    script.then([&] { return Modul::current() == screen && shown(u"BTN_P2"); }, [] {});
+    press(0, SDL_CONTROLLER_BUTTON_A);  // ANN
+    int slot = 5;
+    EXPECT_EQ(run(1, slot), u"DONE");
+    EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
+    EXPECT_FALSE(askedAgainWhileHeld) << "B held on from the answered question asks nothing";
+    EXPECT_EQ(askings, 2) << "a new press of B asks again";
+    EXPECT_EQ(used().size(), 1u) << "ANN is kept";
+    EXPECT_EQ(slot, 0);
+}
+
 // A pad plugged in while a question that signs players in is up brings the sign-in screen up
 // above it, and the sign-in's delete question is a popup too. Answering that one must leave the
 // question below waiting for its own answer from the main player on the mouse.

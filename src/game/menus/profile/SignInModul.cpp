@@ -152,6 +152,13 @@ bool SignInModul::padDown(int code) const {
     return Tolm::inputFloat(PlayerControls::instance()->deviceBinding(player).device, code) > 0.5f;
 }
 
+bool SignInModul::padPressedAnew(int code, bool& held) const {
+    const bool down = padDown(code);
+    const bool pressed = down && !held;
+    held = down;
+    return pressed;
+}
+
 bool SignInModul::infoFullyShown() const {
     ElementGUI* info = layout.element(u"LABEL_Info");
     return info != nullptr && info->isShown();
@@ -193,6 +200,9 @@ void SignInModul::start() {
     selectionMade = highlightedRow = entryRows = -1;
     layout.resetAll();
     lastDeviceType = PlayerControls::instance()->deviceType(player);
+    // Buttons held as the screen starts were pressed for what ran before it.
+    padNewHeld = padDown(kPadNew);
+    padDeleteHeld = padDown(kPadDelete);
     scrollOffset = 0;
     setLabel(layout, u"LABEL_Header",
              text(u"Wybierz_Profil") + u" - " + text(u"SG_Player") + u" " + Tolm::widen(std::to_string(player + 1)));
@@ -345,12 +355,16 @@ void SignInModul::manageStep() {
     const int filled = fillRows();
     const int used = usedProfileCount();
     const bool focus = focusMode();
+    // Read on every step, so that a press is new only once: held on through the question it
+    // asked, or through the name entry it began, it asks nothing again until it is let go.
+    const bool padNew = padPressedAnew(kPadNew, padNewHeld);
+    const bool padDelete = padPressedAnew(kPadDelete, padDeleteHeld);
 
-    if (used < kSlots && (clicked(u"BTN_NEW") || (focus && padDown(kPadNew) && !infoFullyShown())))
+    if (used < kSlots && (clicked(u"BTN_NEW") || (focus && padNew && !infoFullyShown())))
         startNameEntry(filled, used);
 
     if (entryRows == -1 && highlightedRow > 0 &&
-        (clicked(u"BTN_DELETE") || (focus && padDown(kPadDelete) && !infoFullyShown())))
+        (clicked(u"BTN_DELETE") || (focus && padDelete && !infoFullyShown())))
         askDelete(filled);
 
     if (entryRows == -1) {

@@ -78,6 +78,9 @@ public:
     // The letter wheel: one letter index per name position, and the position being spelled.
     std::vector<int> wheelLetters;
     int wheelPosition = 0;
+    // The pad's new and delete buttons seen down and not yet let go since: a press asks once.
+    bool padNewHeld = false;
+    bool padDeleteHeld = false;
 
 private:
     guiButton* button(const Tolm::WString& name) const;
@@ -85,6 +88,8 @@ private:
     bool focusMode() const;
     // A pad code of the player's input slot held down.
     bool padDown(int code) const;
+    // A pad code gone down since it was last seen up; `held` keeps what was seen.
+    bool padPressedAnew(int code, bool& held) const;
     bool infoFullyShown() const;
     void setLoadingText();
     void chooseRow(int slot);
