@@ -160,6 +160,8 @@ void HallOfFameModul::update() {
         const bool left = game.players[player].active == 0;
         const bool selected = controls.isDown(player, kButtonSelect) && !controls.wasDown(player, kButtonSelect);
         if ((!left && !selected) || !entries.close(player, table)) continue;
+        // The press that closed the name, held on, would click the back button coming in.
+        if (selected) takeHeldSelect();
         if (guiButton* back = button(layout, u"BTN_BACK")) {
             back->show(350);
             back->setFocused(true);

@@ -1,6 +1,7 @@
 #include "game/shell/GuiState.h"
 
 #include "game/shell/Fonts.h"
+#include "game/shell/PlayerControls.h"
 
 namespace {
 
@@ -29,5 +30,9 @@ Tolm::Sound_Buffer* guiClickSound() { return state.clickSound; }
 float uiScale() { return Tolm::kUiScale; }
 GuiDirectionRepeat& guiDirectionRepeat() { return state.repeat; }
 bool& guiSelectTaken() { return state.selectTaken; }
+void takeHeldSelect() {
+    if (state.player != kGuiNobody && PlayerControls::instance()->isDown(state.player, kButtonSelect))
+        state.selectTaken = true;
+}
 bool& guiAchievementsClicked() { return state.achievementsClicked; }
 void resetGuiState() { state = GuiState{}; }

@@ -36,6 +36,10 @@ GuiDirectionRepeat& guiDirectionRepeat();
 // A button took the current press of select, or it was held as the running screen started;
 // cleared when select is released.
 bool& guiSelectTaken();
+// Marks the GUI player's select, when it is down, as taken by something other than a button
+// (the screen before, or a screen's own read of the press): held on, it clicks no button until
+// it is let go.
+void takeHeldSelect();
 // Set when the button captioned with the localised "PC_Achievements" is clicked (never when
 // the texts lack that key); the achievements screen reads and clears it.
 bool& guiAchievementsClicked();

@@ -207,8 +207,7 @@ void Modul::enter() {
     finished = false;
     // Select still held as a screen starts was pressed for what ran before it: the screen's
     // buttons take no click from it until it is let go (a question would answer itself).
-    const int guiUser = guiPlayer();
-    if (guiUser != kGuiNobody && PlayerControls::instance()->isDown(guiUser, kButtonSelect)) guiSelectTaken() = true;
+    takeHeldSelect();
     starting_ = true;
     start();
     starting_ = false;

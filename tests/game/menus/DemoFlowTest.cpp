@@ -434,6 +434,40 @@ TEST_F(DemoFlow, APadPlayerSpellsItsNameWithTheSticks) {
     EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
 }
 
+// The select that closed the last name belongs to it: held on, it does not click the back
+// button that comes in focused after it, and the screen stays until select is pressed anew.
+TEST_F(DemoFlow, TheSelectThatClosesANameHeldOnDoesNotLeave) {
+    InputTest::queueConnect(0, Tolm::kDevicePad);
+    InputTest::drain();
+    PlayerControls::instance()->poll();
+    GameState& game = *GameState::instance();
+    game.players[0].active = 0;
+    game.players[1].active = 1;
+    game.players[1].mission.score = 9000;
+    game.setMainPlayer(1);
+    HallOfFameModul* screen = HallOfFameModul::instance();
+    ASSERT_TRUE(DemoTest::loadScreens({screen, SecretCodeModul::instance()}));
+    screen->loadScores();
+    constexpr int kSlot = 0, kPadSelect = 9;
+    const auto select = [](bool down) { return [down] { InputTest::queueDevice(kSlot, kPadSelect, {down ? 1.0f : 0.0f}); }; };
+    int closedAt = -1;
+    bool leftWhileHeld = false;
+    script.then([] { return Modul::current() == SecretCodeModul::instance(); }, [] { guiFocusMode(kGuiFocusMode); })
+        .then([] { return dynamic_cast<guiButton*>(SecretCodeModul::instance()->layout.element(u"BTN_CENTER"))->isShown(); },
+              select(true))
+        .then(select(false))
+        .then([&] { return Modul::current() == screen; }, select(true))
+        .then([&] { return screen->entries.isEmpty(); }, [&] { closedAt = MenusTest::passes; })
+        .then([&] { return Modul::current() != screen || MenusTest::passes - closedAt > 100; },
+              [&] { leftWhileHeld = Modul::current() != screen; })
+        .then(select(false))
+        .then(select(true))
+        .then(select(false));
+    EXPECT_EQ(screen->run(nullptr, true, false), u"EXIT");
+    EXPECT_FALSE(leftWhileHeld) << "the select that closed the name left the screen";
+    EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
+}
+
 // A letter of the set that a name place cannot hold is not offered: one step on from "A" is
 // "B", not the "A" that U+0141 would be cut to.
 TEST_F(DemoFlow, TheStickSkipsLettersANamePlaceCannotHold) {

@@ -503,6 +503,35 @@ TEST_F(SignInPads, DeleteHeldThroughNoDoesNotAskAgainUntilPressedAnew) {
     EXPECT_EQ(slot, 0);
 }
 
+// A held on after it confirmed a new name belongs to the name: the rows that come back after
+// the entry (the focused one among them) take no click from it until it is let go.
+TEST_F(SignInPads, TheConfirmingPressHeldOnChoosesNoRow) {
+    ASSERT_EQ(createProfile(u"ANN"), 0);
+    attachPad();
+    pump();
+    pump();
+    PlayerControls::instance()->poll();
+    GameState::instance()->players[1].active = 1;
+    int confirmedAt = -1;
+    bool chosenWhileHeld = false;
+    script.then([&] { return shown(u"BTN_P2"); }, [] {});
+    press(0, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    script.then([&] { return screen->highlightedRow == 1; }, [] {});
+    press(0, SDL_CONTROLLER_BUTTON_X);  // a new name, its first letter on the wheel
+    script.then([&] { return shown(u"LABEL_Info") && !screen->typedName.empty(); },
+                [this] { padButton(pads_[0], SDL_CONTROLLER_BUTTON_A, true); });
+    script.then([&] { return screen->entryRows == -1; }, [&] { confirmedAt = MenusTest::passes; });
+    script.then([&] { return screen->selectionMade != -1 || MenusTest::passes - confirmedAt > 100; },
+                [&] { chosenWhileHeld = screen->selectionMade != -1; });
+    script.then([this] { padButton(pads_[0], SDL_CONTROLLER_BUTTON_A, false); });
+    press(0, SDL_CONTROLLER_BUTTON_A);  // pressed anew: the focused row
+    int slot = 5;
+    EXPECT_EQ(run(1, slot), u"DONE");
+    EXPECT_FALSE(chosenWhileHeld) << "the confirming press chose a row";
+    EXPECT_EQ(used().size(), 2u) << "the new profile is made";
+    EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
+}
+
 // A pad plugged in while a question that signs players in is up brings the sign-in screen up
 // above it, and the sign-in's delete question is a popup too. Answering that one must leave the
 // question below waiting for its own answer from the main player on the mouse.

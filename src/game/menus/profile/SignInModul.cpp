@@ -495,6 +495,9 @@ void SignInModul::highlightRows() {
 
 void SignInModul::confirmName(int usedBefore) {
     (void)usedBefore;
+    // A pad confirms with select: held on, it would click the row that comes back under the
+    // focus once the rows have faded in.
+    takeHeldSelect();
     const int slot = createProfile(typedName);
     refreshHints();
     hideElement(layout, u"LABEL_Info", kFadeMs);
