@@ -12,8 +12,6 @@
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
 #include "engine/strings/WideNarrow.h"
-#include "frame/Engine.h"
-#include "render/RenderView.h"
 #include "game/gui/ElementGUI.h"
 #include "game/gui/guiLabel.h"
 #include "game/menus/Fade.h"
@@ -115,12 +113,6 @@ void wakeLoader() {
     loader.setPaused(true);
 }
 
-void presentEmptyFrame() {
-    Tolm::engine.beginFrame(&Tolm::renderViews[0], 0);
-    Tolm::endShellFrame(Tolm::kFramePresent | Tolm::kFrameUnused);
-    Tolm::pumpMessages();
-}
-
 // The keys "<prefix>1", "<prefix>2", ... while they have texts.
 void addHints(std::vector<Tolm::WString>& hints, const Tolm::WString& prefix) {
     for (int i = 1;; ++i) {
@@ -156,7 +148,7 @@ void LoadingModul::loadAndWait(Modul& screen) {
     if (screen.isLoaded()) return;
     screen.load();
     wakeLoader();
-    while (!screen.isLoaded()) presentEmptyFrame();
+    screen.presentUntilLoaded();
 }
 
 void LoadingModul::loadResources() {

@@ -6,8 +6,6 @@
 #include "audio/manager/SoundManager.h"
 #include "audio/manager/SoundRequest.h"
 #include "engine/core/Log.h"
-#include "frame/Engine.h"
-#include "render/RenderView.h"
 #include "game/gui/ElementGUI.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/gui/guiCanvas.h"
@@ -15,7 +13,6 @@
 #include "game/menus/LevelFades.h"
 #include "game/menus/MenuScreens.h"
 #include "game/shell/Campaigns.h"
-#include "game/shell/ShellClock.h"
 #include "app/Program.h"
 
 namespace {
@@ -51,11 +48,7 @@ void menuManagerModul::start() {
 }
 
 Tolm::WString menuManagerModul::run(Modul*, bool withParentDrawn, bool withParentUpdated) {
-    while (!isLoaded()) {
-        Tolm::engine.beginFrame(&Tolm::renderViews[0], 0);
-        Tolm::endShellFrame(Tolm::kFramePresent | Tolm::kFrameUnused);
-        Tolm::pumpMessages();
-    }
+    presentUntilLoaded();
     Tolm::WString answer = Modul::run(nullptr, withParentDrawn, withParentUpdated);
     unload();
     // The unload gave the black image back: the next load must request it again, not keep
@@ -64,13 +57,7 @@ Tolm::WString menuManagerModul::run(Modul*, bool withParentDrawn, bool withParen
     return answer;
 }
 
-void menuManagerModul::waitUntilLoaded(Modul& screen) {
-    while (!screen.isLoaded()) {
-        Tolm::engine.beginFrame(&Tolm::renderViews[0], 0);
-        Tolm::endShellFrame(Tolm::kFramePresent | Tolm::kFrameUnused);
-        Tolm::pumpMessages();
-    }
-}
+void menuManagerModul::waitUntilLoaded(Modul& screen) { screen.presentUntilLoaded(); }
 
 Tolm::WString menuManagerModul::runWhenLoaded(Modul& screen, bool withParentDrawn, bool withParentUpdated) {
     waitUntilLoaded(screen);

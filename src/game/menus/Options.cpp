@@ -9,8 +9,6 @@
 #include "audio/manager/SoundCategory.h"
 #include "audio/manager/SoundManager.h"
 #include "audio/manager/SoundRequest.h"
-#include "frame/Engine.h"
-#include "render/RenderView.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
@@ -103,11 +101,7 @@ bool newOptions::freshPress(int logicalButton) {
 Tolm::WString newOptions::show(Modul* parentScreen, bool withParentDrawn, bool withParentUpdated, bool inLevel) {
     // The game loads the screen at start-up; a screen nobody loaded would be waited for forever.
     if (!loaded) load();
-    while (!isLoaded()) {
-        Tolm::engine.beginFrame(&Tolm::renderViews[0], 0);
-        Tolm::endShellFrame(Tolm::kFramePresent | Tolm::kFrameUnused);
-        Tolm::pumpMessages();
-    }
+    presentUntilLoaded();
     inGame = inLevel ? 1 : 0;
     return run(parentScreen, withParentDrawn, withParentUpdated);
 }

@@ -1,6 +1,8 @@
 #include "game/shell/Modul.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "app/Program.h"
 #include "app/StopSignal.h"
@@ -35,6 +37,8 @@ constexpr int64_t kMaxBacklogMicros = 2500000;
 constexpr int64_t kPollMicros = 16666;
 constexpr int64_t kPumpMicros = 33000;
 constexpr int64_t kDotsMicros = 2500000;
+// Empty frames while a screen loads: about 200 a second keep the window answering.
+constexpr auto kLoadWaitRest = std::chrono::milliseconds(5);
 constexpr unsigned kKeyF11 = 0x7A;
 constexpr unsigned kKeyF12 = 0x7B;
 // Effects, voices and ambience follow slow motion; music and the interface keep their pitch.
@@ -153,6 +157,17 @@ bool Modul::isLoaded() {
         return false;
     return objects.allSettled(Tolm::backgroundLoader(),
                               [](Tolm::Object& object) { return object.scene() != nullptr || object.isReady(); });
+}
+
+void Modul::presentUntilLoaded() {
+    if (isLoaded()) return;
+    for (;;) {
+        beginShellFrame();
+        Tolm::endShellFrame(Tolm::kFramePresent | Tolm::kFrameUnused);
+        Tolm::pumpMessages();
+        if (isLoaded()) return;
+        std::this_thread::sleep_for(kLoadWaitRest);
+    }
 }
 
 Tolm::Image* Modul::loadImage(const std::string& path, bool mipmapped) {

@@ -46,6 +46,10 @@ public:
     virtual float loadProgress() { return 1.0f; }
     // Loaded, and every requested image and object ready or failed for good.
     virtual bool isLoaded();
+    // Presents empty frames and pumps messages until the screen reports loaded, resting a few
+    // milliseconds after each frame: a wait that drew frames back to back would take the
+    // processor from the loader it waits for.
+    void presentUntilLoaded();
     // Refreshes the hints that depend on the main player's controller.
     virtual void refreshHints() = 0;
 

@@ -3,6 +3,8 @@
 // a load of many images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -258,6 +260,43 @@ TEST_F(LoadingScreen, WaitingForAScreenIsLoggedEveryFiveSeconds) {
          at = printed.find("still waiting for: slowScreen", at + 1))
         ++reports;
     EXPECT_EQ(reports, 2u) << printed.substr(0, 2000);
+}
+
+// The waits for a screen's load leave the processor to the loader between their empty frames:
+// frames drawn back to back took it from the loader on a machine of few cores, and the wait
+// grew longer. The screen here is ready after 150 ms of real time.
+TEST_F(LoadingScreen, WaitsForAScreenRestBetweenTheirEmptyFrames) {
+    class Slow : public MenusTest::Counting {
+    public:
+        void loadResources() override { readyAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(150); }
+        bool isLoaded() override { return loaded && std::chrono::steady_clock::now() >= readyAt; }
+        std::chrono::steady_clock::time_point readyAt;
+    };
+    const struct {
+        const char* wait;
+        void (*run)(Modul&);
+    } rows[] = {
+        {"the loading screen's own screens", [](Modul& screen) { LoadingModul::loadAndWait(screen); }},
+        {"a menu screen", [](Modul& screen) {
+             screen.load();
+             menuManagerModul::waitUntilLoaded(screen);
+         }},
+    };
+    Tolm::Test::RecordingRender& render = *Tolm::Test::recordingEngineRender();
+    for (const auto& row : rows) {
+        Slow slow;
+        render.journal.take();
+        const auto start = std::chrono::steady_clock::now();
+        row.run(slow);
+        const auto waitedMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        const auto calls = render.journal.take();
+        const auto presents = std::count_if(calls.begin(), calls.end(), [](const auto& call) { return call.name == "present"; });
+        EXPECT_TRUE(slow.isLoaded()) << row.wait;
+        EXPECT_GE(presents, 2) << row.wait << ": the window keeps being drawn";
+        // At least 5 ms between frames, and one more for a frame drawn as the wait ends.
+        EXPECT_LE(presents, waitedMs / 5 + 2) << row.wait << ": " << presents << " frames in " << waitedMs << " ms";
+    }
 }
 
 // Under ThreadSanitizer this is the loading screen polling the loader thread's queue.

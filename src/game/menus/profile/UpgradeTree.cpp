@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/Program.h"
-#include "frame/Engine.h"
 #include "engine/math/SaturatingInt.h"
 #include "game/gui/ElementAccess.h"
 #include "game/gui/guiButton.h"
@@ -19,9 +18,7 @@
 #include "game/menus/profile/ScreenElements.h"
 #include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
-#include "game/shell/ShellClock.h"
 #include "game/state/GameState.h"
-#include "render/RenderView.h"
 #include "startup/EngineStatics.h"
 
 using namespace Elements;
@@ -85,11 +82,7 @@ Tolm::WString newUpgradeTree::show(int shownPlayer, Modul*, bool withParentDrawn
     player = shownPlayer;
     PlayerProfile& owner = profile();
     owner.armoryScreenFlags[0] = owner.armoryScreenFlags[1] = 1;
-    while (!isLoaded()) {
-        Tolm::engine.beginFrame(&Tolm::renderViews[0], 0);
-        Tolm::endShellFrame(Tolm::kFramePresent | Tolm::kFrameUnused);
-        Tolm::pumpMessages();
-    }
+    presentUntilLoaded();
     const Tolm::WString answer = Modul::run(nullptr, withParentDrawn, withParentUpdated);
     game.setMainPlayer(previous);
     return answer;
