@@ -53,6 +53,7 @@ public:
         int player = 0;
         std::string name;
         float value = 0;
+        float size = 0;
     };
 
     void splashDamage(const Tolm::Vec3& position, float radius, int player, float damage, bool counts) override {
@@ -62,9 +63,9 @@ public:
         calls.push_back({"alert", position, radius, 0, event, parameter});
     }
     int spawnParticleEffect(const std::string& system, const Tolm::Matrix34& transform, const float power[2],
-                            const float[2], const float[2], const float[3], const std::string&,
+                            const float[2], const float size[2], const float[3], const std::string&,
                             const float[3]) override {
-        calls.push_back({"burst", transform.translation(), 0, 0, system, power[0]});
+        calls.push_back({"burst", transform.translation(), 0, 0, system, power[0], size[0]});
         return nextId++;
     }
     int spawnParticleEffectEx(const std::string& system, const Tolm::Matrix34& transform, int durationMs,
@@ -417,6 +418,35 @@ TEST_F(AnimControllerTest, IndependentPartsPastTheFloatRangeAreNotStarted) {
     EXPECT_EQ(controller.indepParts().back().layer, "flap");
     for (int i = 0; i < 10; ++i) controller.advance(world, events, host);
     EXPECT_TRUE(controller.indepParts().empty()) << controller.indepParts().size() << " parts left";
+}
+
+// A burst's scales hand on to its particle effect. One past the float range ("1e999" in the
+// script) put NaN into every particle of the effect; such a scale takes 1.
+TEST_F(AnimControllerTest, BurstScalesPastTheFloatRangeTakeOne) {
+    CombatTest::FixtureAssets assets;
+    const auto archive = CombatTest::makeArchive({{"assets/grunt.ss", "0.5[BURST(sparks:gun:1e999:2:-1e999),1]\n"
+                                                                      "0.5[BURST(sparks:gun:0.5:2:3),1]\n"}});
+    std::vector<EventFrame> frames;
+    Tolm::setDebuggerOutput(true);
+    testing::internal::CaptureStderr();
+    readModelEvents(*archive, "data/assets/grunt.ss", frames, assets, true);
+    const std::string log = testing::internal::GetCapturedStderr();
+    Tolm::setDebuggerOutput(false);
+    EXPECT_NE(log.find("assets/grunt.ss:1: BURST with a scale past the float range"), std::string::npos) << log;
+    EXPECT_EQ(log.find("grunt.ss:2"), std::string::npos) << log;
+    // At frame 15, on the node the enemy type would bind.
+    for (EventFrame& frame : frames)
+        for (EventVariant& variant : frame.variants) variant.burstNodeIndex = model->object.findNode("gun");
+    events[kForward] = frames;
+    controller.switchClip(kForward, 0);
+    step(4.0f);
+    step(1.5f);
+    step(0.1f);
+    ASSERT_EQ(host.calls.size(), 2u);
+    EXPECT_EQ(host.calls[0].value, 1.0f);
+    EXPECT_EQ(host.calls[0].size, 1.0f);
+    EXPECT_EQ(host.calls[1].value, 3.0f);
+    EXPECT_EQ(host.calls[1].size, 0.5f);
 }
 
 TEST_F(AnimControllerTest, DestroyedObjectsCountForTheCausingPlayer) {

@@ -1,5 +1,6 @@
 #include "game/combat/ai/ModelEvents.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -70,6 +71,16 @@ void readToken(const Token& token, EventVariant& variant, bool& wantsSound) {
             setFloat(args, 2, variant.burstScale3);
             setFloat(args, 3, variant.burstScale2);
             setFloat(args, 4, variant.burstScale1);
+            // A scale past the float range would put NaN into every particle of the effect.
+            float* scales[3] = {&variant.burstScale1, &variant.burstScale2, &variant.burstScale3};
+            if (!std::all_of(scales, scales + 3, [](const float* f) { return std::isfinite(*f); })) {
+                Tolm::logWarning(Tolm::engineLog,
+                                 "%s:%zu: %s with a scale past the float range in \"%s\"; such a scale takes 1\n",
+                                 token.path.c_str(), token.line, burst ? "BURST" : "WULKAN_ON",
+                                 Tolm::narrow(t).c_str());
+                for (float* f : scales)
+                    if (!std::isfinite(*f)) *f = 1.0f;
+            }
         }
         if (burst) variant.burstMode = 0;
         if (emitterOn) variant.burstMode = 1;

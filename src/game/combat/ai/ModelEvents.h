@@ -65,7 +65,8 @@ struct EventFrame {
 // first five characters). Sounds are asked of the assets unless muted. A missing entry gives
 // nothing. A token whose keyword takes arguments but lacks "(" or ")" sets no argument field
 // (its flag keywords still count) and is logged with file and line, as is an INIT_INDEP whose
-// start or end reads past the float range, which starts no part.
+// start or end reads past the float range, which starts no part, and a BURST or WULKAN_ON
+// whose scale reads past it, where such a scale takes 1.
 void readModelEvents(const Blob& archive, const std::string& path, std::vector<EventFrame>& out,
                      CombatAssets& assets, bool muted);
 

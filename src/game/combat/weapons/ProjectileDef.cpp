@@ -1,7 +1,10 @@
 #include "game/combat/weapons/ProjectileDef.h"
 
 #include <array>
+#include <cmath>
+#include <string_view>
 
+#include "engine/core/Log.h"
 #include "engine/files/Blob.h"
 #include "engine/files/LineFiles.h"
 #include "engine/files/MatchPattern.h"
@@ -12,7 +15,9 @@
 
 namespace {
 
-enum class Kind : uint8_t { Model, Sound, Float, Whole, Text };
+// Flight: a number the flight or the particles of the explosion and trail are scaled by, which
+// must be finite.
+enum class Kind : uint8_t { Model, Sound, Float, Flight, Whole, Text };
 
 struct Pattern {
     const char* text;
@@ -35,18 +40,18 @@ const std::array<Pattern, 26> kPatterns{{
     {"Throw Animation Frames:*", Kind::Float, &ProjectileDef::throwAnimationFrames},
     {"Throw Moment:*", Kind::Float, &ProjectileDef::throwMoment},
     {"Detonation Time:*", Kind::Float, &ProjectileDef::detonationTime},
-    {"SPEED:*", Kind::Float, &ProjectileDef::speed},
+    {"SPEED:*", Kind::Flight, &ProjectileDef::speed},
     {"RANGE:*", Kind::Float, &ProjectileDef::range},
-    {"BOUNCE:*", Kind::Float, &ProjectileDef::bounce},
+    {"BOUNCE:*", Kind::Flight, &ProjectileDef::bounce},
     {"DAMAGE:*", Kind::Float, &ProjectileDef::damage},
     {"PARTICL TYPE:*", Kind::Text, nullptr, &ProjectileDef::particleType},
-    {"PARTICL POWER:*", Kind::Float, &ProjectileDef::particlePower},
-    {"PARTICL SIZE:*", Kind::Float, &ProjectileDef::particleSize},
-    {"PARTICL INTENS:*", Kind::Float, &ProjectileDef::particleIntens},
+    {"PARTICL POWER:*", Kind::Flight, &ProjectileDef::particlePower},
+    {"PARTICL SIZE:*", Kind::Flight, &ProjectileDef::particleSize},
+    {"PARTICL INTENS:*", Kind::Flight, &ProjectileDef::particleIntens},
     {"TRAIL TYPE:*", Kind::Text, nullptr, &ProjectileDef::trailType},
-    {"TRAIL POWER:*", Kind::Float, &ProjectileDef::trailPower},
-    {"TRAIL SIZE:*", Kind::Float, &ProjectileDef::trailSize},
-    {"TRAIL INTENS:*", Kind::Float, &ProjectileDef::trailIntens},
+    {"TRAIL POWER:*", Kind::Flight, &ProjectileDef::trailPower},
+    {"TRAIL SIZE:*", Kind::Flight, &ProjectileDef::trailSize},
+    {"TRAIL INTENS:*", Kind::Flight, &ProjectileDef::trailIntens},
     {"NODE:*", Kind::Text, nullptr, &ProjectileDef::node},
     {"Icon ID:*", Kind::Whole, nullptr, nullptr, nullptr, &ProjectileDef::iconId},
     {"GRAVITY:*", Kind::Whole},
@@ -73,6 +78,19 @@ void ProjectileDef::load(const std::string& entry, CombatAssets& assets, const B
                 case Kind::Model: model = assets.loadObject(value); break;
                 case Kind::Sound: this->*pattern.sound = assets.getSound(value); break;
                 case Kind::Float: this->*pattern.real = Tolm::toFloatNarrow(value); break;
+                case Kind::Flight: {
+                    // A number past the float range reads as an infinity: the projectile or the
+                    // particles of its explosion and trail would fly to NaN.
+                    const float number = Tolm::toFloatNarrow(value);
+                    if (std::isfinite(number)) {
+                        this->*pattern.real = number;
+                    } else {
+                        const std::string key(pattern.text, std::string_view(pattern.text).find(':'));
+                        Tolm::logWarning(Tolm::engineLog, "%s: %s is past the float range; it keeps its default\n",
+                                         entry.c_str(), key.c_str());
+                    }
+                    break;
+                }
                 case Kind::Text: this->*pattern.name = value; break;
                 case Kind::Whole:
                     if (pattern.whole != nullptr)

@@ -20,7 +20,8 @@ class Sound_Buffer;
 
 struct ProjectileDef {
     // Reads the archive entry; name becomes the entry's file name up to its last ".". Keys the
-    // file lacks keep the defaults below.
+    // file lacks keep the defaults below, as does a speed, bounce or particle scale past the
+    // float range (logged with the entry and key).
     void load(const std::string& entry, CombatAssets& assets, const Blob& archive);
 
     std::string name;

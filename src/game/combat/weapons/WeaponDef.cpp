@@ -1,6 +1,7 @@
 #include "game/combat/weapons/WeaponDef.h"
 
 #include <array>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/files/Blob.h"
@@ -15,7 +16,10 @@
 
 namespace {
 
-enum class Kind : uint8_t { WeaponObject, ThrowObject, Sound, Float, RawFloat, Int, IdMinusOne, Name, MuzzleList, ProjectilesNum };
+// Scale: a particle scale, which must be finite.
+enum class Kind : uint8_t {
+    WeaponObject, ThrowObject, Sound, Float, RawFloat, Scale, Int, IdMinusOne, Name, MuzzleList, ProjectilesNum
+};
 
 struct Key {
     const char16_t* text;
@@ -46,12 +50,12 @@ const std::array<Key, 48> kKeys{{
     {u"Heat BuildUp", Kind::Float, &WeaponDef::heatBuildUp},
     {u"Minigun Barrel Threshold", Kind::Int, nullptr, &WeaponDef::minigunBarrelThreshold},
     {u"Recoil Particle Name", Kind::Name, nullptr, nullptr, &WeaponDef::recoilParticleName},
-    {u"Recoil Particle Size", Kind::Float, &WeaponDef::recoilParticleSize},
-    {u"Recoil Particle Power", Kind::Float, &WeaponDef::recoilParticlePower},
-    {u"Recoil Particle Intens", Kind::Float, &WeaponDef::recoilParticleIntens},
-    {u"Hit Particle Size", Kind::Float, &WeaponDef::hitParticleSize},
-    {u"Hit Particle Power", Kind::Float, &WeaponDef::hitParticlePower},
-    {u"Hit Particle Intens", Kind::Float, &WeaponDef::hitParticleIntens},
+    {u"Recoil Particle Size", Kind::Scale, &WeaponDef::recoilParticleSize},
+    {u"Recoil Particle Power", Kind::Scale, &WeaponDef::recoilParticlePower},
+    {u"Recoil Particle Intens", Kind::Scale, &WeaponDef::recoilParticleIntens},
+    {u"Hit Particle Size", Kind::Scale, &WeaponDef::hitParticleSize},
+    {u"Hit Particle Power", Kind::Scale, &WeaponDef::hitParticlePower},
+    {u"Hit Particle Intens", Kind::Scale, &WeaponDef::hitParticleIntens},
     {u"Decals Size", Kind::Float, &WeaponDef::decalsSize},
     {u"Muzzle Size", Kind::Float, &WeaponDef::muzzleSize},
     {u"Muzzle ID List", Kind::MuzzleList},
@@ -108,8 +112,19 @@ void setFlag(WeaponDef& weapon, size_t word) {
     }
 }
 
+// A particle scale past the float range reads as an infinity and would fly every particle of
+// the effect to NaN: the field keeps its default.
+void setScale(float& field, float number, const Key& key, const std::string& entry) {
+    if (std::isfinite(number)) {
+        field = number;
+        return;
+    }
+    Tolm::logWarning(Tolm::engineLog, "%s: %s is past the float range; it keeps its default\n", entry.c_str(),
+                     Tolm::narrow(key.text).c_str());
+}
+
 void setKey(WeaponDef& weapon, const Key& key, const Tolm::WString& value, const Tolm::WString& rawValue,
-            CombatAssets& assets) {
+            CombatAssets& assets, const std::string& entry) {
     const std::string text = Tolm::narrow(value);
     switch (key.kind) {
         case Kind::WeaponObject: weapon.weaponModel = assets.loadObject("data/assets/" + text); break;
@@ -119,6 +134,7 @@ void setKey(WeaponDef& weapon, const Key& key, const Tolm::WString& value, const
         case Kind::Sound: weapon.*key.sound = assets.getSound(text); break;
         case Kind::Float: weapon.*key.real = Tolm::toFloat(value); break;
         case Kind::RawFloat: weapon.*key.real = Tolm::toFloat(rawValue); break;
+        case Kind::Scale: setScale(weapon.*key.real, Tolm::toFloat(value), key, entry); break;
         case Kind::Int: weapon.*key.whole = Tolm::wideToInt(value); break;
         // Clamped so that a value of INT_MIN does not overflow.
         case Kind::IdMinusOne: {
@@ -175,7 +191,7 @@ void WeaponDef::load(CombatAssets& assets, const Blob& archive) {
                 }
             if (found != nullptr) {
                 const Tolm::WString raw = line.substr(colon + 1);
-                setKey(*this, *found, Tolm::removeSpaces(raw), raw, assets);
+                setKey(*this, *found, Tolm::removeSpaces(raw), raw, assets, entry);
                 continue;
             }
         }

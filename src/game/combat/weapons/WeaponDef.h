@@ -35,7 +35,8 @@ class WeaponDef {
 public:
     // Sets the defaults, then reads "assets/guns/<name>.gun" of the archive. Models and sounds
     // come from assets (the throw model from the cache; none without one). A name with no
-    // file keeps the defaults, with a warning in the log.
+    // file keeps the defaults, with a warning in the log; so does a particle scale past the
+    // float range (the warning names the entry and key).
     WeaponDef(CombatAssets& assets, ThrowModelCache* modelCache, const std::string& name, const Blob& archive);
     WeaponDef(const WeaponDef&) = delete;
     WeaponDef& operator=(const WeaponDef&) = delete;

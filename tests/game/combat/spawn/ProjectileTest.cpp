@@ -1,7 +1,11 @@
 // Projectiles in flight: launch, fuse, bounces off the collision world and the explosion.
+#include <cmath>
 #include <limits>
+#include <string>
 
+#include "CombatFixtures.h"
 #include "ShotFixture.h"
+#include "engine/core/Log.h"
 #include "game/combat/CollisionWorld.h"
 #include "game/level/Level.h"
 #include "game/particles/ParticleTypes.h"
@@ -113,6 +117,50 @@ TEST_F(ProjectileTest, AFuseLongerThanMillisecondsCanCountKeepsFlying) {
     tick();
     EXPECT_EQ(mechanic->projectiles.size(), 1u);
     EXPECT_EQ(armed->splashes.size(), 1u);
+}
+
+// 1e999 reads as an infinity. Taken as it is, the launch speed would fly the grenade to NaN and
+// the explosion's scales would put NaN into every particle of its effect.
+TEST_F(ProjectileTest, FlightAndParticleNumbersPastTheFloatRangeKeepTheirDefaults) {
+    ParticleEmitterDef spray;
+    spray.particlesPerBurst = {4.0f, 4.0f};
+    spray.lifetime = {1.0f, 1.0f};
+    spray.launchSpeed = {1.0f, 1.0f};
+    spray.zones.push_back({});
+    level().particles.addSystem({"boom", {spray}, {}});
+    auto archive = CombatTest::makeArchive(
+        {{"assets/projectiles/grenade",
+          "SPEED: 1e999\nGRAVITY: 0\nDetonation Time: 0.05\nRANGE: 4\nPARTICL TYPE: boom\n"
+          "PARTICL POWER: 1e999\nPARTICL SIZE: -1e999\nPARTICL INTENS: 2\nBOUNCE: 1e39\n"}});
+    CombatTest::FixtureAssets assets;
+    ProjectileDef grenade;
+    Tolm::setDebuggerOutput(true);
+    testing::internal::CaptureStderr();
+    grenade.load("assets/projectiles/grenade", assets, *archive);
+    const std::string log = testing::internal::GetCapturedStderr();
+    Tolm::setDebuggerOutput(false);
+    for (const char* field : {"SPEED", "PARTICL POWER", "PARTICL SIZE", "BOUNCE"})
+        EXPECT_NE(log.find(std::string("assets/projectiles/grenade: ") + field + " is past the float range"),
+                  std::string::npos)
+            << field << "\n" << log;
+    mechanic->projectileDefs = {grenade};
+
+    look({0, 0, 10}, {1, 0, 0});
+    tick();
+    mechanic->spawnProjectile(0, 0, -1);
+    for (int t = 0; t < 10; ++t) {
+        tick();
+        level().particles.update(0.01f);
+        for (const Projectile& p : mechanic->projectiles)
+            EXPECT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.y) && std::isfinite(p.position.z));
+    }
+    ASSERT_EQ(armed->splashes.size(), 1u);
+    EXPECT_EQ(armed->splashes[0].position, (Tolm::Vec3{0, 0, 10}));
+    ASSERT_GT(level().particles.particleCount(), 0);
+    for (int32_t i = 0; i < level().particles.particleCount(); ++i) {
+        const Particle_Instance& p = level().particles.particle(i);
+        EXPECT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.y) && std::isfinite(p.position.z)) << i;
+    }
 }
 
 TEST_F(ProjectileTest, AThreeSecondFuseFliesThreeHundredTicks) {

@@ -3,9 +3,12 @@
 // WeaponScriptTest.cpp.)
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <string>
 
 #include "WeaponFixture.h"
+#include "engine/core/Log.h"
 #include "game/level/Level.h"
 
 namespace WeaponTest {
@@ -72,6 +75,40 @@ TEST_F(Weapons, RecoilEndsWhateverTheModelsFrameRate) {
         host.shots.clear();
     }
     assets.objects["data/assets/gun.3DN"] = &gun->object;
+}
+
+// 1e999 reads as an infinity. Taken as they were, the recoil smoke's scales put NaN into every
+// particle the shot made.
+TEST_F(Weapons, ParticleScalesPastTheFloatRangeKeepTheirDefaults) {
+    ParticleEmitterDef puff;
+    puff.particlesPerBurst = {4.0f, 4.0f};
+    puff.lifetime = {1.0f, 1.0f};
+    puff.launchSpeed = {1.0f, 1.0f};
+    puff.zones.push_back({});
+    level().particles.addSystem({"smoke", {puff}, {}});
+    Tolm::setDebuggerOutput(true);
+    testing::internal::CaptureStderr();
+    WeaponDef& def = define("rifle", "Weapon object: gun.3DN\nRecoil Particle Name: smoke\n"
+                                     "Recoil Particle Power: 1e999\nRecoil Particle Size: -1e999\n"
+                                     "Hit Particle Intens: 1e39\n");
+    const std::string log = testing::internal::GetCapturedStderr();
+    Tolm::setDebuggerOutput(false);
+    for (const char* key : {"Recoil Particle Power", "Recoil Particle Size", "Hit Particle Intens"})
+        EXPECT_NE(log.find(std::string("assets/guns/rifle.gun: ") + key + " is past the float range"),
+                  std::string::npos)
+            << key << "\n" << log;
+    EXPECT_EQ(def.hitParticleIntens, 1.0f);
+
+    arm(def);
+    hold({kFire});
+    tick();
+    ASSERT_EQ(host.shots.size(), 1u);
+    for (int t = 0; t < 3; ++t) level().particles.update(0.01f);
+    ASSERT_GT(level().particles.particleCount(), 0);
+    for (int32_t i = 0; i < level().particles.particleCount(); ++i) {
+        const Particle_Instance& p = level().particles.particle(i);
+        EXPECT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.y) && std::isfinite(p.position.z)) << i;
+    }
 }
 
 // The HUD's status carries the reload time in whole seconds. A time past the int range (or
