@@ -100,7 +100,7 @@ void Level::drawCrosshairs(int activePlayers) {
 
         MuzzleFlash& flash = muzzleFlash[p];
         if ((!combat->isAvatarVisible() || (look.exists && look.muzzle2D)) && flash.timeMs > 0) {
-            if (const HudHelper* muzzle = hudEntry(hudAssets.muzzle, kMuzzleFlashes, flash.variant + 1)) {
+            if (const HudHelper* muzzle = hudEntry(hudAssets.muzzle, kMuzzleFlashes, int64_t{flash.variant} + 1)) {
                 const float scale = look.exists ? look.muzzleSize : 1.0f;
                 const float w = muzzle->rect.width * scale;
                 const float h = muzzle->rect.height * scale;

@@ -22,8 +22,9 @@ std::set<std::string>& reportedHudEntries() {
 
 void forgetReportedHudEntriesForTests() { reportedHudEntries().clear(); }
 
-const HudHelper* hudEntry(const HudHelper* entries, int count, const HudList& list, int number, const char* suffix) {
-    const int index = number - list.first;
+const HudHelper* hudEntry(const HudHelper* entries, int count, const HudList& list, int64_t number,
+                          const char* suffix) {
+    const int64_t index = number - list.first;
     if (index >= 0 && index < count) return &entries[index];
     const std::string name = list.prefix + std::to_string(number) + suffix;
     if (reportedHudEntries().insert(name).second)

@@ -4,6 +4,7 @@
 // those are checked against the lists the load fills, and a number outside them draws nothing,
 // logged once per helper name.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,13 +28,14 @@ inline constexpr HudList kMuzzleFlashes{"HELPER_Muzzl", 1};
 inline constexpr HudList kBloodMarks{"HELPER_hitMark", 1};
 inline constexpr HudList kHitSides{"HELPER_hit", 0};
 
-// The entry of the number; null, logged once per name, outside the list.
-const HudHelper* hudEntry(const HudHelper* entries, int count, const HudList& list, int number,
+// The entry of the number; null, logged once per name, outside the list. The number is wide, so
+// that one from data at the int's top can still be taken one on.
+const HudHelper* hudEntry(const HudHelper* entries, int count, const HudList& list, int64_t number,
                           const char* suffix = "");
 // The names logged so far are forgotten, so that a test sees its own names logged.
 void forgetReportedHudEntriesForTests();
 template <size_t N>
-const HudHelper* hudEntry(const std::array<HudHelper, N>& entries, const HudList& list, int number,
+const HudHelper* hudEntry(const std::array<HudHelper, N>& entries, const HudList& list, int64_t number,
                           const char* suffix = "") {
     return hudEntry(entries.data(), static_cast<int>(N), list, number, suffix);
 }

@@ -170,7 +170,7 @@ void Level::drawLevelItems() {
             painter->image(hit->image, hit->rect, kWholePart, withAlpha(kWhite, std::min(d.time, 1.0f)), kHudBlend);
     for (size_t i = 0; i < bloodSplats.size() && i < bloodSplatTimes.size(); ++i) {
         const BloodSplat& splat = bloodSplats[i];
-        const HudHelper* mark = hudEntry(hudAssets.hitMark, kBloodMarks, splat.variant + 1);
+        const HudHelper* mark = hudEntry(hudAssets.hitMark, kBloodMarks, int64_t{splat.variant} + 1);
         if (mark == nullptr) continue;
         const Tolm::Rect& size = mark->rect;
         painter->image(mark->image,

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "SpawnFixture.h"
 #include "game/combat/CollisionWorld.h"
 #include "game/combat/CombatLists.h"
+#include "engine/core/Log.h"
 #include "game/level/map/MapSettings.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/StartupSettings.h"
@@ -353,6 +355,24 @@ TEST_F(MechanicWeaponsTest, LevelAsksAboutTheWeaponInHand) {
     combat.setWeaponLight(true);
     EXPECT_FALSE(mechanic->playerWeapons.weaponBob);
     EXPECT_TRUE(mechanic->playerWeapons.weaponLight);
+}
+
+// A weapon's muzzle list names the variants the HUD draws as its numbered flash pictures. The
+// number of one at the int's top overflowed as the HUD took the next number for its picture.
+TEST_F(SpawnFixture, AMuzzleVariantAtTheIntsTopFindsNoFlashPicture) {
+    auto archive = CombatTest::makeArchive({{"assets/guns/_pistol.gun", "MUZZLE_2D\nMuzzle ID List: 2147483647\n"}});
+    NullAssets assets;
+    mechanic->loadWeapons(*archive, assets, &level());
+    mechanic->changeWeapon(0, "_pistol");
+    GameState::instance()->players[0].active = 1;
+    level().startMuzzleFlash(0, 50);
+    ASSERT_EQ(level().muzzleFlashVariant(0), 2147483647);
+    Tolm::setDebuggerOutput(true);
+    testing::internal::CaptureStderr();
+    level().drawHud(0.0f, 0.0f, 0.0f);
+    const std::string log = testing::internal::GetCapturedStderr();
+    Tolm::setDebuggerOutput(false);
+    EXPECT_NE(log.find("there is no HELPER_Muzzl2147483648 "), std::string::npos) << log;
 }
 
 TEST_F(MechanicWeaponsTest, LevelStartEmptiesTheHands) {
