@@ -156,8 +156,11 @@ void Level::heroHit(float x, float y, int variantBase, int variantRange, bool ho
                     if (!conflict) break;
                 }
                 splat.size = 2.0f;
-                // A range of 0 or less (an enemy file's HARM NUM 0) means the base image only.
-                splat.variant = variantRange > 0 ? variantBase + Tolm::randomInt() % variantRange : variantBase;
+                // A range of 0 or less (an enemy file's HARM NUM 0) means the base image only. The
+                // base comes from the enemy's file too: near the int's top the sum stops there.
+                const int64_t variant =
+                    int64_t{variantBase} + (variantRange > 0 ? Tolm::randomInt() % variantRange : 0);
+                splat.variant = static_cast<int>(std::min<int64_t>(variant, std::numeric_limits<int>::max()));
                 bloodSplats.push_back(splat);
                 bloodSplatTimes.push_back(2.0f);
             }

@@ -3,13 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <climits>
 #include <fstream>
 #include <string>
 
 #include "SpawnFixture.h"
+#include "engine/core/Log.h"
 #include "game/combat/CollisionWorld.h"
 #include "game/combat/CombatLists.h"
-#include "engine/core/Log.h"
 #include "game/level/map/MapSettings.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/StartupSettings.h"
@@ -373,6 +374,25 @@ TEST_F(SpawnFixture, AMuzzleVariantAtTheIntsTopFindsNoFlashPicture) {
     const std::string log = testing::internal::GetCapturedStderr();
     Tolm::setDebuggerOutput(false);
     EXPECT_NE(log.find("there is no HELPER_Muzzl2147483648 "), std::string::npos) << log;
+}
+
+// An enemy's hits on the hero leave blood marks of its HARM BEG variant plus a random part below
+// HARM NUM. A first variant near the int's top overflowed that sum; it now stops there, a
+// number beyond the HUD's marks, which draws none.
+TEST_F(SpawnFixture, BloodMarkVariantsNearTheIntsTopStopThere) {
+    auto archive = CombatTest::makeArchive({{"assets/enemies/brute.enm", "HARM BEG: 2147483646\nHARM NUM: 9\n"}});
+    NullAssets assets;
+    CombatLists lists;
+    EnemyType brute;
+    testing::internal::CaptureStdout();
+    ASSERT_FALSE(brute.load(*archive, "data/assets/enemies/brute.enm", assets, false, lists));
+    testing::internal::GetCapturedStdout();
+    GameState::instance()->players[0].active = 1;
+    for (int hit = 0; hit < 8; ++hit)
+        level().heroHit(0.0f, 0.0f, brute.harmBeg, brute.harmNum, false, 1, true, true);
+    ASSERT_FALSE(level().bloodSplats.empty());
+    for (const Level::BloodSplat& splat : level().bloodSplats) EXPECT_GE(splat.variant, INT_MAX - 1);
+    level().render();
 }
 
 TEST_F(MechanicWeaponsTest, LevelStartEmptiesTheHands) {
