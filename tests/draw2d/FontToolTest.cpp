@@ -25,7 +25,9 @@ struct ToolRun {
 };
 
 ToolRun tool(const std::string& arguments, const std::string& errorFile) {
-    const std::string command = std::string(std::getenv("TOLM_BIN")) + "/tolm-font " + arguments + " 2>" + errorFile;
+    const char* bin = std::getenv("TOLM_BIN");
+    if (bin == nullptr) return {-1, "TOLM_BIN (the built programs' folder) is not set"};
+    const std::string command = std::string(bin) + "/tolm-font " + arguments + " 2>" + errorFile;
     const int raw = std::system(command.c_str());
     std::ifstream in(errorFile);
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(std::istreambuf_iterator<char>(in), {})};

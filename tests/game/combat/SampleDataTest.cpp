@@ -80,7 +80,7 @@ TEST_F(SampleData, EnemyModelsGiveTheirZones) {
     Tolm_render::NullRender render;
     for (const char* enemy : {"grunt", "runner"}) {
         SCOPED_TRACE(enemy);
-        const fs::path path = fs::path(std::getenv("TOLM_BIN")) / ".." / "run/data/assets" / (std::string(enemy) + ".3DN");
+        const fs::path path = fs::path(TOLM_RUN_DIR) / "data/assets" / (std::string(enemy) + ".3DN");
         std::vector<uint8_t> bytes = readFile(path);
         ASSERT_FALSE(bytes.empty()) << path;
         Tolm::MemFile file(bytes.data(), static_cast<int32_t>(bytes.size()), Tolm::kFileRead, enemy);
