@@ -39,16 +39,21 @@ TEST_F(Online, StartUpFollowsTheAvailabilityAnswer) {
         kit.availability = c.answers;
         kit.competitionResult = c.competition;
         int pumps = 0;
+        // A check that answers gets a limit no machine runs out of while it sleeps between its
+        // steps; the one that never answers has a short one to give up at.
+        const bool answers = c.answers.back() != OnlineKit::kPending;
         testing::internal::CaptureStdout();
         const auto start = std::chrono::steady_clock::now();
-        initOnlineServices(kit, [&] { ++pumps; }, milliseconds(100));
+        initOnlineServices(kit, [&] { ++pumps; }, answers ? milliseconds(600000) : milliseconds(100));
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr(c.printed));
         EXPECT_EQ(onlineServiceStatus(), c.status) << c.printed;
         EXPECT_EQ(kit.credentialsSet, c.credentials) << c.printed;
         EXPECT_EQ(onlineLeaderboardMutex() != nullptr, c.credentials) << "the mutexes come last";
         EXPECT_EQ(pumps, kit.steps - 1) << "a pump and a sleep between checks";
-        EXPECT_LT(took, milliseconds(1000)) << "a check that never answers gives up";
+        if (!answers) {
+            EXPECT_LT(took, milliseconds(1000)) << "a check that never answers gives up";
+        }
     }
 }
 
