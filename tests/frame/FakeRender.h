@@ -118,11 +118,14 @@ public:
         journal.add("targetTexture", target, face);
     }
     void renderQueue(Tolm_render::RenderQueue* queue) override { journal.add("render", queue); }
-    // A present that loses the device reports it at once and takes a while to return.
+    // A present that loses the device reports it at once and returns only once the main thread
+    // has asked whether to reset (after five seconds should it never ask): it is still running
+    // when the next frame begins, however the threads are scheduled.
     void present() override {
         if (loseOnPresent.exchange(false)) {
+            resetAsked = false;
             lost = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            for (int i = 0; i < 5000 && !resetAsked; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         journal.add("present");
     }
@@ -136,7 +139,10 @@ public:
         journal.add("createQueue", queue);
         return queue;
     }
-    bool needsReset() override { return lost.load(); }
+    bool needsReset() override {
+        resetAsked = true;
+        return lost.load();
+    }
     void reset() override {
         journal.add("resetDevice");
         lost = false;
@@ -146,6 +152,7 @@ public:
     bool textureCreates = true;
     std::atomic<bool> loseOnPresent{false};
     std::atomic<bool> lost{false};
+    std::atomic<bool> resetAsked{false};
 };
 
 }  // namespace Tolm::Test
