@@ -6,10 +6,27 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "game/shell/Localisation.h"
 
 namespace {
+
+// The command line's paths, made absolute: the run works in a folder of its own.
+std::vector<std::string> absoluteArguments;
+std::vector<char*> argumentPointers;
+
+// A corpus folder, a file to run, or a path flag's value, made absolute; anything else as given.
+std::string absoluteArgument(const std::string& argument) {
+    for (const std::string_view flag : {"-artifact_prefix=", "-exact_artifact_path=", "-dict=", "-merge_control_file=",
+                                        "-features_dir="}) {
+        if (argument.rfind(flag, 0) != 0 || argument.size() == flag.size()) continue;
+        return std::string(flag) + std::filesystem::absolute(argument.substr(flag.size())).string();
+    }
+    if (argument.empty() || argument[0] == '-') return argument;
+    return std::filesystem::absolute(argument).string();
+}
 
 // A folder of the process's own holding the language "fz", made the working folder once.
 bool enterLanguageFolder() {
@@ -20,6 +37,16 @@ bool enterLanguageFolder() {
 }
 
 }  // namespace
+
+// libFuzzer reads its corpus folders and writes new inputs and crash reproducers by the paths it
+// was given, after the first input has moved the run into its own folder.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    for (int i = 0; i < *argc; ++i) absoluteArguments.push_back(i == 0 ? (*argv)[i] : absoluteArgument((*argv)[i]));
+    for (std::string& argument : absoluteArguments) argumentPointers.push_back(argument.data());
+    argumentPointers.push_back(nullptr);
+    *argv = argumentPointers.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = enterLanguageFolder();
