@@ -103,6 +103,17 @@ protected:
             .click(PopupModulInstance::instance()->layout, u"BTN_RIGHT");
     }
     std::string savedTable() { return home_->savedFile("hs_save"); }
+    // Player 1 alone, on a pad, with a score that the hall of fame places.
+    static HallOfFameModul* hallForPadPlayer() {
+        InputTest::queueConnect(0, Tolm::kDevicePad);
+        InputTest::drain();
+        PlayerControls::instance()->poll();
+        GameState& game = *GameState::instance();
+        game.players[0].active = 0;
+        game.players[1].active = 1;
+        game.players[1].mission.score = 9000;
+        return HallOfFameModul::instance();
+    }
 
     std::unique_ptr<DataHome> home_;
     MenuScreens saved_;
@@ -398,14 +409,7 @@ TEST_F(DemoFlow, PlayersPlacedInOneEntryEachKeepTheirOwnRow) {
 }
 
 TEST_F(DemoFlow, APadPlayerSpellsItsNameWithTheSticks) {
-    InputTest::queueConnect(0, Tolm::kDevicePad);
-    InputTest::drain();
-    PlayerControls::instance()->poll();
-    GameState& game = *GameState::instance();
-    game.players[0].active = 0;
-    game.players[1].active = 1;
-    game.players[1].mission.score = 9000;
-    HallOfFameModul* screen = HallOfFameModul::instance();
+    HallOfFameModul* screen = hallForPadPlayer();
     ASSERT_TRUE(DemoTest::loadScreens({screen, SecretCodeModul::instance()}));
     screen->loadScores();
     constexpr int kSlot = 0, kLeftStick = 29, kRightStick = 30;
@@ -437,15 +441,8 @@ TEST_F(DemoFlow, APadPlayerSpellsItsNameWithTheSticks) {
 // The select that closed the last name belongs to it: held on, it does not click the back
 // button that comes in focused after it, and the screen stays until select is pressed anew.
 TEST_F(DemoFlow, TheSelectThatClosesANameHeldOnDoesNotLeave) {
-    InputTest::queueConnect(0, Tolm::kDevicePad);
-    InputTest::drain();
-    PlayerControls::instance()->poll();
-    GameState& game = *GameState::instance();
-    game.players[0].active = 0;
-    game.players[1].active = 1;
-    game.players[1].mission.score = 9000;
-    game.setMainPlayer(1);
-    HallOfFameModul* screen = HallOfFameModul::instance();
+    HallOfFameModul* screen = hallForPadPlayer();
+    GameState::instance()->setMainPlayer(1);
     ASSERT_TRUE(DemoTest::loadScreens({screen, SecretCodeModul::instance()}));
     screen->loadScores();
     constexpr int kSlot = 0, kPadSelect = 9;
@@ -472,14 +469,7 @@ TEST_F(DemoFlow, TheSelectThatClosesANameHeldOnDoesNotLeave) {
 // "B", not the "A" that U+0141 would be cut to.
 TEST_F(DemoFlow, TheStickSkipsLettersANamePlaceCannotHold) {
     MenusTest::useLetterSet("A\xC5\x81" "B");
-    InputTest::queueConnect(0, Tolm::kDevicePad);
-    InputTest::drain();
-    PlayerControls::instance()->poll();
-    GameState& game = *GameState::instance();
-    game.players[0].active = 0;
-    game.players[1].active = 1;  // the pad's player
-    game.players[1].mission.score = 9000;
-    HallOfFameModul* screen = HallOfFameModul::instance();
+    HallOfFameModul* screen = hallForPadPlayer();
     ASSERT_TRUE(DemoTest::loadScreens({screen, SecretCodeModul::instance()}));
     EXPECT_EQ(screen->letters, "AB");
     screen->loadScores();

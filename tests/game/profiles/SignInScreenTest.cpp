@@ -417,6 +417,15 @@ protected:
         end();
         SignInScreen::TearDown();
     }
+    // The pad plugged in and read as player 1's, who plays.
+    void padPlayerTwo() {
+        attachPad();
+        pump();
+        pump();
+        PlayerControls::instance()->poll();
+        ASSERT_EQ(PlayerControls::instance()->deviceType(1), kControlsPad);
+        GameState::instance()->players[1].active = 1;
+    }
     // Presses the pad's button and lets it go a few passes later.
     void press(size_t pad, SDL_GameControllerButton which) {
         script.then([this, pad, which] { padButton(pads_[pad], which, true); });
@@ -429,12 +438,7 @@ protected:
 // deleted.
 TEST_F(SignInPads, APadPulledOutDuringTheDeleteQuestionCancelsTheScreen) {
     ASSERT_EQ(createProfile(u"ANN"), 0);
-    attachPad();
-    pump();
-    pump();
-    PlayerControls::instance()->poll();
-    ASSERT_EQ(PlayerControls::instance()->deviceType(1), kControlsPad);
-    GameState::instance()->players[1].active = 1;
+    ASSERT_NO_FATAL_FAILURE(padPlayerTwo());
     PopupModul* const question = PopupModulInstance::instance();
     int pulledAt = -1, backAt = -1;
     script.then([&] { return shown(u"BTN_P2"); }, [] {});
@@ -460,12 +464,7 @@ TEST_F(SignInPads, APadPulledOutDuringTheDeleteQuestionCancelsTheScreen) {
 // question stays closed until B is pressed again, and the profile stays.
 TEST_F(SignInPads, DeleteHeldThroughNoDoesNotAskAgainUntilPressedAnew) {
     ASSERT_EQ(createProfile(u"ANN"), 0);
-    attachPad();
-    pump();
-    pump();
-    PlayerControls::instance()->poll();
-    ASSERT_EQ(PlayerControls::instance()->deviceType(1), kControlsPad);
-    GameState::instance()->players[1].active = 1;
+    ASSERT_NO_FATAL_FAILURE(padPlayerTwo());
     PopupModul* const question = PopupModulInstance::instance();
     const auto questionReady = [&] {
         return Modul::current() == question && question->layout.element(u"BTN_RIGHT")->isShown();
@@ -507,11 +506,7 @@ TEST_F(SignInPads, DeleteHeldThroughNoDoesNotAskAgainUntilPressedAnew) {
 // the entry (the focused one among them) take no click from it until it is let go.
 TEST_F(SignInPads, TheConfirmingPressHeldOnChoosesNoRow) {
     ASSERT_EQ(createProfile(u"ANN"), 0);
-    attachPad();
-    pump();
-    pump();
-    PlayerControls::instance()->poll();
-    GameState::instance()->players[1].active = 1;
+    ASSERT_NO_FATAL_FAILURE(padPlayerTwo());
     int confirmedAt = -1;
     bool chosenWhileHeld = false;
     script.then([&] { return shown(u"BTN_P2"); }, [] {});
