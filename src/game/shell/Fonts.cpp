@@ -1,6 +1,7 @@
 #include "game/shell/Fonts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -32,10 +33,13 @@ std::map<std::string, std::unique_ptr<BitmapFont>> fontCache;
 // safe to draw with (it draws nothing).
 std::vector<std::unique_ptr<BitmapFont>> retiredFonts;
 
+// "%f" also takes "nan" and "inf", and reads a value past the float range as the latter; a
+// size like that places every line nowhere (the credits never reach their end), so it reads
+// as 0, as an unreadable number does.
 float readFloat(const WString& token) {
     float value = 0.0f;
     std::sscanf(narrow(token).c_str(), "%f", &value);
-    return value;
+    return std::isfinite(value) ? value : 0.0f;
 }
 
 }  // namespace

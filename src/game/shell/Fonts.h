@@ -28,8 +28,9 @@ extern std::map<WString, FontRecord> fontTable;
 // In Japanese mode, picks the menu fonts (true) or the in-game fonts.
 extern bool menuFonts;
 
-// What one fonts.dat line names: the font, its two numbers as written and the page image's
-// path. False for a line with too few tokens or a file name that would leave the data folders.
+// What one fonts.dat line names: the font, its two numbers as written (0 for one that is no
+// finite number) and the page image's path. False for a line with too few tokens or a file
+// name that would leave the data folders.
 struct FontLine {
     WString name;
     float size = 0.0f;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "ScreensFixture.h"
+#include "engine/files/TempFolder.h"
 
 namespace ScreensTest {
 namespace {
@@ -88,6 +90,31 @@ TEST_F(Credits, MendedFilesEnd) {
         EXPECT_GE(passes, row.fewest) << row.name;
         EXPECT_LE(passes, row.most) << row.name;
     }
+}
+
+// A size in data/fonts.dat that is no number ("%f" reads "nan" and "inf", and a value past the
+// float range as the latter) would place every line nowhere: the list never passed the top
+// and the credits ran until select. Such a size reads as 0, as any unreadable one does.
+TEST_F(Credits, FontSizesThatAreNoNumberStillLetTheCreditsEnd) {
+    for (const char* size : {"nan", "inf", "-inf", "1e39"}) {
+        TempFolder data;
+        std::filesystem::create_directories(data.file("data"));
+        std::filesystem::create_symlink(std::filesystem::absolute("data/localisation"), data.file("data/localisation"));
+        std::string fonts;
+        for (const char* name : {"CreditsTitleFont", "CreditsHeaderFont", "CreditsTextFont"})
+            fonts += "\"" + std::string(name) + "\" " + size + " 1 \"fonts/WhiteStd.png\" \"fonts/WhiteStd.png\"\n";
+        data.write("data/fonts.dat", fonts);
+        const std::filesystem::path runFolder = std::filesystem::current_path();
+        std::filesystem::current_path(data.path());
+        Tolm::loadFonts(uiScale());
+        std::filesystem::current_path(runFolder);
+        credits->unload();
+        loadScreen(*credits);
+
+        EXPECT_EQ(credits->textFont.size, 0.0f) << size;
+        EXPECT_GT(runFor(3000), 0) << size << ": the credits end by themselves";
+    }
+    Tolm::loadFonts(uiScale());
 }
 
 }  // namespace
