@@ -4,10 +4,14 @@
 
 namespace Tolm::Test {
 
-// Waits up to five seconds for a condition set by another thread.
+// Waits for a condition set by another thread, looking every 10 ms. The bound only ends a test
+// whose condition never comes: a loader or a screen on a slow, loaded machine under the
+// sanitizers takes seconds, so the bound is far beyond any such wait, and still well inside
+// the test runner's own time limit so that the failed check is what reports it.
 template <typename Predicate>
 bool eventually(Predicate predicate) {
-    for (int i = 0; i < 500; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < deadline) {
         if (predicate()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
