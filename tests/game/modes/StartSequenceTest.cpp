@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DataHome.h"
+#include "LoadSpeed.h"
 #include "MenusFixture.h"
 #include "ScreenScript.h"
 #include "StartScreensRelease.h"
@@ -73,10 +74,19 @@ TEST_F(StartSequence, LoadsEveryScreenThenPlaysTheFirstMission) {
     bool levelLoadBegun = false;
     int levelPasses = 0;
     bool selectHeld = false;
+    bool loadsAwaited = false;
+    bool loadsDoneBeforeLogos = false;
     std::vector<Modul*> screens;
 
     onPass = [&](int) {
         Modul* current = Modul::current();
+        // The loads of a fast machine, over before the first logo is: the loading screen never
+        // puts up the background that would sign player 0 in (StartSignInTest plays both paths).
+        LoadingModul& starting = *LoadingModul::instance();
+        if (current == &starting && starting.mode == "STARTING" && !loadsAwaited) {
+            loadsAwaited = true;
+            loadsDoneBeforeLogos = ModesTest::finishLoads(starting.screensToLoad);
+        }
         if (current == StandInMenuManager::instance() && !handOver.seen) {
             // The first pass of the menu manager's loop: the start's loading screen is over.
             handOver.seen = true;
@@ -136,18 +146,16 @@ TEST_F(StartSequence, LoadsEveryScreenThenPlaysTheFirstMission) {
         "GameSpyLogInModul", "menuManagerModul"};
     EXPECT_EQ(names, expectedNames);
 
-    // Nobody was signed in, and player 0 is before mission 23 loads: by the menu manager, or by
-    // the loading's keep-alive, which signs in a player whose device is there whenever a long
-    // load lets it run (on a loaded machine, before the menu manager's first update).
+    // Nobody was signed in: the menu manager signed player 0 in, then loaded mission 23.
+    EXPECT_TRUE(loadsDoneBeforeLogos);
     EXPECT_EQ(GameState::instance()->players[0].active, 1);
     EXPECT_TRUE(levelLoadBegun);
     EXPECT_EQ(Tolm::currentLevelIndex, 22);
+    const size_t signIn = out.find("No main menu yet: player 0 signs in\n");
+    EXPECT_NE(signIn, std::string::npos);
     const size_t mission = out.find("No main menu yet: mission 23\n");
     EXPECT_NE(mission, std::string::npos);
-    const size_t signIn = out.find("No main menu yet: player 0 signs in\n");
-    if (signIn != std::string::npos) {
-        EXPECT_GT(mission, signIn);
-    }
+    EXPECT_GT(mission, signIn);
     EXPECT_NE(out.find("Level::loadMOD - 1"), std::string::npos);
     EXPECT_EQ(levelPasses, 100);
     EXPECT_NE(out.find("Mission 23: LEFT BY THE TEST\n"), std::string::npos);
