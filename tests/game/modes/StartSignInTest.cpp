@@ -78,6 +78,7 @@ TEST_P(StartSignIn, ThePlayerSignsInOnceEveryScreenLoadsOnceAndTheMainMenuFollow
     GameState::instance()->players[0].active = 0;
     SignInModul& signIn = *SignInModul::instance();
     signIn.stopAnswering();
+    testing::internal::CaptureStdout();
     // The loading screen's own screens load before its first frame, as they do in the game; the
     // gate holds only the loads of the start's screens.
     LoadingModul::instance()->loadOwnScreens();
@@ -151,7 +152,6 @@ TEST_P(StartSignIn, ThePlayerSignsInOnceEveryScreenLoadsOnceAndTheMainMenuFollow
         steps(pass);
     };
 
-    testing::internal::CaptureStdout();
     Tolm::runGameMode();
     const std::string out = testing::internal::GetCapturedStdout();
     onPass = nullptr;
