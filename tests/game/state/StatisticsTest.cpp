@@ -164,7 +164,7 @@ TEST_F(Statistics, AnAwardUnlocksOnceWithAPopupAndASave) {
     EXPECT_NEAR(state->infoPopups[0].rect.width, 16.0f / 9.0f, 1e-5f);
     EXPECT_EQ(savesOf(3), 1);
     const std::string saved = shell_.folder.read(shell_.savedFile("profiles/03.prof"));
-    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 337) << "the whole profile is saved";
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 338) << "the whole profile is saved";
     EXPECT_EQ(shell_.folder.read(shell_.savedFile("profiles/03.ach")), "\xEF\xBB\xBF" "2\n0\n1");
 
     state->awardAchievement(u"A two", 1);
