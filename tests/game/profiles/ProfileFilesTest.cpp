@@ -2,6 +2,7 @@
 // that cannot be read or written.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "ProfileFixture.h"
 #include "TestDataFolder.h"
+#include "app/StopSignal.h"
 #include "engine/files/LineFiles.h"
 #include "engine/strings/NumberText.h"
 #include "engine/strings/WideNarrow.h"
@@ -305,6 +307,39 @@ TEST_F(ProfileFiles, ASaveOnAFullDiskKeepsTheOldFilesAndIsNotShownAsSaved) {
     EXPECT_EQ(bytesOf(profilePath("00.ach")), ach);
     EXPECT_EQ(folderNames(), (std::set<std::string>{"00.ach", "00.prof"})) << "no temporary file left";
     EXPECT_FALSE(consumeSavedSlot(0));
+}
+
+// A save past the file-size limit (ulimit -f) is refused by the system with SIGXFSZ, whose
+// default action ends the process. A process that set up its signals as the program does
+// lives on, and the save fails as on a full disk: the old files whole, no temporary left.
+TEST_F(ProfileFiles, ASavePastTheFileSizeLimitFailsAsOnAFullDiskAndTheProgramLivesOn) {
+    ASSERT_EQ(createProfile(u"Uma"), 0);
+    PlayerInfo player;
+    signIn(player, 0);
+    clearSavedSlots();
+    const std::string prof = bytesOf(profilePath("00.prof"));
+    const std::string ach = bytesOf(profilePath("00.ach"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        Tolm::installStopSignalHandlers();
+        rlimit limited{};
+        ::getrlimit(RLIMIT_FSIZE, &limited);
+        limited.rlim_cur = 4;  // less than either file
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        player.profile.options.musicVolume = 1;
+        player.profile.achievements = {true, true};
+        player.profile.save();
+        _exit(consumeSavedSlot(0) ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed save was shown as saved";
+    EXPECT_EQ(bytesOf(profilePath("00.prof")), prof);
+    EXPECT_EQ(bytesOf(profilePath("00.ach")), ach);
+    EXPECT_EQ(folderNames(), (std::set<std::string>{"00.ach", "00.prof"})) << "no temporary file left";
 }
 
 // A save is shown only when both files were written: a lost achievement file is no save.
