@@ -1,6 +1,7 @@
 // Rank files from arbitrary lines: no zero threshold, never more thresholds than lines, and no
-// threshold repeating the last kept one once two are kept; the rank list has one entry a line,
-// and an index outside it gives an empty entry.
+// threshold repeating the last kept one once two are kept; the rank list has one entry a line
+// that is not blank, never fewer than there are thresholds, and an index outside it gives an
+// empty entry.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (i >= 2 && thresholds[i] == thresholds[i - 1]) __builtin_trap();
     }
     const std::vector<RankEntry> entries = parseRankEntries(lines);
-    if (entries.size() != lines.size()) __builtin_trap();
+    // Blank lines are no entries and no thresholds; every kept threshold has its entry.
+    if (entries.size() > lines.size() || thresholds.size() > entries.size()) __builtin_trap();
     const int count = static_cast<int>(entries.size());
     for (int index : {-1, count, count + 7}) {
         const RankEntry outside = rankEntryAt(entries, index);

@@ -26,6 +26,9 @@ void installStopSignalHandlers() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A write past the file-size limit then fails with EFBIG, as on a full disk, and the
+    // writer keeps the old file, instead of the process ending in the middle of a save.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool stopRequested() { return stopFlag != 0; }

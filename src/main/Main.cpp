@@ -6,5 +6,6 @@
 int main(int argc, char** argv) {
     if (!Tolm::readProgramOptions(argc, argv)) return 2;
     Tolm::setRunModes(Tolm::gameRunModes());
+    if (!Tolm::selectedRunModeExists()) return 2;
     return Tolm::runProgram(argc, argv, {&Tolm::loadStartupSettings, &Tolm::runSelectedMode});
 }

@@ -164,6 +164,7 @@ int main(int argc, char** argv) {
     // The driver reads the lines as they come.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Tolm::setRunModes(Tolm::gameRunModes());
+    if (!Tolm::selectedRunModeExists()) return 2;
     Tolm::setShellClockForTests(&readClock);
     Tolm::setPassHookForTests(&printPassLine);
     Tolm::setRunEndHookForTests(&printLevelEnd);

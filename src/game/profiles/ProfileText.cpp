@@ -75,6 +75,7 @@ std::vector<Tolm::WString> profileLines(const PlayerProfile& profile) {
     Tolm::WString hidden;
     for (const HiddenObject& h : profile.hiddenObjects) hidden += h.found == 1 ? u'1' : u'0';
     lines.push_back(hidden);
+    lines.push_back(boolToWideText(profile.options.invertAxis != 0));
     return lines;
 }
 
@@ -105,10 +106,11 @@ void parseProfileLines(PlayerProfile& profile, const std::vector<Tolm::WString>&
         u.level = Tolm::wideToInt(lines[at++]);
         if (!upgradeInTree(u)) u = Upgrade{};
     }
-    const Tolm::WString& hidden = lines[at];
+    const Tolm::WString& hidden = lines[at++];
     for (size_t i = 0; i < PlayerProfile::kHiddenObjects; ++i)
         profile.hiddenObjects[i] = {PlayerProfile::kHiddenObjectLevels[i],
                                     static_cast<uint8_t>(i < hidden.size() && hidden[i] == u'1' ? 1 : 0)};
+    profile.options.invertAxis = wideTextToBool(lines[at]) ? 1 : 0;
 }
 
 std::vector<Tolm::WString> achievementFlagLines(const std::vector<bool>& flags) {

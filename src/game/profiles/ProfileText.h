@@ -1,9 +1,11 @@
 #pragma once
-// The text of the two profile files. The profile file holds 337 lines before its name line:
+// The text of the two profile files. The profile file holds 338 lines before its name line:
 // the options block (17 lines, file order), the online nick, the control schema, 24 mission
-// records of 12 lines (mission ids 0 to 23), the armory points, 14 upgrade pairs of two lines
-// and the 16 hidden-object flags as one line of "1" and "0". The achievement file holds the
-// flag count, then "1" or "0" per flag.
+// records of 12 lines (mission ids 0 to 23), the armory points, 14 upgrade pairs of two lines,
+// the 16 hidden-object flags as one line of "1" and "0", and the invert-axis flag. The flag
+// came last so that the lines before it stay where files and tools from before it have them;
+// such a file, which ends at the hidden objects, reads the flag off. The achievement file holds
+// the flag count, then "1" or "0" per flag.
 #include <vector>
 
 #include "engine/core/WideString.h"
@@ -11,11 +13,11 @@
 class PlayerProfile;
 
 constexpr int kProfileFileRecords = 24;
-constexpr int kProfileLines = 337;
+constexpr int kProfileLines = 338;
 // The most flags an achievement file is read for.
 constexpr int kMaxAchievementFlags = 4096;
 
-// The 337 lines of the profile. Records the profile lacks are written as zeros; records past
+// The 338 lines of the profile. Records the profile lacks are written as zeros; records past
 // mission id 23 stay out.
 std::vector<Tolm::WString> profileLines(const PlayerProfile& profile);
 // Reads the lines into the profile by position; a missing line reads as a fresh profile's

@@ -51,7 +51,11 @@ bool isProgramOption(const std::string& word) {
 
 bool readProgramOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        if (!isProgramOption(argv[i])) continue;
+        if (!isProgramOption(argv[i])) {
+            // A slip in one of ours would otherwise pass unseen; the word stays for the mode.
+            if (std::strncmp(argv[i], "--", 2) == 0) std::fprintf(stderr, "Unknown option \"%s\" ignored\n", argv[i]);
+            continue;
+        }
         const bool mode = std::strcmp(argv[i], "--mode") == 0;
         if (i + 1 >= argc) {
             std::fprintf(stderr, "%s needs a value\n", argv[i]);
@@ -78,6 +82,13 @@ bool readProgramOptions(int argc, char** argv) {
 }
 
 std::string getRunModeName() { return modeName; }
+
+bool selectedRunModeExists() {
+    for (const RunModeRow& row : runModes)
+        if (modeName == row.name) return true;
+    std::fprintf(stderr, "No run mode is named \"%s\"\n", modeName.c_str());
+    return false;
+}
 const std::string& editorRoot() { return editorFolder; }
 
 std::string dataRootForQuality(int textureQuality) {

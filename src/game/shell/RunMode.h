@@ -16,8 +16,9 @@ extern int screenHeight;
 // Where console output goes; opened unless the start-up settings say NO_CONSOL.
 extern DebugConsole debugConsole;
 
-// Reads our options; unknown arguments are left alone. False, with a message on standard
-// error, when an option lacks its value or --frames is not a positive number.
+// Reads our options; other arguments are left alone, each unknown "--" word named in a
+// warning line on standard error. False, with a message on standard error, when an option
+// lacks its value or --frames is not a positive number.
 bool readProgramOptions(int argc, char** argv);
 
 // Whether the word is one of our options (each takes one value).
@@ -36,6 +37,9 @@ struct RunModeRow {
 // The modes runSelectedMode chooses from, in the order it compares their names. The shell's
 // own ("movescript", "particle") until the program installs the game's table.
 void setRunModes(std::vector<RunModeRow> rows);
+// Whether a mode of the table has the name --mode chose; when none has, says so on standard
+// error, naming it. The program checks it before it starts anything.
+bool selectedRunModeExists();
 // The particle viewer on "data", seeded from the clock; status 1 when its configuration names
 // no particle folder.
 void runParticleMode();

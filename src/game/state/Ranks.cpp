@@ -25,6 +25,12 @@ RankTable& table() {
 
 namespace {
 
+// A line of nothing but blanks is no rank; both readers pass it by, so that the rank list and
+// the thresholds count the same lines.
+bool isBlankLine(const Tolm::WString& line) {
+    return std::all_of(line.begin(), line.end(), [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r'; });
+}
+
 int readThreshold(const Tolm::WString& field) {
     const long value = std::strtol(Tolm::narrow(field).c_str(), nullptr, 10);
     return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
@@ -36,6 +42,7 @@ std::vector<RankEntry> parseRankEntries(const std::vector<Tolm::WString>& lines)
     std::vector<RankEntry> entries;
     std::vector<Tolm::WString> slices;
     for (const Tolm::WString& line : lines) {
+        if (isBlankLine(line)) continue;
         Tolm::split(line, slices, u"\"", false);
         // Slices 0, 2, 4 and 6 are the quoted fields; the odd ones what separates them.
         const auto slice = [&](size_t i) { return i < slices.size() ? std::move(slices[i]) : Tolm::WString(); };
@@ -64,6 +71,7 @@ std::vector<int> parseRankThresholds(const std::vector<Tolm::WString>& lines) {
     std::vector<int> thresholds;
     std::vector<Tolm::WString> slices;
     for (const Tolm::WString& line : lines) {
+        if (isBlankLine(line)) continue;
         Tolm::split(line, slices, u"\"", false);
         if (slices.empty()) continue;
         const int threshold = readThreshold(slices.back());

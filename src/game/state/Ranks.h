@@ -2,7 +2,8 @@
 // The rank thresholds of "data/ranks.txt": achievement percentages from which each rank holds,
 // read on the first rank query and kept for the rest of the run. Each line's last
 // double-quoted field is its threshold; zero (or no number) is skipped, and so is a threshold
-// equal to the last one kept once two are kept.
+// equal to the last one kept once two are kept. Blank lines (empty, or only blanks and tabs)
+// are skipped by the rank list and the thresholds alike.
 //
 // Main thread only.
 #include <string>
@@ -19,8 +20,8 @@ struct RankEntry {
     int threshold = 0;
 };
 
-// Every line as an entry, in file order. A line with fewer fields leaves the missing ones
-// empty (threshold 0); a threshold without digits reads as 0.
+// Every line that is not blank as an entry, in file order. A line with fewer fields leaves
+// the missing ones empty (threshold 0); a threshold without digits reads as 0.
 std::vector<RankEntry> parseRankEntries(const std::vector<Tolm::WString>& lines);
 // The entries of the file (read on every call; no file gives none).
 std::vector<RankEntry> readRankEntries(const std::string& path = "data/ranks.txt");

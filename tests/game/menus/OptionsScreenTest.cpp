@@ -281,6 +281,63 @@ TEST_F(OptionsScreen, APlayerWhoJoinsWhileItIsOpenKeepsTheControlsOfTheProfile) 
     EXPECT_EQ(reread.profile.options.vibration, 0);
 }
 
+// The vertical move of player 1's pointer in one update with the pad's stick pushed up.
+float verticalMoveWithStickUp() {
+    constexpr int kStickLeft = 29;
+    PlayerControls& controls = *PlayerControls::instance();
+    InputTest::queueDevice(0, kStickLeft, {0.0f, -1.0f});
+    InputTest::drain();
+    const Tolm::Vec2 middle{(controls.boundLeft + controls.boundRight) * 0.5f,
+                            (controls.boundTop + controls.boundBottom) * 0.5f};
+    controls.pointers[1] = middle;
+    resetStickAcceleration();
+    controls.updatePointers();
+    InputTest::queueDevice(0, kStickLeft, {0.0f, 0.0f});
+    InputTest::drain();
+    return controls.pointers[1].y - middle.y;
+}
+
+// A pad player inverts the axis and accepts: the next sign-in to that profile, after another
+// profile held the player meanwhile and the profile list was read afresh as at a start, moves
+// the pointer the other way than the plain profile does.
+TEST_F(OptionsScreen, InvertAxisAcceptedWithOkIsKeptForTheProfilesNextSignIn) {
+    ASSERT_EQ(createProfile(u"INV"), 0);
+    ASSERT_EQ(createProfile(u"PLAIN"), 1);
+    plugPad(0);
+    signIn(0, -1);
+    ChosenProfile inverted(0), plain(1);
+    GameState& state = *GameState::instance();
+    setPlayerSignIn(&plain);
+    state.signInPlayer(nullptr, 1);  // the plain profile's first sign-in writes it whole
+    setPlayerSignIn(&inverted);
+    state.signInPlayer(nullptr, 1);
+    ASSERT_EQ(state.players[1].profile.slot, 0);
+    ASSERT_EQ(state.players[1].profile.options.invertAxis, 0);
+    const Tolm::WString r = run([&](int t) {
+        clickButtonAt(t, 0, u"BTN_CONTROLS");
+        clickButtonAt(t, 130, u"BTN_CTRLSET2");  // player 1's pad
+        clickButtonAt(t, 280, u"BTN_INVERTAXIS");
+        clickButtonAt(t, 300, u"BTN_OK");
+    });
+    ASSERT_EQ(r, u"MAINMENU");
+    ASSERT_EQ(state.players[1].profile.options.invertAxis, 1) << "the screen set the flag";
+
+    setPlayerSignIn(&plain);
+    state.signInPlayer(nullptr, 1);
+    EXPECT_EQ(state.players[1].profile.options.invertAxis, 0) << "the plain profile's own flag, not the last one's";
+    const float plainMove = verticalMoveWithStickUp();
+    resetProfileList();
+    setPlayerSignIn(&inverted);
+    state.signInPlayer(nullptr, 1);
+    const float invertedMove = verticalMoveWithStickUp();
+    setPlayerSignIn(SignInModul::instance());
+    unplug(0);
+    InputTest::drain();
+    EXPECT_EQ(state.players[1].profile.options.invertAxis, 1) << "read back from the file";
+    EXPECT_NE(plainMove, 0.0f);
+    EXPECT_EQ(invertedMove, -plainMove) << "the stick's vertical sense is inverted";
+}
+
 TEST_F(OptionsScreen, CancelRestoresTheVolumesAndSensitivitiesHeardMeanwhile) {
     signIn(0, -1);
     PlayerOptions& saved = GameState::instance()->players[0].profile.options;

@@ -2,6 +2,7 @@
 // that cannot be read or written.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "ProfileFixture.h"
 #include "TestDataFolder.h"
+#include "app/StopSignal.h"
 #include "engine/files/LineFiles.h"
 #include "engine/strings/NumberText.h"
 #include "engine/strings/WideNarrow.h"
@@ -78,7 +80,7 @@ TEST_F(ProfileFiles, TheFirstSignInWritesTheFullProfileOnce) {
     signIn(player, 0);
     const std::string golden = bytesOf(testDataFolder() + "/profiles/ann.prof");
     ASSERT_FALSE(golden.empty());
-    EXPECT_EQ(bytesOf(profilePath("00.prof")), golden) << "a reset profile's 338 lines";
+    EXPECT_EQ(bytesOf(profilePath("00.prof")), golden) << "a reset profile's 339 lines";
     EXPECT_EQ(bytesOf(profilePath("00.ach")), kMark + "2\n0\n0") << "one clear flag per definition";
     EXPECT_EQ(player.profile.earnsAchievements, 1) << "a new profile earns achievements at once";
     EXPECT_EQ(player.profile.name, u"Ann");
@@ -123,6 +125,39 @@ TEST_F(ProfileFiles, ASavedProfileSignsInAgainWithItsValuesAndFlags) {
     EXPECT_EQ(second.profile.earnsAchievements, 1);
 }
 
+// The invert flag has a line of its own between the hidden objects and the name, so every line
+// before it stays where files and tools from before it have it. A file from before it, which
+// ends at the hidden objects, reads the flag off, whatever the player's last profile had.
+TEST_F(ProfileFiles, TheInvertFlagFollowsTheHiddenObjectsAndAFileWithoutItReadsItOff) {
+    ASSERT_EQ(createProfile(u"Ivy"), 0);
+    PlayerInfo player;
+    signIn(player, 0);
+    player.profile.options.invertAxis = 1;
+    player.profile.options.vibration = 0;
+    player.profile.hiddenObjects[15].found = 1;
+    player.profile.save();
+    std::vector<Tolm::WString> lines;
+    Tolm::readLines(lines, profilePath("00.prof"));
+    ASSERT_EQ(lines.size(), 339u);
+    EXPECT_EQ(lines[15], u"false") << "vibration stays on line 16";
+    EXPECT_EQ(lines[336], u"0000000000000001") << "the hidden objects stay on line 337";
+    EXPECT_EQ(lines[337], u"true");
+    EXPECT_EQ(lines[338], u"Name:Ivy");
+
+    resetProfileList();
+    PlayerInfo again;
+    signIn(again, 0);
+    EXPECT_EQ(again.profile.options.invertAxis, 1);
+
+    lines.erase(lines.begin() + 337);
+    ASSERT_TRUE(Tolm::writeLines(profilePath("00.prof"), lines, false));
+    resetProfileList();
+    signIn(again, 0);
+    EXPECT_EQ(again.profile.options.invertAxis, 0) << "a file without the line reads the flag off";
+    EXPECT_EQ(again.profile.options.vibration, 0);
+    EXPECT_EQ(again.profile.hiddenObjects[15].found, 1);
+}
+
 TEST_F(ProfileFiles, AchievementFileWithNoFlagsLeavesTheProfileWithout) {
     ASSERT_EQ(createProfile(u"Cy"), 0);
     writeBytes(profilePath("00.prof"), bytesOf(testDataFolder() + "/profiles/ann.prof"));
@@ -140,7 +175,7 @@ TEST_F(ProfileFiles, PythonReadsOurFilesToTheSameLinesAndWeReadPythons) {
     // Python decodes our bytes and writes the same lines back; the bytes must not change.
     const std::string ours = profilePath("00.prof");
     ASSERT_EQ(python("import sys; p=sys.argv[1]; t=open(p,encoding=\"utf-8-sig\",newline=\"\").read(); "
-                     "l=t.split(\"\\n\"); assert len(l)==338 and l[-1]==\"Name:Dee \\U0001F600\", l[-1]; "
+                     "l=t.split(\"\\n\"); assert len(l)==339 and l[-1]==\"Name:Dee \\U0001F600\", l[-1]; "
                      "open(p+\".py\",\"w\",encoding=\"utf-8-sig\",newline=\"\").write(\"\\n\".join(l))",
                      ours),
               0);
@@ -272,6 +307,39 @@ TEST_F(ProfileFiles, ASaveOnAFullDiskKeepsTheOldFilesAndIsNotShownAsSaved) {
     EXPECT_EQ(bytesOf(profilePath("00.ach")), ach);
     EXPECT_EQ(folderNames(), (std::set<std::string>{"00.ach", "00.prof"})) << "no temporary file left";
     EXPECT_FALSE(consumeSavedSlot(0));
+}
+
+// A save past the file-size limit (ulimit -f) is refused by the system with SIGXFSZ, whose
+// default action ends the process. A process that set up its signals as the program does
+// lives on, and the save fails as on a full disk: the old files whole, no temporary left.
+TEST_F(ProfileFiles, ASavePastTheFileSizeLimitFailsAsOnAFullDiskAndTheProgramLivesOn) {
+    ASSERT_EQ(createProfile(u"Uma"), 0);
+    PlayerInfo player;
+    signIn(player, 0);
+    clearSavedSlots();
+    const std::string prof = bytesOf(profilePath("00.prof"));
+    const std::string ach = bytesOf(profilePath("00.ach"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        Tolm::installStopSignalHandlers();
+        rlimit limited{};
+        ::getrlimit(RLIMIT_FSIZE, &limited);
+        limited.rlim_cur = 4;  // less than either file
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        player.profile.options.musicVolume = 1;
+        player.profile.achievements = {true, true};
+        player.profile.save();
+        _exit(consumeSavedSlot(0) ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed save was shown as saved";
+    EXPECT_EQ(bytesOf(profilePath("00.prof")), prof);
+    EXPECT_EQ(bytesOf(profilePath("00.ach")), ach);
+    EXPECT_EQ(folderNames(), (std::set<std::string>{"00.ach", "00.prof"})) << "no temporary file left";
 }
 
 // A save is shown only when both files were written: a lost achievement file is no save.

@@ -26,6 +26,7 @@ TEST_F(ProfileText, AFullProfileReadsBackAsWritten) {
     p.options.masterVolume = 7;
     p.options.showBlood = 0;
     p.options.lightGunCrosshair = 0;
+    p.options.invertAxis = 1;
     p.onlineName = u"nick \U0001F600";
     p.controlSchema = 1;
     for (int i = 0; i < 28; ++i) p.missions[static_cast<size_t>(i)] = {1, static_cast<uint8_t>(i % 2), 100 + i, i, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -61,7 +62,7 @@ TEST_F(ProfileText, HiddenObjectLineSetsTheFlagsByPosition) {
     };
     for (const Case& c : cases) {
         std::vector<Tolm::WString> lines = freshLines();
-        lines.back() = c.line;
+        lines[336] = c.line;
         PlayerInfo read;
         parseProfileLines(read.profile, lines);
         std::vector<int> found;

@@ -26,8 +26,9 @@ def profile_lines(name):
     for pair in [(1, 1), (3, 1)] + [(-1, -1)] * 12:
         lines += [str(pair[0]), str(pair[1])]
     lines.append("0" * 16)
+    lines.append("false")  # invert axis
     lines.append("Name:" + name)
-    assert len(lines) == 338
+    assert len(lines) == 339
     return lines
 
 

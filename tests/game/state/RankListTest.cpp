@@ -15,7 +15,6 @@ TEST(RankList, FieldsOfEachLineAndWhatShortLinesLeaveEmpty) {
         u"\"Rank 2\"  \"Private\"\t\"Title 2\" \"15\" trailing",
         u"\"Rank 3\" \"Corporal\"",
         u"\"Rank 4\" \"Sergeant\" \"Title 4\" \"lots\"",
-        u"",
     };
     const struct {
         const char16_t *order, *rankName, *title;
@@ -23,7 +22,6 @@ TEST(RankList, FieldsOfEachLineAndWhatShortLinesLeaveEmpty) {
     } expected[] = {
         {u"Rank 1", u"Recruit", u"Title 1", 0}, {u"Rank 2", u"Private", u"Title 2", 15},
         {u"Rank 3", u"Corporal", u"", 0},       {u"Rank 4", u"Sergeant", u"Title 4", 0},
-        {u"", u"", u"", 0},
     };
     const std::vector<RankEntry> entries = parseRankEntries(lines);
     ASSERT_EQ(entries.size(), std::size(expected));

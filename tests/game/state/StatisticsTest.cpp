@@ -71,6 +71,33 @@ TEST_F(Statistics, TheRankIsTheNumberOfThresholdsReached) {
     EXPECT_EQ(player.rankIndex(), 3);
 }
 
+// Blank lines (empty, or blanks only) in the rank file are no ranks: the rank list and the
+// thresholds both pass them by, so a player's rank index names the same entry wherever they lie.
+TEST_F(Statistics, BlankLinesInTheRankFileShiftNoRank) {
+    const std::string a = "\"Oa\" \"Na\" \"Ta\" \"0\"", b = "\"Ob\" \"Nb\" \"Tb\" \"10\"",
+                      c = "\"Oc\" \"Nc\" \"Tc\" \"25\"", d = "\"Od\" \"Nd\" \"Td\" \"50\"";
+    const struct {
+        const char* layout;
+        std::string text;
+    } files[] = {
+        {"none", a + "\n" + b + "\n" + c + "\n" + d},
+        {"first", "\n" + a + "\n" + b + "\n" + c + "\n" + d},
+        {"middle", a + "\n" + b + "\n\n \t\n" + c + "\n" + d},
+        {"trailing", a + "\n" + b + "\n" + c + "\n" + d + "\n\n"},
+        {"everywhere, with carriage returns", "\r\n" + a + "\r\n\r\n" + b + "\r\n" + c + "\r\n  \r\n" + d + "\r\n"},
+    };
+    const std::pair<int, const char16_t*> reached[] = {{0, u"Ta"}, {9, u"Ta"}, {10, u"Tb"}, {30, u"Tc"}, {100, u"Td"}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.layout);
+        shell_.folder.write("data/ranks.txt", file.text);
+        resetRankTableForTests();
+        const std::vector<RankEntry> ranks = readRankEntries();
+        ASSERT_EQ(ranks.size(), 4u) << "one row per rank on the ranks screen";
+        for (const auto& [percent, title] : reached)
+            EXPECT_EQ(rankEntryAt(ranks, rankForPercent(percent)).title, title) << percent << "%";
+    }
+}
+
 TEST_F(Statistics, TotalsAndAccuracySumEveryMission) {
     PlayerInfo player;
     ASSERT_GE(player.profile.missions.size(), 2u);
@@ -137,7 +164,7 @@ TEST_F(Statistics, AnAwardUnlocksOnceWithAPopupAndASave) {
     EXPECT_NEAR(state->infoPopups[0].rect.width, 16.0f / 9.0f, 1e-5f);
     EXPECT_EQ(savesOf(3), 1);
     const std::string saved = shell_.folder.read(shell_.savedFile("profiles/03.prof"));
-    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 337) << "the whole profile is saved";
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 338) << "the whole profile is saved";
     EXPECT_EQ(shell_.folder.read(shell_.savedFile("profiles/03.ach")), "\xEF\xBB\xBF" "2\n0\n1");
 
     state->awardAchievement(u"A two", 1);
