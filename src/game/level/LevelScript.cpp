@@ -450,6 +450,9 @@ int Level::runScriptEvent(const LevelScriptEvent& e) {
     case kEventDestructibleFarPlane: distances.destructibleFarPlane = e.value.value; break;
     case kEventDestructibleDistance: distances.destructibleDistanceFactor = e.value.value * e.value.value; break;
     case kEventFade:
+        // The fade of a lost run is the defeat's own: turned round, it would stop at clear and
+        // leave the dead hero playing on, or a later END_LEVEL winning.
+        if (defeatUnderway()) break;
         if (e.fade.duration == 0.0f) {
             fadeValue = e.fade.fadeOut ? 1.0f : 0.0f;
         } else {
