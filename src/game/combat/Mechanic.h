@@ -208,6 +208,10 @@ public:
     // A player's hit-scan shot through the pointer: one ray, or six with sixRays; the weapon's
     // DELAYED_FIRE sends the rays through the player's shot queue.
     void playerShot(const Tolm::Matrix44& camera, int player, Level::Level& level, float damage, bool sixRays) override;
+    // One round fired by the player, a bullet's or a projectile's: counted in the mission and
+    // towards the rounds-fired achievement. An explosion counts a hit as a bullet does, so its
+    // projectile must count a round, or the hits would outnumber the rounds.
+    void countRound(int player);
     // Resolves one ray; without effects it only asks the collision world. distance is -1 when
     // nothing is hit, row the material hit; a, b and c the triangle hit. Returns the hit point.
     // The rays of one round (a shotgun's pellets) share its number: the player's statistics

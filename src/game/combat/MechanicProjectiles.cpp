@@ -49,6 +49,7 @@ void Mechanic::spawnProjectile(int player, int type, int fuseMs) {
     if (player < 0 || player >= 4) return;
     ProjectileDef& def = projectileDefs[static_cast<size_t>(type)];
     Level::Level& lvl = *level;
+    countRound(player);
 
     const Tolm::Vec3 eye{cameraMatrix.m[0][3], cameraMatrix.m[1][3], cameraMatrix.m[2][3]};
     const Tolm::Vec2 pointer = PlayerControls::instance()->pointerPosition(player);

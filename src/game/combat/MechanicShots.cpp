@@ -55,18 +55,24 @@ void hitParticles(Level::Level& level, int row, const Tolm::Matrix34& at, float 
 
 }  // namespace
 
-void Mechanic::playerShot(const Tolm::Matrix44& camera, int player, Level::Level& lvl, float damage, bool sixRays) {
+void Mechanic::countRound(int player) {
     if (player < 0 || player >= 4) return;
     GameState& game = *GameState::instance();
     PlayerInfo& info = game.players[player];
-    const WeaponDef* weapon = currentWeaponDef(player);
     ++info.mission.roundsShot;
+    if (static_cast<int64_t>(info.totalRounds()) + info.mission.roundsShot >= kAchievementRounds)
+        game.awardAchievement(u"Achievement bullets", player);
+}
+
+void Mechanic::playerShot(const Tolm::Matrix44& camera, int player, Level::Level& lvl, float damage, bool sixRays) {
+    if (player < 0 || player >= 4) return;
+    PlayerInfo& info = GameState::instance()->players[player];
+    const WeaponDef* weapon = currentWeaponDef(player);
+    countRound(player);
     // Never 0: that number belongs to rays outside any round.
     if (++lastRound[player] == 0) lastRound[player] = 1;
     const uint32_t round = lastRound[player];
     if (weapon != nullptr && weapon->name == "snipe") ++info.mission.sniperShots;
-    if (static_cast<int64_t>(info.totalRounds()) + info.mission.roundsShot >= kAchievementRounds)
-        game.awardAchievement(u"Achievement bullets", player);
     PlayerControls::instance()->rumble(player);
     lvl.startMuzzleFlash(player, kMuzzleFlashMs);
 

@@ -1,8 +1,10 @@
 // The level script at play: reading it with the level's loads, running its events, the
 // cutscene skip's fast-forward and the proximity warning.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "audio/manager/SoundCategory.h"
 #include "engine/files/PathLookup.h"
@@ -107,6 +109,13 @@ bool replayed(ScriptEventType type) {
         return false;
     }
     // A number no type has (the file cannot produce one) is passed over.
+    return false;
+}
+
+// Whether an end of block 0 (an END_LEVEL or a timed end, not a cancel) comes at or after from.
+bool endLies(const std::vector<LevelScriptEvent>& events, size_t from) {
+    for (size_t i = from; i < events.size(); ++i)
+        if (events[i].type == kEventEndLevel && events[i].block == 0 && events[i].end.delay >= 0.0f) return true;
     return false;
 }
 
@@ -450,6 +459,9 @@ int Level::runScriptEvent(const LevelScriptEvent& e) {
     case kEventDestructibleFarPlane: distances.destructibleFarPlane = e.value.value; break;
     case kEventDestructibleDistance: distances.destructibleDistanceFactor = e.value.value * e.value.value; break;
     case kEventFade:
+        // The fade of a lost run is the defeat's own: turned round, it would stop at clear and
+        // leave the dead hero playing on, or a later END_LEVEL winning.
+        if (defeatUnderway()) break;
         if (e.fade.duration == 0.0f) {
             fadeValue = e.fade.fadeOut ? 1.0f : 0.0f;
         } else {
@@ -507,8 +519,10 @@ void Level::replayScriptEvents(float target) {
     // A run that ended earlier in this tick (a fade, a camera) takes no more events: a
     // checkpoint of it would bring back an ended run, and spawns or tracks would outlive it.
     if (finished) return;
+    const int blockBefore = static_cast<int8_t>(timeline);
     timeline = 0;
     const std::vector<LevelScriptEvent>& events = scriptEvents();
+    std::optional<LevelScriptEvent> lastEnd;
     while (nextEvent < events.size() && events[nextEvent].time < target) {
         const LevelScriptEvent event = events[nextEvent];
         if (replayed(static_cast<ScriptEventType>(event.type))) {
@@ -516,10 +530,19 @@ void Level::replayScriptEvents(float target) {
             // after the cutscene rather than replaying its rail.
             levelClock = event.time;
             (void)runScriptEvent(event);
+        } else if (event.type == kEventEndLevel && (event.block == 0 || event.block == blockBefore)) {
+            lastEnd = event;
         }
         ++nextEvent;
     }
     levelClock = target;
+    // An end skipped over leaves it to a later one; with none left ahead the level would run
+    // on for ever, so the last end skipped takes effect, less the time skipped past it.
+    if (!lastEnd || endLies(events, nextEvent)) return;
+    LevelScriptEvent end = *lastEnd;
+    end.block = 0;  // its block was left by the skip, which goes on in block 0
+    if (end.end.delay > 0.0f) end.end.delay = std::max(0.0f, end.end.delay - (target - end.time));
+    (void)runScriptEvent(end);
 }
 
 void Level::playProximityWarning() {

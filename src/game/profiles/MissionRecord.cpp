@@ -38,10 +38,11 @@ bool MissionRecord::parse(int& index, const std::vector<Tolm::WString>& lines) {
 }
 
 int MissionRecord::accuracyPercent() const {
-    const int64_t shots = static_cast<int64_t>(roundsShot) + grenadesThrown;
-    if (shots == 0) return 0;
-    // Records saved before a shotgun round counted one hit at most can hold more hits than shots.
-    return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(hits) * 100 / shots, 0, 100));
+    // The rounds count the throws too.
+    if (roundsShot == 0) return 0;
+    // Records saved before a shotgun round counted one hit at most, or before a grenade's throw
+    // counted a round, can hold more hits than rounds.
+    return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(hits) * 100 / roundsShot, 0, 100));
 }
 
 void addCounter(int32_t& into, int32_t value) {

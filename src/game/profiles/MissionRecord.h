@@ -34,8 +34,8 @@ struct MissionRecord {
     // unsaved counters are left alone.
     [[nodiscard]] bool parse(int& index, const std::vector<Tolm::WString>& lines);
 
-    // Hits per hundred rounds and grenades, 0 without either, never above 100. Counters from a
-    // profile may be as large as an int holds, so this is taken wide.
+    // Hits per hundred rounds (a throw is a round too), 0 without any, never above 100.
+    // Counters from a profile may be as large as an int holds, so this is taken wide.
     int accuracyPercent() const;
 
     friend bool operator==(const MissionRecord&, const MissionRecord&) = default;

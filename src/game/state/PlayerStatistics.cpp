@@ -32,7 +32,8 @@ int PlayerInfo::totalObjectsDestroyed() const { return clampToInt(sumOf(profile,
 int PlayerInfo::accuracyPercent() const {
     const int64_t rounds = sumOf(profile, &MissionRecord::roundsShot);
     if (rounds == 0) return 0;
-    // Records saved before a shotgun round counted one hit at most can hold more hits than rounds.
+    // Records saved before a shotgun round counted one hit at most, or before a grenade's throw
+    // counted a round, can hold more hits than rounds.
     return static_cast<int>(std::clamp<int64_t>(sumOf(profile, &MissionRecord::hits) * 100 / rounds, 0, 100));
 }
 

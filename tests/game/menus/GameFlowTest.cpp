@@ -463,7 +463,7 @@ TEST_F(GameFlow, AwardsAfterAVictory) {
         {"accuracy 40", 2,
          [](TestLevel&, PlayerInfo& p) {
              p.mission.hits = 4;
-             p.mission.roundsShot = 8;
+             p.mission.roundsShot = 10;  // two of them throws
              p.mission.grenadesThrown = 2;
          },
          with({"Achievement high accuracy"})},

@@ -20,10 +20,13 @@ TEST(SummaryText, TimesAndAccuracy) {
     const struct {
         int hits, rounds, grenades;
         const char16_t* shown;
-    } accuracy[] = {{0, 0, 0, u"0 %"}, {7, 10, 0, u"70 %"}, {7, 10, 4, u"50 %"}, {2, 3, 0, u"66 %"},
-                   {30000000, 30000000, 0, u"100 %"}, {2147483647, 2147483647, 2147483647, u"50 %"},
-                   // A record saved when every pellet of a shotgun round counted a hit.
-                   {12, 2, 0, u"100 %"}};
+    } accuracy[] = {{0, 0, 0, u"0 %"}, {7, 10, 0, u"70 %"}, {2, 3, 0, u"66 %"},
+                   // The throws are among the rounds already.
+                   {7, 10, 4, u"70 %"}, {0, 0, 4, u"0 %"},
+                   {30000000, 30000000, 0, u"100 %"}, {2147483647, 2147483647, 2147483647, u"100 %"},
+                   // A record saved when every pellet of a shotgun round counted a hit, and one
+                   // saved when a grenade's hit counted and its throw did not.
+                   {12, 2, 0, u"100 %"}, {34, 33, 0, u"100 %"}};
     for (const auto& row : accuracy) {
         MissionRecord record;
         record.hits = row.hits;

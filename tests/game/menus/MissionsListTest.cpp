@@ -206,7 +206,7 @@ TEST_F(MissionsListScreen, TheStatisticsAreThoseOfTheSelectedMission) {
     record.kills = 9;
     record.headshots = 4;
     record.hits = 3;
-    record.roundsShot = 8;
+    record.roundsShot = 10;  // two of them throws, which add to the grenades besides
     record.grenadesThrown = 2;
     record.objectsDestroyed = 6;
     profile().name = u"Tester";
@@ -219,7 +219,7 @@ TEST_F(MissionsListScreen, TheStatisticsAreThoseOfTheSelectedMission) {
         const char16_t* label;
         const char16_t* text;
     } rows[] = {{u"LABEL_Row2Points", u"4321"}, {u"LABEL_Row2Times", u"1m 1s"},     {u"LABEL_Row2Kills", u"9"},
-                {u"LABEL_Row2Headshots", u"4"}, {u"LABEL_Row2Accuracy", u"30 %"}, {u"LABEL_Row2Rounds", u"8"},
+                {u"LABEL_Row2Headshots", u"4"}, {u"LABEL_Row2Accuracy", u"30 %"}, {u"LABEL_Row2Rounds", u"10"},
                 {u"LABEL_Row2Objects", u"6"},   {u"LABEL_ActProfileName", u"Tester"},
                 {u"LABEL_MissionTitle", u"Mission 2"}, {u"LABEL_Row1Accuracy", u"Accuracy"}};
     for (const auto& r : rows) EXPECT_EQ(label(r.label), r.text) << Tolm::narrow(r.label);
@@ -232,14 +232,14 @@ TEST_F(MissionsListScreen, LargeCountersShowTheirAccuracy) {
     playedUpTo(3);
     MissionRecord& record = profile().missions[1];  // entry 3
     record.hits = 30000000;
-    record.roundsShot = 30000000;
+    record.roundsShot = 60000000;
     record.grenadesThrown = 30000000;
     missions->beforeTick = [this](int tick) {
         if (tick == 2) missions->finish(u"drawn");
     };
     missions->run(nullptr, true, false);
     EXPECT_EQ(label(u"LABEL_Row2Accuracy"), u"50 %");
-    EXPECT_EQ(label(u"LABEL_Row2Rounds"), u"30000000");
+    EXPECT_EQ(label(u"LABEL_Row2Rounds"), u"60000000");
 }
 
 TEST_F(MissionsListScreen, PlayAnswersContinueWithTheSelectionAndBackAnswersMainMenu) {

@@ -1,12 +1,15 @@
 // Projectiles in flight: launch, fuse, bounces off the collision world and the explosion.
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "CombatFixtures.h"
 #include "ShotFixture.h"
 #include "engine/core/Log.h"
 #include "game/combat/CollisionWorld.h"
+#include "game/combat/CombatLists.h"
+#include "game/combat/weapons/Weapon.h"
 #include "game/level/Level.h"
 #include "game/particles/ParticleTypes.h"
 #include "game/state/GameState.h"
@@ -268,6 +271,53 @@ TEST_F(ProjectileTest, ARetryFromTheCheckpointFliesTheCheckpointsProjectilesAndR
     tick(120);
     ASSERT_EQ(armed->splashes.size(), 1u) << "the lost run's grenade went off too";
     EXPECT_NEAR(armed->splashes[0].position.x, 0.5f, 0.02f);
+}
+
+// Every projectile a player sends off is a round fired, as a bullet is: a grenade's throw, a
+// projectile weapon's shot, a tank's cannon. Its explosion counts one hit however many enemies
+// it reaches, so the hits never outnumber the rounds and the accuracy stays at 100 % or less.
+TEST_F(ProjectileTest, EveryLaunchIsARoundFiredAndItsExplosionOneHitAtMost) {
+    def().gravity = 0.0f;
+    def().detonationTime = 0.2f;
+    def().range = 50.0f;
+    for (int i = 0; i < 2; ++i) {
+        spawn(startScript("A(STA)[]\n", "still")).hitPoints = 1.0e6f;
+        combatLists().enemyTypes.back().hitZones = {{"body", {HitZone{}}}};
+    }
+    look({0, 0, 2.5f}, {1, 0, 0});
+    tick();
+    struct Case {
+        const char* name;
+        bool projectilesFire;
+        bool tank;
+    };
+    const Case cases[] = {{"a grenade thrown", false, false}, {"a projectile weapon's shot", true, false},
+                          {"a tank's cannon", false, true}};
+    const MissionRecord& record = GameState::instance()->players[0].mission;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WeaponDef& gun = makeWeapon(c.tank ? "tank" : "launcher");
+        gun.projectileType = 0;
+        gun.projectilesNum = 3;
+        gun.projectilesFire = c.projectilesFire;
+        std::unique_ptr<WeaponInstance> weapon;
+        if (c.tank)
+            weapon = std::make_unique<TankInstance>(0, &level(), &gun, mechanic);
+        else
+            weapon = std::make_unique<StdWeaponInstance>(0, &level(), &gun, mechanic);
+        weapon->lowered = 0.0f;
+        (c.projectilesFire ? weapon->fireDown : weapon->throwDown) = true;
+        const int rounds = record.roundsShot;
+        const int hits = record.hits;
+        weapon->fireLogic(false, camera);
+        ASSERT_EQ(mechanic->projectiles.size(), 1u);
+        EXPECT_EQ(record.roundsShot - rounds, 1);
+        tick(30);
+        ASSERT_TRUE(mechanic->projectiles.empty());
+        EXPECT_EQ(record.hits - hits, 1) << "two enemies in reach, one hit";
+    }
+    EXPECT_EQ(record.roundsShot, 3);
+    EXPECT_EQ(record.accuracyPercent(), 100);
 }
 
 }  // namespace

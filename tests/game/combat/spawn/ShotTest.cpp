@@ -297,6 +297,14 @@ TEST_F(ShotTest, TheTwentyFiveThousandthRoundAwardsItsAchievementOnce) {
     fire(false);
     EXPECT_TRUE(p.profile.achievements[0]) << "25,000 rounds";
     EXPECT_EQ(p.mission.roundsShot, 2);
+
+    // A projectile sent off is a round fired, and can be the one that earns it.
+    p.profile.achievements[0] = false;
+    p.profile.missions[1].roundsShot = 4997;
+    mechanic->projectileDefs = {ProjectileDef{}};
+    mechanic->spawnProjectile(0, 0, -1);
+    EXPECT_EQ(p.mission.roundsShot, 3);
+    EXPECT_TRUE(p.profile.achievements[0]) << "25,000 rounds with the launch";
 }
 
 }  // namespace

@@ -389,7 +389,8 @@ TEST_F(LevelScript, FastForwardRunsOnlyLastingEvents) {
     load({"00.01.00 CUTSCENE_BEG(00.10.00)", "00.02.00 SPAWN_ONE(late, 5)", "00.03.00 CHECK_POINT",
           "00.04.00 CHANGE_MUSIC(level23.ogg, 1.0, 2.0)", "00.05.00 PLAY_SOUND(door.wav)",
           "00.05.00 FILM_TEXT(\"Intro\", 40, 3000)", "00.06.00 STAGE(5)", "00.07.00 END_LEVEL",
-          "{ALT2", "00.08.00 HIDE_HUD", "00.11.00 HIDE_HUD", "}", "00.10.00 LAYERS_OFF(door)"});
+          "{ALT2", "00.08.00 HIDE_HUD", "00.11.00 HIDE_HUD", "}", "00.10.00 LAYERS_OFF(door)",
+          "00.20.00 END_LEVEL"});
     level().scriptSounds["door.wav"] = fakeSound(2);
     level().timeline = 2;
     level().state = 1;
@@ -413,6 +414,50 @@ TEST_F(LevelScript, FastForwardRunsOnlyLastingEvents) {
     level().levelClock = 11.0f;
     dispatch();
     EXPECT_TRUE(level().hudShown);
+    EXPECT_FALSE(level().finished) << "an end of block 0 lies ahead: the skipped one does not end the level";
+}
+
+// A skip that leaves no end of block 0 ahead would leave the level running for good: the last
+// end it passed then takes effect as it would have, its delay less the time skipped past it.
+TEST_F(LevelScript, FastForwardPastTheLastEndEndsTheLevel) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> script;
+        int timeline;  // the block the level was in when the skip was taken
+        bool ends;
+        const char16_t* result;
+        float countdown;  // left to run when the end is delayed
+    };
+    const Case cases[] = {
+        {"END_LEVEL passed, none ahead", {"00.07.00 END_LEVEL", "00.08.00 HIDE_HUD"}, 0, true, u"VICTORY", -1.0f},
+        {"a defeat passed, none ahead", {"00.07.00 TIME_TO_DEAFET(00.00.00)"}, 0, true, u"DEFEAT", -1.0f},
+        {"an end ahead", {"00.07.00 END_LEVEL", "00.12.00 END_LEVEL"}, 0, false, u"", -1.0f},
+        {"a delayed victory passed", {"00.07.00 TIME_TO_VICOTRY(00.05.00)"}, 0, false, u"", 2.0f},
+        {"a delayed victory already due", {"00.02.00 TIME_TO_VICOTRY(00.05.00)"}, 0, true, u"VICTORY", -1.0f},
+        {"an end stopped after it", {"00.07.00 TIME_TO_VICOTRY(00.05.00)", "00.08.00 STOP_END_LEVEL_TIMEOUT"}, 0,
+         false, u"", -1.0f},
+        {"an end of a block the level was not in", {"{ALT2", "00.07.00 END_LEVEL", "}"}, 0, false, u"", -1.0f},
+        {"an end of the block the level was in", {"{ALT2", "00.07.00 END_LEVEL", "}"}, 2, true, u"VICTORY", -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::Level::scriptEvents().clear();
+        std::vector<std::string> script{"00.01.00 CUTSCENE_BEG(00.10.00)"};
+        script.insert(script.end(), c.script.begin(), c.script.end());
+        load(script);
+        level().finished = false;
+        level().result.clear();
+        level().endCountdown = -1.0f;
+        level().state = 1;
+        level().timeline = static_cast<uint8_t>(c.timeline);
+        level().nextEvent = 1;
+        level().replayScriptEvents(10.0f);
+        EXPECT_EQ(level().finished, c.ends);
+        EXPECT_EQ(level().result, Tolm::WString(c.result));
+        if (!c.ends) {
+            EXPECT_NEAR(level().endCountdown, c.countdown, 1e-4f);
+        }
+    }
 }
 
 TEST_F(LevelScript, ParseScriptRequestsTracksFromTheArchive) {

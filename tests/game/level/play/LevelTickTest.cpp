@@ -871,6 +871,63 @@ TEST_F(LevelTick, AVictoryDuringALostRunsEndDoesNotWin) {
     }
 }
 
+// A script that fades after the hero died (its KILL_HERO, or the last player's fall) must not
+// take the defeat's fade away: the run ends lost, with or without a later END_LEVEL, and never
+// runs on with the hero dead.
+TEST_F(LevelTick, AScriptFadeAfterTheHerosDeathStillEndsInDefeat) {
+    MapTest::ModelRecipe recipe;
+    recipe.fps = 10.0f;
+    recipe.frames = 10.0f;  // one second of death camera
+    MapTest::TestModel model(recipe);
+    const auto fade = [](float time, bool out, float seconds) {
+        LevelScriptEvent e(time, Level::kEventFade, 0);
+        e.fade.fadeOut = out ? 1 : 0;
+        e.fade.duration = seconds;
+        return e;
+    };
+    LevelScriptEvent killHero(0.0f, Level::kEventKillHero, 0);
+    std::snprintf(killHero.name.name, sizeof killHero.name.name, "g1");
+    enum Death { kKillHero, kFall };
+    struct Case {
+        const char* name;
+        Death death;
+        bool deathCamera;
+        LevelScriptEvent fade;
+        bool laterEnd;
+    } cases[] = {
+        {"KILL_HERO, FADE_IN", kKillHero, false, fade(0.2f, false, 0.5f), false},
+        {"KILL_HERO, FADE_IN, END_LEVEL", kKillHero, false, fade(0.2f, false, 0.5f), true},
+        {"KILL_HERO, a FADE_IN at once, END_LEVEL", kKillHero, false, fade(0.2f, false, 0.0f), true},
+        {"KILL_HERO, a slow FADE_OUT", kKillHero, false, fade(0.2f, true, 3.0f), false},
+        {"KILL_HERO with the death camera, FADE_IN, END_LEVEL", kKillHero, true, fade(0.2f, false, 0.5f), true},
+        {"the last player falls, FADE_IN", kFall, false, fade(0.2f, false, 0.5f), false},
+        {"the last player falls, FADE_IN, END_LEVEL", kFall, false, fade(0.2f, false, 0.5f), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<LevelScriptEvent> script;
+        if (c.death == kKillHero) script.push_back(killHero);
+        script.push_back(c.fade);
+        if (c.laterEnd) script.push_back(endEvent(2.0f, true));
+        combat->stageHolders = {"g1"};
+        combat->deathCamera = c.deathCamera;
+        GameState::instance()->players[0].damage = 0;
+        begin(script);
+        level().deathModel = &model.object;
+        if (c.death == kFall) level().playerHurt(0, -1, true);
+        ASSERT_TRUE(level().defeatUnderway());
+        int ticks = 0;
+        while (ticks < 100000 && !level().finished) {
+            tick();
+            ++ticks;
+        }
+        EXPECT_TRUE(level().finished) << "still running after " << ticks << " ticks";
+        EXPECT_EQ(level().result, u"DEFEAT");
+        level().finished = false;
+        level().deathModel = nullptr;
+    }
+}
+
 TEST_F(LevelTick, MainPlayerChangeLeavesAtOnce) {
     begin();
     GameState::instance()->mainPlayerChanged = 1;
