@@ -67,20 +67,24 @@ float distanceFalloff(float distance, float inverseRange) { return clamp(1.0 - d
 
 #ifdef LIGHT_SHADOWED
 // The lit share of a shadow-map point: uv in texture units, depth to compare. Without _PCF
-// one hardware-filtered tap.
-float shadowLookup(vec2 uv, float depth) {
+// one hardware-filtered tap. Every tap is held within lo..hi (texture units), so that a map
+// sharing its texture with others reads only its own texels.
+float shadowLookupWithin(vec2 uv, float depth, vec2 lo, vec2 hi) {
 #ifdef _PCF
     vec4 rotation = texture(TexRot, tolmPixelPos() / vec2(textureSize(TexRot, 0))) * 2.0 - 1.0;
     mat2 rotate = mat2(rotation.x, rotation.y, rotation.z, rotation.w);
     float lit = 0.0;
     for (int i = 0; i < 16; ++i) {
         vec2 offset = rotate * REG(PCFKernel + i).xy * ShadowMapSize.y;
-        lit += texture(TexShadowMap, vec3(uv + offset, depth));
+        lit += texture(TexShadowMap, vec3(clamp(uv + offset, lo, hi), depth));
     }
     return lit * (1.0 / 16.0);
 #else
-    return texture(TexShadowMap, vec3(uv, depth));
+    return texture(TexShadowMap, vec3(clamp(uv, lo, hi), depth));
 #endif
 }
+
+// A map that fills its texture: the sampler's edge clamp holds its taps.
+float shadowLookup(vec2 uv, float depth) { return shadowLookupWithin(uv, depth, vec2(-1.0e30), vec2(1.0e30)); }
 #endif
 #endif

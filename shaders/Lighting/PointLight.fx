@@ -28,8 +28,14 @@ float pointShadow(vec3 fromLight) {
     vec4 clip = mul4(ShadowProj, view);
     vec2 cell = clip.xy / clip.w * vec2(0.5, -0.5) + 0.5;
     vec2 size = vec2(textureSize(TexShadowMap, 0));
-    vec2 uv = (vec2(float(face / 2), float(face % 2)) + cell) * vec2(1.0 / 3.0, 0.5) + 0.5 / size;
-    return shadowLookup(uv, clip.z / clip.w);
+    vec2 cellSize = vec2(1.0 / 3.0, 0.5);
+    vec2 place = vec2(float(face / 2), float(face % 2));  // the face's column and row
+    vec2 uv = (place + cell) * cellSize + 0.5 / size;
+    // The soft-shadow filter reaches further than the face's margin beyond its right angle
+    // when its factor is large or the cells small: its taps stay in the face's own cell, far
+    // enough inside that the hardware's 2 x 2 filter reads no texel of the next one.
+    vec2 inset = (0.5 + 1.0 / 64.0) / size;
+    return shadowLookupWithin(uv, clip.z / clip.w, place * cellSize + inset, (place + 1.0) * cellSize - inset);
 }
 #endif
 

@@ -6,6 +6,7 @@
 #include "audio/AudioBackend.h"
 #include "audio/AudioDevice.h"
 #include "audio/SampleType.h"
+#include "audio/SpeakerFold.h"
 #include "audio/VoiceDestructor.h"
 #include "audio/VoicePool.h"
 #include "audio/XABuffer.h"
@@ -218,6 +219,8 @@ void XAVoice::setOutputMatrix(const float* levels, int outputIndex) {
             matrix[3 * 2 + 0] = 1.0f;
             matrix[3 * 2 + 1] = 1.0f;
         }
+    } else if (sources >= 3) {
+        foldToSpeakers(sources, destinations, levels, matrix);
     }
     for (int d = 0; d < destinations; ++d) {
         for (int s = 0; s < sources; ++s) matrix[d * sources + s] *= levels[d];

@@ -385,3 +385,101 @@ TEST(MixOutput, AnOggCutOrGarbledPartWayPlaysItsIntactPartAndEnds) {
         }
     }
 }
+
+// A sound of 3 to 8 channels, decoded or streamed, is heard whole on the game's stereo
+// speakers: each channel carries a tone of its own; front left and right stay on their side,
+// and the channels the speakers lack fold into the front pair (centre and LFE into both at
+// -3 dB, the left surrounds into the left and the right ones into the right at -3 dB).
+TEST(MixOutput, ASoundOfThreeToEightChannelsIsHeardWholeOnStereoSpeakers) {
+    auto toneOf = [](int channel) { return 600.0f + 200.0f * static_cast<float>(channel); };
+    SoundSystem mixer(-4, 100);
+    mixer.setListener(Matrix34(), {});
+    mixer.setSpeakerLayout(SpeakerLayout::stereo());
+    const float folded = std::sqrt(0.5f);
+    for (const int channels : {3, 4, 6, 8}) {
+        std::vector<int16_t> samples;
+        for (int i = 0; i < kRate; ++i) {
+            for (int c = 0; c < channels; ++c) {
+                const double phase = 2.0 * std::numbers::pi * toneOf(c) * i / kRate;
+                samples.push_back(static_cast<int16_t>(std::lround(8000.0 * std::sin(phase))));
+            }
+        }
+        const std::string path = "data/sounds/channels" + std::to_string(channels) + ".wav";
+        writeFile(path, pcmWav(samples, channels, kRate));
+        for (const bool streamed : {false, true}) {
+            SCOPED_TRACE(std::to_string(channels) + (streamed ? " channels, streamed" : " channels, decoded"));
+            std::unique_ptr<IFile> file(FileSystem::instance().open(path, 3));
+            std::unique_ptr<Sound_Buffer> sound(streamed ? SoundSystem::openStreamBuffer(file.get())
+                                                         : SoundSystem::loadBuffer(file.get()));
+            ASSERT_NE(sound, nullptr);
+            ASSERT_EQ(sound->channels(), channels);
+            const SoundHandle h = mixer.play(sound.get(), true, 1, 1.0f);
+            // Until a quantum that the sound fills as the one before did: a stream thread that
+            // a loaded machine holds back leaves gaps a quantum would be measured across.
+            std::vector<float> quantum;
+            float own = 0.0f, before = -1.0f;
+            for (int update = 0; update < 300 && !(own > 0.05f && std::fabs(own - before) < 1e-3f); ++update) {
+                mixer.update();
+                // Real time lets the stream thread keep its blocks queued.
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                quantum = mixQuantum();
+                before = own;
+                own = toneAmplitude(quantum, 0, toneOf(0));
+            }
+            EXPECT_GT(own, 0.05f);
+            for (int c = 0; c < channels; ++c) {
+                const bool centre = c == 2 || c == 3;
+                const bool left = c == 0 || (c >= 4 && c % 2 == 0);
+                const float scale = c < 2 ? 1.0f : folded;
+                const float expectedLeft = centre || left ? own * scale : 0.0f;
+                const float expectedRight = centre || !left ? own * scale : 0.0f;
+                EXPECT_NEAR(toneAmplitude(quantum, 0, toneOf(c)), expectedLeft, 0.02f * own) << "channel " << c;
+                EXPECT_NEAR(toneAmplitude(quantum, 1, toneOf(c)), expectedRight, 0.02f * own) << "channel " << c;
+            }
+            mixer.instance(h)->stop();
+            mixer.update();
+            EXPECT_TRUE(StreamQueue::waitUntilNoneRun(2000));
+        }
+    }
+}
+
+// A placed 5.1 sound on 5.1 speakers: the channels whose speakers pan (front and rear pairs)
+// stay each on its own speaker at that speaker's level; the centre and LFE, which the layout
+// gives no level for a placed sound, fold into the front pair.
+TEST(MixOutput, APlacedSurroundSoundKeepsItsChannelsOnTheirOwnSpeakers) {
+    auto toneOf = [](int channel) { return 600.0f + 200.0f * static_cast<float>(channel); };
+    std::vector<int16_t> samples;
+    for (int i = 0; i < kRate; ++i) {
+        for (int c = 0; c < 6; ++c) {
+            const double phase = 2.0 * std::numbers::pi * toneOf(c) * i / kRate;
+            samples.push_back(static_cast<int16_t>(std::lround(8000.0 * std::sin(phase))));
+        }
+    }
+    writeFile("data/sounds/surround.wav", pcmWav(samples, 6, kRate));
+    auto sound = loadSound("surround.wav");
+    ASSERT_NE(sound, nullptr);
+    SoundSystem mixer(-4, 100);
+    mixer.setListener(Matrix34(), {});
+    mixer.setSpeakerLayout(SpeakerLayout::surround51());
+    const SoundHandle h = mixer.play3D(sound.get(), 1.0f, 100.0f, true, 1, 1.0f);
+    mixer.instance(h)->worldPosition = {2.0f, 0.0f, -2.0f};  // ahead and to the right
+    mixer.update();
+    mixQuantum();  // the voice starts inside this one
+    const std::vector<float> quantum = mixQuantum();
+    for (const int own : {0, 1, 4, 5}) {
+        EXPECT_GT(toneAmplitude(quantum, own, toneOf(own)), 0.005f) << "channel " << own;
+        for (int output = 0; output < 8; ++output) {
+            if (output != own) EXPECT_LT(toneAmplitude(quantum, output, toneOf(own)), 1e-4f) << own << " on " << output;
+        }
+    }
+    for (const int folded : {2, 3}) {
+        for (const int front : {0, 1}) {
+            EXPECT_NEAR(toneAmplitude(quantum, front, toneOf(folded)),
+                        std::sqrt(0.5f) * toneAmplitude(quantum, front, toneOf(front)), 1e-3f)
+                << folded << " on " << front;
+        }
+        EXPECT_LT(toneAmplitude(quantum, folded, toneOf(folded)), 1e-4f) << "channel " << folded;
+    }
+    mixer.instance(h)->stop();
+    mixer.update();
+}

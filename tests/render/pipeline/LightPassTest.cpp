@@ -1,9 +1,10 @@
 // The light pass in whole frames: the light buffer read back as floats against the lighting
 // model computed on the CPU, sun cascades against the unshadowed sun, spot cones seen from
-// outside and inside their pyramid, point-light shadows on all six sides, hundreds of spots
-// over a sunlit ground, the shadow maps themselves read back, and a point light's cube kept
-// across frames against drawing every face every frame, a sun's cascade maps kept likewise, and
-// point lights cut to the pixels their range reaches against drawing all of their volume.
+// outside and inside their pyramid, point-light shadows on all six sides and their seams at
+// every filter factor and cell size, hundreds of spots over a sunlit ground, the shadow maps
+// themselves read back, and a point light's cube kept across frames against drawing every face
+// every frame, a sun's cascade maps kept likewise, and point lights cut to the pixels their
+// range reaches against drawing all of their volume.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,15 @@ Vec3 normalized(Vec3 v) {
     v.normalize();
     return v;
 }
+
+// A point light's soft-shadow filter factor and atlas cell size: the game's own (1 and 1,024),
+// and wider filters and smaller cells, whose taps reach past a face's margin of cell / 128.
+struct PointShadowCase {
+    float factor;
+    int32_t cell;
+    std::string name() const { return "f" + std::to_string(int(factor)) + "_" + std::to_string(cell); }
+};
+constexpr PointShadowCase kPointShadowCases[] = {{1, 1024}, {2, 1024}, {4, 1024}, {1, 256}, {3, 256}, {1, 128}};
 
 class LightPassTest : public FrameTest {
 protected:
@@ -548,6 +559,51 @@ TEST_F(LightPassTest, PointLightShadowsFallOnAllSixWalls) {
     EXPECT_EQ(checked, 12);
 }
 
+// A point light under a ceiling that fills its upward face (a caster only, not drawn) over a
+// floor that casts nothing: the ceiling is in the atlas cells beside the downward face and
+// above the side faces' lower halves, so a soft-shadow tap that strays out of its own face
+// darkens the floor along the seams. At every filter factor and cell size the floor is lit
+// as the lighting model gives, unshadowed.
+TEST_F(LightPassTest, PointLightSeamsReadOnlyTheirOwnFace) {
+    const Vec3 lamp{0.0f, 3.0f, -14.0f};
+    const float range = 10.0f;
+    for (const PointShadowCase& c : kPointShadowCases) {
+        const std::string name = "point_seams_" + c.name();
+        SCOPED_TRACE(name);
+        RenderConfig config = config_;
+        config.secondShadowMapSize = c.cell;
+        remakePipeline(config);
+        nextFrame();
+        lookFrom({0.0f, 11.0f, -3.0f}, {0.0f, 0.0f, -14.0f});
+        Tolm::LightDesc desc = shadowedPoint(lamp, range);
+        desc.factor = c.factor;
+        const int32_t light = addLight(desc);
+        addGround(-30, 30, -40, 10);
+        // Facing down, towards the lamp.
+        addCaster(light, place(Tolm::Matrix34(8, 0, 0, lamp.x - 4, 0, 0, -1, lamp.y + 1, 0, 8, 0, lamp.z - 4)),
+                  plane_.get(), white());
+        const std::vector<float> lit = lightFrame(name);
+        int onFloor = 0, wrong = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                Vec3 p;
+                if (!groundPoint(x, y, p)) continue;
+                Vec3 toLight = lamp - p;
+                const float distance = toLight.normalize();
+                const float expected = std::clamp(1.0f - distance / range, 0.0f, 1.0f) * toLight.y;
+                if (expected <= 0.0f) continue;
+                ++onFloor;
+                if (std::fabs(lit[size_t(y * kWidth + x) * 4] - expected) > 0.02f) ++wrong;
+            }
+        }
+        EXPECT_GT(onFloor, 5000);
+        EXPECT_EQ(wrong, 0);
+        const std::vector<float> atlas = readShadowMap(ShadowMapEntry::Atlas, name + "_atlas");
+        const ScreenRect up = LightPass::atlasCell(2, c.cell);
+        EXPECT_LT(atlas[size_t(up.y1 - 1) * 3 * size_t(c.cell) + size_t(up.x0)], 1.0f) << "the ceiling fills the upward face";
+    }
+}
+
 // 300 small spots over a sunlit ground: each spot's pool of light is what that spot gives
 // alone, and every pixel outside all cones keeps the sun's value exactly (the stencil
 // counter runs past 255 and restarts).
@@ -797,8 +853,8 @@ TEST_F(ShadowMapTest, PointFacesFillTheirOwnAtlasCells) {
 // moves through the light's range, a skinned caster moves its bone, the light moves and
 // changes range, objects come and go, a mesh is rebuilt, the device is reset and the view
 // turns away from some faces and back, drawn with the cube kept and again drawing every face
-// every frame. Every frame is the same to the bit, and the kept run draws only the faces
-// that changed and that the view reaches.
+// every frame, at several filter factors and cell sizes. Every frame is the same to the bit,
+// and the kept run draws only the faces that changed and that the view reaches.
 class KeptPointShadowTest : public LightPassTest {
 protected:
     // A box of half-size h; skinned, every vertex hangs on bone 0.
@@ -856,8 +912,12 @@ protected:
         int32_t facesDrawn = 0;
     };
 
-    std::vector<Frame> run(const std::vector<Step>& steps, bool keep, const std::string& prefix) {
-        remakePipeline(config_);
+    // factor: the lamp's soft-shadow filter; cell: the atlas cells' size in texels.
+    std::vector<Frame> run(const std::vector<Step>& steps, bool keep, float factor, int32_t cell,
+                           const std::string& prefix) {
+        RenderConfig config = config_;
+        config.secondShadowMapSize = cell;
+        remakePipeline(config);
         framePipeline->lightPass()->keepPointFaces = keep;
         std::vector<Frame> frames;
         float builtSize = 0.0f;
@@ -874,6 +934,7 @@ protected:
             lookFrom(step.eye, step.target);
             Tolm::LightDesc lamp = shadowedPoint(step.light, step.range);
             lamp.intensity = 3.0f;
+            lamp.factor = factor;
             const int32_t light = addLight(lamp);
             addGround(-60, 60, -60, 20, light);
             auto box = [&](const Tolm::Matrix34* world, RenderMesh* mesh, const BonePalette* bones) {
@@ -950,29 +1011,49 @@ TEST_F(KeptPointShadowTest, KeptCubeDrawsTheSamePicturesAsDrawingEveryFace) {
     steps.push_back(s);
     s.name = "back", s.target = kLamp;
     steps.push_back(s);
-
-    const std::vector<Frame> kept = run(steps, true, "kept_cube");
-    const std::vector<Frame> every = run(steps, false, "every_face");
-    ASSERT_EQ(kept.size(), steps.size());
-    ASSERT_EQ(every.size(), steps.size());
-    std::vector<int32_t> drawn;
-    for (size_t i = 0; i < steps.size(); ++i) {
-        SCOPED_TRACE(steps[i].name);
-        EXPECT_EQ(every[i].facesDrawn, 6);
-        EXPECT_TRUE(kept[i].picture == every[i].picture);
-        EXPECT_TRUE(kept[i].light == every[i].light);
-        drawn.push_back(kept[i].facesDrawn);
+    // Once round the lamp looking past it, so that faces leave the view and come back, while
+    // the box circles the lamp through every face: the seams of the faces in view lie beside
+    // cells of faces out of it, kept from an earlier frame.
+    constexpr int kSweep = 40;
+    for (int i = 0; i < kSweep; ++i) {
+        const float a = 2.0f * std::numbers::pi_v<float> * float(i) / kSweep;
+        s.name = "sweep" + std::to_string(i);
+        s.eye = kLamp + Vec3{14.0f * std::cos(a), 4.0f, 14.0f * std::sin(a)};
+        const float turn = i % 2 == 0 ? 0.9f : -0.9f;
+        const Vec3 ahead = kLamp - s.eye;
+        s.target = s.eye + Vec3{ahead.x * std::cos(turn) - ahead.z * std::sin(turn), ahead.y,
+                                ahead.x * std::sin(turn) + ahead.z * std::cos(turn)};
+        s.caster = kLamp + Vec3{2.5f * std::cos(3.0f * a), 1.5f * std::sin(2.0f * a), 2.5f * std::sin(3.0f * a)};
+        steps.push_back(s);
     }
-    // first, still, five moving, stopped, bone, light, range, added, removed, rebuilt, reset.
-    const std::vector<int32_t> expected{6, 0, 6, 6, 6, 6, 6, 0, 6, 6, 6, 6, 6, 6, 6};
-    EXPECT_EQ(std::vector<int32_t>(drawn.begin(), drawn.begin() + 15), expected);
-    // Turned: only the faces the view reaches are drawn; the others, stale once the box moved,
-    // are drawn when the view turns back to them, and only they.
-    const int32_t turnedFaces = drawn[16];
-    EXPECT_GT(turnedFaces, 0);
-    EXPECT_LT(turnedFaces, 6);
-    EXPECT_EQ(drawn[15], 0) << "turning alone redraws nothing";
-    EXPECT_EQ(drawn[17], 6 - turnedFaces);
+
+    for (const PointShadowCase& c : kPointShadowCases) {
+        const std::string name = c.name();
+        SCOPED_TRACE(name);
+        const std::vector<Frame> kept = run(steps, true, c.factor, c.cell, "kept_cube_" + name);
+        const std::vector<Frame> every = run(steps, false, c.factor, c.cell, "every_face_" + name);
+        ASSERT_EQ(kept.size(), steps.size());
+        ASSERT_EQ(every.size(), steps.size());
+        std::vector<int32_t> drawn;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(steps[i].name);
+            EXPECT_EQ(every[i].facesDrawn, 6);
+            EXPECT_TRUE(kept[i].picture == every[i].picture);
+            EXPECT_TRUE(kept[i].light == every[i].light);
+            drawn.push_back(kept[i].facesDrawn);
+        }
+        // first, still, five moving, stopped, bone, light, range, added, removed, rebuilt, reset.
+        const std::vector<int32_t> expected{6, 0, 6, 6, 6, 6, 6, 0, 6, 6, 6, 6, 6, 6, 6};
+        EXPECT_EQ(std::vector<int32_t>(drawn.begin(), drawn.begin() + 15), expected);
+        // Turned: only the faces the view reaches are drawn; the others, stale once the box
+        // moved, are drawn when the view turns back to them, and only they.
+        const int32_t turnedFaces = drawn[16];
+        EXPECT_GT(turnedFaces, 0);
+        EXPECT_LT(turnedFaces, 6);
+        EXPECT_EQ(drawn[15], 0) << "turning alone redraws nothing";
+        EXPECT_EQ(drawn[17], 6 - turnedFaces);
+        EXPECT_LT(*std::min_element(drawn.begin() + 18, drawn.end()), 6) << "the sweep leaves faces undrawn";
+    }
 }
 
 // A shadowed sun's cascade maps are kept across frames: a run in which a box moves near the
