@@ -139,8 +139,7 @@ void Level::drawFlares(const Tolm::Vec3& eye) {
         const Tolm::Vec3 position{node.m[0][3], node.m[1][3], node.m[2][3]};
         const Tolm::Vec3 d = position - eye;
         if (i > 0 && d.x * d.x + d.y * d.y + d.z * d.z > farPlane * farPlane) continue;
-        flares[static_cast<size_t>(placement.flare)].update(eye, position, Tolm::kUiScale, timeSinceStart, map.output(),
-                                                            flareView);
+        flares[static_cast<size_t>(placement.flare)].update(eye, position, timeSinceStart, map.output(), flareView);
     }
 }
 
