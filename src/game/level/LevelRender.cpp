@@ -145,10 +145,20 @@ void Level::drawFlares(const Tolm::Vec3& eye) {
 
 // The letterbox and vignette, the viewer's clock, the damage directions and the blood.
 void Level::drawLevelItems() {
-    // The letterbox bands lie wholly off a screen as wide as the canvas or wider.
+    // The letterbox bands lie wholly off a screen as wide as the canvas or wider. On a narrower
+    // one each reaches from the canvas to the screen's edge, however far that is, so that no
+    // world shows beyond it.
     for (float top : {-0.3f, 1.0f}) {
-        const Tolm::Rect band = Tolm::canvasToScreen({0.0f, top, 1.0f, 0.3f}, Tolm::kUiScale);
-        if (!offScreen(band, Tolm::screenAspect)) painter->image(blackImage, band, kWholePart, kWhite, kHudBlend);
+        Tolm::Rect band = Tolm::canvasToScreen({0.0f, top, 1.0f, 0.3f}, Tolm::kUiScale);
+        if (offScreen(band, Tolm::screenAspect)) continue;
+        if (top < 0.0f) {
+            const float bottom = band.y + band.height;
+            band.y = std::min(band.y, -1.0f);
+            band.height = bottom - band.y;
+        } else {
+            band.height = std::max(band.height, 1.0f - band.y);
+        }
+        painter->image(blackImage, band, kWholePart, kWhite, kHudBlend);
     }
     // The world fills a screen wider than the layout to its sides, and its edges are the
     // screen's: the vignette is stretched to them.
