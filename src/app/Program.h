@@ -49,8 +49,10 @@ bool savedGamesFolder(WString& out);
 // Whether the path opens for reading through the file system.
 bool fileExists(const char* path);
 
-// Made by runProgram: the window at (50, 50) with that client size, borderless with the full
-// screen flag, resizable (its size fitted to the view's aspect range) with the resizable flag.
+// Made by runProgram: the window at (50, 50) with that client size (reduced, its aspect kept,
+// where it is larger than the display or the device's largest render target), borderless with
+// the full screen flag, resizable (its size fitted to the view's aspect range) with the
+// resizable flag.
 SDL_Window* createMainWindow(uint32_t engineFlags, int clientWidth, int clientHeight);
 
 }  // namespace Tolm

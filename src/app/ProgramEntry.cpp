@@ -5,6 +5,7 @@
 
 #include "app/Program.h"
 #include "app/StopSignal.h"
+#include "app/WindowFit.h"
 #include "audio/AudioDevice.h"
 #include "engine/core/FatalAssert.h"
 #include "engine/core/Log.h"
@@ -55,6 +56,9 @@ SDL_Window* createMainWindow(uint32_t engineFlags, int clientWidth, int clientHe
     options.positioned = true;
     options.borderless = (engineFlags & kEngineFullScreen) != 0;
     options.resizable = (engineFlags & kEngineResizable) != 0;
+    const WindowSize fitted = fitWindowToDisplayAndDevice({clientWidth, clientHeight});
+    clientWidth = fitted.width;
+    clientHeight = fitted.height;
     if (options.resizable) renderViews[0].fitSize(clientWidth, clientHeight, 1.0f, 0);
     // Without a display to ask (video not started), the window keeps the full offset.
     SDL_Rect display{0, 0, clientWidth + kWindowOffset, clientHeight + kWindowOffset};

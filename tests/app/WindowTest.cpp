@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -14,6 +15,7 @@
 
 #include "app/Program.h"
 #include "app/StopSignal.h"
+#include "app/WindowFit.h"
 #include "engine/core/FatalAssert.h"
 #include "frame/Engine.h"
 #include "render/RenderView.h"
@@ -23,6 +25,8 @@
 #include "render/RenderWindow.h"
 #include "render/queue/RenderQueue.h"
 #include "render/image/PngFile.h"
+#include "platform/gpu/GpuTypes.h"
+#include "platform/gpu/TargetLimit.h"
 
 // Mesa's software driver tears down a fence (its mutex and condition) once the waiting thread
 // has seen it signalled, while its worker thread may still be leaving the signalling call; the
@@ -110,7 +114,9 @@ TEST_F(MainWindow, StandsWhollyOnItsDisplay) {
         {"DisplaySize", display.w, display.h, 0, 0},
         {"TwentyNarrower", display.w - 20, display.h, 20, 0},
         {"ThirtyShorter", display.w, display.h - 30, 0, 30},
-        {"LargerThanTheDisplay", display.w + 100, display.h + 100, 0, 0},
+        // Reduced to the display's width where a display bounds it, and then placed as it fits.
+        {"WiderThanTheDisplay", display.w + 100, display.h, 0,
+         underX11() ? std::min(50, display.h - display.h * display.w / (display.w + 100)) : 0},
     };
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,6 +127,86 @@ TEST_F(MainWindow, StandsWhollyOnItsDisplay) {
         SDL_GetWindowPosition(window_, &x, &y);
         EXPECT_EQ(x - display.x, c.x);
         EXPECT_EQ(y - display.y, c.y);
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+}
+
+// A size past the bounds is reduced to the largest of its own aspect within them, a side that
+// fits exactly staying exact; the pixel bound is the device's for its widest targets, under which
+// a 16384 x 16384 window's would be refused.
+TEST(WindowFit, ReducesToTheBoundsKeepingTheAspect) {
+    struct Case {
+        const char* name;
+        Tolm::WindowSize asked;
+        Tolm::WindowSize fitted;
+    };
+    constexpr uint64_t kDevicePixels = uint64_t(INT32_MAX) / 8;
+    const Case cases[] = {
+        {"Fits", {1280, 720}, {1280, 720}},
+        {"TheBoundsSize", {1920, 1200}, {1920, 1200}},
+        {"Square", {16384, 16384}, {1200, 1200}},
+        {"Wide", {3840, 1080}, {1920, 540}},
+        {"TallerThanWide", {1000, 5000}, {240, 1200}},
+        {"OnlyTheHeightPast", {1000, 1300}, {923, 1200}},
+        {"ThinStaysAPixel", {16384, 1}, {1920, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Tolm::fitWindowSize(c.asked, 1920, 1200, kDevicePixels), c.fitted);
+    }
+    EXPECT_EQ(Tolm::fitWindowSize({16384, 16384}, 16384, 16384, kDevicePixels), (Tolm::WindowSize{16383, 16383}));
+    EXPECT_EQ(Tolm::fitWindowSize({16384, 8192}, 16384, 16384, kDevicePixels), (Tolm::WindowSize{16384, 8192}));
+    EXPECT_EQ(Tolm::fitWindowSize({16384, 16384}, 8192, 8192, kDevicePixels), (Tolm::WindowSize{8192, 8192}));
+}
+
+// The window opens no larger than its display's full bounds nor the device's largest render
+// target, its aspect kept, and says so; a window of the display's size keeps it. The offscreen
+// driver's display (1024 x 768) shows nothing and bounds nothing: there only the device does.
+TEST_F(MainWindow, OpensNoLargerThanItsDisplayOrTheDevice) {
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << SDL_GetError();
+    const Tolm::Gpu::TargetLimit device = Tolm::Gpu::largestRenderTarget();
+    EXPECT_GT(device.side, 1000u);
+    EXPECT_LE(device.side, Tolm::Gpu::kMaxTargetSize);
+    EXPECT_EQ(device.pixels, uint64_t(INT32_MAX) / 8);
+    const bool displayBounds = underX11();
+    struct SizeCase {
+        const char* name;
+        int width, height;
+        int fittedWidth, fittedHeight;
+    };
+    const SizeCase cases[] = {
+        {"DisplaySize", display.w, display.h, display.w, display.h},
+        {"TwiceAsWide", 2 * display.w, display.h, displayBounds ? display.w : 2 * display.w,
+         displayBounds ? display.h / 2 : display.h},
+        {"TallPastTheDevice", 200, static_cast<int>(device.side) * 2,
+         displayBounds ? 200 * display.h / (static_cast<int>(device.side) * 2) : 100,
+         displayBounds ? display.h : static_cast<int>(device.side)},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStdout();
+        window_ = Tolm::createMainWindow(0x102, c.width, c.height);
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_NE(window_, nullptr);
+        settle();
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        if (displayBounds) {
+            EXPECT_LE(width, display.w);
+            EXPECT_LE(height, display.h);
+        }
+        EXPECT_EQ(width, c.fittedWidth);
+        EXPECT_EQ(height, c.fittedHeight);
+        const std::string both = std::to_string(c.width) + " x " + std::to_string(c.height) + " is larger than";
+        const std::string fitted = "it opens at " + std::to_string(c.fittedWidth) + " x " + std::to_string(c.fittedHeight);
+        if (c.width == c.fittedWidth && c.height == c.fittedHeight) {
+            EXPECT_EQ(log.find("is larger than"), std::string::npos) << log;
+        } else {
+            EXPECT_NE(log.find(both), std::string::npos) << log;
+            EXPECT_NE(log.find(fitted), std::string::npos) << log;
+        }
         SDL_DestroyWindow(window_);
         window_ = nullptr;
     }

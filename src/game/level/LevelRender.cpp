@@ -139,17 +139,26 @@ void Level::drawFlares(const Tolm::Vec3& eye) {
         const Tolm::Vec3 position{node.m[0][3], node.m[1][3], node.m[2][3]};
         const Tolm::Vec3 d = position - eye;
         if (i > 0 && d.x * d.x + d.y * d.y + d.z * d.z > farPlane * farPlane) continue;
-        flares[static_cast<size_t>(placement.flare)].update(eye, position, Tolm::kUiScale, timeSinceStart, map.output(),
-                                                            flareView);
+        flares[static_cast<size_t>(placement.flare)].update(eye, position, timeSinceStart, map.output(), flareView);
     }
 }
 
 // The letterbox and vignette, the viewer's clock, the damage directions and the blood.
 void Level::drawLevelItems() {
-    // The letterbox bands lie wholly off a screen as wide as the canvas or wider.
+    // The letterbox bands lie wholly off a screen as wide as the canvas or wider. On a narrower
+    // one each reaches from the canvas to the screen's edge, however far that is, so that no
+    // world shows beyond it.
     for (float top : {-0.3f, 1.0f}) {
-        const Tolm::Rect band = Tolm::canvasToScreen({0.0f, top, 1.0f, 0.3f}, Tolm::kUiScale);
-        if (!offScreen(band, Tolm::screenAspect)) painter->image(blackImage, band, kWholePart, kWhite, kHudBlend);
+        Tolm::Rect band = Tolm::canvasToScreen({0.0f, top, 1.0f, 0.3f}, Tolm::kUiScale);
+        if (offScreen(band, Tolm::screenAspect)) continue;
+        if (top < 0.0f) {
+            const float bottom = band.y + band.height;
+            band.y = std::min(band.y, -1.0f);
+            band.height = bottom - band.y;
+        } else {
+            band.height = std::max(band.height, 1.0f - band.y);
+        }
+        painter->image(blackImage, band, kWholePart, kWhite, kHudBlend);
     }
     // The world fills a screen wider than the layout to its sides, and its edges are the
     // screen's: the vignette is stretched to them.

@@ -81,7 +81,7 @@ protected:
     // One frame with the point ahead of the camera (or behind it); returns the fade.
     float frame(float time, float z = -10.0f) {
         output.clear();
-        flare.update({0, 0, 0}, {2, 1, z}, kAspect, time, output, view);
+        flare.update({0, 0, 0}, {2, 1, z}, time, output, view);
         return flare.fade();
     }
     Tolm::Image image;
@@ -132,11 +132,11 @@ TEST_F(FlareFrames, OffScreenOrBlockedPointsFadeOut) {
     // Just inside the right edge but blocked.
     visibility.visible = false;
     output.clear();
-    flare.update({0, 0, 0}, {10.2f, 0, -10}, kAspect, 1.1f, output, view);
+    flare.update({0, 0, 0}, {10.2f, 0, -10}, 1.1f, output, view);
     EXPECT_NEAR(flare.fade(), 0.5f, 1e-4f);
     // Outside the screen, though nothing blocks it.
     visibility.visible = true;
-    flare.update({0, 0, 0}, {30, 0, -10}, kAspect, 1.2f, output, view);
+    flare.update({0, 0, 0}, {30, 0, -10}, 1.2f, output, view);
     EXPECT_EQ(flare.fade(), 0.0f);
 }
 
@@ -144,7 +144,7 @@ TEST_F(FlareFrames, ElementsLieAlongTheLineThroughTheCentre) {
     frame(1.0f);
     float x = 0, y = 0;
     bool behind = true;
-    Level::Flare::project({2, 1, -10}, kAspect, view, x, y, behind);
+    Level::Flare::project({2, 1, -10}, view, x, y, behind);
     EXPECT_FALSE(behind);
     EXPECT_GT(x, 0.0f);
     EXPECT_LT(y, 0.0f);  // above the centre: y grows downwards
@@ -179,7 +179,7 @@ TEST(FlareLoad, ReadsTheArchiveEntryAndRequestsImages) {
     FakeVisibility visible;
     flare.visibility = &visible;
     MapTest::RecordingOutput output;
-    flare.update({0, 0, 0}, {0, 0, -10}, kAspect, 1.0f, output, cameraAtOrigin());
+    flare.update({0, 0, 0}, {0, 0, -10}, 1.0f, output, cameraAtOrigin());
     EXPECT_TRUE(output.images.empty());
     EXPECT_FALSE(flare.load(archive, "missing", screen));
 }

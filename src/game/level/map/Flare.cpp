@@ -109,30 +109,23 @@ int Flare::addElement(const FlareElement& element) {
     return static_cast<int>(elements_.size()) - 1;
 }
 
-void Flare::project(const Tolm::Vec3& point, float uiAspect, const FlareView& view, float& x, float& y,
-                    bool& behind) {
+void Flare::project(const Tolm::Vec3& point, const FlareView& view, float& x, float& y, bool& behind) {
     const Tolm::Vec3 v = view.view.transformPoint(point);
     const Tolm::Matrix44& p = view.projection;
     float c[4];
     for (int r = 0; r < 4; ++r) c[r] = p.m[r][0] * v.x + p.m[r][1] * v.y + p.m[r][2] * v.z + p.m[r][3];
-    const float u = c[0] / c[3] * 0.5f + 0.5f;
-    const float w = 1.0f - (c[1] / c[3] * 0.5f + 0.5f);
     behind = c[3] < 0.0f;
-    const float r = view.renderAspect;
-    if (uiAspect < r) {
-        x = uiAspect * (2.0f * u - 1.0f);
-        y = 2.0f * w - 1.0f;
-    } else {
-        x = r * (2.0f * u - 1.0f);
-        y = r * (2.0f * w - 1.0f) / uiAspect;
-    }
+    // The world fills the whole view, whatever the 2D layout's shape: the point's place on the
+    // screen comes from the view's own aspect, so the flare stays on its light.
+    x = view.renderAspect * (c[0] / c[3]);
+    y = -c[1] / c[3];
 }
 
-void Flare::update(const Tolm::Vec3& camera, const Tolm::Vec3& point, float uiAspect, float time, MapOutput& output,
+void Flare::update(const Tolm::Vec3& camera, const Tolm::Vec3& point, float time, MapOutput& output,
                    const FlareView& view) {
     float x = 0.0f, y = 0.0f;
     bool behind = false;
-    project(point, uiAspect, view, x, y, behind);
+    project(point, view, x, y, behind);
     if (behind) {
         lastTime_ = -1.0f;
         return;

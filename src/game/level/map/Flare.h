@@ -75,11 +75,11 @@ public:
     void setFadeOut(int ms) { fadeOutMs_ = ms; }
     int addElement(const FlareElement& element);
     // Once per drawn frame; time is the level's time in seconds. Draws through output.
-    void update(const Tolm::Vec3& camera, const Tolm::Vec3& point, float uiAspect, float time, MapOutput& output,
+    void update(const Tolm::Vec3& camera, const Tolm::Vec3& point, float time, MapOutput& output,
                 const FlareView& view);
-    // The point in flare space (x within the render aspect, y within -1 .. 1).
-    static void project(const Tolm::Vec3& point, float uiAspect, const FlareView& view, float& x, float& y,
-                        bool& behind);
+    // Where the point shows in screen space (x within the render aspect, y within -1 .. 1,
+    // growing downward); elements are drawn there at the screen's own scale.
+    static void project(const Tolm::Vec3& point, const FlareView& view, float& x, float& y, bool& behind);
 
     float fade() const { return fade_; }
     float lastTime() const { return lastTime_; }

@@ -284,6 +284,53 @@ TEST_F(LevelFrames, TheVignetteRingGivesTheWholeVignettesPicture) {
     EXPECT_EQ(at(pictures[1], kWidth / 2, kHeight / 2), at(pictures[0], kWidth / 2, kHeight / 2));
 }
 
+// On a view narrower than the 16:9 layout the letterbox bands fill everything above and below
+// the layout: no row of the world shows past them, however narrow the view. Each view is drawn
+// into the left of the fixture's target; 14 x 140 is the aspect 0.1 that a 1 x 720 window's
+// view is held to, 144 x 144 a 720 x 720 window's.
+TEST_F(LevelFrames, TheLetterboxBandsReachTheEdgesOfNarrowViews) {
+    struct View {
+        int width, height;
+    };
+    const float previousAspect = Tolm::screenAspect;
+    level_->hudShown = false;
+    for (const View view : {View{192, 144}, View{144, 144}, View{108, 144}, View{14, 140}}) {
+        const std::string name =
+            "LevelFrames_letterbox" + std::to_string(view.width) + "x" + std::to_string(view.height);
+        SCOPED_TRACE(name);
+        window_.desc().width = view.width;
+        window_.desc().height = view.height;
+        Tolm::screenAspect = static_cast<float>(view.width) / static_cast<float>(view.height);
+        queue_->reset();
+        queue_->setClearColor(0.35f, 0.5f, 0.65f, 1.0f);
+        queue_->setCamera(&Tolm::engine.viewMatrix, &Tolm::engine.projection, nullptr);
+        Tolm::beginSceneFrame(&arena_, queue_);
+        level_->render();
+        Tolm::endSceneFrame();
+        const std::vector<uint32_t> whole = drawFrame(view.width, view.height);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < view.height; ++y)
+            pixels.insert(pixels.end(), whole.begin() + y * kWidth, whole.begin() + y * kWidth + view.width);
+        savePicture(name, pixels, view.width, view.height);
+
+        // The layout's rows, less a row on each side for the bands' filtered edges.
+        const float layoutHeight = static_cast<float>(view.width) * 9.0f / 16.0f;
+        const int top = static_cast<int>(std::floor((static_cast<float>(view.height) - layoutHeight) / 2.0f));
+        const int bottom = view.height - top;
+        const uint32_t world = pixels[static_cast<size_t>(view.height / 2 * view.width + view.width / 2)];
+        EXPECT_GT(brightness(world), 200) << "the world shows in the middle";
+        for (int y = 0; y < view.height; ++y) {
+            if (y >= top - 1 && y <= bottom) continue;
+            for (int x = 0; x < view.width; ++x)
+                ASSERT_LE(brightness(pixels[static_cast<size_t>(y * view.width + x)]), 12)
+                    << "the world shows at " << x << ", " << y << " past the bands";
+        }
+    }
+    window_.desc().width = kWidth;
+    window_.desc().height = kHeight;
+    Tolm::screenAspect = previousAspect;
+}
+
 TEST(ScreenOverlay, RectanglesWhollyOffTheScreenAreKnown) {
     struct Case {
         Tolm::Rect rect;

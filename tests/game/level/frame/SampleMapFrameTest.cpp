@@ -116,27 +116,34 @@ protected:
         queue_->addEffect(&ambient);
         Tolm::beginSceneFrame(&arena_, queue_);
         map_.render(Tolm::Matrix44(camera_), time, hidden);
-        if (withFlare) flare_.update(kEye, flarePoint(), 16.0f / 9.0f, time, Level::engineMapOutput(), flareView());
+        if (withFlare) flare_.update(kEye, flarePoint(), time, Level::engineMapOutput(), flareView());
         Tolm::endSceneFrame();
-        return drawFrame();
+        return drawFrame(viewWidth_, viewHeight_);
+    }
+    // Frames from now on are views of the size (at most the fixture's target), drawn into the
+    // target's top-left corner; frame() then returns the whole target.
+    void setViewSize(int width, int height) {
+        viewWidth_ = width;
+        viewHeight_ = height;
+        window_.desc().width = width;
+        window_.desc().height = height;
+        projection_ = Tolm::perspectiveDegrees(45.0f, float(width) / height, 0.5f, 1000.0f);
     }
 
-    // The pixel of a world point in a picture of the frame's proportions, width pixels wide.
+    // The pixel of a world point in a picture of the view's proportions, width pixels wide,
+    // straight from the camera's clip coordinates.
     std::pair<int, int> pixelOf(const Tolm::Vec3& point, int width, int height) const {
-        const Level::FlareView view = flareView();
-        float x = 0, y = 0;
-        bool behind = true;
-        Level::Flare::project(point, 16.0f / 9.0f, view, x, y, behind);
-        EXPECT_FALSE(behind);
-        return {static_cast<int>((x / view.renderAspect + 1.0f) / 2.0f * static_cast<float>(width)),
-                static_cast<int>((y + 1.0f) / 2.0f * static_cast<float>(height))};
+        const Tolm::Vec4 clip = projection_.transform(view_.transform({point.x, point.y, point.z, 1.0f}));
+        EXPECT_GT(clip.w, 0.0f);
+        return {static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(width)),
+                static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * static_cast<float>(height))};
     }
     static int channelOf(uint32_t argb, int shift) { return static_cast<int>(argb >> shift & 0xFF); }
     Level::FlareView flareView() const {
         Level::FlareView view;
         view.view = view_;
         view.projection = projection_;
-        view.renderAspect = float(kWidth) / kHeight;
+        view.renderAspect = float(viewWidth_) / viewHeight_;
         return view;
     }
     Tolm::Vec3 flarePoint() {
@@ -167,6 +174,8 @@ protected:
     Tolm::Matrix34 view_;
     Tolm::Matrix44 projection_;
     Tolm::Matrix34 camera_;
+    int viewWidth_ = kWidth;
+    int viewHeight_ = kHeight;
 };
 
 TEST_F(SampleMapFrame, HidingTheDoorChangesItsPixels) {
@@ -181,13 +190,7 @@ TEST_F(SampleMapFrame, HidingTheDoorChangesItsPixels) {
 
 TEST_F(SampleMapFrame, TheLampsFlareShowsWhileVisibleAndGoesAfterTwoHundredMilliseconds) {
     // The core element's square on the lamp: 0.3 units of the 2-unit-high screen.
-    const Level::FlareView view = flareView();
-    float x = 0, y = 0;
-    bool behind = true;
-    Level::Flare::project(flarePoint(), 16.0f / 9.0f, view, x, y, behind);
-    ASSERT_FALSE(behind);
-    const int cx = static_cast<int>((x / view.renderAspect + 1.0f) / 2.0f * kWidth);
-    const int cy = static_cast<int>((y + 1.0f) / 2.0f * kHeight);
+    const auto [cx, cy] = pixelOf(flarePoint(), kWidth, kHeight);
     const int half = static_cast<int>(0.15f / 2.0f * kHeight);
     const auto inCore = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
         std::vector<uint32_t> ca, cb;
@@ -214,6 +217,52 @@ TEST_F(SampleMapFrame, TheLampsFlareShowsWhileVisibleAndGoesAfterTwoHundredMilli
     savePicture("SampleMap_flareGone", gone, kWidth, kHeight);
     EXPECT_EQ(flare_.fade(), 0.0f);
     EXPECT_EQ(inCore(plain, gone), 0);
+}
+
+// The flare drawn on views of the shapes players' windows have, each scaled into the fixture's
+// target (16:9, 4:3, 7:3 and 32:9): the core element, which sits on the point, is centred on the
+// pixel where the camera shows the lamp's flare node, whatever the view's shape beside the
+// 16:9 layout. The centre is where the flare brightens the yard, weighted by how much.
+TEST_F(SampleMapFrame, TheFlareStaysOnTheLampOnViewsOfEveryShape) {
+    struct Shape {
+        const char* window;
+        int width, height;
+    };
+    const Shape shapes[] = {{"1280x720", 256, 144}, {"1024x768", 192, 144}, {"1680x720", 252, 108}, {"2560x720", 256, 72}};
+    const Level::FlareElement core = flare_.elements()[0];
+    flare_.clear();
+    flare_.addElement(core);
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.window);
+        setViewSize(shape.width, shape.height);
+        const auto crop = [&](const std::vector<uint32_t>& whole) {
+            std::vector<uint32_t> view;
+            for (int y = 0; y < shape.height; ++y)
+                view.insert(view.end(), whole.begin() + y * kWidth, whole.begin() + y * kWidth + shape.width);
+            return view;
+        };
+        const std::vector<uint32_t> plain = crop(frame(1.0f, {}, false));
+        flare_.reset();
+        const std::vector<uint32_t> shown = crop(frame(1.0f, {}, true));
+        savePicture(std::string("SampleMap_flareAt") + shape.window, shown, shape.width, shape.height);
+        ASSERT_EQ(flare_.fade(), 1.0f);
+
+        double weight = 0, sumX = 0, sumY = 0;
+        for (int y = 0; y < shape.height; ++y)
+            for (int x = 0; x < shape.width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y * shape.width + x);
+                int rise = 0;
+                for (int s : {0, 8, 16}) rise += channelOf(shown[i], s) - channelOf(plain[i], s);
+                if (rise <= 12) continue;  // the exposure's drift between frames
+                weight += rise;
+                sumX += rise * (x + 0.5);
+                sumY += rise * (y + 0.5);
+            }
+        ASSERT_GT(weight, 0.0) << "the flare does not show";
+        const auto [lampX, lampY] = pixelOf(flarePoint(), shape.width, shape.height);
+        EXPECT_NEAR(sumX / weight, lampX + 0.5, 1.5);
+        EXPECT_NEAR(sumY / weight, lampY + 0.5, 1.5);
+    }
 }
 
 // The yard's ambient box: the ambient buffer takes its cool colour where the scene lies inside it
