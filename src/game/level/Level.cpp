@@ -146,6 +146,8 @@ void Level::start() {
     bindPointerFreeze(&pointerFrozen);
     // The crosshair starts at the screen's centre, not where the menus left the pointer.
     PlayerControls::instance()->clearPointer(-1);
+    // A click on the loading prompt or the briefing held on would fire from the first tick.
+    PlayerControls::instance()->holdBackHeldButtons();
 
     demolitionDamage = fadeStep = fadeValue = demolitionPenalty = challengeResultTime = 0.0f;
     hitCamTime = killCamStart = killCamEnd = 0.0f;
