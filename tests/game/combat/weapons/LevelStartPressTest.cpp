@@ -4,6 +4,8 @@
 // pressed anew, from a fresh start and from a checkpoint alike.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "WeaponFixture.h"
 #include "game/level/Level.h"
 
