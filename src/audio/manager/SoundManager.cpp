@@ -133,7 +133,9 @@ Sound_Buffer* SoundManager::getSound(const SoundRequest& request) {
 
 bool SoundManager::namedByTracks(const Sound_Buffer* buffer) const {
     for (const TrackChannel& channel : tracks_) {
-        if (channel.track == buffer || channel.saved.track == buffer) return true;
+        if (channel.track == buffer) return true;
+        for (const SavedTrack& saved : channel.saved)
+            if (saved.track == buffer) return true;
     }
     return false;
 }

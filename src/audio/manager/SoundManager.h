@@ -27,6 +27,7 @@
 class SoundManager : public Tolm::SoundSystem {
 public:
     static constexpr int kTrackChannels = 4;  // 0 music, 1 to 3 ambient
+    static constexpr int kTrackCopies = 4;    // checkpoint copies, one per hot-seat turn
     static constexpr int kTickMilliseconds = 10;
 
     struct SoundEntry {
@@ -83,11 +84,12 @@ public:
     // channel's track; a negative fade counts as 0.
     void fadeToTrack(Tolm::Sound_Buffer* buffer, int fadeMilliseconds, float volume, bool loop, int channel);
     void clearTracks();
-    // The checkpoint copy of the channels. It keeps its tracks loaded until it is replaced or
-    // the manager goes, even when their category is released meanwhile. Restoring a channel
-    // with a saved track stops both sounds of a cross-fade in progress and ends the fade.
-    void saveTrackState();
-    void restoreTrackState();
+    // A checkpoint copy of the channels (0 to kTrackCopies - 1). It keeps its tracks loaded
+    // until it is replaced or the manager goes, even when their category is released
+    // meanwhile. Restoring a channel with a saved track stops both sounds of a cross-fade in
+    // progress and ends the fade.
+    void saveTrackState(int copy = 0);
+    void restoreTrackState(int copy = 0);
 
     void resetInstanceLimits();
     // Once per rendered frame: listener from the camera (velocity over the ticks since the
@@ -136,7 +138,7 @@ private:
         SoundHandle next = 0;
         Tolm::Sound_Buffer* track = nullptr;
         bool loop = false;
-        SavedTrack saved;
+        SavedTrack saved[kTrackCopies];
         Fade fade;
     };
 
@@ -157,8 +159,8 @@ private:
     void stopIfPlaying(SoundHandle handle);
     void setInstanceVolume(SoundHandle handle, float volume);
     void tickFade(TrackChannel& channel);
-    void saveChannel(TrackChannel& channel);
-    void restoreChannel(TrackChannel& channel, int group, bool applyVolume);
+    void saveChannel(TrackChannel& channel, int copy);
+    void restoreChannel(TrackChannel& channel, int copy, int group, bool applyVolume);
     void readCompressorSettings();
     void readLimitRules();
     void meter(const Tolm::AudioCompressor* compressor, float makeUp, float* level, float* gain, float* output) const;

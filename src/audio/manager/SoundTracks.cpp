@@ -1,6 +1,7 @@
 // The music and ambient track channels of the sound manager, their cross-fades and their
 // checkpoint copy.
 #include <algorithm>
+#include <cassert>
 
 #include "audio/manager/SoundManager.h"
 
@@ -57,54 +58,58 @@ void SoundManager::clearTracks() {
     dropRetainedTracks();
 }
 
-void SoundManager::saveChannel(TrackChannel& c) {
-    const bool sameTrack = c.saved.track == c.track;
-    c.saved.track = c.track;
-    c.saved.loop = c.loop;
+void SoundManager::saveChannel(TrackChannel& c, int copy) {
+    SavedTrack& saved = c.saved[copy];
+    const bool sameTrack = saved.track == c.track;
+    saved.track = c.track;
+    saved.loop = c.loop;
     const bool pending = c.next != 0;
-    c.saved.volume = pending ? c.fade.nextVolume : c.fade.volume;
+    saved.volume = pending ? c.fade.nextVolume : c.fade.volume;
     if (SoundInstance* s = SoundSystem::instance(pending ? c.next : c.handle)) {
-        c.saved.position = s->position();
+        saved.position = s->position();
     } else if (!sameTrack) {
         // Nothing of the channel plays: a position kept for another track means nothing here.
-        c.saved.position = 0.0f;
+        saved.position = 0.0f;
     }
 }
 
-void SoundManager::saveTrackState() {
+void SoundManager::saveTrackState(int copy) {
+    assert(copy >= 0 && copy < kTrackCopies && "SoundManager: track copy out of range");
     update();
-    for (TrackChannel& c : tracks_) saveChannel(c);
+    for (TrackChannel& c : tracks_) saveChannel(c, copy);
     dropRetainedTracks();
 }
 
-void SoundManager::restoreChannel(TrackChannel& c, int group, bool applyVolume) {
+void SoundManager::restoreChannel(TrackChannel& c, int copy, int group, bool applyVolume) {
+    const SavedTrack& saved = c.saved[copy];
     const SoundHandle incoming = c.next;
     c.next = 0;
     c.fade.end();
     // The channel names what it restores: the next checkpoint saves this track, not the one
     // the restore replaced.
-    c.track = c.saved.track;
+    c.track = saved.track;
     SoundHandle handle = 0;
-    if (c.saved.track != nullptr) {
-        handle = SoundSystem::play(c.saved.track, c.saved.loop, group, 1.0f);
+    if (saved.track != nullptr) {
+        handle = SoundSystem::play(saved.track, saved.loop, group, 1.0f);
         if (SoundInstance* s = SoundSystem::instance(handle)) {
             // The saved track replaces both sides of a cross-fade.
             stopIfPlaying(c.handle);
             stopIfPlaying(incoming);
-            c.fade.volume = c.saved.volume;
-            c.loop = c.saved.loop;
-            if (applyVolume) s->volume = c.saved.volume;
+            c.fade.volume = saved.volume;
+            c.loop = saved.loop;
+            if (applyVolume) s->volume = saved.volume;
         }
     }
     c.handle = handle;
     if (SoundInstance* s = SoundSystem::instance(handle)) {
         s->flags |= SoundInstance::kSeekPending;
-        s->startPosition = c.saved.position;
+        s->startPosition = saved.position;
     }
 }
 
-void SoundManager::restoreTrackState() {
+void SoundManager::restoreTrackState(int copy) {
+    assert(copy >= 0 && copy < kTrackCopies && "SoundManager: track copy out of range");
     update();
-    restoreChannel(tracks_[0], kSoundMusic, true);
-    for (int i = 1; i < kTrackChannels; ++i) restoreChannel(tracks_[i], kSoundAmbient, false);
+    restoreChannel(tracks_[0], copy, kSoundMusic, true);
+    for (int i = 1; i < kTrackChannels; ++i) restoreChannel(tracks_[i], copy, kSoundAmbient, false);
 }

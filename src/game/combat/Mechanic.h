@@ -182,8 +182,8 @@ public:
     void clearCollisionWorld() override;
     void animateCollisionWorld(float frame) override;
 
-    void saveCheckpoint() override;
-    void restoreCheckpoint() override;
+    void saveCheckpoint(int record) override;
+    void restoreCheckpoint(int record) override;
 
     // --- WeaponHost.
     float weaponCoverBlend() const override { return coverBlend; }
@@ -267,8 +267,8 @@ private:
 // one of eight when the list is empty.
 int pickMuzzleVariant(const std::vector<int32_t>& ids, int previous);
 
-// The checkpoint's copy of the combat state (tests look inside).
-const MechanicState& mechanicCheckpoint();
-const PlayerWeapons& weaponCheckpoint();
-// Drops the checkpoint's weapons (their definitions go with the level).
+// A checkpoint record's copy of the combat state (tests look inside).
+const MechanicState& mechanicCheckpoint(int record = 0);
+const PlayerWeapons& weaponCheckpoint(int record = 0);
+// Drops every checkpoint record's weapons (their definitions go with the level).
 void clearWeaponCheckpoint();

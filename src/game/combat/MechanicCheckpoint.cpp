@@ -4,17 +4,13 @@
 #include "game/combat/Mechanic.h"
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 #include <vector>
 
 #include "game/combat/QuickTimeEvent.h"
 
 namespace {
-
-MechanicState& checkpoint() {
-    static MechanicState state;
-    return state;
-}
 
 // What is in flight at the checkpoint: the projectiles, the rays waiting in the shot queues
 // with their rounds, and the gesture prompt. A retry brings these back, never the lost run's:
@@ -28,34 +24,40 @@ struct FlightCheckpoint {
     QuickTimeState prompt;
 };
 
-FlightCheckpoint& flight() {
-    static FlightCheckpoint saved;
-    return saved;
-}
+// One record per hot-seat turn.
+struct CombatCheckpoint {
+    MechanicState state;
+    FlightCheckpoint flight;
+    // Never destroyed: its destructor would empty the shared definition list at exit, which
+    // may already be gone by then.
+    PlayerWeapons* weapons = new PlayerWeapons;
+};
 
-// Never destroyed: its destructor would empty the shared definition list at exit, which may
-// already be gone by then.
-PlayerWeapons& weapons() {
-    static PlayerWeapons* copy = new PlayerWeapons;
-    return *copy;
+CombatCheckpoint& record(int index) {
+    static CombatCheckpoint records[Level::kCheckpointRecords];
+    assert(index >= 0 && index < Level::kCheckpointRecords && "Mechanic: checkpoint record out of range");
+    return records[index];
 }
 
 }  // namespace
 
-const MechanicState& mechanicCheckpoint() { return checkpoint(); }
-const PlayerWeapons& weaponCheckpoint() { return weapons(); }
+const MechanicState& mechanicCheckpoint(int index) { return record(index).state; }
+const PlayerWeapons& weaponCheckpoint(int index) { return *record(index).weapons; }
 
 void clearWeaponCheckpoint() {
-    for (PlayerWeaponSlot& slot : weapons().slots) {
-        slot.current = slot.pending = nullptr;
-        slot.weapons.clear();
+    for (int index = 0; index < Level::kCheckpointRecords; ++index) {
+        for (PlayerWeaponSlot& slot : record(index).weapons->slots) {
+            slot.current = slot.pending = nullptr;
+            slot.weapons.clear();
+        }
     }
 }
 
-void Mechanic::saveCheckpoint() {
-    checkpoint() = static_cast<const MechanicState&>(*this);
-    weapons() = playerWeapons;
-    FlightCheckpoint& saved = flight();
+void Mechanic::saveCheckpoint(int index) {
+    CombatCheckpoint& kept = record(index);
+    kept.state = static_cast<const MechanicState&>(*this);
+    *kept.weapons = playerWeapons;
+    FlightCheckpoint& saved = kept.flight;
     saved.projectiles = projectiles;
     saved.shotQueues.assign(std::begin(shotQueues), std::end(shotQueues));
     std::copy(std::begin(lastRound), std::end(lastRound), saved.lastRound);
@@ -63,12 +65,13 @@ void Mechanic::saveCheckpoint() {
     saved.prompt = quickTimeEvent();
 }
 
-void Mechanic::restoreCheckpoint() {
-    static_cast<MechanicState&>(*this) = checkpoint();
-    playerWeapons = weapons();
+void Mechanic::restoreCheckpoint(int index) {
+    const CombatCheckpoint& kept = record(index);
+    static_cast<MechanicState&>(*this) = kept.state;
+    playerWeapons = *kept.weapons;
     // The level has brought its particles back already: the trails' ids are those of the
     // checkpoint's projectiles, and the lost run's trails went with the particles.
-    const FlightCheckpoint& saved = flight();
+    const FlightCheckpoint& saved = kept.flight;
     projectiles = saved.projectiles;
     for (size_t p = 0; p < saved.shotQueues.size() && p < std::size(shotQueues); ++p) {
         shotQueues[p] = saved.shotQueues[p];

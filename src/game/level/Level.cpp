@@ -32,14 +32,18 @@ LevelPainter& defaultPainter() {
     return painter;
 }
 
-LevelCheckpoint& checkpointRecord() {
-    static LevelCheckpoint record;
-    return record;
+LevelCheckpoint& checkpointRecord(int index) {
+    static LevelCheckpoint records[kCheckpointRecords];
+    return records[index];
 }
 
-bool& savedFlag() {
-    static bool saved = false;
-    return saved;
+bool& savedFlag(int index) {
+    static bool saved[kCheckpointRecords] = {};
+    return saved[index];
+}
+
+void forgetEveryRecord() {
+    for (int index = 0; index < kCheckpointRecords; ++index) savedFlag(index) = false;
 }
 
 MapCheckpoint saveMap(const ZqMap& map) {
@@ -66,7 +70,7 @@ void restoreMap(ZqMap& map, const MapCheckpoint& m) {
 
 }  // namespace
 
-const LevelCheckpoint& levelCheckpoint() { return checkpointRecord(); }
+const LevelCheckpoint& levelCheckpoint(int record) { return checkpointRecord(record); }
 
 Level::Level() : audio(&defaultAudio()), hud(&layoutHud), painter(&defaultPainter()) {
     std::printf("LEVEL KONSTRUKTOREK \n");
@@ -146,6 +150,8 @@ void Level::start() {
     bindPointerFreeze(&pointerFrozen);
     // The crosshair starts at the screen's centre, not where the menus left the pointer.
     PlayerControls::instance()->clearPointer(-1);
+    // A click on the loading prompt or the briefing held on would fire from the first tick.
+    PlayerControls::instance()->holdBackHeldButtons();
 
     demolitionDamage = fadeStep = fadeValue = demolitionPenalty = challengeResultTime = 0.0f;
     hitCamTime = killCamStart = killCamEnd = 0.0f;
@@ -180,7 +186,7 @@ void Level::start() {
         for (PlayerInfo& p : game.players) p.mission = MissionRecord{};
     }
 
-    if (continueFromCheckpoint && savedFlag()) {
+    if (continueFromCheckpoint && savedFlag(checkpointRecordIndex())) {
         restoreCheckpoint();
     } else {
         freshStart();
@@ -329,14 +335,24 @@ void Level::freshStart() {
     }
 }
 
-bool Level::checkpointSaved() { return savedFlag(); }
-void Level::forgetCheckpoint() { savedFlag() = false; }
+bool Level::checkpointSaved() {
+    for (int index = 0; index < kCheckpointRecords; ++index)
+        if (savedFlag(index)) return true;
+    return false;
+}
+
+void Level::forgetCheckpoint() { forgetEveryRecord(); }
+
+int Level::checkpointRecordIndex() const {
+    return map.sequenced && turnPlayer >= 0 && turnPlayer < kCheckpointRecords ? turnPlayer : 0;
+}
 
 void Level::saveCheckpoint() {
+    const int index = checkpointRecordIndex();
     checkpointLabelMs = 5000;
-    savedFlag() = true;
+    savedFlag(index) = true;
     checkpointScenePropsPath = scenePropsPath;
-    audio->saveTrackState();
+    audio->saveTrackState(index);
     checkpointLoopingSounds.clear();
     for (const LoopingSound& sound : loopingSounds) {
         if (!startedSound(sound.handle) || !audio->isPlaying(sound.handle)) continue;
@@ -344,7 +360,7 @@ void Level::saveCheckpoint() {
         kept.playPosition = audio->playPosition(sound.handle);
         checkpointLoopingSounds.push_back(kept);
     }
-    LevelCheckpoint& record = checkpointRecord();
+    LevelCheckpoint& record = checkpointRecord(index);
     GameState& game = *GameState::instance();
     record.players.assign(game.players, game.players + kPlayers);
     for (PlayerInfo& copy : record.players) {
@@ -356,32 +372,41 @@ void Level::saveCheckpoint() {
     record.map = saveMap(map);
     record.particleDensity = particleDensity();
     record.slowMotion = slowMotion;
-    if (combat) combat->saveCheckpoint();
+    if (combat) combat->saveCheckpoint(index);
 }
 
 void Level::restoreCheckpoint() {
-    if (!savedFlag()) return;
-    const LevelCheckpoint& record = checkpointRecord();
+    const int index = checkpointRecordIndex();
+    if (!savedFlag(index)) return;
+    const LevelCheckpoint& record = checkpointRecord(index);
     if (combat) combat->removeSpawnColliders();
     const std::string propsPath = record.state.checkpointScenePropsPath;
     if (!propsPath.empty() && propsPath != scenePropsPath) applySceneProperties(propsPath);
     // The pointers the level owns are its own: the record only holds copies of them. Whether
-    // this run continues is this run's own, not the saved run's.
+    // this run continues, and whose turn it is, are this run's own, not the saved run's.
     const bool continuing = continueFromCheckpoint;
+    const int32_t turn = turnPlayer;
     static_cast<LevelState&>(*this) = record.state;
     continueFromCheckpoint = continuing;
+    turnPlayer = turn;
     particles = record.particles;
     restoreMap(map, record.map);
     setParticleDensity(record.particleDensity);
     setSlowMotion(record.slowMotion);
     rayTest.map = sunlightRayTest.map = &map;
     rayTest.combat = sunlightRayTest.combat = combat.get();
-    if (combat) combat->restoreCheckpoint();
+    if (combat) combat->restoreCheckpoint(index);
     restoredFromCheckpoint = true;
 
     GameState& game = *GameState::instance();
     for (int p = 0; p < kPlayers && p < static_cast<int>(record.players.size()); ++p) {
         PlayerInfo& live = game.players[p];
+        if (map.sequenced && p != turnPlayer) {
+            // Another hot-seat turn's player keeps the records of its own turn (this record's
+            // copy of them is stale) and, out of play, the damage a fresh start gives it.
+            live.damage = live.active ? 0 : -1;
+            continue;
+        }
         const uint8_t active = live.active;
         const int32_t notice = live.schemaNoticeTimerMs;
         PlayerProfile profile = live.profile;
@@ -393,7 +418,7 @@ void Level::restoreCheckpoint() {
         live.profile = std::move(profile);
     }
     if (combat) combat->createSpawnColliders();
-    audio->restoreTrackState();
+    audio->restoreTrackState(index);
     restartCheckpointSounds();
     audio->resetInstanceLimits();
 }
@@ -442,7 +467,7 @@ void Level::unload() {
     scenePropsPath.clear();
     checkpointScenePropsPath.clear();
     levelScenePropsPath_.clear();
-    savedFlag() = false;
+    forgetEveryRecord();
     Tolm::debugConsole << "ZWALNIAM LEVEL\n";
     editorNodeTypes.clear();
     for (const ParticleDuration& d : particleDurations()) particles.removeSystem(d.name);

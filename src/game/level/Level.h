@@ -85,11 +85,14 @@ public:
     // The checkpoint keeps the level's state record, its map state and particles, the players'
     // records, the particle density and slow motion and, through LevelCombat, the combat's own
     // state. Nothing is loaded or released by either, and a restore leaves the other screen
-    // fields of the run in progress alone.
+    // fields of the run in progress alone. Each hot-seat turn keeps a record of its own, and
+    // its restore brings back only the turn player's record; a turn that saved none starts
+    // afresh.
     void saveCheckpoint();
     void restoreCheckpoint();
+    // Some record is saved (a hot-seat turn's, or the run's).
     static bool checkpointSaved();
-    // Clears the checkpoint-saved flag (the game flow's restart of a mission).
+    // Forgets every record (the game flow's restart of a mission).
     static void forgetCheckpoint();
     void jumpToTime(float t);
     // Outside 0..3 isPlayerOut stops the program; isPlayerIn answers false.
@@ -241,6 +244,8 @@ private:
     void runInstructionEvent(const LevelScriptEvent& event);
     void runHeroKillEvent(const LevelScriptEvent& event);
     void runCheckPointEvent();
+    // The checkpoint record of the run: the turn player's in a hot-seat run, else the first.
+    int checkpointRecordIndex() const;
     // The run's fresh start (no checkpoint to continue from).
     void freshStart();
     void resetPlayerForRun(int player);
@@ -290,8 +295,8 @@ private:
 // Set by the AI's cover breaker: nobody may take cover (the level start clears it).
 bool& coverBroken();
 
-// The four players' records as the checkpoint keeps them, with the script's particle density
-// and slow motion, which the end of every run gives up.
+// One checkpoint record: the four players' records as the checkpoint keeps them, with the
+// script's particle density and slow motion, which the end of every run gives up.
 struct LevelCheckpoint {
     LevelState state;
     ParticleManager particles;
@@ -301,7 +306,7 @@ struct LevelCheckpoint {
     bool slowMotion = false;
 };
 
-// The program-wide checkpoint (tests look inside).
-const LevelCheckpoint& levelCheckpoint();
+// The program-wide checkpoint records, one per hot-seat turn (tests look inside).
+const LevelCheckpoint& levelCheckpoint(int record = 0);
 
 }  // namespace Level

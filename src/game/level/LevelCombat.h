@@ -14,6 +14,10 @@ namespace Level {
 class Level;
 class ZqMap;
 
+// The checkpoint keeps one record per hot-seat turn (a run of one player keeps its record in
+// the first); each is saved and restored on its own.
+inline constexpr int kCheckpointRecords = 4;
+
 // What a traced ray met: the index of the thing hit (-1 for nothing) and the distance.
 struct CombatRayHit {
     int index = -1;
@@ -175,9 +179,10 @@ public:
     virtual void clearCollisionWorld() = 0;
     virtual void animateCollisionWorld(float frame) = 0;
 
-    // --- The checkpoint: the combat state of the moment kept aside, and brought back.
-    virtual void saveCheckpoint() = 0;
-    virtual void restoreCheckpoint() = 0;
+    // --- The checkpoint: the combat state of the moment kept aside in the record (0 to
+    // kCheckpointRecords - 1), and brought back from it.
+    virtual void saveCheckpoint(int record) = 0;
+    virtual void restoreCheckpoint(int record) = 0;
 };
 
 }  // namespace Level

@@ -53,8 +53,8 @@ void LevelAudio::releaseCategories(int mask) { SoundManager::instance()->release
 void LevelAudio::releaseSound(Tolm::Sound_Buffer* sound, int category) {
     SoundManager::instance()->releaseSound(sound, category);
 }
-void LevelAudio::saveTrackState() { SoundManager::instance()->saveTrackState(); }
-void LevelAudio::restoreTrackState() { SoundManager::instance()->restoreTrackState(); }
+void LevelAudio::saveTrackState(int record) { SoundManager::instance()->saveTrackState(record); }
+void LevelAudio::restoreTrackState(int record) { SoundManager::instance()->restoreTrackState(record); }
 void LevelAudio::resetInstanceLimits() { SoundManager::instance()->resetInstanceLimits(); }
 Tolm::Sound_Buffer* LevelAudio::loadTrack(const std::string& name, int category) {
     return SoundManager::instance()->getSound({name, category, SoundRequest::kStreamed, false});

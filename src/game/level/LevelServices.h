@@ -37,8 +37,9 @@ public:
     virtual void stopCategories(int mask);
     virtual void releaseCategories(int mask);
     virtual void releaseSound(Tolm::Sound_Buffer* sound, int category);
-    virtual void saveTrackState();
-    virtual void restoreTrackState();
+    // The music and ambient tracks kept in, and brought back from, a checkpoint record.
+    virtual void saveTrackState(int record);
+    virtual void restoreTrackState(int record);
     virtual void resetInstanceLimits();
     // Forgets the track channels' tracks.
     virtual void clearTracks();

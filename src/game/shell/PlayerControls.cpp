@@ -153,6 +153,17 @@ void PlayerControls::holdBackNewPresses() {
     }
 }
 
+void PlayerControls::holdBackHeldButtons() {
+    for (int p = 0; p < kPlayers; ++p) {
+        for (int b = 0; b < kButtons; ++b) {
+            if (current[p][b] == 0) continue;
+            heldBack[p][b] = 1;
+            current[p][b] = 0;
+            previous[p][b] = 0;
+        }
+    }
+}
+
 void PlayerControls::readMouseAndKeyboard(int player) {
     uint8_t* b = current[player];
     const uint8_t mouse0 = Tolm::pointerButtons(0);

@@ -77,6 +77,10 @@ public:
     // goes on acting there.
     void noteHeldButtons();
     void holdBackNewPresses();
+    // As a level starts: every button held then was pressed for the screen before it (a click
+    // on the loading prompt, the briefing or the defeat popup) and reads up, in this poll and
+    // the previous one, until a poll finds it let go.
+    void holdBackHeldButtons();
 
     // Levels 0 to 10, scaled by the tuning values 31 to 36.
     void setPadSensitivity(int player, int level);

@@ -191,6 +191,41 @@ TEST_F(TrackTest, TheCheckpointKeepsItsTracksThroughACategoryRelease) {
     m.saveTrackState();
 }
 
+// Each checkpoint copy (one per hot-seat turn) keeps the tracks of its own save, through a
+// release of their category too, and a save into one copy leaves the others as they were.
+TEST_F(TrackTest, EachCheckpointCopyKeepsTheTracksOfItsOwnSave) {
+    m.fadeToTrack(a, 0, 0.7f, true, 0);
+    m.tick();
+    m.saveTrackState(0);
+    m.fadeToTrack(b, 0, 0.3f, true, 0);
+    m.fadeToTrack(wind, 0, 0.4f, true, 1);
+    m.tick();
+    m.saveTrackState(2);
+    m.stopCategories(kSoundAllCategories);
+    m.releaseCategories(kSoundMusic | kSoundAmbient);
+    m.clearTracks();
+    m.saveTrackState(1);
+    const struct {
+        int copy;
+        Sound_Buffer* music;
+        float volume;
+        Sound_Buffer* ambient;
+    } rows[] = {{2, b, 0.3f, wind}, {0, a, 0.7f, nullptr}, {2, b, 0.3f, wind}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.copy);
+        m.restoreTrackState(row.copy);
+        SoundInstance* music = m.instance(m.trackHandle(0));
+        ASSERT_NE(music, nullptr);
+        EXPECT_EQ(music->buffer, row.music);
+        EXPECT_GT(music->buffer->frames(), 0) << "the data is still there";
+        EXPECT_EQ(music->volume, row.volume);
+        EXPECT_EQ(m.track(1), row.ambient);
+    }
+    m.stopCategories(kSoundAllCategories);
+    m.clearTracks();
+    for (int copy : {0, 2}) m.saveTrackState(copy);
+}
+
 // A channel that lets go of its sounds in the middle of a cross-fade lets go of the fade too:
 // a fade left running would turn down and then stop whatever the channel plays next.
 TEST_F(TrackTest, AChannelThatLetsGoOfItsSoundsMidFadeEndsTheFade) {

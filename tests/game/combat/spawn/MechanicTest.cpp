@@ -203,6 +203,30 @@ TEST_F(MechanicTest, CheckpointBringsTheCombatStateBack) {
     EXPECT_EQ(spawn(a).collider->world, spawn(a).worldMatrix(level().map));
 }
 
+// Each hot-seat turn's checkpoint keeps the combat of that turn: a turn's save leaves the
+// other turn's spawn points, queue and weapon hold as they were, and each restore brings back
+// its own.
+TEST_F(MechanicTest, EachHotSeatTurnRestoresTheCombatOfItsOwnCheckpoint) {
+    addType("grunt");
+    level().map.sequenced = true;
+    const int spawnsOf[3] = {1, 0, 3};
+    for (int turn : {0, 2}) {
+        level().turnPlayer = turn;
+        mechanic->spawnPoints.clear();
+        for (int i = 0; i < spawnsOf[turn]; ++i) addSpawn("still", {"grunt", "idle", "s" + std::to_string(i)});
+        mechanic->enemyHoldMs = 100 * (turn + 1);
+        level().saveCheckpoint();
+    }
+    for (int turn : {0, 2, 0}) {
+        SCOPED_TRACE(turn);
+        level().turnPlayer = turn;
+        level().restoreCheckpoint();
+        EXPECT_EQ(mechanic->spawnPoints.size(), static_cast<size_t>(spawnsOf[turn]));
+        EXPECT_EQ(mechanic->enemyHoldMs, 100 * (turn + 1));
+        EXPECT_EQ(level().turnPlayer, turn);
+    }
+}
+
 // The script goes on while the hero's death plays out; a checkpoint it reaches then is not
 // taken, so that a retry starts from the one before rather than from inside the defeat.
 TEST_F(MechanicTest, ACheckpointReachedAfterTheHeroWasKilledIsNotTaken) {

@@ -466,4 +466,78 @@ TEST_F(LevelSampleMission, AHotSeatTurnCountsNoBonusOfTheTurnBefore) {
     EXPECT_EQ(GameState::instance()->players[0].mission.score, 100);
 }
 
+// Hot-seat turns lost after checkpoints of their own, and retried. Players 0 and 2 each take
+// damage of their own and leave their own combat state before the checkpoint (6.50 s) and fall
+// after it; player 1 falls before it and saves none. The retry gives each player its own turn:
+// 0 and 2 from their own checkpoints, 1 from the level's start; and a turn's restore leaves the
+// records of the other players' turns alone.
+TEST_F(LevelSampleMission, AHotSeatRetryGivesEachPlayerItsOwnCheckpoint) {
+    Tolm_render::NullRender render;
+    loadMission();
+    ASSERT_FALSE(level_->loadError()) << level_->loadErrorMessage();
+    activatePlayers({0, 1, 2});
+    level_->map.sequenced = true;
+    level_->realScript = true;
+    GameState& game = *GameState::instance();
+    const int damageBefore[3] = {3, 0, 7};
+    const float fallAt[3] = {7.0f, 4.0f, 9.0f};
+    std::vector<int> turns;
+    bool hurt = false;
+    level_->onUpdate = [&] {
+        Level::Level& l = *level_;
+        // The controls look for devices on every poll; the other players keep one.
+        for (int p : {1, 2}) PlayerControls::instance()->types[p] = kControlsMouse;
+        l.Level::Level::update();
+        const int turn = l.turnPlayer;
+        if (turns.empty() || turns.back() != turn) {
+            turns.push_back(turn);
+            hurt = false;
+        }
+        if (l.state != 1 || !l.isPlayerIn(turn)) return;
+        if (!hurt && l.levelClock >= 5.0f) {
+            if (damageBefore[turn] > 0) l.playerHurt(turn, damageBefore[turn], true);
+            combat->kills = 100 + turn;
+            hurt = true;
+        }
+        if (l.levelClock >= fallAt[turn]) l.playerHurt(turn, -1, true);
+    };
+    ASSERT_EQ(level_->play(false, nullptr), u"DEFEAT");
+    ASSERT_EQ(turns, (std::vector<int>{0, 1, 2}));
+    ASSERT_TRUE(Level::Level::checkpointSaved());
+
+    struct Seen {
+        int turn = -1;
+        bool restored = false;
+        bool inPlay = false;
+        float clock = -1.0f;
+        int damage = -1;
+        int kills = -1;
+        int firstPlayerScore = -1;
+    };
+    std::vector<Seen> seen;
+    level_->onUpdate = [&] {
+        Level::Level& l = *level_;
+        for (int p : {1, 2}) PlayerControls::instance()->types[p] = kControlsMouse;
+        const int turn = l.turnPlayer;
+        seen.push_back({turn, l.restoredFromCheckpoint, l.isPlayerIn(turn), l.levelClock, game.players[turn].damage,
+                        combat->kills, game.players[0].mission.score});
+        // What player 0's retried turn earns, which no later turn's restore may take back.
+        if (turn == 0) game.players[0].mission.score = 555;
+        l.finish(u"DEFEAT");
+    };
+    EXPECT_EQ(level_->play(true, nullptr), u"DEFEAT");
+    ASSERT_EQ(seen.size(), 3u);
+    for (int turn = 0; turn < 3; ++turn) {
+        SCOPED_TRACE("turn of player " + std::to_string(turn));
+        const Seen& s = seen[static_cast<size_t>(turn)];
+        EXPECT_EQ(s.turn, turn);
+        EXPECT_TRUE(s.inPlay);
+        EXPECT_EQ(s.restored, turn != 1);
+        EXPECT_NEAR(s.clock, turn != 1 ? 6.5f : 0.0f, 0.02f);
+        EXPECT_EQ(s.damage, damageBefore[turn]);
+        if (turn != 1) EXPECT_EQ(s.kills, 100 + turn);
+    }
+    EXPECT_EQ(seen[2].firstPlayerScore, 555);
+}
+
 }  // namespace

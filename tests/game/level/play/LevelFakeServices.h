@@ -108,13 +108,13 @@ public:
     void drawQuickTimeEvent() override { note("drawQuickTimeEvent"); }
     void clearCollisionWorld() override { note("clearCollisionWorld"); }
     void animateCollisionWorld(float) override { note("animateCollisionWorld"); }
-    void saveCheckpoint() override {
+    void saveCheckpoint(int record) override {
         note("saveCheckpoint");
-        savedKills = kills;
+        savedKills[record] = kills;
     }
-    void restoreCheckpoint() override {
+    void restoreCheckpoint(int record) override {
         note("restoreCheckpoint");
-        kills = savedKills;
+        kills = savedKills[record];
     }
 
     int count(const std::string& call) const {
@@ -160,7 +160,7 @@ public:
     Level::CombatRayHit rayHit;
     // Combat state of its own that the checkpoint keeps.
     int kills = 0;
-    int savedKills = -1;
+    int savedKills[Level::kCheckpointRecords] = {-1, -1, -1, -1};
 
 private:
     void note(const char* call) { calls.emplace_back(call); }
@@ -193,8 +193,8 @@ public:
     void stopCategories(int) override { ++stops; }
     void releaseCategories(int) override { ++releases; }
     void releaseSound(Tolm::Sound_Buffer*, int) override { ++releases; }
-    void saveTrackState() override { ++trackSaves; }
-    void restoreTrackState() override { ++trackRestores; }
+    void saveTrackState(int) override { ++trackSaves; }
+    void restoreTrackState(int) override { ++trackRestores; }
     void resetInstanceLimits() override { ++limitResets; }
     Tolm::Sound_Buffer* loadTrack(const std::string& name, int) override {
         trackRequests.push_back(name);
