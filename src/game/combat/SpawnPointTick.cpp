@@ -245,7 +245,7 @@ void SpawnPoint::forceHit(Level::Level& level, uint16_t damage, bool splats, boo
     if (stageKey == kStageNever || stageKey == kStageAll) return;
     if (!seesCoverSide(level.coverSide)) return;
     if (manager != nullptr && manager->stageKey != kNoStage && manager->stageKey != stageKey) return;
-    if (level.state != 0) return;
+    if (level.state != Level::RunState::Stage) return;
     const EnemyType* t = type();
     if (t == nullptr) return;
     const SpawnTick view = cameraTick(level.camera, level);

@@ -57,31 +57,31 @@ void Level::updateBonusPopups() {
         size_t i = 0;
         while (i < entries.size()) {
             BonusEntry& entry = entries[i];
-            if (entry.state == -1) {
-                entry.state = 0;
+            if (entry.state == BonusPopupState::Waiting) {
+                entry.state = BonusPopupState::Growing;
                 // An award without a definition has no sound to hold back.
                 BonusDef* def = definitionOf(entry);
                 if (def != nullptr && def->sound != nullptr && def->cooldownMs <= 0) def->cooldownMs = 5000;
             }
-            if (entry.state == 0) {
+            if (entry.state == BonusPopupState::Growing) {
                 entry.phase += entry.step;
                 entry.timeMs = Tolm::oneTickLess(entry.timeMs);
                 if (entry.timeMs < 0) {
-                    entry.state = 1;
+                    entry.state = BonusPopupState::Holding;
                     entry.timeMs = Tolm::tuningInt(20);
                 }
                 break;
             }
-            if (entry.state == 1) {
+            if (entry.state == BonusPopupState::Holding) {
                 entry.timeMs = Tolm::oneTickLess(entry.timeMs);
                 if (entry.timeMs < 0) {
-                    entry.state = 2;
+                    entry.state = BonusPopupState::Leaving;
                     entry.timeMs = Tolm::tuningInt(19);
                     entry.step = entry.timeMs != 0 ? 10.0f / static_cast<float>(entry.timeMs) : 0.0f;
                 }
                 break;
             }
-            if (entry.state == 2) {
+            if (entry.state == BonusPopupState::Leaving) {
                 entry.phase += entry.step;
                 entry.timeMs = Tolm::oneTickLess(entry.timeMs);
                 if (entry.timeMs < 0) {
@@ -106,7 +106,7 @@ void Level::drawBonusPopups() {
         for (const BonusEntry& entry : bonusEntries[p]) {
             const BonusDef* def = definitionOf(entry);
             // An award without a definition runs its phases undrawn.
-            if (entry.state == -1 || def == nullptr) continue;
+            if (entry.state == BonusPopupState::Waiting || def == nullptr) continue;
             float popup[4];
             bonusPopupRect(entry.phase, p, popup);
             const BonusPopupPlacement at = placeBonusPopup(popup, entry.phase, growth, def->nameRect, def->scoreRect, p);

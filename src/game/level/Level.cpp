@@ -252,7 +252,7 @@ void Level::freshStart() {
     cameraModel = findCameraModel();
     stageKey = 0;
     firstFrame = true;
-    state = 1;
+    state = RunState::Rail;
     crossCover = false;
     stageTimeMs = stageHoldMs = checkpointLabelMs = effectCounter = 0;
     nextEvent = 0;
@@ -317,10 +317,10 @@ void Level::freshStart() {
         int offRailTicks = 0;
         while (levelClock < viewerStartTime && !finished && offRailTicks < kViewerOffRailTicks) {
             const float before = levelClock;
-            const bool onRail = state == 1;
+            const bool onRail = state == RunState::Rail;
             update();
-            if (onRail && state == 1 && !(levelClock > before)) break;
-            if (state != 1) ++offRailTicks;
+            if (onRail && state == RunState::Rail && !(levelClock > before)) break;
+            if (state != RunState::Rail) ++offRailTicks;
         }
     }
     if (cameraModel >= 0) {

@@ -196,11 +196,11 @@ void Level::setUpFatalHit() {
 }
 
 bool Level::defeatUnderway() const {
-    return deathCamActive || (fadeActive && endAfterFade) || killCamActive || state == 4;
+    return deathCamActive || (fadeActive && endAfterFade) || killCamActive || state == RunState::CannotKillFade;
 }
 
 void Level::endLevel(bool victory, bool cannotKill) {
-    state = 3;
+    state = RunState::Ended;
     GameState& game = *GameState::instance();
     for (int p = 0; p < kPlayers; ++p) {
         for (const BonusEntry& entry : bonusEntries[p]) {
@@ -215,7 +215,7 @@ void Level::awardBonus(const std::string& bonus, int player, const Tolm::WString
     if (bonus == "SNIPER" && sniperBonusOff) return;
     if (bonus == "CANNOT_KILL") {
         fadeStep = 0.012f;
-        state = 4;
+        state = RunState::CannotKillFade;
         invulnerable = true;
         setSlowMotion(true);
         return;
@@ -261,7 +261,7 @@ void Level::checkHiddenObjects() {
 }
 
 void Level::playFootstep() {
-    if (ground == "null" || state != 1) return;
+    if (ground == "null" || state != RunState::Rail) return;
     if (Tolm::Sound_Buffer* sound = randomFrom(footstepSets(), ground))
         audio->play(sound, kSoundEffect, footstepVolume, false, 1.0f);
 }

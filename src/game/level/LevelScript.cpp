@@ -224,7 +224,7 @@ int Level::runStageEvent(const LevelScriptEvent& e) {
     levelClock = e.time;
     stageTimeMs = truncateToInt(s.stageTimeMs);
     stageHoldMs = s.hold;
-    state = 0;
+    state = RunState::Stage;
     stageCountdownActive = s.countdown != 0;
     if (!demolitionActive) {
         challengeCountdown = s.countdownTime;

@@ -80,7 +80,7 @@ void Level::update() {
             fadeActive = false;
             // Not when the kill camera ended the run in this tick already: a second end would
             // book the bonuses still flying again.
-            if (endAfterFade && state != 3) endLevel(false, false);
+            if (endAfterFade && state != RunState::Ended) endLevel(false, false);
         } else if (fadeValue <= 0.0f) {
             fadeValue = 0.0f;
             fadeActive = false;
@@ -95,7 +95,7 @@ void Level::update() {
         else
             bobAngle = 0.0f;
         if (bobAngle > kTwoPi) bobAngle -= kTwoPi;
-        if (state != 3) {
+        if (state != RunState::Ended) {
             // At one tick exactly it ends too: one more step would bring it to 0, which no
             // longer counts as running, and the level would never end. Steps of 0.01 land there
             // from 0.05 or 0.17, for instance. A victory waits while the run is being lost; the
@@ -131,7 +131,7 @@ void Level::update() {
         bloodSplats.pop_back();
     }
     for (MuzzleFlash& flash : muzzleFlash) flash.timeMs = flash.timeMs > 10 ? flash.timeMs - 10 : 0;
-    if (state == 1 && (pathChoiceButton == -1 || pathChoiceTimer > 0.0f)) {
+    if (state == RunState::Rail && (pathChoiceButton == -1 || pathChoiceTimer > 0.0f)) {
         for (size_t i = 0; i < pendingSpawnResets.size();) {
             pendingSpawnResets[i].ms = Tolm::oneTickLess(pendingSpawnResets[i].ms);
             if (pendingSpawnResets[i].ms >= 0) {
@@ -250,7 +250,7 @@ void Level::tickChallenges() {
                 endAfterFade = true;
                 if (combat) combat->coverAll(true, 0.5f);
             }
-        } else if (state == 1) {
+        } else if (state == RunState::Rail) {
             challengeResultTime = 5.0f;
             stageCountdownActive = false;
             challengeWon = true;
@@ -303,11 +303,11 @@ void Level::tickTimers() {
 
 bool Level::tickState(bool& clockRan) {
     switch (state) {
-    case 0: tickStage(); return true;
-    case 1: return tickRail(clockRan);
-    case 2:
-    case 3: levelClock += kTick; return true;
-    case 4:
+    case RunState::Stage: tickStage(); return true;
+    case RunState::Rail: return tickRail(clockRan);
+    case RunState::KillCamera:
+    case RunState::Ended: levelClock += kTick; return true;
+    case RunState::CannotKillFade:
         fadeValue += fadeStep;
         if (fadeValue >= 1.0f) {
             setSlowMotion(false);
@@ -371,7 +371,7 @@ void Level::tickStage() {
     if (stageHoldMs > 0 && !busy) stageHoldMs -= 10;
     const auto leave = [this] {
         stageTimeMs = stageHoldMs = 0;
-        state = 1;
+        state = RunState::Rail;
         for (std::string& c : coverCameras) c.clear();
         levelClock = stageLoopEnd;
     };
@@ -435,7 +435,7 @@ bool Level::tickRail(bool& clockRan) {
                 cameraModel = findCameraModel();
                 if (combat) combat->coverAll(true, 0.3f);
                 setSlowMotion(false);
-                state = 2;
+                state = RunState::KillCamera;
             }
         }
     }

@@ -164,7 +164,7 @@ TEST_F(MechanicTest, StagesCountDelaysAndEndIntoTheLastStage) {
 
 TEST_F(MechanicTest, CheckpointBringsTheCombatStateBack) {
     addType("grunt");
-    level().state = 0;
+    level().state = Level::RunState::Stage;
     const int a = addSpawn("walk", {"grunt", "idle", "a"}, 1);
     addSpawn("still", {"grunt", "idle", "b"}, 1);
     mechanic->startStage(1, 1.0f);

@@ -87,7 +87,7 @@ protected:
 
 TEST_F(StartSignInTest, AWaitingPadSignsInOnceTheLevelIsWhole) {
     addType("grunt");
-    level().state = 0;
+    level().state = Level::RunState::Stage;
     addSpawn("walk", {"grunt", "idle", "a"}, 1);
     addSpawn("still", {"grunt", "idle", "b"}, 1);
     mechanic->startStage(1, 1.0f);

@@ -95,7 +95,7 @@ TEST_F(Pose, KickWithoutRecoilAnimationMovesOnlyTheBody) {
 }
 
 TEST_F(Pose, BobPlaysFootstepsAtHalfHeightForTheMainPlayerOnly) {
-    level().state = 1;
+    level().state = Level::RunState::Rail;
     level().ground = "ground";
     static char stepSound;
     Level::footstepSets()["ground"] = {reinterpret_cast<Tolm::Sound_Buffer*>(&stepSound)};

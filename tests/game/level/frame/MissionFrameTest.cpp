@@ -181,7 +181,7 @@ TEST_F(LevelFramesMission, ChosenTimesOfTheSampleMission) {
     level.realTick = true;
     level.realScript = true;
     level.onUpdate = [&] {
-        if (level.state == 0 && taken.count(coverShot) == 0) {
+        if (level.state == Level::RunState::Stage && taken.count(coverShot) == 0) {
             if (++stageTicks == 10) queueKey(kCoverKey, true);
             if (level.coverBlend >= 1.0f) {
                 frame();

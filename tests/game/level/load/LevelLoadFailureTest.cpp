@@ -260,7 +260,7 @@ TEST_F(LevelLoadFailure, AMissionWithoutItsModelsImagesAndSoundsStillPlaysToItsE
         level_->realScript = true;
         bool killed = false;
         level_->onUpdate = [&] {
-            if (!killed && level_->state == 1 && level_->levelClock >= 22.0f) {
+            if (!killed && level_->state == Level::RunState::Rail && level_->levelClock >= 22.0f) {
                 level_->playerHurt(0, -1, true);  // the last player falls: the death camera
                 killed = true;
             }

@@ -119,24 +119,25 @@ protected:
     // at pressAt (never when negative); also runs after each tick's own look.
     MissionLog play(float pressAt, Tolm::WString& result, const std::function<void()>& also = {}) {
         MissionLog log;
-        int stateBefore = 1, stageTick = 0, coverPressTick = -1, tick = 0;
+        Level::RunState stateBefore = Level::RunState::Rail;
+        int stageTick = 0, coverPressTick = -1, tick = 0;
         bool released = false, promptWasOpen = false;
         level_->realTick = true;
         level_->realScript = true;
         level_->onUpdate = [&] {
             Level::Level& l = *level_;
             ++tick;
-            if (l.state == 0 && stateBefore != 0) {
+            if (l.state == Level::RunState::Stage && stateBefore != Level::RunState::Stage) {
                 log.stageStarts.push_back(l.stageLoopStart);
                 stageTick = tick;
                 (log.stageStarts.size() == 1 ? log.checkpointBeforeFirstStage : log.checkpointBeforeSecondStage) =
                     Level::Level::checkpointSaved();
             }
-            if (l.state != 0 && stateBefore == 0) log.stageTicks.push_back(tick - stageTick);
+            if (l.state != Level::RunState::Stage && stateBefore == Level::RunState::Stage) log.stageTicks.push_back(tick - stageTick);
             stateBefore = l.state;
             // Cover in the first stage: down on its tenth tick, up 300 ticks in, so that the
             // blend is back at 0 when the stage's time runs out.
-            if (log.stageStarts.size() == 1 && l.state == 0 && coverPressTick < 0 && tick == stageTick + 10) {
+            if (log.stageStarts.size() == 1 && l.state == Level::RunState::Stage && coverPressTick < 0 && tick == stageTick + 10) {
                 queueKey(kKeyA, true);
                 coverPressTick = tick;
             }
@@ -253,7 +254,7 @@ TEST_F(LevelSampleMission, OffsetCamerasKeepTheViewNearTheRail) {
         if (l.coverSide != -1) coverWorst = std::max(coverWorst, angle);
         if (l.hitCamActive && !l.deathCamActive) hitWorst = std::max(hitWorst, angle);
         if (l.deathCamActive && deathFirst < 0.0f) deathFirst = angle;
-        if (!killed && l.state == 1 && l.levelClock >= 22.0f) {
+        if (!killed && l.state == Level::RunState::Rail && l.levelClock >= 22.0f) {
             l.playerHurt(0, -1, true);  // the last player falls: the death camera
             killed = true;
         }
@@ -294,7 +295,7 @@ TEST_F(LevelSampleMission, TheDeathCameraSitsOnTheRailCamera) {
 // (with the checkpoint saved, when asked) in the rail state.
 std::function<void()> fallAfter(Level::Level& level, float clock, bool afterCheckpoint = false) {
     return [&level, clock, afterCheckpoint, fallen = false]() mutable {
-        if (fallen || level.state != 1 || level.levelClock < clock) return;
+        if (fallen || level.state != Level::RunState::Rail || level.levelClock < clock) return;
         if (afterCheckpoint && !Level::Level::checkpointSaved()) return;
         level.playerHurt(0, -1, true);
         fallen = true;
@@ -453,7 +454,7 @@ TEST_F(LevelSampleMission, AHotSeatTurnCountsNoBonusOfTheTurnBefore) {
         PlayerControls::instance()->types[1] = kControlsMouse;
         l.Level::Level::update();
         if (turns.empty() || turns.back() != l.turnPlayer) turns.push_back(l.turnPlayer);
-        if (l.state != 1 || !l.isPlayerIn(l.turnPlayer)) return;
+        if (l.state != Level::RunState::Rail || !l.isPlayerIn(l.turnPlayer)) return;
         if (!awarded && l.levelClock >= 4.5f) {
             l.awardBonus("HEAD", 0, Tolm::WString());
             awarded = true;

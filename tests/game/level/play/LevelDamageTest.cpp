@@ -229,7 +229,7 @@ TEST_F(LevelFixture, BonusesFindTheirDefinitionIgnoringCaseAndTheScoreFloorsAtZe
     EXPECT_EQ(player(0).mission.score, 50);
     EXPECT_EQ(player(1).mission.score, 0);
     EXPECT_EQ(level_->result, u"VICTORY");
-    EXPECT_EQ(level_->state, 3);
+    EXPECT_EQ(level_->state, Level::RunState::Ended);
 
     struct End {
         bool victory, cannotKill;
@@ -244,7 +244,7 @@ TEST_F(LevelFixture, BonusesFindTheirDefinitionIgnoringCaseAndTheScoreFloorsAtZe
     level_->awardBonus("SNIPER", 1, u"");
     EXPECT_TRUE(level_->bonusEntries[1].size() == 1u);
     level_->awardBonus("CANNOT_KILL", 1, u"");
-    EXPECT_EQ(level_->state, 4);
+    EXPECT_EQ(level_->state, Level::RunState::CannotKillFade);
     EXPECT_TRUE(level_->invulnerable);
     EXPECT_EQ(level_->bonusEntries[1].size(), 1u);
 }
@@ -277,9 +277,9 @@ TEST_F(LevelFixture, FootstepsFollowTheGroundAndTheRail) {
     Tolm::Sound_Buffer* step = reinterpret_cast<Tolm::Sound_Buffer*>(0x50);
     Level::footstepSets()["ground"] = {step};
     level_->playFootstep();
-    level_->state = 0;
+    level_->state = Level::RunState::Stage;
     level_->playFootstep();
-    level_->state = 1;
+    level_->state = Level::RunState::Rail;
     level_->ground = "null";
     level_->playFootstep();
     level_->ground = "sand";  // no such set

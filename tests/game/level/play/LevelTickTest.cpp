@@ -77,7 +77,7 @@ protected:
     // A stage holding the camera from start to end; the combat keeps it busy until told.
     void enterStage(float start, float end) {
         Level::Level& l = level();
-        l.state = 0;
+        l.state = Level::RunState::Stage;
         l.levelClock = start;
         l.stageLoopStart = start;
         l.stageLoopEnd = end;
@@ -129,7 +129,7 @@ TEST_F(LevelTick, StageIsLeftWhenTheLoopRestarts) {
         for (int t = 1; t <= 100 && left == 0; ++t) {
             combat->stageBusy = t <= c.busyTicks;
             tick();
-            if (level().state == 1) left = t;
+            if (level().state == Level::RunState::Rail) left = t;
         }
         EXPECT_EQ(left, expected);
         EXPECT_EQ(level().levelClock, c.end);
@@ -143,7 +143,7 @@ TEST_F(LevelTick, EndOfLevelStopsTheTickBeforeCameraCombatAndParticles) {
     tick();
     EXPECT_TRUE(level().finished);
     EXPECT_EQ(level().result, u"VICTORY");
-    EXPECT_EQ(level().state, 3);
+    EXPECT_EQ(level().state, Level::RunState::Ended);
     EXPECT_EQ(combat->count("update"), 0);
     EXPECT_EQ(level().particleTicks, particleTicks);
     EXPECT_EQ(level().pulse, pulse);
@@ -174,7 +174,7 @@ TEST_F(LevelTick, CoverBlendsInAndOutOverTwentyFiveTicks) {
     EXPECT_EQ(level().coverSide, -1);
     EXPECT_EQ(combat->enemyHoldMs, 500);
     EXPECT_EQ(combat->count("setWeaponCover"), 2) << "raised once, when the key came up";
-    EXPECT_EQ(level().state, 0) << "a busy stage holds the camera";
+    EXPECT_EQ(level().state, Level::RunState::Stage) << "a busy stage holds the camera";
 }
 
 TEST_F(LevelTick, CoverBreakerKeepsThePlayersOut) {
@@ -235,13 +235,14 @@ TEST_F(LevelTick, MissedGestureJumpsAndTakesItsFailure) {
     struct Case {
         const char* name;
         int failMode, failValue, qteResult;
-        int damage, state;
+        int damage;
+        Level::RunState state;
     } cases[] = {
-        {"damage", 1, 5, 1, 5, 1},
+        {"damage", 1, 5, 1, 5, Level::RunState::Rail},
         // The hit carries 16 bits: a larger damage is the most it holds, not a wrapped heal.
-        {"damage past 16 bits", 1, 40000, 1, 32767, 1},
-        {"passed anyway", 1, 5, 0, 0, 1},
-        {"kill", 2, 0, 1, 0, 2},
+        {"damage past 16 bits", 1, 40000, 1, 32767, Level::RunState::Rail},
+        {"passed anyway", 1, 5, 0, 0, Level::RunState::Rail},
+        {"kill", 2, 0, 1, 0, Level::RunState::KillCamera},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,10 +256,10 @@ TEST_F(LevelTick, MissedGestureJumpsAndTakesItsFailure) {
         level().qteResult = c.qteResult;
         tick(3);
         EXPECT_EQ(level().pathChoiceButton, -1);
-        EXPECT_NEAR(level().levelClock, c.state == 2 ? 12.51f : 12.5f, 0.011f);
+        EXPECT_NEAR(level().levelClock, c.state == Level::RunState::KillCamera ? 12.51f : 12.5f, 0.011f);
         EXPECT_EQ(GameState::instance()->players[0].damage, c.damage);
         EXPECT_EQ(level().state, c.state);
-        EXPECT_EQ(level().killCamActive, c.state == 2);
+        EXPECT_EQ(level().killCamActive, c.state == Level::RunState::KillCamera);
     }
 }
 
@@ -426,7 +427,7 @@ TEST_F(LevelTick, ViewerFastStartGoesThroughStages) {
     };
     level().setViewerOptions(false, false, false, true, false, false, 0, 5.0f);
     begin({stage(1.0f, 500.0f), stage(2.0f, 800.0f)});
-    EXPECT_EQ(level().state, 1);
+    EXPECT_EQ(level().state, Level::RunState::Rail);
     EXPECT_NEAR(level().levelClock, 5.0f, 0.05f);
     EXPECT_EQ(level().nextEvent, 2u);
 
@@ -652,7 +653,7 @@ TEST_F(LevelTick, KillCameraAndCannotKillFadeToTheirEnds) {
         } else {
             level().killCamActive = true;
             level().killCamEnd = 0.05f;
-            level().state = 2;
+            level().state = Level::RunState::KillCamera;
         }
         const float clock = level().levelClock;
         int ended = 0;
@@ -679,7 +680,7 @@ TEST_F(LevelTick, TheKillCameraAndTheFadeOfAFallEndTheRunOnce) {
     begin();
     level().killCamActive = true;
     level().killCamEnd = 0.0f;
-    level().state = 2;
+    level().state = Level::RunState::KillCamera;
     level().fadeValue = 1.0f;
     level().fadeActive = level().endAfterFade = true;
     Level::BonusEntry flying;
@@ -848,7 +849,7 @@ TEST_F(LevelTick, AVictoryDuringALostRunsEndDoesNotWin) {
          [](Level::Level& l, Tolm::Object*) {
              l.killCamActive = true;
              l.killCamEnd = 0.05f;
-             l.state = 2;
+             l.state = Level::RunState::KillCamera;
          },
          u"DEFEAT"},
         {"the cannot-kill fade, then the countdown", false,
