@@ -23,9 +23,6 @@ constexpr float kBobStep = 0.017951958f;
 constexpr float kTwoPi = 6.2831853f;
 constexpr float kPulseLimit = 0.07f;
 constexpr int kPauseCategories = kSoundEffect | kSoundMusic | kSoundVoice | kSoundAmbient;
-constexpr int kButtonSkip = 8;
-constexpr int kButtonPause = 5;
-constexpr int kButtonCover = 21;
 
 // Pressed in this poll and not in the previous one.
 bool pressed(int player, int button) {
@@ -329,11 +326,11 @@ void Level::tickCover() {
             if (!game.players[p].active || addExcepPlayers[p]) continue;
             for (int s = 0; s < 3; ++s) {
                 if (coverCameras[s].empty() || (coverSide != -1 && coverSide != s)) continue;
-                if (controls.isDown(p, kButtonCover + s)) {
+                if (controls.isDown(p, kButtonCoverLeft + s)) {
                     coverSide = s;
                     down = true;
                 }
-                if (controls.wasDown(p, kButtonCover + s)) held = true;
+                if (controls.wasDown(p, kButtonCoverLeft + s)) held = true;
             }
         }
     }

@@ -30,8 +30,6 @@
 namespace {
 
 constexpr int kMainPlayer = -2;
-constexpr int kSelectButton = 6;
-constexpr int kBackButton = 7;
 constexpr int kTickMs = 10;
 constexpr int kFadeToBlackMs = 500;
 constexpr float kRise = 0.025f;
@@ -218,8 +216,8 @@ void newMissionDebrif::readButtons() {
         if (leave || (backButton_ != nullptr && backButton_->wasClicked())) pendingResult = u"MISSIONLIST";
         return;
     }
-    if (freshPress(kSelectButton) && frameMoving == 0) pendingResult = u"START";
-    if (leave || (freshPress(kBackButton) && frameMoving == 0)) pendingResult = u"MISSIONLIST";
+    if (freshPress(kButtonSelect) && frameMoving == 0) pendingResult = u"START";
+    if (leave || (freshPress(kButtonBack) && frameMoving == 0)) pendingResult = u"MISSIONLIST";
 }
 
 void newMissionDebrif::updateTransition() {

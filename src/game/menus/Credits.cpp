@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kFadeMs = 350;
 constexpr int kMainPlayer = -2;
-constexpr int kSelectButton = 6;
 // The screen's top and bottom edges; a line this many font sizes beyond them cannot reach the
 // screen even wrapped over a few lines.
 constexpr float kTop = -1.0f;
@@ -91,7 +90,7 @@ void newCreditsModul::update() {
         layOutLines();
         // Without a line the list has passed the top as soon as it is shown.
         const bool passed = linePositions.empty() ? layout.allShown() : linePositions.back() < kTopEdge;
-        if (passed || PlayerControls::instance()->isDown(kMainPlayer, kSelectButton)) {
+        if (passed || PlayerControls::instance()->isDown(kMainPlayer, kButtonSelect)) {
             ending = true;
             layout.hideAll(kFadeMs);
         }

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kStatisticsToggle = 2;
 constexpr float kStatisticsStep = 1.0f / 60.0f;
 constexpr float kNeighbourStep = 0.025f;
 constexpr float kStatisticsSlide = 2.1f;
@@ -164,8 +163,8 @@ void newMainMenuModul::frameUpdate() {
         firstStart = 0;
     }
     const PlayerControls& controls = *PlayerControls::instance();
-    if (mainPlayerBound() && !controls.isDown(kGuiMainPlayer, kStatisticsToggle) &&
-        !controls.wasDown(kGuiMainPlayer, kStatisticsToggle))
+    if (mainPlayerBound() && !controls.isDown(kGuiMainPlayer, kButtonToggle) &&
+        !controls.wasDown(kGuiMainPlayer, kButtonToggle))
         padToggleArmed = 1;
 }
 
@@ -237,7 +236,7 @@ void newMainMenuModul::confirmExit() {
 void newMainMenuModul::updateProfileButtons() {
     if (guiFocusMode(-1) == kGuiPointerMode) {
         if (Elements::clicked(layout, u"BTN_PROFILESTATS")) statsPanelTarget = statsPanelTarget > 0.0f ? 0.0f : 1.0f;
-    } else if (mainPlayerBound() && mainPlayerPressed(kStatisticsToggle) && padToggleArmed != 0) {
+    } else if (mainPlayerBound() && mainPlayerPressed(kButtonToggle) && padToggleArmed != 0) {
         statsPanelTarget = statsPanelTarget > 0.0f ? 0.0f : 1.0f;
         padToggleArmed = 0;
     }

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kMainPlayer = -2;
-constexpr int kSelectButton = 6;
 constexpr int kFadeFromBlackMs = 500;
 constexpr int kNoticeMs = 2000;
 constexpr float kStep = 0.025f;
@@ -230,7 +229,7 @@ void newMissionSummary::readButtons() {
         return;
     }
     const PlayerControls& controls = *PlayerControls::instance();
-    if (controls.isDown(kMainPlayer, kSelectButton) && !controls.wasDown(kMainPlayer, kSelectButton))
+    if (controls.isDown(kMainPlayer, kButtonSelect) && !controls.wasDown(kMainPlayer, kButtonSelect))
         pendingResult = u"PLAY";
 }
 

@@ -27,8 +27,6 @@ int currentMissionEntry = -1;
 
 namespace {
 
-constexpr int kStatisticsToggle = 2;
-constexpr int kBack = 7;
 constexpr float kStatisticsStep = 1.0f / 60.0f;
 constexpr float kNeighbourStep = 0.025f;
 constexpr float kStatisticsSlide = 2.1f;
@@ -245,8 +243,8 @@ void newMissionsList::start() {
 
 void newMissionsList::frameUpdate() {
     const PlayerControls& controls = *PlayerControls::instance();
-    if (mainPlayerBound() && !controls.isDown(kGuiMainPlayer, kStatisticsToggle) &&
-        !controls.wasDown(kGuiMainPlayer, kStatisticsToggle))
+    if (mainPlayerBound() && !controls.isDown(kGuiMainPlayer, kButtonToggle) &&
+        !controls.wasDown(kGuiMainPlayer, kButtonToggle))
         padToggleArmed = 1;
 }
 
@@ -312,11 +310,11 @@ void newMissionsList::readButtons(Tolm::WString& pending) {
     if (mainPlayerPressed(kButtonSelect) && selected >= 0 && static_cast<size_t>(selected) < entries.size() &&
         entries[static_cast<size_t>(selected)].unlocked != 0 && frameMoving == 0)
         pending = u"CONTINUE";
-    if (mainPlayerPressed(kStatisticsToggle) && padToggleArmed != 0) {
+    if (mainPlayerPressed(kButtonToggle) && padToggleArmed != 0) {
         padToggleArmed = 0;
         toggleStatistics();
     }
-    if (leaving || (mainPlayerPressed(kBack) && frameMoving == 0)) pending = u"MAINMENU";
+    if (leaving || (mainPlayerPressed(kButtonBack) && frameMoving == 0)) pending = u"MAINMENU";
 }
 
 void newMissionsList::scrollAndSelect() {

@@ -28,7 +28,6 @@ constexpr int kReadyVector = 73;
 constexpr int kAimVector = 37;
 constexpr int kPoseMatrix = 35;
 constexpr int kStartCommand = 2;
-constexpr int kShootButton = 0;
 
 Tolm::WString targetName(int number) { return u"CANVAS_CalibrationTarget" + Tolm::widen(std::to_string(number)); }
 
@@ -116,7 +115,7 @@ void moveCalibrationModul::update() {
         layout.showAllExcept(kFadeMs, targetsFrom(2));
         phase = 2;
     }
-    if (phase == 2 && pointCount < kTargets && controls.isDown(player, kShootButton) &&
+    if (phase == 2 && pointCount < kTargets && controls.isDown(player, kButtonFire) &&
         pressDebounceMs == kDebounceMs) {
         recordShot(pointCount);
         ++pointCount;

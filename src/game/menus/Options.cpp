@@ -33,11 +33,6 @@ constexpr int kFadeMs = 350;
 constexpr float kPanelStep = 1.0f / 60.0f;
 constexpr float kVisibilityStep = 0.025f;
 constexpr float kLeaveStep = 0.04f;
-constexpr int kButtonSetDefault = 2;
-constexpr int kButtonMenu = 5;
-constexpr int kButtonBack = 7;
-constexpr int kButtonAccept = 8;
-constexpr int kButtonBackToMenu = 26;
 
 const char16_t* const kTabs[4] = {u"BTN_DISPLAY", u"BTN_AUDIO", u"BTN_CONTROLS", u"BTN_CONTROLSHELP"};
 // The command and hint buttons in their slide order.
@@ -386,13 +381,13 @@ void newOptions::handleCommands() {
     const bool quitAsked =
         inGame != 0 && focus && PlayerControls::instance()->isDown(kGuiMainPlayer, kButtonBackToMenu);
     if ((frameStill && !focus && clicked(u"BTN_OK")) || (focus && freshPress(kButtonAccept) && frameStill) ||
-        (inGame != 0 && focus && freshPress(kButtonMenu) && !quitAsked))
+        (inGame != 0 && focus && freshPress(kButtonPause) && !quitAsked))
         accept();
     if ((frameStill && (GameState::instance()->mainPlayerChanged != 0 || (!focus && clicked(u"BTN_CANCEL")))) ||
-        (focus && freshPress(kButtonBack) && frameStill) || (inGame != 0 && !focus && freshPress(kButtonMenu)))
+        (focus && freshPress(kButtonBack) && frameStill) || (inGame != 0 && !focus && freshPress(kButtonPause)))
         cancel();
     if (page != kPageControllerSets && page != kPageControlsHelp &&
-        ((!focus && clicked(u"BTN_SETDEFAULT")) || (focus && freshPress(kButtonSetDefault))))
+        ((!focus && clicked(u"BTN_SETDEFAULT")) || (focus && freshPress(kButtonToggle))))
         setDefaults();
     // Only a new press asks: quit held on from an answered prompt, or from the pause that opened
     // this screen, asks nothing until it is let go.

@@ -17,8 +17,6 @@ constexpr int kTickMs = 10;
 constexpr int kRepeatDelayMs = 300;
 constexpr int kRepeatPeriodMs = 100;
 constexpr int kSelectCooldownMs = 100;
-constexpr int kStepDown = 24;
-constexpr int kStepUp = 25;
 
 // The buttons of a page's rows, by target page; empty where rows take no button.
 const std::vector<const char16_t*>& rowButtons(int targetPage) {
@@ -61,13 +59,13 @@ bool freshSelect() {
 // One press of a step button gives one step: the latch holds until the button is released.
 int latchedStep(uint8_t& decreaseLatch, uint8_t& increaseLatch) {
     int step = 0;
-    if (down(kStepDown)) {
+    if (down(kButtonStepDown)) {
         if (decreaseLatch == 0) step -= 1;
         decreaseLatch = 1;
     } else {
         decreaseLatch = 0;
     }
-    if (down(kStepUp)) {
+    if (down(kButtonStepUp)) {
         if (increaseLatch == 0) step += 1;
         increaseLatch = 1;
     } else {

@@ -19,7 +19,6 @@ namespace {
 constexpr int kFadeMs = 350;
 constexpr int kTickMs = 10;
 constexpr int kMainPlayer = -2;
-constexpr int kSelectButton = 6;
 // Above this the music is turned down under the voice.
 constexpr float kDuckAbove = 0.3f;
 
@@ -97,7 +96,7 @@ void plotScreen::start() {
 
 void plotScreen::update() {
     if (inputDelayMs < kInputDelayMs) inputDelayMs = static_cast<int16_t>(inputDelayMs + kTickMs);
-    if (PlayerControls::instance()->isDown(kMainPlayer, kSelectButton) && inputDelayMs >= kInputDelayMs) waitMode = 0;
+    if (PlayerControls::instance()->isDown(kMainPlayer, kButtonSelect) && inputDelayMs >= kInputDelayMs) waitMode = 0;
     layout.updateAll();
     // Without the text label the page counts as shown and hidden alike.
     const bool textShown = text_ == nullptr || text_->isShown();

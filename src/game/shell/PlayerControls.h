@@ -11,6 +11,7 @@
 
 #include "engine/math/Screen.h"
 #include "engine/math/Vector.h"
+#include "game/shell/LogicalButtons.h"
 #include "game/shell/Singleton.h"
 
 namespace Tolm {
@@ -24,13 +25,6 @@ constexpr int kControlsAimedA = 2;  // aimed pointer devices: handled, never det
 constexpr int kControlsAimedB = 3;
 constexpr int kControlsMouse = 4;
 constexpr int kControlsOtherPad = 12;  // a pad with another button layout: handled, never detected
-
-// Logical buttons with a fixed meaning for the GUI.
-constexpr int kButtonSelect = 6;
-constexpr int kButtonDown = 11;
-constexpr int kButtonUp = 12;
-constexpr int kButtonLeft = 13;
-constexpr int kButtonRight = 14;
 
 struct DeviceBinding {
     int device = -1;

@@ -29,9 +29,6 @@ namespace {
 
 constexpr float kPanelStep = 0.025f;
 constexpr float kMainMenuStep = 0.02f;
-constexpr int kBack = 7;
-constexpr int kDown = 11;
-constexpr int kUp = 12;
 constexpr int kPageStep = 5;
 constexpr int kRepeatStart = 30;
 constexpr int kRepeatPeriod = 10;
@@ -168,7 +165,7 @@ void newHallOfFame::readButtons(Tolm::WString& result) {
         if (leaving || clicked(layout, u"BTN_BACK")) result = u"BACK";
         return;
     }
-    if (leaving || (mainPlayerPressed(kBack) && frameMoving == 0)) result = u"BACK";
+    if (leaving || (mainPlayerPressed(kButtonBack) && frameMoving == 0)) result = u"BACK";
 }
 
 void newHallOfFame::pageBy(int step) {
@@ -184,8 +181,8 @@ void newHallOfFame::page() {
     }
     const PlayerControls& controls = *PlayerControls::instance();
     HallPagingRepeat& repeat = hallPagingRepeat();
-    const bool up = controls.isDown(kGuiMainPlayer, kUp);
-    const bool down = controls.isDown(kGuiMainPlayer, kDown);
+    const bool up = controls.isDown(kGuiMainPlayer, kButtonUp);
+    const bool down = controls.isDown(kGuiMainPlayer, kButtonDown);
     if (!repeat.latch && !entries.empty()) {
         if (up) {
             pageBy(-kPageStep);

@@ -24,10 +24,6 @@ namespace {
 
 constexpr float kPanelStep = 0.025f;
 constexpr unsigned kEscapeKey = 27;
-constexpr int kBack = 7;
-constexpr int kAchievements = 2;
-constexpr int kDown = 11;
-constexpr int kUp = 12;
 // Focus mode scrolls by three ranks; a held button steps again after 30 ticks, then every 10.
 constexpr int kFocusStep = 3;
 constexpr int kRepeatStart = 30;
@@ -136,8 +132,8 @@ void newRanks::readButtons(Tolm::WString& result) {
     }
     if (leaving) result = u"BACK";
     if (frameMoving != 0) return;
-    if (mainPlayerPressed(kBack)) result = u"BACK";
-    if (mainPlayerPressed(kAchievements)) result = u"ACHIEVEMENTS";
+    if (mainPlayerPressed(kButtonBack)) result = u"BACK";
+    if (mainPlayerPressed(kButtonToggle)) result = u"ACHIEVEMENTS";
 }
 
 void newRanks::scrollBy(int step) {
@@ -152,8 +148,8 @@ void newRanks::scrollWithButtons() {
         return;
     }
     const PlayerControls& controls = *PlayerControls::instance();
-    const bool down = controls.isDown(kGuiMainPlayer, kDown);
-    const bool up = controls.isDown(kGuiMainPlayer, kUp);
+    const bool down = controls.isDown(kGuiMainPlayer, kButtonDown);
+    const bool up = controls.isDown(kGuiMainPlayer, kButtonUp);
     if (!down && !up) {
         heldTicks = 0;
         return;

@@ -8,6 +8,7 @@
 
 #include "ScreensFixture.h"
 #include "game/shell/GuiState.h"
+#include "game/shell/LogicalButtons.h"
 
 namespace ProfileScreensTest {
 namespace {
@@ -225,10 +226,10 @@ TEST_F(AchievementsScreen, BackAnswersFromEitherModeButNotWhileTheFrameMoves) {
     guiFocusMode(kGuiFocusMode);
     open();
     moveFrame();
-    tick(screen(), {7});
+    tick(screen(), {kButtonBack});
     EXPECT_FALSE(screen().finished);
     ticksUntilShown(screen());
-    tick(screen(), {7});
+    tick(screen(), {kButtonBack});
     EXPECT_EQ(screen().result, u"BACK");
 
     guiFocusMode(kGuiPointerMode);

@@ -10,6 +10,7 @@
 
 #include "ScreensFixture.h"
 #include "game/shell/GuiState.h"
+#include "game/shell/LogicalButtons.h"
 #include "input/InputEvents.h"
 
 namespace ProfileScreensTest {
@@ -96,16 +97,16 @@ TEST_F(RanksScreen, HeldFocusButtonsScrollByThreeAtOnceAfterThirtyTicksThenEvery
     std::map<int, int> steps;  // tick -> scroll after it
     for (int t = 0; t < 45; ++t) {
         const int before = screen().scroll;
-        tick(screen(), {12});
+        tick(screen(), {kButtonUp});
         if (screen().scroll != before) steps[t] = screen().scroll;
     }
     EXPECT_EQ(steps, (std::map<int, int>{{0, 3}, {30, 6}, {40, 9}}));
     tick(screen());
-    tick(screen(), {11});
+    tick(screen(), {kButtonDown});
     EXPECT_EQ(screen().scroll, 6) << "a new press steps at once";
-    ticks(screen(), 40, {11});
+    ticks(screen(), 40, {kButtonDown});
     EXPECT_EQ(screen().scroll, 0) << "never below 0";
-    ticks(screen(), 200, {12});
+    ticks(screen(), 200, {kButtonUp});
     EXPECT_EQ(screen().scroll, 11) << "never past the last nine";
 
     // The pointer's buttons step by one.

@@ -12,6 +12,7 @@
 #include "game/combat/weapons/PlayerWeapons.h"
 #include "game/menus/MenuScreens.h"
 #include "game/shell/GuiState.h"
+#include "game/shell/LogicalButtons.h"
 
 namespace ProfileScreensTest {
 namespace {
@@ -101,8 +102,8 @@ TEST_F(UpgradeTree, APressThatMeetsAResetBuysOnlyTheTierThatIsNextAfterIt) {
     player().profile.upgrades[2] = {1, 2};
     open(1);
     ASSERT_TRUE(slot(13)->isFocused());
-    tick(screen(), {6});
-    tick(screen(), {6, 8});
+    tick(screen(), {kButtonSelect});
+    tick(screen(), {kButtonSelect, kButtonReset});
     EXPECT_EQ(newUpgradeTree::nextTier(player().profile, 1), 2) << "no tier skipped";
     EXPECT_EQ(player().profile.armoryPoints, 2) << "the refund, and no point spent";
     PlayerProfile fresh;
@@ -186,12 +187,12 @@ TEST_F(UpgradeTree, RankUpModesLastPointTurnsSelectIntoTheWayOn) {
     setData(rankFile({0, 50}), achievementFile(10));
     open(1);
     ASSERT_TRUE(slot(12)->isFocused());
-    ticks(screen(), 3, {6});
+    ticks(screen(), 3, {kButtonSelect});
     EXPECT_EQ(player().profile.armoryPoints, 0);
     EXPECT_EQ(select->caption(), u"A Continue");
     EXPECT_FALSE(screen().finished) << "the press that bought goes no further";
     tick(screen());
-    tick(screen(), {6});
+    tick(screen(), {kButtonSelect});
     EXPECT_EQ(screen().result, u"BACK");
 }
 
