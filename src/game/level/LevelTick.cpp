@@ -26,8 +26,7 @@ constexpr int kPauseCategories = kSoundEffect | kSoundMusic | kSoundVoice | kSou
 
 // Pressed in this poll and not in the previous one.
 bool pressed(int player, int button) {
-    const PlayerControls& controls = *PlayerControls::instance();
-    return controls.isDown(player, button) && !controls.wasDown(player, button);
+    return PlayerControls::instance()->pressedNow(player, button);
 }
 
 float frames(Tolm::Object* model) { return model != nullptr ? model->frameCount() : 0.0f; }

@@ -40,8 +40,7 @@ const char* const kScreen = "newMissionDebrif";
 const Tolm::WString& text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
 
 bool freshPress(int button) {
-    const PlayerControls& controls = *PlayerControls::instance();
-    return controls.isDown(kMainPlayer, button) && !controls.wasDown(kMainPlayer, button);
+    return PlayerControls::instance()->pressedNow(kMainPlayer, button);
 }
 
 int currentMissionId() {

@@ -229,7 +229,7 @@ void newMissionSummary::readButtons() {
         return;
     }
     const PlayerControls& controls = *PlayerControls::instance();
-    if (controls.isDown(kMainPlayer, kButtonSelect) && !controls.wasDown(kMainPlayer, kButtonSelect))
+    if (controls.pressedNow(kMainPlayer, kButtonSelect))
         pendingResult = u"PLAY";
 }
 

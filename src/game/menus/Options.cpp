@@ -89,8 +89,7 @@ bool newOptions::clicked(const char16_t* elementName) const {
 }
 
 bool newOptions::freshPress(int logicalButton) {
-    const PlayerControls& controls = *PlayerControls::instance();
-    return controls.isDown(kGuiMainPlayer, logicalButton) && !controls.wasDown(kGuiMainPlayer, logicalButton);
+    return PlayerControls::instance()->pressedNow(kGuiMainPlayer, logicalButton);
 }
 
 Tolm::WString newOptions::show(Modul* parentScreen, bool withParentDrawn, bool withParentUpdated, bool inLevel) {

@@ -52,8 +52,7 @@ int rowLimit(int targetPage) {
 bool down(int logicalButton) { return PlayerControls::instance()->isDown(kGuiMainPlayer, logicalButton); }
 
 bool freshSelect() {
-    const PlayerControls& controls = *PlayerControls::instance();
-    return controls.isDown(kGuiMainPlayer, kButtonSelect) && !controls.wasDown(kGuiMainPlayer, kButtonSelect);
+    return PlayerControls::instance()->pressedNow(kGuiMainPlayer, kButtonSelect);
 }
 
 // One press of a step button gives one step: the latch holds until the button is released.

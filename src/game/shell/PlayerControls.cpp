@@ -251,6 +251,9 @@ void PlayerControls::updatePadPointer(int player) {
 
 bool PlayerControls::isDown(int player, int button) const { return askButton(current, player, button); }
 bool PlayerControls::wasDown(int player, int button) const { return askButton(previous, player, button); }
+bool PlayerControls::pressedNow(int player, int button) const {
+    return isDown(player, button) && !wasDown(player, button);
+}
 
 int PlayerControls::deviceType(int player) const { return validPlayer(player) ? types[player] : kControlsNone; }
 DeviceBinding PlayerControls::deviceBinding(int player) const {

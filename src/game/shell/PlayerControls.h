@@ -55,6 +55,8 @@ public:
     // no main player, or a button outside 0..31 answers false.
     bool isDown(int player, int button) const;
     bool wasDown(int player, int button) const;
+    // Down in this poll and not in the previous one.
+    bool pressedNow(int player, int button) const;
     // 0 for a player outside 0..3.
     int deviceType(int player) const;
     DeviceBinding deviceBinding(int player) const;

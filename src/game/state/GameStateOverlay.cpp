@@ -80,7 +80,7 @@ int GameState::updatePlayersMasked(Modul* screen, const uint8_t mask[kPlayers], 
         PlayerInfo& info = players[p];
         if (info.active == 0 || controls->deviceType(p) == kControlsNone) continue;
         anyWithController = true;
-        if (controls->isDown(p, kButtonSchema) && !controls->wasDown(p, kButtonSchema)) {
+        if (controls->pressedNow(p, kButtonSchema)) {
             info.schemaNoticeTimerMs = 0;
             info.profile.controlSchema = info.profile.controlSchema == 0 ? 1 : 0;
             schemaQueue.push_back(p);
