@@ -8,6 +8,7 @@
 #include "game/level/Bonus.h"
 #include "game/level/Level.h"
 #include "game/shell/Fonts.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/GameState.h"
 
@@ -68,7 +69,7 @@ void Level::updateBonusPopups() {
                 entry.timeMs = Tolm::oneTickLess(entry.timeMs);
                 if (entry.timeMs < 0) {
                     entry.state = BonusPopupState::Holding;
-                    entry.timeMs = Tolm::tuningInt(20);
+                    entry.timeMs = Tolm::tuningInt(Tolm::kTuningBonusHoldMs);
                 }
                 break;
             }
@@ -76,7 +77,7 @@ void Level::updateBonusPopups() {
                 entry.timeMs = Tolm::oneTickLess(entry.timeMs);
                 if (entry.timeMs < 0) {
                     entry.state = BonusPopupState::Leaving;
-                    entry.timeMs = Tolm::tuningInt(19);
+                    entry.timeMs = Tolm::tuningInt(Tolm::kTuningBonusLeaveMs);
                     entry.step = entry.timeMs != 0 ? 10.0f / static_cast<float>(entry.timeMs) : 0.0f;
                 }
                 break;
@@ -98,7 +99,7 @@ void Level::updateBonusPopups() {
 }
 
 void Level::drawBonusPopups() {
-    const float growth = Tolm::tuningFloat(21);
+    const float growth = Tolm::tuningFloat(Tolm::kTuningBonusGrowth);
     const auto bonusFont = Tolm::fontTable.find(u"Bonus");
     const Tolm::FontRecord baseFont = bonusFont != Tolm::fontTable.end() ? bonusFont->second : Tolm::FontRecord{};
     for (int p = 0; p < kPlayers; ++p) {

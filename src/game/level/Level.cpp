@@ -12,6 +12,7 @@
 #include "game/shell/PlayerControls.h"
 #include "game/shell/PointerFreeze.h"
 #include "game/shell/RunMode.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/GameState.h"
 
@@ -165,7 +166,7 @@ void Level::start() {
     // in a run before; the run begins as the level was loaded.
     hudShown = true;
     if (!vignettes.empty()) vignette = vignettes.front().image;
-    footstepVolume = Tolm::tuningFloat(41);
+    footstepVolume = Tolm::tuningFloat(Tolm::kTuningFootstepVolume);
     coverBroken() = false;
     distances = LevelDistances{};
     endCountdown = skipTarget = -1.0f;

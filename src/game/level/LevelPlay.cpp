@@ -12,6 +12,7 @@
 #include "engine/math/Screen.h"
 #include "game/level/Bonus.h"
 #include "game/level/Level.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/GameState.h"
 
@@ -119,7 +120,7 @@ void Level::heroHit(float x, float y, int variantBase, int variantRange, bool ho
     GameState& game = *GameState::instance();
     if (holdFire && combat) {
         const int level = std::clamp(levelNumber, 0, 23);  // already the 0-based mission index
-        combat->holdEnemyFire(Tolm::tuningInt(202 + level));
+        combat->holdEnemyFire(Tolm::tuningInt(Tolm::kTuningFirstEnemyFireHold + level));
     }
     float least = 100.0f;
     std::vector<int> candidates;
@@ -226,7 +227,7 @@ void Level::awardBonus(const std::string& bonus, int player, const Tolm::WString
     for (size_t i = 0; i < defs.size(); ++i)
         if (sameIgnoringCase(defs[i].name, bonus)) entry.definition = static_cast<int32_t>(i);
     if (entry.definition >= 0) entry.points = defs[static_cast<size_t>(entry.definition)].points;
-    entry.timeMs = Tolm::tuningInt(18);
+    entry.timeMs = Tolm::tuningInt(Tolm::kTuningBonusGrowMs);
     entry.step = entry.timeMs != 0 ? 10.0f / static_cast<float>(entry.timeMs) : 0.0f;
     entry.text = text;
     bonusEntries[player].push_back(entry);

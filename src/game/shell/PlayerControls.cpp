@@ -7,6 +7,7 @@
 #include "game/shell/GuiState.h"
 #include "game/shell/PointerFreeze.h"
 #include "game/shell/ShellGame.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 #include "input/Devices.h"
 #include "input/Input.h"
@@ -280,15 +281,15 @@ void PlayerControls::clearPointer(int player) {
 
 void PlayerControls::setPadSensitivity(int player, int level) {
     if (!validPlayer(player)) return;
-    const float x = Tolm::tuningFloat(32), y = Tolm::tuningFloat(34);
-    padSpeedX[player] = x + (Tolm::tuningFloat(31) - x) / 10.0f * static_cast<float>(level);
-    padSpeedY[player] = y + (Tolm::tuningFloat(33) - y) / 10.0f * static_cast<float>(level);
+    const float x = Tolm::tuningFloat(Tolm::kTuningPadSpeedXSlow), y = Tolm::tuningFloat(Tolm::kTuningPadSpeedYSlow);
+    padSpeedX[player] = x + (Tolm::tuningFloat(Tolm::kTuningPadSpeedXFast) - x) / 10.0f * static_cast<float>(level);
+    padSpeedY[player] = y + (Tolm::tuningFloat(Tolm::kTuningPadSpeedYFast) - y) / 10.0f * static_cast<float>(level);
 }
 
 void PlayerControls::setMouseSensitivity(int player, int level) {
     if (!validPlayer(player)) return;
-    const float low = Tolm::tuningFloat(36);
-    mouseSpeed[player] = low + (Tolm::tuningFloat(35) - low) * static_cast<float>(level) / 10.0f;
+    const float low = Tolm::tuningFloat(Tolm::kTuningMouseSpeedSlow);
+    mouseSpeed[player] = low + (Tolm::tuningFloat(Tolm::kTuningMouseSpeedFast) - low) * static_cast<float>(level) / 10.0f;
 }
 
 void PlayerControls::setVibration(int player, bool on) {
