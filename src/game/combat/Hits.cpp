@@ -180,7 +180,7 @@ bool SpawnPoint::hit(const Tolm::Matrix44& shot, int player, const std::vector<Z
         const float points = static_cast<float>(t->points) * (headShot ? 2.0f : 1.0f);
         const float scale = activePlayers() == 1 ? 1.0f : Tolm::tuningFloat(Tolm::kTuningMultiPlayerScore);
         const double added = static_cast<double>(points * scale);
-        p->mission.score = Tolm::saturatingInt(static_cast<double>(p->mission.score) + added);
+        p->mission.addPoints(added);
     }
 
     ++deaths;

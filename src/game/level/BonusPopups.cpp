@@ -87,8 +87,7 @@ void Level::updateBonusPopups() {
                 entry.timeMs = Tolm::oneTickLess(entry.timeMs);
                 if (entry.timeMs < 0) {
                     // Entries finish in award order: the first is the one that landed.
-                    int32_t& score = game.players[p].mission.score;
-                    score = scoreWithBonus(score, entries.front().points);
+                    game.players[p].mission.addPoints(entries.front().points, MissionRecord::ScoreFloor::Zero);
                     entries.erase(entries.begin());
                     continue;
                 }

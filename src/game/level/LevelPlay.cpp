@@ -205,8 +205,7 @@ void Level::endLevel(bool victory, bool cannotKill) {
     GameState& game = *GameState::instance();
     for (int p = 0; p < kPlayers; ++p) {
         for (const BonusEntry& entry : bonusEntries[p]) {
-            int32_t& score = game.players[p].mission.score;
-            score = scoreWithBonus(score, entry.points);
+            game.players[p].mission.addPoints(entry.points, MissionRecord::ScoreFloor::Zero);
         }
     }
     finishWith(victory ? u"VICTORY" : (cannotKill ? u"CANNOT_KILL_DEFEAT" : u"DEFEAT"));
