@@ -12,6 +12,7 @@
 #include "engine/math/Screen.h"
 #include "game/level/Bonus.h"
 #include "game/level/Level.h"
+#include "game/shell/ScreenResults.h"
 #include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/GameState.h"
@@ -49,8 +50,8 @@ Tolm::WString Level::play(bool continueFromCheckpoint_, Modul* parent_) {
         anyActive = true;
         turnPlayer = slot;
         const Tolm::WString result = run(parent_, true, false);
-        overall = (overall == u"VICTORY" || result == u"VICTORY") ? Tolm::WString(u"VICTORY") : result;
-        if (result == u"END") {
+        overall = (overall == kResultVictory || result == kResultVictory) ? Tolm::WString(kResultVictory) : result;
+        if (result == kResultEnd) {
             for (int later = slot + 1; later < kPlayers; ++later) game.players[later].mission = MissionRecord{};
             break;
         }
@@ -208,7 +209,7 @@ void Level::endLevel(bool victory, bool cannotKill) {
             game.players[p].mission.addPoints(entry.points, MissionRecord::ScoreFloor::Zero);
         }
     }
-    finishWith(victory ? u"VICTORY" : (cannotKill ? u"CANNOT_KILL_DEFEAT" : u"DEFEAT"));
+    finishWith(victory ? kResultVictory : (cannotKill ? kResultCannotKillDefeat : kResultDefeat));
 }
 
 void Level::awardBonus(const std::string& bonus, int player, const Tolm::WString& text) {

@@ -10,6 +10,7 @@
 #include "game/level/Level.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
 #include "scene/object/Object.h"
@@ -64,7 +65,7 @@ void Level::update() {
     GameState& game = *GameState::instance();
     // The main menu clears the flag; the level only leaves.
     if (game.mainPlayerChanged != 0) {
-        finishWith(u"MAINPLAYER_CHANGED");
+        finishWith(kResultMainPlayerChanged);
         return;
     }
     tickSpecialCameras();
@@ -590,9 +591,9 @@ bool Level::tickPause() {
         controls->holdBackNewPresses();
         audio->pauseCategories(kPauseCategories, false);
         pointerFrozen = false;
-        if (answer == u"END") {
+        if (answer == kResultEnd) {
             menus->fadeOut(this, 500);
-            finishWith(u"END");
+            finishWith(kResultEnd);
             return false;
         }
     }

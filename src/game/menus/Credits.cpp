@@ -9,6 +9,7 @@
 #include "game/menus/LayoutElements.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void newCreditsModul::update() {
         SoundManager& sounds = *SoundManager::instance();
         sounds.stopCategories(kSoundMusic);
         music("ost/menu.ogg");
-        finish(u"DONE");
+        finish(kResultDone);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "game/shell/GuiState.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/shell/ShellClock.h"
 #include "game/state/GameState.h"
 #include "game/state/NoWiiMoteModul.h"
@@ -286,7 +287,7 @@ void LoadingModul::workLoading() {
 
     if (hidden(logos.back()) && hidden(background)) {
         if (loaded && mode != "INGAME") {
-            finish(u"Load Successful");
+            finish(kResultLoadSuccessful);
             return;
         }
         markerShown = 1;
@@ -320,12 +321,12 @@ void LoadingModul::workLoading() {
                                                           false, false, false);
                 game.mainPlayerChanged = 1;
                 Fade::instance()->fadeOut(this, false, kScreenFadeMs);
-                finish(u"MAINPLAYER_CHANGED");
+                finish(kResultMainPlayerChanged);
                 return;
             }
             if (mode == "AFTERGAME" || mode == "STARTING") {
                 Fade::instance()->fadeOut(this, false, kScreenFadeMs);
-                finish(u"Load Successful");
+                finish(kResultLoadSuccessful);
                 return;
             }
             if (mode == "INGAME") {
@@ -335,7 +336,7 @@ void LoadingModul::workLoading() {
                 setLabel(u"LABEL_Wait", off ? Tolm::WString() : text(u"PC_PressContinue"), -1, 1);
                 if (controls.isDown(kGuiMainPlayer, kButtonSelect)) {
                     Fade::instance()->fadeOut(this, false, kScreenFadeMs);
-                    finish(u"Load Successful");
+                    finish(kResultLoadSuccessful);
                     return;
                 }
             }

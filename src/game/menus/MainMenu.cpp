@@ -17,6 +17,7 @@
 #include "game/shell/GuiState.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 #include "startup/ExitAtOnce.h"
 
@@ -197,12 +198,12 @@ void newMainMenuModul::update() {
     Tolm::WString answer;
     if (menus.staggerAnimationDone(this) && panelVisibility >= 1.0f) {
         game.updatePlayers(this);
-        if (Elements::clicked(layout, u"BTN_PLAY")) answer = u"PLAY";
-        if (Elements::clicked(layout, u"BTN_HALL")) answer = u"HALL";
+        if (Elements::clicked(layout, u"BTN_PLAY")) answer = kResultPlay;
+        if (Elements::clicked(layout, u"BTN_HALL")) answer = kResultHall;
         if (frameMoving == 0) {
-            if (Elements::clicked(layout, u"BTN_RANKS")) answer = u"RANKS";
-            if (Elements::clicked(layout, u"BTN_ARMORY")) answer = u"ARMORY";
-            if (Elements::clicked(layout, u"BTN_OPTIONS")) answer = u"OPTIONS";
+            if (Elements::clicked(layout, u"BTN_RANKS")) answer = kResultRanks;
+            if (Elements::clicked(layout, u"BTN_ARMORY")) answer = kResultArmory;
+            if (Elements::clicked(layout, u"BTN_OPTIONS")) answer = kResultOptions;
         }
         if (Elements::clicked(layout, u"BTN_EXIT")) confirmExit();
     }
@@ -230,7 +231,7 @@ void newMainMenuModul::confirmExit() {
     const Tolm::WString answer = popup->showTwoButtons(text(u"Quit?"), text(u"Yes"), text(u"No"), this,
                                                        PopupModul::kFocusRight, true, false, false, true);
     // Every save is written when it happens, so nothing is lost by ending here.
-    if (answer == u"LEFT") Tolm::exitAtOnce(0);
+    if (answer == kAnswerLeft) Tolm::exitAtOnce(0);
 }
 
 void newMainMenuModul::updateProfileButtons() {

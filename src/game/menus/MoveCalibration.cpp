@@ -9,6 +9,7 @@
 #include "game/menus/Fade.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
 
@@ -127,7 +128,7 @@ void moveCalibrationModul::update() {
             if (ElementGUI* next = layout.element(targetName(pointCount + 1))) next->show(kFadeMs);
         }
     }
-    if (phase == 2 && layout.allHidden()) finish(u"DONE");
+    if (phase == 2 && layout.allHidden()) finish(kResultDone);
 }
 
 void moveCalibrationModul::recordShot(int index) {

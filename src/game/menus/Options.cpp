@@ -21,6 +21,7 @@
 #include "game/shell/GuiState.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/shell/ShellClock.h"
 #include "game/state/GameState.h"
 
@@ -395,7 +396,7 @@ void newOptions::handleCommands() {
 
 void newOptions::accept() {
     GameState& state = *GameState::instance();
-    pendingResult = u"MAINMENU";
+    pendingResult = kResultMainMenu;
     panelTarget = 0.0f;
     if (controlBlockDirty != 0) controlBlocks[static_cast<size_t>(editedPlayer)] = ControlBlock::from(working);
     const int main = state.mainPlayerIndex;
@@ -425,7 +426,7 @@ void newOptions::accept() {
 
 void newOptions::cancel() {
     GameState& state = *GameState::instance();
-    pendingResult = u"MAINMENU";
+    pendingResult = kResultMainMenu;
     panelTarget = 0.0f;
     state.applyOptions(state.mainPlayer().profile.options);
     for (int p = 0; p < 4; ++p)
@@ -446,8 +447,8 @@ void newOptions::askBackToMenu() {
     const Tolm::WString answer = popup->showTwoButtons(
         Tolm::localisation.text(u"Quit?"), Tolm::localisation.text(u"Yes"), Tolm::localisation.text(u"No"), this,
         PopupModul::kFocusLeft, true, false, false, false);
-    if (answer != u"LEFT") return;
-    pendingResult = u"END";
+    if (answer != kAnswerLeft) return;
+    pendingResult = kResultEnd;
     SoundManager::instance()->stopCategories(kSoundAllCategories);
     panelTarget = 0.0f;
 }

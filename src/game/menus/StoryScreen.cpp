@@ -13,6 +13,7 @@
 #include "game/menus/LayoutElements.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ void plotScreen::update() {
         layout.hideAll(kFadeMs);
         closing = true;
     }
-    if (closing && textHidden) finish(u"DONE");
+    if (closing && textHidden) finish(kResultDone);
 }
 
 void plotScreen::render() { layout.drawAll(); }

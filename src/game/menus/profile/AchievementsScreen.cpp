@@ -19,6 +19,7 @@
 #include "game/profiles/AchievementTable.h"
 #include "game/shell/GuiState.h"
 #include "game/shell/LogicalButtons.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 
 using namespace Elements;
@@ -246,10 +247,10 @@ void newAchievements::update() {
 void newAchievements::readBackButton() {
     const bool leaving = GameState::instance()->mainPlayerChanged != 0;
     if (!focusMode()) {
-        if (leaving || clicked(layout, u"BTN_BACK")) pendingResult = u"BACK";
+        if (leaving || clicked(layout, u"BTN_BACK")) pendingResult = kResultBack;
         return;
     }
-    if (leaving || (mainPlayerPressed(kButtonBack) && frameMoving == 0)) pendingResult = u"BACK";
+    if (leaving || (mainPlayerPressed(kButtonBack) && frameMoving == 0)) pendingResult = kResultBack;
 }
 
 void newAchievements::scroll() {

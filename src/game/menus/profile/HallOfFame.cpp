@@ -19,6 +19,7 @@
 #include "game/menus/profile/ScreenElements.h"
 #include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/shell/ShellClock.h"
 #include "game/state/GameState.h"
 
@@ -162,10 +163,10 @@ void newHallOfFame::update() {
 void newHallOfFame::readButtons(Tolm::WString& result) {
     const bool leaving = GameState::instance()->mainPlayerChanged != 0;
     if (!focusMode()) {
-        if (leaving || clicked(layout, u"BTN_BACK")) result = u"BACK";
+        if (leaving || clicked(layout, u"BTN_BACK")) result = kResultBack;
         return;
     }
-    if (leaving || (mainPlayerPressed(kButtonBack) && frameMoving == 0)) result = u"BACK";
+    if (leaving || (mainPlayerPressed(kButtonBack) && frameMoving == 0)) result = kResultBack;
 }
 
 void newHallOfFame::pageBy(int step) {

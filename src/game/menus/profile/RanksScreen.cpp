@@ -13,6 +13,7 @@
 #include "game/menus/profile/ScreenElements.h"
 #include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
 #include "startup/ExitInOrder.h"
@@ -123,17 +124,17 @@ void newRanks::update() {
 void newRanks::readButtons(Tolm::WString& result) {
     const bool leaving = GameState::instance()->mainPlayerChanged != 0;
     if (!focusMode()) {
-        if (leaving || clicked(layout, u"BTN_BACK")) result = u"BACK";
+        if (leaving || clicked(layout, u"BTN_BACK")) result = kResultBack;
         if (clicked(layout, u"BTN_ACHIEVEMENTS") || guiAchievementsClicked()) {
-            result = u"ACHIEVEMENTS";
+            result = kResultAchievements;
             guiAchievementsClicked() = false;
         }
         return;
     }
-    if (leaving) result = u"BACK";
+    if (leaving) result = kResultBack;
     if (frameMoving != 0) return;
-    if (mainPlayerPressed(kButtonBack)) result = u"BACK";
-    if (mainPlayerPressed(kButtonToggle)) result = u"ACHIEVEMENTS";
+    if (mainPlayerPressed(kButtonBack)) result = kResultBack;
+    if (mainPlayerPressed(kButtonToggle)) result = kResultAchievements;
 }
 
 void newRanks::scrollBy(int step) {

@@ -18,6 +18,7 @@
 #include "game/menus/profile/ScreenElements.h"
 #include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 #include "startup/EngineStatics.h"
 
@@ -269,12 +270,12 @@ void newUpgradeTree::buy(int branch, int tier) {
 void newUpgradeTree::readButtons(Tolm::WString& result) {
     const bool leaving = GameState::instance()->mainPlayerChanged != 0;
     if (!focusMode()) {
-        if (leaving || clicked(layout, u"BTN_BACK") || clicked(layout, u"BTN_SELECT")) result = u"BACK";
+        if (leaving || clicked(layout, u"BTN_BACK") || clicked(layout, u"BTN_SELECT")) result = kResultBack;
         if (clicked(layout, u"BTN_RESET")) resetFromScreen();
         return;
     }
-    if (leaving) result = u"BACK";
-    if (mainPlayerPressed(kButtonBack) && frameMoving == 0) result = u"BACK";
+    if (leaving) result = kResultBack;
+    if (mainPlayerPressed(kButtonBack) && frameMoving == 0) result = kResultBack;
     if (mainPlayerPressed(kButtonReset)) {
         for (int branch = 1; branch <= kBranches; ++branch)
             for (int tier = 1; tier <= kTiers[branch - 1]; ++tier) {
@@ -285,7 +286,7 @@ void newUpgradeTree::readButtons(Tolm::WString& result) {
             }
         resetFromScreen();
     }
-    if (mainPlayerPressed(kButtonSelect) && rankUpMode != 0 && profile().armoryPoints == 0 && frameMoving == 0) result = u"BACK";
+    if (mainPlayerPressed(kButtonSelect) && rankUpMode != 0 && profile().armoryPoints == 0 && frameMoving == 0) result = kResultBack;
 }
 
 void newUpgradeTree::resetFromScreen() {

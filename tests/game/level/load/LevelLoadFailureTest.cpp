@@ -21,6 +21,7 @@
 #include "game/combat/CombatLists.h"
 #include "game/combat/Mechanic.h"
 #include "game/shell/IdleScreen.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 #include "nullrender/NullRender.h"
 #include "scene/object/Object.h"
@@ -268,7 +269,7 @@ TEST_F(LevelLoadFailure, AMissionWithoutItsModelsImagesAndSoundsStillPlaysToItsE
         testing::internal::CaptureStdout();
         const Tolm::WString result = level_->play(false, nullptr);
         (void)testing::internal::GetCapturedStdout();
-        EXPECT_EQ(result, u"DEFEAT");
+        EXPECT_EQ(result, kResultDefeat);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "game/gui/LayoutGUI.h"
 #include "game/particles/ParticleManager.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
 #include "nullrender/NullRender.h"
@@ -208,7 +209,7 @@ TEST_F(LevelSampleMission, PlaysToVictoryWithTheGestureInTime) {
     ASSERT_FALSE(level_->loadError()) << level_->loadErrorMessage();
     Tolm::WString result;
     const MissionLog log = play(10.5f, result);
-    EXPECT_EQ(result, u"VICTORY");
+    EXPECT_EQ(result, kResultVictory);
     ASSERT_EQ(log.stageStarts.size(), 3u);
     const float starts[] = {6.0f, 15.0f, 25.0f};
     for (size_t i = 0; i < 3; ++i) {
@@ -231,7 +232,7 @@ TEST_F(LevelSampleMission, AMissedGestureCostsFiveAndJumps) {
     combat->failValue = 5;
     Tolm::WString result;
     const MissionLog log = play(-1.0f, result);
-    EXPECT_EQ(result, u"VICTORY");
+    EXPECT_EQ(result, kResultVictory);
     EXPECT_NEAR(log.afterGesture, 12.5f, 0.011f);
     EXPECT_EQ(log.damageAfterGesture, 5);
 }
@@ -259,7 +260,7 @@ TEST_F(LevelSampleMission, OffsetCamerasKeepTheViewNearTheRail) {
             killed = true;
         }
     });
-    EXPECT_EQ(result, u"DEFEAT");
+    EXPECT_EQ(result, kResultDefeat);
     ASSERT_GE(coverWorst, 0.0f) << "never in cover";
     ASSERT_GE(hitWorst, 0.0f) << "no hit camera";
     ASSERT_GE(deathFirst, 0.0f) << "no death camera";
@@ -328,18 +329,18 @@ TEST_F(LevelSampleMission, ARetryPlaysNoTrackOfARunBeforeTheRestart) {
         if (level_->levelClock >= 8.5f && sound.trackHandle(1) != 0) windPlayed = true;
         fall();
     });
-    ASSERT_EQ(result, u"DEFEAT");
+    ASSERT_EQ(result, kResultDefeat);
     ASSERT_TRUE(windPlayed) << "the ambient track of the first run";
 
     Level::Level::forgetCheckpoint();  // the restart from the beginning
     play(-1.0f, result, fallAfter(*level_, 7.0f, true));
-    ASSERT_EQ(result, u"DEFEAT");
+    ASSERT_EQ(result, kResultDefeat);
     ASSERT_TRUE(Level::Level::checkpointSaved());
 
     SoundHandle retried = -1;
     level_->onUpdate = [&] {
         if (retried == -1) retried = sound.trackHandle(1);
-        level_->finishWith(u"END");
+        level_->finishWith(kResultEnd);
     };
     level_->play(true, nullptr);
     EXPECT_EQ(retried, 0) << "the retry starts the ambient track of the run before the restart";
@@ -359,7 +360,7 @@ TEST_F(LevelSampleMission, ARetryKeepsTheParticleIntensityAndSlowMotionOfItsChec
 
     Tolm::WString result;
     play(-1.0f, result, fallAfter(*level_, 7.0f, true));
-    ASSERT_EQ(result, u"DEFEAT");
+    ASSERT_EQ(result, kResultDefeat);
     ASSERT_EQ(particleDensity(), 1.0f) << "the end of a run";
 
     float density = 0.0f;
@@ -367,7 +368,7 @@ TEST_F(LevelSampleMission, ARetryKeepsTheParticleIntensityAndSlowMotionOfItsChec
     level_->onUpdate = [&] {
         density = particleDensity();
         slowMotion = level_->slowMotion;
-        level_->finishWith(u"END");
+        level_->finishWith(kResultEnd);
     };
     level_->play(true, nullptr);
     EXPECT_EQ(density, 0.25f);
@@ -382,13 +383,13 @@ TEST_F(LevelSampleMission, ARetryMarksNoPlayerAsStartedFromTheBeginning) {
     ASSERT_FALSE(level_->loadError()) << level_->loadErrorMessage();
     Tolm::WString result;
     play(-1.0f, result, fallAfter(*level_, 7.0f, true));
-    ASSERT_EQ(result, u"DEFEAT");
+    ASSERT_EQ(result, kResultDefeat);
     ASSERT_EQ(GameState::instance()->players[0].fromLevelStart, 1) << "the first run";
 
     bool continued = false;
     level_->onUpdate = [&] {
         continued = level_->continueFromCheckpoint;
-        level_->finishWith(u"END");
+        level_->finishWith(kResultEnd);
     };
     level_->play(true, nullptr);
     ASSERT_TRUE(level_->restoredFromCheckpoint);
@@ -416,7 +417,7 @@ TEST_F(LevelSampleMission, ARestartBeginsWithTheHudVignetteAndFootstepsOfTheLeve
 
     Tolm::WString result;
     play(-1.0f, result, fallAfter(*level_, 9.0f));
-    ASSERT_EQ(result, u"DEFEAT");
+    ASSERT_EQ(result, kResultDefeat);
     ASSERT_FALSE(level_->hudShown);
     ASSERT_EQ(level_->vignette, level_->blackImage);
 
@@ -428,7 +429,7 @@ TEST_F(LevelSampleMission, ARestartBeginsWithTheHudVignetteAndFootstepsOfTheLeve
         hudShown = level_->hudShown;
         shownVignette = level_->vignette;
         volume = level_->footstepVolume;
-        level_->finishWith(u"END");
+        level_->finishWith(kResultEnd);
     };
     level_->play(false, nullptr);
     EXPECT_TRUE(hudShown);
@@ -461,7 +462,7 @@ TEST_F(LevelSampleMission, AHotSeatTurnCountsNoBonusOfTheTurnBefore) {
         }
         if (l.levelClock >= (l.turnPlayer == 0 ? 4.6f : 5.0f)) l.playerHurt(l.turnPlayer, -1, true);
     };
-    EXPECT_EQ(level_->play(false, nullptr), u"DEFEAT");
+    EXPECT_EQ(level_->play(false, nullptr), kResultDefeat);
     ASSERT_EQ(turns, (std::vector<int>{0, 1}));
     ASSERT_TRUE(awarded);
     EXPECT_EQ(GameState::instance()->players[0].mission.score, 100);

@@ -9,6 +9,7 @@
 #include "engine/files/Blob.h"
 #include "engine/files/BlobWriter.h"
 #include "game/level/script/ScriptParser.h"
+#include "game/shell/ScreenResults.h"
 #include "game/shell/ShellFiles.h"
 #include "game/shell/Tweaks.h"
 #include "game/shell/PlayerControls.h"
@@ -236,7 +237,7 @@ TEST_F(LevelScript, AnEndAtTimeZeroIsTheLastEventTheStartRuns) {
         const char* end;
         const char16_t* result;
     };
-    const Case cases[] = {{"00.00.00 TIME_TO_DEAFET(00.00.00)", u"DEFEAT"}, {"00.00.00 END_LEVEL", u"VICTORY"}};
+    const Case cases[] = {{"00.00.00 TIME_TO_DEAFET(00.00.00)", kResultDefeat}, {"00.00.00 END_LEVEL", kResultVictory}};
     for (const Case& c : cases) {
         ::Level::scriptEvents().clear();
         level().forgetCheckpoint();

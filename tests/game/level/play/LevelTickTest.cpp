@@ -13,6 +13,7 @@
 #include "LevelFakes.h"
 #include "audio/manager/SoundCategory.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
 #include "platform/window/WindowMessages.h"
@@ -142,7 +143,7 @@ TEST_F(LevelTick, EndOfLevelStopsTheTickBeforeCameraCombatAndParticles) {
     const float pulse = level().pulse;
     tick();
     EXPECT_TRUE(level().finished);
-    EXPECT_EQ(level().result, u"VICTORY");
+    EXPECT_EQ(level().result, kResultVictory);
     EXPECT_EQ(level().state, Level::RunState::Ended);
     EXPECT_EQ(combat->count("update"), 0);
     EXPECT_EQ(level().particleTicks, particleTicks);
@@ -339,7 +340,7 @@ TEST_F(LevelTick, StageCountdownLostHurtsEveryoneAndFades) {
     EXPECT_FALSE(level().deathCamActive);
     tick(60);
     EXPECT_TRUE(level().finished);
-    EXPECT_EQ(level().result, u"DEFEAT");
+    EXPECT_EQ(level().result, kResultDefeat);
 }
 
 TEST_F(LevelTick, HudBlinksFortyOneTicksOnAndThirtyOneOff) {
@@ -389,7 +390,7 @@ TEST_F(LevelTick, EndCountdownEndsTheLevel) {
         }
         EXPECT_GT(ended, 0) << "the level never ended";
         EXPECT_NEAR(ended, c.ticks, 1);
-        EXPECT_EQ(level().result, c.victory ? u"VICTORY" : u"DEFEAT");
+        EXPECT_EQ(level().result, c.victory ? kResultVictory : kResultDefeat);
         level().finished = false;
     }
 }
@@ -401,7 +402,7 @@ TEST_F(LevelTick, ViewerFastStartStopsAtTheEndOfTheLevel) {
     level().setViewerOptions(false, false, false, true, false, false, 0, 50.0f);
     begin({endEvent(1.0f, true)});
     EXPECT_TRUE(level().finished);
-    EXPECT_EQ(level().result, u"VICTORY");
+    EXPECT_EQ(level().result, kResultVictory);
     EXPECT_LT(level().levelClock, 1.05f);
     EXPECT_LE(level_->ticks, 105);
 
@@ -621,7 +622,7 @@ TEST_F(LevelTick, ASkipInTheTickTheRunEndsRunsNoSkippedEvent) {
     tick();
     queueKey(Tolm::VKey::kReturn, false);
     EXPECT_TRUE(level().finished);
-    EXPECT_EQ(level().result, u"DEFEAT");
+    EXPECT_EQ(level().result, kResultDefeat);
     EXPECT_FALSE(level().checkpointSaved());
     EXPECT_TRUE(combat->activated.empty());
 }
@@ -644,7 +645,7 @@ TEST_F(LevelTick, KillCameraAndCannotKillFadeToTheirEnds) {
         bool cannotKill;
         const char16_t* result;
         int minTicks, maxTicks;
-    } cases[] = {{"kill camera", false, u"DEFEAT", 55, 59}, {"cannot kill", true, u"CANNOT_KILL_DEFEAT", 83, 85}};
+    } cases[] = {{"kill camera", false, kResultDefeat, 55, 59}, {"cannot kill", true, kResultCannotKillDefeat, 83, 85}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         begin();
@@ -691,7 +692,7 @@ TEST_F(LevelTick, TheKillCameraAndTheFadeOfAFallEndTheRunOnce) {
     player.mission.score = 0;
     tick();
     EXPECT_TRUE(level().finished);
-    EXPECT_EQ(level().result, u"DEFEAT");
+    EXPECT_EQ(level().result, kResultDefeat);
     EXPECT_EQ(player.mission.score, 100);
     level().finished = false;
 }
@@ -740,7 +741,7 @@ TEST_F(LevelTick, EscapePausesAndAnEndAnswerLeaves) {
         const char* name;
         const char16_t* answer;
         bool ends;
-    } cases[] = {{"back to the game", u"", false}, {"left the mission", u"END", true}};
+    } cases[] = {{"back to the game", u"", false}, {"left the mission", kResultEnd, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         begin();
@@ -755,7 +756,7 @@ TEST_F(LevelTick, EscapePausesAndAnEndAnswerLeaves) {
         EXPECT_FALSE(level().pointerFrozen);
         EXPECT_EQ(level().finished, c.ends);
         if (c.ends) {
-            EXPECT_EQ(level().result, u"END");
+            EXPECT_EQ(level().result, kResultEnd);
             EXPECT_EQ(menus.fades, std::vector<int>{-500});
         }
         tick();
@@ -777,27 +778,27 @@ TEST_F(LevelTick, PauseInTheTickTheLevelEndsOpensNothing) {
              l.endCountdown = 0.005f;
              l.endVictory = true;
          },
-         u"VICTORY"},
+         kResultVictory},
         {"the fade after the last player fell",
          [](Level::Level& l) {
              l.fadeActive = l.endAfterFade = true;
              l.fadeStep = 0.02f;
              l.fadeValue = 0.99f;
          },
-         u"DEFEAT"},
+         kResultDefeat},
         {"the cannot-kill fade",
          [](Level::Level& l) {
              l.awardBonus("CANNOT_KILL", 0, u"");
              l.fadeValue = 0.999f;
          },
-         u"CANNOT_KILL_DEFEAT"},
+         kResultCannotKillDefeat},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         begin();
         menus.optionsShown = 0;
         menus.fades.clear();
-        menus.answer = u"END";
+        menus.answer = kResultEnd;
         c.arrange(level());
         queueKey(Tolm::VKey::kEscape, true);
         tick();
@@ -832,28 +833,28 @@ TEST_F(LevelTick, AVictoryDuringALostRunsEndDoesNotWin) {
              l.deathModel = death;
              l.deathCamActive = true;
          },
-         u"DEFEAT"},
+         kResultDefeat},
         {"the fade after the last player fell, then END_LEVEL", true,
          [](Level::Level& l, Tolm::Object*) {
              l.fadeActive = l.endAfterFade = true;
              l.fadeStep = 0.02f;
          },
-         u"DEFEAT"},
+         kResultDefeat},
         {"the fade after the last player fell, then the countdown", false,
          [](Level::Level& l, Tolm::Object*) {
              l.fadeActive = l.endAfterFade = true;
              l.fadeStep = 0.02f;
          },
-         u"DEFEAT"},
+         kResultDefeat},
         {"the kill camera, then the countdown", false,
          [](Level::Level& l, Tolm::Object*) {
              l.killCamActive = true;
              l.killCamEnd = 0.05f;
              l.state = Level::RunState::KillCamera;
          },
-         u"DEFEAT"},
+         kResultDefeat},
         {"the cannot-kill fade, then the countdown", false,
-         [](Level::Level& l, Tolm::Object*) { l.awardBonus("CANNOT_KILL", 0, u""); }, u"CANNOT_KILL_DEFEAT"},
+         [](Level::Level& l, Tolm::Object*) { l.awardBonus("CANNOT_KILL", 0, u""); }, kResultCannotKillDefeat},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -878,7 +879,7 @@ TEST_F(LevelTick, MainPlayerChangeLeavesAtOnce) {
     const int stops = audio.stops;
     tick();
     EXPECT_TRUE(level().finished);
-    EXPECT_EQ(level().result, u"MAINPLAYER_CHANGED");
+    EXPECT_EQ(level().result, kResultMainPlayerChanged);
     EXPECT_EQ(GameState::instance()->mainPlayerChanged, 1) << "the main menu clears it";
     EXPECT_EQ(level().timeSinceStart, 0.0f) << "nothing else ran";
     EXPECT_EQ(combat->count("update"), 0);
@@ -894,7 +895,7 @@ TEST_F(LevelTick, FirstFrameFadesIn) {
 
 TEST_F(LevelTick, PlayRunsTheTickOnTheLoopClockToTheEnd) {
     begin({endEvent(0.5f, true)});
-    EXPECT_EQ(level().play(false, nullptr), u"VICTORY");
+    EXPECT_EQ(level().play(false, nullptr), kResultVictory);
     EXPECT_NEAR(level().levelClock, 0.5f, 0.011f) << "the first tick at or past the event's time";
     EXPECT_GT(combat->count("update"), 40);
 }

@@ -9,6 +9,7 @@
 #include "ScreensFixture.h"
 #include "game/shell/GuiState.h"
 #include "game/shell/LogicalButtons.h"
+#include "game/shell/ScreenResults.h"
 
 namespace ProfileScreensTest {
 namespace {
@@ -230,13 +231,13 @@ TEST_F(AchievementsScreen, BackAnswersFromEitherModeButNotWhileTheFrameMoves) {
     EXPECT_FALSE(screen().finished);
     ticksUntilShown(screen());
     tick(screen(), {kButtonBack});
-    EXPECT_EQ(screen().result, u"BACK");
+    EXPECT_EQ(screen().result, kResultBack);
 
     guiFocusMode(kGuiPointerMode);
     open();
     GameState::instance()->mainPlayerChanged = 1;
     tick(screen());
-    EXPECT_EQ(screen().result, u"BACK") << "without a press";
+    EXPECT_EQ(screen().result, kResultBack) << "without a press";
 }
 
 }  // namespace

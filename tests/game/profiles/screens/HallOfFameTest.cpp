@@ -10,6 +10,7 @@
 #include "ScreensFixture.h"
 #include "game/shell/GuiState.h"
 #include "game/shell/LogicalButtons.h"
+#include "game/shell/ScreenResults.h"
 
 namespace ProfileScreensTest {
 namespace {
@@ -127,7 +128,7 @@ TEST_F(HallOfFame, HeldPadDirectionPagesAtOnceAfterThirtyTicksThenEveryTen) {
     EXPECT_FALSE(screen().finished);
     ticksUntilShown(screen());
     tick(screen(), {kButtonBack});
-    EXPECT_EQ(screen().result, u"BACK");
+    EXPECT_EQ(screen().result, kResultBack);
 }
 
 TEST_F(HallOfFame, RowsTakeTheLookOfTheirPlaceOrOfTheFilesFirstLine) {

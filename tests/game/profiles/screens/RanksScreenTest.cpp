@@ -11,6 +11,7 @@
 #include "ScreensFixture.h"
 #include "game/shell/GuiState.h"
 #include "game/shell/LogicalButtons.h"
+#include "game/shell/ScreenResults.h"
 #include "input/InputEvents.h"
 
 namespace ProfileScreensTest {
@@ -125,22 +126,22 @@ TEST_F(RanksScreen, AnswersFromEitherNavigationMode) {
         const char16_t* result;
     };
     const Case cases[] = {
-        {"back clicked", kGuiPointerMode, [](newRanks& s) { click(s.layout, u"BTN_BACK"); }, {}, u"BACK"},
+        {"back clicked", kGuiPointerMode, [](newRanks& s) { click(s.layout, u"BTN_BACK"); }, {}, kResultBack},
         {"achievements clicked", kGuiPointerMode, [](newRanks& s) { click(s.layout, u"BTN_ACHIEVEMENTS"); }, {},
-         u"ACHIEVEMENTS"},
+         kResultAchievements},
         {"achievements hint flag", kGuiPointerMode, [](newRanks&) { guiAchievementsClicked() = true; }, {},
-         u"ACHIEVEMENTS"},
+         kResultAchievements},
         {"main player changed", kGuiPointerMode, [](newRanks&) { GameState::instance()->mainPlayerChanged = 1; }, {},
-         u"BACK"},
-        {"pad back", kGuiFocusMode, [](newRanks&) {}, {7}, u"BACK"},
-        {"pad toggle", kGuiFocusMode, [](newRanks&) {}, {2}, u"ACHIEVEMENTS"},
+         kResultBack},
+        {"pad back", kGuiFocusMode, [](newRanks&) {}, {7}, kResultBack},
+        {"pad toggle", kGuiFocusMode, [](newRanks&) {}, {2}, kResultAchievements},
         {"pad back while the frame moves", kGuiFocusMode, [](newRanks&) { moveFrame(); }, {7}, u""},
         {"main player changed, pad", kGuiFocusMode,
          [](newRanks&) {
              moveFrame();
              GameState::instance()->mainPlayerChanged = 1;
          },
-         {}, u"BACK"},
+         {}, kResultBack},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

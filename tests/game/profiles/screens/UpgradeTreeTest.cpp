@@ -13,6 +13,7 @@
 #include "game/menus/MenuScreens.h"
 #include "game/shell/GuiState.h"
 #include "game/shell/LogicalButtons.h"
+#include "game/shell/ScreenResults.h"
 
 namespace ProfileScreensTest {
 namespace {
@@ -166,7 +167,7 @@ TEST_F(UpgradeTree, ResetOnTheScreenLeavesTheFileOfAFreshProfileAndLeavingSaves)
 
     click(layout(), u"BTN_BACK");
     tick(screen());
-    EXPECT_EQ(screen().result, u"BACK");
+    EXPECT_EQ(screen().result, kResultBack);
     EXPECT_EQ(savedProfile(), fresh);
 }
 
@@ -180,7 +181,7 @@ TEST_F(UpgradeTree, RankUpModesLastPointTurnsSelectIntoTheWayOn) {
     EXPECT_EQ(select->caption(), u"Continue");
     click(layout(), u"BTN_SELECT");
     tick(screen());
-    EXPECT_EQ(screen().result, u"BACK");
+    EXPECT_EQ(screen().result, kResultBack);
 
     // With the pad: select buys the focused tier; once released, select goes on.
     guiFocusMode(kGuiFocusMode);
@@ -193,7 +194,7 @@ TEST_F(UpgradeTree, RankUpModesLastPointTurnsSelectIntoTheWayOn) {
     EXPECT_FALSE(screen().finished) << "the press that bought goes no further";
     tick(screen());
     tick(screen(), {kButtonSelect});
-    EXPECT_EQ(screen().result, u"BACK");
+    EXPECT_EQ(screen().result, kResultBack);
 }
 
 TEST_F(UpgradeTree, TheFlowsCallRunsThePlayersTreeAndSavesItOnLeaving) {
@@ -205,7 +206,7 @@ TEST_F(UpgradeTree, TheFlowsCallRunsThePlayersTreeAndSavesItOnLeaving) {
     };
     ASSERT_EQ(savedProfile(), "");
     enter(screen());  // the flow loads it first
-    EXPECT_EQ(menuScreens().showUpgradeTree(0, false), u"BACK");
+    EXPECT_EQ(menuScreens().showUpgradeTree(0, false), kResultBack);
     EXPECT_EQ(player().profile.upgrades[2], (Upgrade{1, 2}));
     EXPECT_EQ(player().profile.armoryScreenFlags[0], 1);
     EXPECT_EQ(screen().rankUpMode, 0);
