@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "FuzzLines.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> lines = fuzzLines(data, size);
     const Tolm::TuningValues t = Tolm::parseTweaks(lines);
-    if (t.whole[4] <= t.whole[3]) __builtin_trap();
+    if (t.whole[Tolm::kTuningSpawnDelayHigh] <= t.whole[Tolm::kTuningSpawnDelayLow]) __builtin_trap();
     for (const std::vector<float>& list : t.levelList)
         if (list.size() < Tolm::kTuningLevels) __builtin_trap();
-    if (!(t.number[199] > 0.0f) || !(t.number[200] > 0.0f)) __builtin_trap();
+    if (!(t.number[Tolm::kTuningLodScaleMedium] > 0.0f) || !(t.number[Tolm::kTuningLodScaleLow] > 0.0f)) __builtin_trap();
     return 0;
 }

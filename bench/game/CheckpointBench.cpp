@@ -64,9 +64,10 @@ void fillLevel(BenchGame::IdleLevel& level, BenchAudio& audio) {
     for (int p = 0; p < Level::kPlayers; ++p) {
         game.players[p].active = 1;
         game.players[p].damage = 5 * p;
-        for (int b = 0; b < 4; ++b) level.bonusEntries[p].push_back({0, -1, 800, u"BONUS", 50, 0.0f, 0.0125f});
+        for (int b = 0; b < 4; ++b)
+            level.bonusEntries[p].push_back({0, Level::BonusPopupState::Waiting, 800, u"BONUS", 50, 0.0f, 0.0125f});
     }
-    level.state = 0;
+    level.state = Level::RunState::Stage;
     level.stageKey = 2;
     level.levelClock = 42.0f;
 }

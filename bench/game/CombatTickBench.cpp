@@ -90,7 +90,7 @@ void BM_CombatTick(benchmark::State& state) {
     level.setCombat(std::move(owned));
     level.setAudio(&audio);
     level.map.models.push_back(&map.object);
-    level.state = 0;
+    level.state = Level::RunState::Stage;
     GameState::instance()->players[0].active = 1;
 
     combatLists().clear();

@@ -110,7 +110,7 @@ void BM_LevelTick(benchmark::State& state) {
         if (level.bonusEntries[0].size() < 2) awardPopups(level);
         benchmark::DoNotOptimize(level.levelClock);
     }
-    if (level.state != 1 || level.finished || level.timedEffects.size() != 16 || level.loopingSounds.size() != 16)
+    if (level.state != Level::RunState::Rail || level.finished || level.timedEffects.size() != 16 || level.loopingSounds.size() != 16)
         state.SkipWithError("the level left the rail or lost its effects");
     Level::bonusDefs().clear();
     BenchGame::setInputSlots(0);

@@ -147,13 +147,13 @@ int liveSpawns(const Mechanic& mechanic) {
 bool playToStage(Level::Level& level, Mechanic& mechanic) {
     level.start();
     for (int tick = 0; tick < kTicksToStage && !level.finished; ++tick) {
-        const bool inStage = level.state == 0 && level.stageKey == kMeasuredStage;
+        const bool inStage = level.state == Level::RunState::Stage && level.stageKey == kMeasuredStage;
         if (inStage) {
             bool allLive = true;
             for (const SpawnPoint& spawn : mechanic.spawnPoints)
                 if (spawn.stageKey == kMeasuredStage && !spawn.live()) allLive = false;
             if (allLive) return true;
-        } else if (level.state == 0) {
+        } else if (level.state == Level::RunState::Stage) {
             shootStageHolders(level, mechanic);
         }
         level.update();
@@ -197,7 +197,7 @@ void BM_MissionTick(benchmark::State& state) {
     state.counters["live"] = liveSpawns(mechanic);
     // The enemies' hits on the player over the measured ticks: they shoot.
     state.counters["damage"] = damageTaken + player.damage;
-    if (level.state != 0 || level.stageKey != kMeasuredStage || level.finished)
+    if (level.state != Level::RunState::Stage || level.stageKey != kMeasuredStage || level.finished)
         state.SkipWithError("the level left its third stage while measured");
 }
 BENCHMARK(BM_MissionTick)->Unit(benchmark::kMicrosecond);

@@ -93,7 +93,7 @@ void BM_ShotgunVolley(benchmark::State& state) {
     level.setCombat(std::move(owned));
     level.setAudio(&audio);
     level.map.models.push_back(&map.object);
-    level.state = 0;
+    level.state = Level::RunState::Stage;
     for (int p = 0; p < kPlayers; ++p) GameState::instance()->players[p].active = 1;
 
     auto archive = CombatTest::makeArchive({});

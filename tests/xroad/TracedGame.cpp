@@ -90,7 +90,7 @@ void printLevelLines(Level::Level& level) {
     if (coverSides.empty()) coverSides = "-";
     const QuickTimeEvent& prompt = quickTimeEvent();
     std::printf("level %.2f %d %d %d %d %s %d %d %s %d %d %d %d %d\n", static_cast<double>(level.levelClock),
-                level.state, level.state == 0 ? level.stageKey : -1, player.damage, player.profile.maxHealth(),
+                static_cast<int>(level.state), level.state == Level::RunState::Stage ? level.stageKey : -1, player.damage, player.profile.maxHealth(),
                 weaponName.c_str(), combat != nullptr ? combat->ammoInClip(0) : 0,
                 weapon != nullptr && weapon->triggerBlocked ? 1 : 0, coverSides.c_str(), level.coverSide,
                 prompt.state, prompt.shownAction, player.mission.grenadesThrown, player.mission.kills);

@@ -23,11 +23,6 @@
 
 namespace {
 
-// The score with points from a type's file or a script added, kept within its range.
-int32_t addPoints(int32_t score, int32_t points) {
-    return Tolm::saturatingInt(static_cast<double>(score) + static_cast<double>(points));
-}
-
 struct Candidate {
     size_t transition;
     float weight;
@@ -353,7 +348,7 @@ void SpawnPoint::runCommand(const AiCommand& c, const AiTransition& from, Level:
         break;
     case kAiStopAllSounds: anim.stopSounds(); break;
     case kAiAwardPoints:
-        if (cp != nullptr) cp->mission.score = addPoints(cp->mission.score, Tolm::toInt(arg(c, 0)));
+        if (cp != nullptr) cp->mission.addPoints(Tolm::toInt(arg(c, 0)));
         break;
     case kAiSpawnNew: {
         if (t == nullptr || manager == nullptr) break;
@@ -385,7 +380,7 @@ void SpawnPoint::runCommand(const AiCommand& c, const AiTransition& from, Level:
         const bool first = !killCounted();
         if (cp != nullptr && first) {
             countKill(*cp, level.combat ? level.combat->currentWeaponName(causing) : std::string());
-            cp->mission.score = addPoints(cp->mission.score, t->points);
+            cp->mission.addPoints(t->points);
             if (t->countsBody) awardKillAchievements(causing);
             awardBonusOrChain(causing, level);
         }

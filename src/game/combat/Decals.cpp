@@ -7,12 +7,11 @@
 #include "draw2d/Image.h"
 #include "engine/math/Random.h"
 #include "engine/math/Ray.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 
 namespace {
 
-constexpr int kHoldSecondsId = 15;
-constexpr int kShrinkId = 14;
 constexpr int kTicksPerSecond = 100;
 // The decal blend class and the plain quad kind.
 constexpr int kDecalBlend = 2;
@@ -43,13 +42,13 @@ bool Decals::place(const std::vector<CollisionMaterial>& materials, const Tolm::
 
     Decal decal;
     decal.material = static_cast<uint8_t>(material);
-    decal.holdTicks = holdTicks(tuning.whole[kHoldSecondsId]);
+    decal.holdTicks = holdTicks(tuning.whole[Tolm::kTuningDecalHoldSeconds]);
     decal.image = Tolm::randomInt() % static_cast<int>(images.size());
 
     const Tolm::Vec3 lift = hit.column(2) * kLift;
     // The square tested against the triangle may be smaller than the one drawn, so that a
     // decal may hang a little over an edge.
-    const float h = std::clamp(1.0f - tuning.number[kShrinkId], 0.0f, 1.0f) * size * 0.5f;
+    const float h = std::clamp(1.0f - tuning.number[Tolm::kTuningDecalShrink], 0.0f, 1.0f) * size * 0.5f;
     const float test[4][2] = {{h, -h}, {h, h}, {-h, h}, {-h, -h}};
     for (const auto& corner : test) {
         const Tolm::Vec3 p = onSurface(hit, corner[0], corner[1], lift);

@@ -2,11 +2,11 @@
 
 #include "audio/manager/SoundManager.h"
 #include "engine/math/Random.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 
 namespace {
 
-constexpr int kVolumeId = 40;
 constexpr float kPriorityWeight = 1.0f;
 constexpr float kMinimumDistance = 2.0f;
 
@@ -45,7 +45,7 @@ SoundHandle HitSounds::play(const std::vector<CollisionMaterial>& materials, con
         --live;
     }
 
-    const SoundHandle handle = sounds.play3D(sound, kSoundEffect, tuning.number[kVolumeId], false,
+    const SoundHandle handle = sounds.play3D(sound, kSoundEffect, tuning.number[Tolm::kTuningHitSoundVolume], false,
                                              kPriorityWeight, kMinimumDistance, 0.0f);
     if (handle == 0) return 0;
     voices_[static_cast<size_t>(live)] = handle;

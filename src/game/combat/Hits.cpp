@@ -15,17 +15,12 @@
 #include "game/combat/Mechanic.h"
 #include "game/combat/SpawnPoint.h"
 #include "game/level/Level.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/GameState.h"
 
 namespace {
 
-constexpr int kMultiPlayerScoreId = 1;
-constexpr int kChain1Id = 22;
-constexpr int kChain2Id = 23;
-constexpr int kChain3Id = 24;
-constexpr int kChainTimeId = 25;
-constexpr int kSniperDistanceId = 26;
 constexpr const char* kQualifier = "{{{";
 
 void achieve(int player, const char* name) { GameState::instance()->awardAchievement(Tolm::widen(name), player); }
@@ -73,7 +68,7 @@ void SpawnPoint::awardBonusOrChain(int player, Level::Level& level) const {
     // The timer is set in whole milliseconds, so the comparison uses the same truncated value:
     // a fractional chain time must still recognise a second kill in the same tick. The file's
     // time may lie beyond the int's range: it stops at its ends.
-    const int32_t chainTime = Tolm::saturatingInt(Tolm::tuningFloat(kChainTimeId));
+    const int32_t chainTime = Tolm::saturatingInt(Tolm::tuningFloat(Tolm::kTuningChainTime));
     const bool splash = p.killChainTimerMs == chainTime;
     p.killChainTimerMs = chainTime;
     ++p.killChainCount;
@@ -86,9 +81,9 @@ void SpawnPoint::awardBonusOrChain(int player, Level::Level& level) const {
     if (count >= 5) achieve(player, "Achievement chain 1");
     if (count >= 7) achieve(player, "Achievement chain 2");
     const float c = static_cast<float>(count);
-    const char* bonus = c >= Tolm::tuningFloat(kChain3Id)   ? "CHAIN3"
-                        : c >= Tolm::tuningFloat(kChain2Id) ? "CHAIN2"
-                        : c >= Tolm::tuningFloat(kChain1Id) ? "CHAIN1"
+    const char* bonus = c >= Tolm::tuningFloat(Tolm::kTuningChain3Kills)   ? "CHAIN3"
+                        : c >= Tolm::tuningFloat(Tolm::kTuningChain2Kills) ? "CHAIN2"
+                        : c >= Tolm::tuningFloat(Tolm::kTuningChain1Kills) ? "CHAIN1"
                                                             : nullptr;
     if (bonus != nullptr) level.awardBonus(bonus, player, Tolm::widen(" x" + std::to_string(count)));
 }
@@ -174,7 +169,7 @@ bool SpawnPoint::hit(const Tolm::Matrix44& shot, int player, const std::vector<Z
         const Tolm::Vec3 from{shot.m[0][3], shot.m[1][3], shot.m[2][3]};
         Tolm::Matrix34 nodeAt;
         const Tolm::Vec3 at = level.map.nodeMatrix(nodeAt, node, pathPos).translation();
-        if ((at - from).length() > Tolm::tuningFloat(kSniperDistanceId)) {
+        if ((at - from).length() > Tolm::tuningFloat(Tolm::kTuningSniperDistance)) {
             level.awardBonus("SNIPER", player, {});
             // The statistic counts the bonuses awarded: the script may have switched this one off.
             if (!level.sniperBonusOff) ++p->mission.sniperBonuses;
@@ -183,9 +178,9 @@ bool SpawnPoint::hit(const Tolm::Matrix44& shot, int player, const std::vector<Z
         // The sum is taken in double, which holds every score exactly: a float would round a
         // score past 2^24 and lose points.
         const float points = static_cast<float>(t->points) * (headShot ? 2.0f : 1.0f);
-        const float scale = activePlayers() == 1 ? 1.0f : Tolm::tuningFloat(kMultiPlayerScoreId);
+        const float scale = activePlayers() == 1 ? 1.0f : Tolm::tuningFloat(Tolm::kTuningMultiPlayerScore);
         const double added = static_cast<double>(points * scale);
-        p->mission.score = Tolm::saturatingInt(static_cast<double>(p->mission.score) + added);
+        p->mission.addPoints(added);
     }
 
     ++deaths;

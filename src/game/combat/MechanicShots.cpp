@@ -11,6 +11,7 @@
 #include "game/combat/weapons/WeaponDef.h"
 #include "game/level/Level.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/GameState.h"
 
@@ -18,8 +19,6 @@ namespace {
 
 constexpr int kAchievementRounds = 25000;
 constexpr int kMuzzleFlashMs = 50;
-constexpr int kPelletScatterId = 45;
-constexpr int kHitConfirmId = 17;
 
 // +1 or -1 by a fresh draw's parity, then a distance of up to s: one axis of a scattered aim.
 float scatter(float s) {
@@ -81,7 +80,7 @@ void Mechanic::playerShot(const Tolm::Matrix44& camera, int player, Level::Level
     Tolm::Vec2 points[6];
     const int count = sixRays ? 6 : 1;
     for (int i = 0; i < count; ++i) {
-        const float s = i == 0 ? weaponSpread(player) : Tolm::tuningFloat(kPelletScatterId);
+        const float s = i == 0 ? weaponSpread(player) : Tolm::tuningFloat(Tolm::kTuningPelletScatter);
         points[i].x = aim.x + scatter(s);
         points[i].y = aim.y + scatter(s);
     }
@@ -148,7 +147,7 @@ Tolm::Vec3 Mechanic::traceShot(const Tolm::Vec3& start, const Tolm::Vec3& direct
         hitParticles(*lvl, row, at, power, intensity, size);
         if (kind == kHitStatic && hasMaterial(row)) placeDecal(frame, decalSize, row, a, b, c);
     } else if (kind == kHitEnemy && distance <= lvl->distances.aiDistance) {
-        if (player >= 0 && player < 4) playerTimers[player] = Tolm::tuningInt(kHitConfirmId);
+        if (player >= 0 && player < 4) playerTimers[player] = Tolm::tuningInt(Tolm::kTuningHitConfirmMs);
         // The particles face back along the shot.
         Tolm::Vec3 back = direction * -1.0f;
         Tolm::Vec3 p, q;

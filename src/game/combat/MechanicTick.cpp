@@ -37,7 +37,7 @@ void Mechanic::update(Level::Level& lvl, const Tolm::Matrix44& camera, float fra
     tick.stageKey = stageKey;
     tick.lastStageKey = lastStageKey;
     tick.godMode = godMode != 0;
-    tick.levelIdle = lvl.state == 0;
+    tick.levelIdle = lvl.state == Level::RunState::Stage;
     updateSpawnPoints(tick, lvl);
     if (collidersStale) refreshSpawnColliders(lvl.map);
     recycleDead();

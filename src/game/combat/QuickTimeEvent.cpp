@@ -20,7 +20,6 @@ constexpr float kFadeStep = 0.025f;
 constexpr float kBlinkStep = 0.05f;
 constexpr float kBannerStep = 0.05f;
 // Logical buttons 15 to 19 are the gestures Left, Right, Down, Up and Jump.
-constexpr int kFirstGestureButton = 15;
 constexpr int kPadDevice = 1;
 constexpr int kBlend = 1;
 constexpr float kPi = 3.14159265358979f;
@@ -112,7 +111,7 @@ void QuickTimeEvent::update(float clock) {
         const bool showing = state == 1 || state == 2;
         // A gesture outside the five asks no button: nobody can answer it.
         if (showing && result == 0 && !pressed && validGesture(shownAction)) {
-            const int button = kFirstGestureButton + shownAction;
+            const int button = kButtonGestureLeft + shownAction;
             for (int p = 0; p < 4; ++p) {
                 // A player out of play has no say: in a hot-seat turn the others wait for theirs,
                 // and their gesture would answer this player's prompt and earn them its bonus.

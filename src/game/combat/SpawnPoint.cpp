@@ -11,6 +11,7 @@
 #include "game/combat/EnemyType.h"
 #include "game/combat/ai/AiScript.h"
 #include "game/level/Level.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 
 // The manager's list moves its spawn points when it grows; were the move able to throw, it
@@ -19,8 +20,6 @@ static_assert(std::is_nothrow_move_constructible_v<SpawnPoint>);
 
 namespace {
 
-constexpr int kStartDelayLowId = 3;
-constexpr int kStartDelayHighId = 4;
 constexpr float kFullBudget = 10000.0f;
 
 // The half turn about z that a reset gives the placement, with pi as a float.
@@ -52,8 +51,8 @@ std::string withoutBlanks(const std::string& text) {
 }  // namespace
 
 int32_t drawStartDelay() {
-    const int low = Tolm::tuningInt(kStartDelayLowId);
-    const int high = Tolm::tuningInt(kStartDelayHighId);
+    const int low = Tolm::tuningInt(Tolm::kTuningSpawnDelayLow);
+    const int high = Tolm::tuningInt(Tolm::kTuningSpawnDelayHigh);
     // Both values are 0 until a tuning file is read; an empty range is no random part.
     if (high <= low) return low;
     // The two ends can lie further apart than an int reaches.

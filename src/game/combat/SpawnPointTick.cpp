@@ -13,14 +13,12 @@
 #include "game/combat/ai/AiScript.h"
 #include "game/level/Level.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/GameState.h"
 
 namespace {
 
-constexpr int kProximityId = 39;
-constexpr int kSlowRateId = 16;
-constexpr int kWarningId = 195;
 // The per-level lists of the tuning file: the factors for 1 to 4 players, then the two
 // device factors.
 constexpr int kFirstDeviceList = 4;
@@ -140,7 +138,7 @@ void SpawnPoint::update(const SpawnTick& tick, Level::Level& level, SpawnFlags& 
     r.normalize();
 
     // Every event below may run RESET_SP: the tick of a spawn point made inactive ends there.
-    if (t->proximitySupported && toCamera.length() <= Tolm::tuningFloat(kProximityId)) {
+    if (t->proximitySupported && toCamera.length() <= Tolm::tuningFloat(Tolm::kTuningProximity)) {
         enterState("PROXIMITY(STA)", level, -1);
         if (!live()) return;
     }
@@ -183,7 +181,7 @@ void SpawnPoint::update(const SpawnTick& tick, Level::Level& level, SpawnFlags& 
     }
     updateWarning(rate);
     if (onScreen < 2 && !manualShot) warningLevel = -1;
-    slowRate = rate <= Tolm::tuningFloat(kSlowRateId) ? 1 : 0;
+    slowRate = rate <= Tolm::tuningFloat(Tolm::kTuningSlowAimRate) ? 1 : 0;
     if (warningLevel >= 0 && warningBefore == -1) level.playProximityWarning();
 }
 
@@ -225,8 +223,8 @@ void SpawnPoint::updateWarning(float rate) {
         warningLevel = q >= 3 ? 2 : (q == 2 ? 1 : (q == 1 ? 0 : -1));
         return;
     }
-    const float h = aimBudget / std::max(rate, Tolm::tuningFloat(kSlowRateId));
-    warningLevel = !covered && h <= Tolm::tuningFloat(kWarningId) ? 0 : -1;
+    const float h = aimBudget / std::max(rate, Tolm::tuningFloat(Tolm::kTuningSlowAimRate));
+    warningLevel = !covered && h <= Tolm::tuningFloat(Tolm::kTuningAimWarning) ? 0 : -1;
 }
 
 bool SpawnPoint::shootAtHero(const Tolm::Vec3& q, bool forced, const SpawnTick& tick, Level::Level& level) {
@@ -245,7 +243,7 @@ void SpawnPoint::forceHit(Level::Level& level, uint16_t damage, bool splats, boo
     if (stageKey == kStageNever || stageKey == kStageAll) return;
     if (!seesCoverSide(level.coverSide)) return;
     if (manager != nullptr && manager->stageKey != kNoStage && manager->stageKey != stageKey) return;
-    if (level.state != 0) return;
+    if (level.state != Level::RunState::Stage) return;
     const EnemyType* t = type();
     if (t == nullptr) return;
     const SpawnTick view = cameraTick(level.camera, level);

@@ -1,6 +1,5 @@
 #include "game/level/Bonus.h"
 
-#include <algorithm>
 #include <climits>
 
 #include "audio/manager/SoundCategory.h"
@@ -8,7 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/files/Blob.h"
 #include "engine/files/LineFiles.h"
-#include "engine/math/SaturatingInt.h"
 #include "engine/strings/TextTokens.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/level/Level.h"
@@ -40,10 +38,6 @@ int32_t bonusNumber(const Tolm::WString& value) {
     if (negative) n = -n;
     if (n > INT32_MAX) n = INT32_MAX;
     return static_cast<int32_t>(n);
-}
-
-int32_t scoreWithBonus(int32_t score, int32_t points) {
-    return std::max(Tolm::saturatingInt(static_cast<double>(score) + static_cast<double>(points)), 0);
 }
 
 BonusFileContents readBonusFile(const std::vector<Tolm::WString>& lines) {

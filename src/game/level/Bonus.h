@@ -36,10 +36,6 @@ std::string bonusNameFromPath(const std::string& path);
 // digits; nothing numeric gives 0), held within 32 bits.
 int32_t bonusNumber(const Tolm::WString& value);
 
-// The score with a bonus's points added. Both may be anywhere in the int's range (the points
-// come from the bonus file): the sum stops at the range's top and never goes below 0.
-int32_t scoreWithBonus(int32_t score, int32_t points);
-
 // Where a pop-up is drawn at its phase: the scale (grows and pulses while the phase is below
 // 1, then shrinks), the icon's rectangle (mirrored for player slots 1 and 3, so that the icon
 // flips) and the name and points rectangles, each scaled about the icon's centre. popup is

@@ -8,6 +8,7 @@
 #include "game/level/Bonus.h"
 #include "game/level/Level.h"
 #include "game/shell/Fonts.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/GameState.h"
 
@@ -57,37 +58,36 @@ void Level::updateBonusPopups() {
         size_t i = 0;
         while (i < entries.size()) {
             BonusEntry& entry = entries[i];
-            if (entry.state == -1) {
-                entry.state = 0;
+            if (entry.state == BonusPopupState::Waiting) {
+                entry.state = BonusPopupState::Growing;
                 // An award without a definition has no sound to hold back.
                 BonusDef* def = definitionOf(entry);
                 if (def != nullptr && def->sound != nullptr && def->cooldownMs <= 0) def->cooldownMs = 5000;
             }
-            if (entry.state == 0) {
+            if (entry.state == BonusPopupState::Growing) {
                 entry.phase += entry.step;
                 entry.timeMs = Tolm::oneTickLess(entry.timeMs);
                 if (entry.timeMs < 0) {
-                    entry.state = 1;
-                    entry.timeMs = Tolm::tuningInt(20);
+                    entry.state = BonusPopupState::Holding;
+                    entry.timeMs = Tolm::tuningInt(Tolm::kTuningBonusHoldMs);
                 }
                 break;
             }
-            if (entry.state == 1) {
+            if (entry.state == BonusPopupState::Holding) {
                 entry.timeMs = Tolm::oneTickLess(entry.timeMs);
                 if (entry.timeMs < 0) {
-                    entry.state = 2;
-                    entry.timeMs = Tolm::tuningInt(19);
+                    entry.state = BonusPopupState::Leaving;
+                    entry.timeMs = Tolm::tuningInt(Tolm::kTuningBonusLeaveMs);
                     entry.step = entry.timeMs != 0 ? 10.0f / static_cast<float>(entry.timeMs) : 0.0f;
                 }
                 break;
             }
-            if (entry.state == 2) {
+            if (entry.state == BonusPopupState::Leaving) {
                 entry.phase += entry.step;
                 entry.timeMs = Tolm::oneTickLess(entry.timeMs);
                 if (entry.timeMs < 0) {
                     // Entries finish in award order: the first is the one that landed.
-                    int32_t& score = game.players[p].mission.score;
-                    score = scoreWithBonus(score, entries.front().points);
+                    game.players[p].mission.addPoints(entries.front().points, MissionRecord::ScoreFloor::Zero);
                     entries.erase(entries.begin());
                     continue;
                 }
@@ -98,7 +98,7 @@ void Level::updateBonusPopups() {
 }
 
 void Level::drawBonusPopups() {
-    const float growth = Tolm::tuningFloat(21);
+    const float growth = Tolm::tuningFloat(Tolm::kTuningBonusGrowth);
     const auto bonusFont = Tolm::fontTable.find(u"Bonus");
     const Tolm::FontRecord baseFont = bonusFont != Tolm::fontTable.end() ? bonusFont->second : Tolm::FontRecord{};
     for (int p = 0; p < kPlayers; ++p) {
@@ -106,7 +106,7 @@ void Level::drawBonusPopups() {
         for (const BonusEntry& entry : bonusEntries[p]) {
             const BonusDef* def = definitionOf(entry);
             // An award without a definition runs its phases undrawn.
-            if (entry.state == -1 || def == nullptr) continue;
+            if (entry.state == BonusPopupState::Waiting || def == nullptr) continue;
             float popup[4];
             bonusPopupRect(entry.phase, p, popup);
             const BonusPopupPlacement at = placeBonusPopup(popup, entry.phase, growth, def->nameRect, def->scoreRect, p);

@@ -12,6 +12,7 @@
 #include "game/shell/PlayerControls.h"
 #include "game/shell/PointerFreeze.h"
 #include "game/shell/RunMode.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/GameState.h"
 
@@ -171,7 +172,7 @@ void Level::start() {
     // in a run before; the run begins as the level was loaded.
     hudShown = true;
     if (!vignettes.empty()) vignette = vignettes.front().image;
-    footstepVolume = Tolm::tuningFloat(41);
+    footstepVolume = Tolm::tuningFloat(Tolm::kTuningFootstepVolume);
     coverBroken() = false;
     distances = LevelDistances{};
     endCountdown = skipTarget = -1.0f;
@@ -258,7 +259,7 @@ void Level::freshStart() {
     cameraModel = findCameraModel();
     stageKey = 0;
     firstFrame = true;
-    state = 1;
+    state = RunState::Rail;
     crossCover = false;
     stageTimeMs = stageHoldMs = checkpointLabelMs = effectCounter = 0;
     nextEvent = 0;
@@ -323,10 +324,10 @@ void Level::freshStart() {
         int offRailTicks = 0;
         while (levelClock < viewerStartTime && !finished && offRailTicks < kViewerOffRailTicks) {
             const float before = levelClock;
-            const bool onRail = state == 1;
+            const bool onRail = state == RunState::Rail;
             update();
-            if (onRail && state == 1 && !(levelClock > before)) break;
-            if (state != 1) ++offRailTicks;
+            if (onRail && state == RunState::Rail && !(levelClock > before)) break;
+            if (state != RunState::Rail) ++offRailTicks;
         }
     }
     if (cameraModel >= 0) {

@@ -133,7 +133,7 @@ void Level::bonusPopupRect(float t, int player, float out[4]) {
 
 bool Level::pathButtonDown(int direction, int player) const {
     if (direction < 0 || direction > 4) return false;
-    return PlayerControls::instance()->isDown(player, 15 + direction);
+    return PlayerControls::instance()->isDown(player, kButtonGestureLeft + direction);
 }
 
 void Level::splashDamage(const Tolm::Vec3& position, float radius, int player, float damage, bool counts) {

@@ -65,7 +65,7 @@ void Level::drawHud(float cameraX, float cameraY, float cameraZ) {
         hud->hideAll();
         return;
     }
-    if (state != 0 && state != 1) return;
+    if (state != RunState::Stage && state != RunState::Rail) return;
     if (!hudOff) {
         drawPlayerPanels();
         drawBonusPopups();

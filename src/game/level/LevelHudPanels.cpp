@@ -112,7 +112,7 @@ void Level::drawPlayerPanels() {
         if (grenadeHighlightMs[p] <= 0) hidden.push_back(names().newGrenades(n));
     }
     // The left arrow also waits for the rail's cameras; the other two do not.
-    if (state == 0 && !deathCamActive && !killCamActive && coverBlend <= 0.0f && !coverCameras[0].empty())
+    if (state == RunState::Stage && !deathCamActive && !killCamActive && coverBlend <= 0.0f && !coverCameras[0].empty())
         hud->setCanvasOffset(u"CANVAS_CoverL", -pulse, 0.0f);
     else
         hidden.push_back(u"CANVAS_CoverL");
@@ -150,7 +150,7 @@ void Level::drawPlayerPanels() {
     for (int p = 0; p < kPlayers; ++p)
         if (game.players[p].active != 0 && !addExcepPlayers[p]) drawPanelBars(p, status[p]);
 
-    if (!deathCamActive && !killCamActive && state == 0 && crossCover && coverSide != 1 && combat) {
+    if (!deathCamActive && !killCamActive && state == RunState::Stage && crossCover && coverSide != 1 && combat) {
         if (combat->enemiesLeft() && coverSide != 0)
             painter->image(hudAssets.msLeft.image, layoutRect(*this, u"HELPER_MSLeft"), kWholePart, kWhite, kHudBlend);
         if (combat->enemiesRight() && coverSide != 2)

@@ -16,6 +16,7 @@
 #include "game/level/ConstructDef.h"
 #include "game/level/Level.h"
 #include "game/shell/StartupSettings.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 
 namespace Level {
@@ -136,7 +137,7 @@ void Level::loadMOD() {
     particleInterval = (name == "level04" || name == "level14") ? 6 : 3;
     audio->clearTracks();
     defaultGround = footstepSets().empty() ? std::string() : footstepSets().begin()->first;
-    footstepVolume = Tolm::tuningFloat(41);
+    footstepVolume = Tolm::tuningFloat(Tolm::kTuningFootstepVolume);
     loadingKeepAlive(2);
 
     allCamerasModel = loadObject("data/assets/Camery_all.3DN");

@@ -12,6 +12,8 @@
 #include "engine/math/Screen.h"
 #include "game/level/Bonus.h"
 #include "game/level/Level.h"
+#include "game/shell/ScreenResults.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/GameState.h"
 
@@ -48,8 +50,8 @@ Tolm::WString Level::play(bool continueFromCheckpoint_, Modul* parent_) {
         anyActive = true;
         turnPlayer = slot;
         const Tolm::WString result = run(parent_, true, false);
-        overall = (overall == u"VICTORY" || result == u"VICTORY") ? Tolm::WString(u"VICTORY") : result;
-        if (result == u"END") {
+        overall = (overall == kResultVictory || result == kResultVictory) ? Tolm::WString(kResultVictory) : result;
+        if (result == kResultEnd) {
             for (int later = slot + 1; later < kPlayers; ++later) game.players[later].mission = MissionRecord{};
             break;
         }
@@ -119,7 +121,7 @@ void Level::heroHit(float x, float y, int variantBase, int variantRange, bool ho
     GameState& game = *GameState::instance();
     if (holdFire && combat) {
         const int level = std::clamp(levelNumber, 0, 23);  // already the 0-based mission index
-        combat->holdEnemyFire(Tolm::tuningInt(202 + level));
+        combat->holdEnemyFire(Tolm::tuningInt(Tolm::kTuningFirstEnemyFireHold + level));
     }
     float least = 100.0f;
     std::vector<int> candidates;
@@ -196,26 +198,25 @@ void Level::setUpFatalHit() {
 }
 
 bool Level::defeatUnderway() const {
-    return deathCamActive || (fadeActive && endAfterFade) || killCamActive || state == 4;
+    return deathCamActive || (fadeActive && endAfterFade) || killCamActive || state == RunState::CannotKillFade;
 }
 
 void Level::endLevel(bool victory, bool cannotKill) {
-    state = 3;
+    state = RunState::Ended;
     GameState& game = *GameState::instance();
     for (int p = 0; p < kPlayers; ++p) {
         for (const BonusEntry& entry : bonusEntries[p]) {
-            int32_t& score = game.players[p].mission.score;
-            score = scoreWithBonus(score, entry.points);
+            game.players[p].mission.addPoints(entry.points, MissionRecord::ScoreFloor::Zero);
         }
     }
-    finishWith(victory ? u"VICTORY" : (cannotKill ? u"CANNOT_KILL_DEFEAT" : u"DEFEAT"));
+    finishWith(victory ? kResultVictory : (cannotKill ? kResultCannotKillDefeat : kResultDefeat));
 }
 
 void Level::awardBonus(const std::string& bonus, int player, const Tolm::WString& text) {
     if (bonus == "SNIPER" && sniperBonusOff) return;
     if (bonus == "CANNOT_KILL") {
         fadeStep = 0.012f;
-        state = 4;
+        state = RunState::CannotKillFade;
         invulnerable = true;
         setSlowMotion(true);
         return;
@@ -226,7 +227,7 @@ void Level::awardBonus(const std::string& bonus, int player, const Tolm::WString
     for (size_t i = 0; i < defs.size(); ++i)
         if (sameIgnoringCase(defs[i].name, bonus)) entry.definition = static_cast<int32_t>(i);
     if (entry.definition >= 0) entry.points = defs[static_cast<size_t>(entry.definition)].points;
-    entry.timeMs = Tolm::tuningInt(18);
+    entry.timeMs = Tolm::tuningInt(Tolm::kTuningBonusGrowMs);
     entry.step = entry.timeMs != 0 ? 10.0f / static_cast<float>(entry.timeMs) : 0.0f;
     entry.text = text;
     bonusEntries[player].push_back(entry);
@@ -261,7 +262,7 @@ void Level::checkHiddenObjects() {
 }
 
 void Level::playFootstep() {
-    if (ground == "null" || state != 1) return;
+    if (ground == "null" || state != RunState::Rail) return;
     if (Tolm::Sound_Buffer* sound = randomFrom(footstepSets(), ground))
         audio->play(sound, kSoundEffect, footstepVolume, false, 1.0f);
 }

@@ -58,10 +58,18 @@ struct BonusDef {
 // Filled by the level load in archive order, emptied by the level unload.
 std::vector<BonusDef>& bonusDefs();
 
+// Where an awarded bonus's pop-up stands: one grows, holds and flies off at a time.
+enum class BonusPopupState : int32_t {
+    Waiting = -1,  // awarded, behind the pop-ups before it
+    Growing = 0,
+    Holding = 1,
+    Leaving = 2,   // its points reach the score when it has gone
+};
+
 // One awarded bonus, on its way to the player's score.
 struct BonusEntry {
     int32_t definition = -1;
-    int32_t state = -1;
+    BonusPopupState state = BonusPopupState::Waiting;
     int32_t timeMs = 0;
     Tolm::WString text;
     int32_t points = 0;

@@ -20,6 +20,7 @@
 #include "game/shell/PlayerControls.h"
 #include "game/shell/RunMode.h"
 #include "game/shell/StartupSettings.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/GameState.h"
 
@@ -233,7 +234,7 @@ int Level::runStageEvent(const LevelScriptEvent& e) {
     levelClock = e.time;
     stageTimeMs = truncateToInt(s.stageTimeMs);
     stageHoldMs = s.hold;
-    state = 0;
+    state = RunState::Stage;
     stageCountdownActive = s.countdown != 0;
     if (!demolitionActive) {
         challengeCountdown = s.countdownTime;
@@ -243,7 +244,7 @@ int Level::runStageEvent(const LevelScriptEvent& e) {
     crossCover = s.multi != 0;
     stageLoopStart = e.time;
     stageLoopEnd = s.endTime > 0.0f ? s.endTime : e.time;
-    if (combat) combat->startStage(stageKey, stagePace(s.speed, Tolm::tuningFloat(46)), *this);
+    if (combat) combat->startStage(stageKey, stagePace(s.speed, Tolm::tuningFloat(Tolm::kTuningStagePace)), *this);
     return 1;
 }
 

@@ -32,6 +32,15 @@ namespace Level {
 
 inline constexpr int kPlayers = 4;
 
+// What the run is doing, which decides what each tick does.
+enum class RunState : int32_t {
+    Stage = 0,           // a combat stage: the clock loops over the stage's span until it is over
+    Rail = 1,            // on the rails: the clock runs on and the script's events fire
+    KillCamera = 2,      // a failed quick-time event's kill camera plays
+    Ended = 3,           // the run has ended and waits for its screen to go
+    CannotKillFade = 4,  // the slow fade of a "cannot kill" defeat
+};
+
 struct MuzzleFlash {
     int32_t timeMs = 0;
     int32_t variant = -1;
@@ -205,7 +214,7 @@ struct LevelState {
     LevelDistances distances;
     bool pointerFrozen = false;
     std::vector<std::string> hiddenLayers;
-    int32_t state = 1;
+    RunState state = RunState::Rail;
     bool crossCover = false;
     int32_t coverSide = -1;
     int32_t destroyedCount = 0;

@@ -10,6 +10,7 @@
 #include "game/level/Level.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
 #include "scene/object/Object.h"
@@ -23,14 +24,10 @@ constexpr float kBobStep = 0.017951958f;
 constexpr float kTwoPi = 6.2831853f;
 constexpr float kPulseLimit = 0.07f;
 constexpr int kPauseCategories = kSoundEffect | kSoundMusic | kSoundVoice | kSoundAmbient;
-constexpr int kButtonSkip = 8;
-constexpr int kButtonPause = 5;
-constexpr int kButtonCover = 21;
 
 // Pressed in this poll and not in the previous one.
 bool pressed(int player, int button) {
-    const PlayerControls& controls = *PlayerControls::instance();
-    return controls.isDown(player, button) && !controls.wasDown(player, button);
+    return PlayerControls::instance()->pressedNow(player, button);
 }
 
 float frames(Tolm::Object* model) { return model != nullptr ? model->frameCount() : 0.0f; }
@@ -68,7 +65,7 @@ void Level::update() {
     GameState& game = *GameState::instance();
     // The main menu clears the flag; the level only leaves.
     if (game.mainPlayerChanged != 0) {
-        finishWith(u"MAINPLAYER_CHANGED");
+        finishWith(kResultMainPlayerChanged);
         return;
     }
     tickSpecialCameras();
@@ -80,7 +77,7 @@ void Level::update() {
             fadeActive = false;
             // Not when the kill camera ended the run in this tick already: a second end would
             // book the bonuses still flying again.
-            if (endAfterFade && state != 3) endLevel(false, false);
+            if (endAfterFade && state != RunState::Ended) endLevel(false, false);
         } else if (fadeValue <= 0.0f) {
             fadeValue = 0.0f;
             fadeActive = false;
@@ -95,7 +92,7 @@ void Level::update() {
         else
             bobAngle = 0.0f;
         if (bobAngle > kTwoPi) bobAngle -= kTwoPi;
-        if (state != 3) {
+        if (state != RunState::Ended) {
             // At one tick exactly it ends too: one more step would bring it to 0, which no
             // longer counts as running, and the level would never end. Steps of 0.01 land there
             // from 0.05 or 0.17, for instance. A victory waits while the run is being lost; the
@@ -131,7 +128,7 @@ void Level::update() {
         bloodSplats.pop_back();
     }
     for (MuzzleFlash& flash : muzzleFlash) flash.timeMs = flash.timeMs > 10 ? flash.timeMs - 10 : 0;
-    if (state == 1 && (pathChoiceButton == -1 || pathChoiceTimer > 0.0f)) {
+    if (state == RunState::Rail && (pathChoiceButton == -1 || pathChoiceTimer > 0.0f)) {
         for (size_t i = 0; i < pendingSpawnResets.size();) {
             pendingSpawnResets[i].ms = Tolm::oneTickLess(pendingSpawnResets[i].ms);
             if (pendingSpawnResets[i].ms >= 0) {
@@ -250,7 +247,7 @@ void Level::tickChallenges() {
                 endAfterFade = true;
                 if (combat) combat->coverAll(true, 0.5f);
             }
-        } else if (state == 1) {
+        } else if (state == RunState::Rail) {
             challengeResultTime = 5.0f;
             stageCountdownActive = false;
             challengeWon = true;
@@ -303,11 +300,11 @@ void Level::tickTimers() {
 
 bool Level::tickState(bool& clockRan) {
     switch (state) {
-    case 0: tickStage(); return true;
-    case 1: return tickRail(clockRan);
-    case 2:
-    case 3: levelClock += kTick; return true;
-    case 4:
+    case RunState::Stage: tickStage(); return true;
+    case RunState::Rail: return tickRail(clockRan);
+    case RunState::KillCamera:
+    case RunState::Ended: levelClock += kTick; return true;
+    case RunState::CannotKillFade:
         fadeValue += fadeStep;
         if (fadeValue >= 1.0f) {
             setSlowMotion(false);
@@ -329,11 +326,11 @@ void Level::tickCover() {
             if (!game.players[p].active || addExcepPlayers[p]) continue;
             for (int s = 0; s < 3; ++s) {
                 if (coverCameras[s].empty() || (coverSide != -1 && coverSide != s)) continue;
-                if (controls.isDown(p, kButtonCover + s)) {
+                if (controls.isDown(p, kButtonCoverLeft + s)) {
                     coverSide = s;
                     down = true;
                 }
-                if (controls.wasDown(p, kButtonCover + s)) held = true;
+                if (controls.wasDown(p, kButtonCoverLeft + s)) held = true;
             }
         }
     }
@@ -371,7 +368,7 @@ void Level::tickStage() {
     if (stageHoldMs > 0 && !busy) stageHoldMs -= 10;
     const auto leave = [this] {
         stageTimeMs = stageHoldMs = 0;
-        state = 1;
+        state = RunState::Rail;
         for (std::string& c : coverCameras) c.clear();
         levelClock = stageLoopEnd;
     };
@@ -435,7 +432,7 @@ bool Level::tickRail(bool& clockRan) {
                 cameraModel = findCameraModel();
                 if (combat) combat->coverAll(true, 0.3f);
                 setSlowMotion(false);
-                state = 2;
+                state = RunState::KillCamera;
             }
         }
     }
@@ -594,9 +591,9 @@ bool Level::tickPause() {
         controls->holdBackNewPresses();
         audio->pauseCategories(kPauseCategories, false);
         pointerFrozen = false;
-        if (answer == u"END") {
+        if (answer == kResultEnd) {
             menus->fadeOut(this, 500);
-            finishWith(u"END");
+            finishWith(kResultEnd);
             return false;
         }
     }

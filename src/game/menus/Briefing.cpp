@@ -25,13 +25,12 @@
 #include "game/shell/GuiState.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 
 namespace {
 
 constexpr int kMainPlayer = -2;
-constexpr int kSelectButton = 6;
-constexpr int kBackButton = 7;
 constexpr int kTickMs = 10;
 constexpr int kFadeToBlackMs = 500;
 constexpr float kRise = 0.025f;
@@ -42,8 +41,7 @@ const char* const kScreen = "newMissionDebrif";
 const Tolm::WString& text(Tolm::WStringView key) { return Tolm::localisation.text(key); }
 
 bool freshPress(int button) {
-    const PlayerControls& controls = *PlayerControls::instance();
-    return controls.isDown(kMainPlayer, button) && !controls.wasDown(kMainPlayer, button);
+    return PlayerControls::instance()->pressedNow(kMainPlayer, button);
 }
 
 int currentMissionId() {
@@ -194,7 +192,7 @@ void newMissionDebrif::update() {
         manager.setStaggerDirection(this, -1);
         manager.setSlideDirection(this, -1);
         manager.setFadeDirection(this, -1, -1);
-        if (pendingResult == u"MISSIONLIST") {
+        if (pendingResult == kResultMissionList) {
             if (const MenuScreens::Getter& list = menuScreens().missionsList)
                 manager.setFadeDirection(list(false), -1, -1);
             finish(pendingResult);
@@ -202,7 +200,7 @@ void newMissionDebrif::update() {
             Fade::instance()->fadeOut(this, false, kFadeToBlackMs);
             finish(pendingResult);
         }
-        if (pendingResult == u"START") startDelayMs += kTickMs;
+        if (pendingResult == kResultStart) startDelayMs += kTickMs;
     } else {
         layout.updateAll();
     }
@@ -214,12 +212,12 @@ void newMissionDebrif::update() {
 void newMissionDebrif::readButtons() {
     const bool leave = GameState::instance()->mainPlayerChanged != 0;
     if (guiFocusMode(-1) == kGuiPointerMode) {
-        if (playButton_ != nullptr && playButton_->wasClicked()) pendingResult = u"START";
-        if (leave || (backButton_ != nullptr && backButton_->wasClicked())) pendingResult = u"MISSIONLIST";
+        if (playButton_ != nullptr && playButton_->wasClicked()) pendingResult = kResultStart;
+        if (leave || (backButton_ != nullptr && backButton_->wasClicked())) pendingResult = kResultMissionList;
         return;
     }
-    if (freshPress(kSelectButton) && frameMoving == 0) pendingResult = u"START";
-    if (leave || (freshPress(kBackButton) && frameMoving == 0)) pendingResult = u"MISSIONLIST";
+    if (freshPress(kButtonSelect) && frameMoving == 0) pendingResult = kResultStart;
+    if (leave || (freshPress(kButtonBack) && frameMoving == 0)) pendingResult = kResultMissionList;
 }
 
 void newMissionDebrif::updateTransition() {

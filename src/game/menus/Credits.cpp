@@ -9,12 +9,12 @@
 #include "game/menus/LayoutElements.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 
 namespace {
 
 constexpr int kFadeMs = 350;
 constexpr int kMainPlayer = -2;
-constexpr int kSelectButton = 6;
 // The screen's top and bottom edges; a line this many font sizes beyond them cannot reach the
 // screen even wrapped over a few lines.
 constexpr float kTop = -1.0f;
@@ -91,7 +91,7 @@ void newCreditsModul::update() {
         layOutLines();
         // Without a line the list has passed the top as soon as it is shown.
         const bool passed = linePositions.empty() ? layout.allShown() : linePositions.back() < kTopEdge;
-        if (passed || PlayerControls::instance()->isDown(kMainPlayer, kSelectButton)) {
+        if (passed || PlayerControls::instance()->isDown(kMainPlayer, kButtonSelect)) {
             ending = true;
             layout.hideAll(kFadeMs);
         }
@@ -100,7 +100,7 @@ void newCreditsModul::update() {
         SoundManager& sounds = *SoundManager::instance();
         sounds.stopCategories(kSoundMusic);
         music("ost/menu.ogg");
-        finish(u"DONE");
+        finish(kResultDone);
     }
 }
 

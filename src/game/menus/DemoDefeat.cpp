@@ -10,6 +10,7 @@
 #include "game/gui/guiLabel.h"
 #include "game/shell/GuiState.h"
 #include "game/shell/Localisation.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 
 namespace {
@@ -79,16 +80,16 @@ void DefeatModul::update() {
             popupOpen = true;
             const bool quit = PopupModulInstance::instance()->showTwoButtons(
                                   text(u"Quit?"), text(u"No"), text(u"Yes"), this, PopupModul::kFocusRight, true,
-                                  false, false, true) == u"RIGHT";
+                                  false, false, true) == kAnswerRight;
             popupOpen = false;
             if (quit) {
                 Fade::instance()->fadeOut(this, false, kCoverMs);
-                finish(u"END");
+                finish(kResultEnd);
                 return;
             }
         } else {
             Fade::instance()->fadeOut(this, false, kCoverMs);
-            finish(u"END");
+            finish(kResultEnd);
             return;
         }
     }

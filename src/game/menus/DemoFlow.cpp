@@ -12,12 +12,15 @@
 #include "game/menus/PopupModul.h"
 #include "game/menus/SecretCodeModul.h"
 #include "game/shell/Campaigns.h"
+#include "game/shell/ScreenResults.h"
 
 namespace {
 
 // The level the demo plays: the second one.
 constexpr int kDemoLevel = 1;
 constexpr int kAllSoundCategories = 31;
+// The demo flow's own state between the screens' results: its debriefing.
+constexpr char16_t kDebrief[] = u"DEBRIEF";
 
 }  // namespace
 
@@ -54,31 +57,31 @@ void runDemoFlow() {
     menuScreens().showLoading("INGAME", screens);
     LoadingModul::instance()->unload();
 
-    Tolm::WString state = u"DEBRIEF";
-    while (state != u"BACK") {
-        if (state == u"DEBRIEF") {
+    Tolm::WString state = kDebrief;
+    while (state != kResultBack) {
+        if (state == kDebrief) {
             state = briefing->run(nullptr, true, false);
-        } else if (state == u"PLAY") {
+        } else if (state == kResultPlay) {
             Level::Level* level = menuScreens().level(false);
             if (level == nullptr || menuScreens().levelLoadFailed()) {
                 // A level that did not load cannot be played; the briefing stays the way on.
                 Tolm::logError(Tolm::engineLog, "The demo level could not be loaded: %s\n",
                                level != nullptr ? level->loadErrorMessage().c_str() : "no level");
-                state = u"DEBRIEF";
+                state = kDebrief;
                 continue;
             }
             const Tolm::WString result = level->play(false, nullptr);
             SoundManager::instance()->stopCategories(kAllSoundCategories);
-            if (result == u"VICTORY") {
+            if (result == kResultVictory) {
                 hallOfFame->load();
                 hallOfFame->run(nullptr, true, false);
             }
-            state = u"DEBRIEF";
-        } else if (state == u"HS") {
+            state = kDebrief;
+        } else if (state == kResultHighScores) {
             hallOfFame->run(nullptr, true, false);
-            state = u"DEBRIEF";
+            state = kDebrief;
         } else {
-            state = u"DEBRIEF";
+            state = kDebrief;
         }
     }
 }

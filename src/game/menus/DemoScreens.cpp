@@ -12,6 +12,7 @@
 #include "game/gui/guiLabel.h"
 #include "game/shell/GuiState.h"
 #include "game/shell/Localisation.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 
 namespace {
@@ -27,7 +28,7 @@ Tolm::WString text(const char16_t* key) { return Tolm::localisation.text(key); }
 bool quitConfirmed(Modul* screen) {
     return PopupModulInstance::instance()->showTwoButtons(text(u"Quit?"), text(u"No"), text(u"Yes"), screen,
                                                           PopupModul::kFocusRight, true, false, false,
-                                                          true) == u"RIGHT";
+                                                          true) == kAnswerRight;
 }
 
 bool focusMode() { return guiFocusMode(-1) == kGuiFocusMode; }
@@ -78,11 +79,11 @@ void MissionDebrifModul::update() {
 
     // Tested in this order: a later button overrides an earlier one.
     Tolm::WString answer;
-    if (clicked(layout, u"BTN_START")) answer = u"PLAY";
-    if (clicked(layout, u"BTN_HS")) answer = u"HS";
+    if (clicked(layout, u"BTN_START")) answer = kResultPlay;
+    if (clicked(layout, u"BTN_HS")) answer = kResultHighScores;
     if (clicked(layout, u"BTN_BACK")) {
         popupOpen = true;
-        if (quitConfirmed(this)) answer = u"BACK";
+        if (quitConfirmed(this)) answer = kResultBack;
         popupOpen = false;
     }
     if (!answer.empty()) {
@@ -140,7 +141,7 @@ void InGameModul::update() {
         const bool quit = quitConfirmed(this);
         cursorsShown = true;
         if (quit) {
-            pendingResult = u"END";
+            pendingResult = kResultEnd;
             layout.hideAll(kFadeMs);
             logoStep = -0.02f;
         }

@@ -17,6 +17,7 @@
 #include "game/shell/Campaigns.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 #include "game/state/Ranks.h"
 
@@ -111,36 +112,37 @@ void menuManagerModul::update() {
     MenuScreens& screens = menuScreens();
     while (!state.empty()) {
         Tolm::pumpMessages();
-        if (state == "MainScreen") runMainScreen();
-        if (state == "Options") {
+        if (state == kStateMainScreen) runMainScreen();
+        if (state == kStateOptions) {
             fetchLoaded(screens.options);
             const Tolm::WString r = screens.showOptions ? screens.showOptions(this) : Tolm::WString();
-            if (r == u"MAINMENU" || r == u"MAINPLAYER_CHANGED") state = "MainScreen";
+            if (r == kResultMainMenu || r == kResultMainPlayerChanged) state = kStateMainScreen;
         }
-        if (state == "MissionSummary") runMissionSummary();
-        if (state == "HallOfFame") {
+        if (state == kStateMissionSummary) runMissionSummary();
+        if (state == kStateHallOfFame) {
             const Tolm::WString r = fetchLoaded(screens.hallOfFame)->run(this, true, false);
-            if (r == u"BACK" || r == u"MAINPLAYER_CHANGED") state = "MainScreen";
+            if (r == kResultBack || r == kResultMainPlayerChanged) state = kStateMainScreen;
         }
-        if (state == "Ranks") {
+        if (state == kStateRanks) {
             const Tolm::WString r = fetchLoaded(screens.ranks)->run(this, true, false);
-            if (r == u"BACK" || r == u"MAINPLAYER_CHANGED") state = "MainScreen";
-            if (r == u"ACHIEVEMENTS") state = "Achievements";
+            if (r == kResultBack || r == kResultMainPlayerChanged) state = kStateMainScreen;
+            if (r == kResultAchievements) state = kStateAchievements;
         }
-        if (state == "Achievements") {
+        if (state == kStateAchievements) {
             const Tolm::WString r = fetchLoaded(screens.achievements)->run(this, true, false);
-            if (r == u"BACK") state = "Ranks";
-            if (r == u"MAINPLAYER_CHANGED") state = "MainScreen";
+            if (r == kResultBack) state = kStateRanks;
+            if (r == kResultMainPlayerChanged) state = kStateMainScreen;
         }
-        if (state == "MissionsList") runMissionsList();
-        if (state == "UpgradeTree") {
+        if (state == kStateMissionsList) runMissionsList();
+        if (state == kStateUpgradeTree) {
             fetchLoaded(screens.upgradeTree);
             const Tolm::WString r = screens.showUpgradeTree(GameState::instance()->mainPlayerIndex, false);
-            if (r == u"BACK" || r == u"MAINPLAYER_CHANGED") state = "MainScreen";
+            if (r == kResultBack || r == kResultMainPlayerChanged) state = kStateMainScreen;
         }
-        if (state == "AfterLevelRanUp" || state == "LastAfterLevelRanUp") runAfterLevelRanUp(state[0] == 'L');
-        if (state == "MissionDebrif") runMissionDebrif();
-        if (state == "Play") runPlay();
+        if (state == kStateAfterLevelRanUp || state == kStateLastAfterLevelRanUp)
+            runAfterLevelRanUp(state == kStateLastAfterLevelRanUp);
+        if (state == kStateMissionDebrif) runMissionDebrif();
+        if (state == kStatePlay) runPlay();
     }
     finish(u"bye");
 }
@@ -149,17 +151,17 @@ void menuManagerModul::runMainScreen() {
     MenuScreens& screens = menuScreens();
     const Tolm::WString r = fetchLoaded(screens.mainMenu)->run(nullptr, true, false);
     if (screens.clearFirstShowing) screens.clearFirstShowing();
-    if (r == u"PLAY") state = "MissionsList";
-    if (r == u"HALL") state = "HallOfFame";
-    if (r == u"RANKS") state = "Ranks";
-    if (r == u"ARMORY") state = "UpgradeTree";
-    if (r == u"OPTIONS") state = "Options";
+    if (r == kResultPlay) state = kStateMissionsList;
+    if (r == kResultHall) state = kStateHallOfFame;
+    if (r == kResultRanks) state = kStateRanks;
+    if (r == kResultArmory) state = kStateUpgradeTree;
+    if (r == kResultOptions) state = kStateOptions;
 }
 
 void menuManagerModul::runMissionsList() {
     const Tolm::WString r = fetchLoaded(menuScreens().missionsList)->run(this, true, false);
-    if (r == u"MAINMENU" || r == u"MAINPLAYER_CHANGED") state = "MainScreen";
-    if (r == u"CONTINUE") state = "MissionDebrif";
+    if (r == kResultMainMenu || r == kResultMainPlayerChanged) state = kStateMainScreen;
+    if (r == kResultContinue) state = kStateMissionDebrif;
 }
 
 void menuManagerModul::runAfterLevelRanUp(bool last) {
@@ -167,12 +169,12 @@ void menuManagerModul::runAfterLevelRanUp(bool last) {
     fetchLoaded(screens.upgradeTree);
     // A player who left since the summary spends nothing: the tree would make that slot the
     // main player's and wait for a controller nobody holds. With nobody left, the flow goes on.
-    Tolm::WString r = u"BACK";
+    Tolm::WString r = kResultBack;
     for (int player : pendingUpgradePlayers)
         if (GameState::instance()->players[player].active != 0) r = screens.showUpgradeTree(player, true);
     pendingUpgradePlayers.clear();
-    if (r == u"MAINPLAYER_CHANGED") state = "MainScreen";
-    if (r == u"BACK") state = last ? "MissionsList" : "MissionDebrif";
+    if (r == kResultMainPlayerChanged) state = kStateMainScreen;
+    if (r == kResultBack) state = last ? kStateMissionsList : kStateMissionDebrif;
 }
 
 void menuManagerModul::runMissionDebrif() {
@@ -186,12 +188,12 @@ void menuManagerModul::runMissionDebrif() {
         storyShown = true;
     }
     const Tolm::WString r = screens.showBriefing(this, storyShown);
-    if (r == u"START") {
+    if (r == kResultStart) {
         for (PlayerInfo& player : GameState::instance()->players) player.mission = MissionRecord{};
-        state = "Play";
+        state = kStatePlay;
     }
-    if (r == u"MISSIONLIST") state = "MissionsList";
-    if (r == u"MAINMENU" || r == u"MAINPLAYER_CHANGED") state = "MainScreen";
+    if (r == kResultMissionList) state = kStateMissionsList;
+    if (r == kResultMainMenu || r == kResultMainPlayerChanged) state = kStateMainScreen;
 }
 
 void menuManagerModul::runPlay() {
@@ -241,25 +243,25 @@ void menuManagerModul::runPlay() {
         bool retry = false;
         bool end = false;
         for (;;) {
-            if (r == u"Load Successful" || r == u"DEFEAT" || r == u"CANNOT_KILL_DEFEAT") {
+            if (r == kResultLoadSuccessful || r == kResultDefeat || r == kResultCannotKillDefeat) {
                 controls.listenToAllPlayers();
                 r = level->play(retry, this);
                 controls.listenToMainPlayer();
             }
-            if (r == u"MAINPLAYER_CHANGED") {
-                state = "MainScreen";
+            if (r == kResultMainPlayerChanged) {
+                state = kStateMainScreen;
                 Level::Level::forgetCheckpoint();
                 retry = false;
                 end = true;
                 defaultCursorBounds();
             }
-            if (r != u"DEFEAT" && r != u"CANNOT_KILL_DEFEAT") {
+            if (r != kResultDefeat && r != kResultCannotKillDefeat) {
                 sound.stopCategories(kSoundAllCategories);
                 break;
             }
             sound.stopCategories(kSoundMusic | kSoundAmbient);
             defaultCursorBounds();
-            const Tolm::WString message = text(r == u"DEFEAT" ? u"DEFEAT_INFO" : u"CANNOT_KILL_INFO");
+            const Tolm::WString message = text(r == kResultDefeat ? u"DEFEAT_INFO" : u"CANNOT_KILL_INFO");
             PopupModul* popup = screens.popup2(false);
             Tolm::WString answer;
             for (;;) {
@@ -270,29 +272,29 @@ void menuManagerModul::runPlay() {
                 else
                     answer = popup->showTwoButtons(message, text(u"DEFEAT_LEFT"), text(u"DEFEAT_RIGHT"), nullptr,
                                                    PopupModul::kFocusLeft, true, false, false, true);
-                if (answer != u"CENTER" && answer != u"RIGHT") break;
+                if (answer != kAnswerCenter && answer != kAnswerRight) break;
                 const Tolm::WString confirm =
-                    popup->showTwoButtons(text(answer == u"RIGHT" ? u"Quit?" : u"Quit?restart"), text(u"No"),
+                    popup->showTwoButtons(text(answer == kAnswerRight ? u"Quit?" : u"Quit?restart"), text(u"No"),
                                           text(u"Yes"), Modul::current(), PopupModul::kFocusRight, true, false,
                                           false, true);
-                if (confirm == u"RIGHT") break;
+                if (confirm == kAnswerRight) break;
             }
             if (Level::Level::checkpointSaved()) {
-                if (answer == u"LEFT") retry = true;
-                if (answer == u"CENTER") {
+                if (answer == kAnswerLeft) retry = true;
+                if (answer == kAnswerCenter) {
                     retry = false;
                     Level::Level::forgetCheckpoint();
                 }
-            } else if (answer == u"LEFT") {
+            } else if (answer == kAnswerLeft) {
                 retry = false;
                 Level::Level::forgetCheckpoint();
             }
-            if (answer == u"RIGHT") end = true;
+            if (answer == kAnswerRight) end = true;
             controls.clearPointer(-1);
-            if (answer == u"MAINPLAYER_CHANGED") {
+            if (answer == kResultMainPlayerChanged) {
                 // Leaves without booking the mission, as from the level.
                 r = answer;
-                state = "MainScreen";
+                state = kStateMainScreen;
                 Level::Level::forgetCheckpoint();
                 retry = false;
                 end = true;
@@ -327,7 +329,7 @@ void menuManagerModul::runPlay() {
     screens.showLoading("AFTERGAME", afterGame);
     enter();
     if (loadFailed) {
-        state = "MissionsList";
+        state = kStateMissionsList;
         return;
     }
     bookOutcome(r, missionId, outcome);
@@ -336,9 +338,9 @@ void menuManagerModul::runPlay() {
 void menuManagerModul::bookOutcome(const Tolm::WString& outcome, int missionId, const LevelOutcome& level) {
     GameState& game = *GameState::instance();
     MenuScreens& screens = menuScreens();
-    if (outcome == u"END" || outcome == u"DEFEAT") {
+    if (outcome == kResultEnd || outcome == kResultDefeat) {
         PlayerControls::instance()->resetCursorBounds();
-        state = "MissionsList";
+        state = kStateMissionsList;
         for (PlayerInfo& player : game.players) {
             if (player.active == 0) continue;
             if (MissionRecord* record = player.profile.missionRecord(missionId)) addCounters(*record, player.mission);
@@ -349,7 +351,7 @@ void menuManagerModul::bookOutcome(const Tolm::WString& outcome, int missionId, 
         screens.selectNextMission();
         return;
     }
-    if (outcome != u"VICTORY") return;
+    if (outcome != kResultVictory) return;
     PlayerControls::instance()->resetCursorBounds();
     const int next = nextMission(missionId);
     const bool lastHard = missionId == lastOf(Tolm::hardCampaignOrder);
@@ -365,7 +367,7 @@ void menuManagerModul::bookOutcome(const Tolm::WString& outcome, int missionId, 
         player.profile.save();
     }
     if (isLastMission(missionId)) screens.showStory(u"Epilogue");
-    state = "MissionSummary";
+    state = kStateMissionSummary;
     awardAfterVictory(missionId, level);
 }
 
@@ -458,8 +460,8 @@ void menuManagerModul::runMissionSummary() {
 
     state.clear();
     const Tolm::WString s = summary->run(this, true, false);
-    if (s == u"MAINPLAYER_CHANGED") {
-        state = "MainScreen";
+    if (s == kResultMainPlayerChanged) {
+        state = kStateMainScreen;
         return;
     }
     const int next = screens.currentMissionId();
@@ -470,7 +472,7 @@ void menuManagerModul::runMissionSummary() {
         if (player.profile.armoryPoints > 0) pendingUpgradePlayers.push_back(p);
     }
     if (!pendingUpgradePlayers.empty())
-        state = next == -1 ? "LastAfterLevelRanUp" : "AfterLevelRanUp";
-    else if (s == u"PLAY")
-        state = next == -1 ? "MissionsList" : "MissionDebrif";
+        state = next == -1 ? kStateLastAfterLevelRanUp : kStateAfterLevelRanUp;
+    else if (s == kResultPlay)
+        state = next == -1 ? kStateMissionsList : kStateMissionDebrif;
 }

@@ -158,7 +158,7 @@ void HallOfFameModul::update() {
     const GameState& game = *GameState::instance();
     for (int player = 0; player < GameState::kPlayers && !entries.isEmpty(); ++player) {
         const bool left = game.players[player].active == 0;
-        const bool selected = controls.isDown(player, kButtonSelect) && !controls.wasDown(player, kButtonSelect);
+        const bool selected = controls.pressedNow(player, kButtonSelect);
         if ((!left && !selected) || !entries.close(player, table)) continue;
         // The press that closed the name, held on, would click the back button coming in.
         if (selected) takeHeldSelect();

@@ -21,6 +21,7 @@
 #include "game/shell/GuiState.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/shell/ShellClock.h"
 #include "game/state/GameState.h"
 #include "game/state/NoWiiMoteModul.h"
@@ -39,7 +40,6 @@ constexpr int kBlinkMs = 750;
 constexpr int kHintPeriodMs = 5000;
 constexpr int kFrameSleepMs = 45;
 constexpr int64_t kReportMs = 5000;
-constexpr int kSelectButton = 6;
 
 int64_t clockMs() { return Tolm::shellClock() / 1000; }
 
@@ -279,7 +279,7 @@ void LoadingModul::workLoading() {
     GameState& game = *GameState::instance();
     PlayerControls& controls = *PlayerControls::instance();
     buttonHeld = 0;
-    for (int button : {0, 1, 2, kSelectButton})
+    for (int button : {kButtonFire, kButtonAltFire, kButtonThrow, kButtonSelect})
         if (controls.isDown(kGuiMainPlayer, button)) buttonHeld = 1;
     const Tolm::WString background = mode == "INGAME" ? u"CANVAS_BackgroundINGAME" : u"CANVAS_BackgroundSTARTING";
     const bool loaded = allLoaded();
@@ -287,7 +287,7 @@ void LoadingModul::workLoading() {
 
     if (hidden(logos.back()) && hidden(background)) {
         if (loaded && mode != "INGAME") {
-            finish(u"Load Successful");
+            finish(kResultLoadSuccessful);
             return;
         }
         markerShown = 1;
@@ -321,12 +321,12 @@ void LoadingModul::workLoading() {
                                                           false, false, false);
                 game.mainPlayerChanged = 1;
                 Fade::instance()->fadeOut(this, false, kScreenFadeMs);
-                finish(u"MAINPLAYER_CHANGED");
+                finish(kResultMainPlayerChanged);
                 return;
             }
             if (mode == "AFTERGAME" || mode == "STARTING") {
                 Fade::instance()->fadeOut(this, false, kScreenFadeMs);
-                finish(u"Load Successful");
+                finish(kResultLoadSuccessful);
                 return;
             }
             if (mode == "INGAME") {
@@ -334,9 +334,9 @@ void LoadingModul::workLoading() {
                 blinkCounter = blinkCounter % (2 * kBlinkMs) + kTickMs;
                 const bool off = (blinkCounter / kBlinkMs) % 2 == 1;
                 setLabel(u"LABEL_Wait", off ? Tolm::WString() : text(u"PC_PressContinue"), -1, 1);
-                if (controls.isDown(kGuiMainPlayer, kSelectButton)) {
+                if (controls.isDown(kGuiMainPlayer, kButtonSelect)) {
                     Fade::instance()->fadeOut(this, false, kScreenFadeMs);
-                    finish(u"Load Successful");
+                    finish(kResultLoadSuccessful);
                     return;
                 }
             }

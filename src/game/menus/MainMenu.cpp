@@ -17,12 +17,12 @@
 #include "game/shell/GuiState.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 #include "startup/ExitAtOnce.h"
 
 namespace {
 
-constexpr int kStatisticsToggle = 2;
 constexpr float kStatisticsStep = 1.0f / 60.0f;
 constexpr float kNeighbourStep = 0.025f;
 constexpr float kStatisticsSlide = 2.1f;
@@ -164,8 +164,8 @@ void newMainMenuModul::frameUpdate() {
         firstStart = 0;
     }
     const PlayerControls& controls = *PlayerControls::instance();
-    if (mainPlayerBound() && !controls.isDown(kGuiMainPlayer, kStatisticsToggle) &&
-        !controls.wasDown(kGuiMainPlayer, kStatisticsToggle))
+    if (mainPlayerBound() && !controls.isDown(kGuiMainPlayer, kButtonToggle) &&
+        !controls.wasDown(kGuiMainPlayer, kButtonToggle))
         padToggleArmed = 1;
 }
 
@@ -198,12 +198,12 @@ void newMainMenuModul::update() {
     Tolm::WString answer;
     if (menus.staggerAnimationDone(this) && panelVisibility >= 1.0f) {
         game.updatePlayers(this);
-        if (Elements::clicked(layout, u"BTN_PLAY")) answer = u"PLAY";
-        if (Elements::clicked(layout, u"BTN_HALL")) answer = u"HALL";
+        if (Elements::clicked(layout, u"BTN_PLAY")) answer = kResultPlay;
+        if (Elements::clicked(layout, u"BTN_HALL")) answer = kResultHall;
         if (frameMoving == 0) {
-            if (Elements::clicked(layout, u"BTN_RANKS")) answer = u"RANKS";
-            if (Elements::clicked(layout, u"BTN_ARMORY")) answer = u"ARMORY";
-            if (Elements::clicked(layout, u"BTN_OPTIONS")) answer = u"OPTIONS";
+            if (Elements::clicked(layout, u"BTN_RANKS")) answer = kResultRanks;
+            if (Elements::clicked(layout, u"BTN_ARMORY")) answer = kResultArmory;
+            if (Elements::clicked(layout, u"BTN_OPTIONS")) answer = kResultOptions;
         }
         if (Elements::clicked(layout, u"BTN_EXIT")) confirmExit();
     }
@@ -231,13 +231,13 @@ void newMainMenuModul::confirmExit() {
     const Tolm::WString answer = popup->showTwoButtons(text(u"Quit?"), text(u"Yes"), text(u"No"), this,
                                                        PopupModul::kFocusRight, true, false, false, true);
     // Every save is written when it happens, so nothing is lost by ending here.
-    if (answer == u"LEFT") Tolm::exitAtOnce(0);
+    if (answer == kAnswerLeft) Tolm::exitAtOnce(0);
 }
 
 void newMainMenuModul::updateProfileButtons() {
     if (guiFocusMode(-1) == kGuiPointerMode) {
         if (Elements::clicked(layout, u"BTN_PROFILESTATS")) statsPanelTarget = statsPanelTarget > 0.0f ? 0.0f : 1.0f;
-    } else if (mainPlayerBound() && mainPlayerPressed(kStatisticsToggle) && padToggleArmed != 0) {
+    } else if (mainPlayerBound() && mainPlayerPressed(kButtonToggle) && padToggleArmed != 0) {
         statsPanelTarget = statsPanelTarget > 0.0f ? 0.0f : 1.0f;
         padToggleArmed = 0;
     }

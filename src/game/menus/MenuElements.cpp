@@ -36,8 +36,7 @@ int mainPlayerDeviceType() {
 }
 
 bool mainPlayerPressed(int button) {
-    const PlayerControls& controls = *PlayerControls::instance();
-    return controls.isDown(kGuiMainPlayer, button) && !controls.wasDown(kGuiMainPlayer, button);
+    return PlayerControls::instance()->pressedNow(kGuiMainPlayer, button);
 }
 
 bool mainPlayerBound() {

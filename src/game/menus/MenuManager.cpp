@@ -43,7 +43,7 @@ void menuManagerModul::start() {
           &screens.upgradeTree, &screens.summary, &screens.achievements}) {
         if (Modul* screen = entered(*getter)) screen->enter();
     }
-    state = "MainScreen";
+    state = kStateMainScreen;
     for (FrameTarget& target : frameTargets) target.progress = 1.0f;
 }
 

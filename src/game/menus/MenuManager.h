@@ -105,7 +105,21 @@ public:
     std::array<FrameTarget, kFrameTargets> frameTargets{};
     Tolm::Image* blackImage = nullptr;
     Tolm::Sound_Buffer* menuMusic = nullptr;
+    // The flow's state: the screen it runs next, or empty once the flow has ended.
     std::string state;
+    static constexpr const char* kStateMainScreen = "MainScreen";
+    static constexpr const char* kStateOptions = "Options";
+    static constexpr const char* kStateMissionSummary = "MissionSummary";
+    static constexpr const char* kStateHallOfFame = "HallOfFame";
+    static constexpr const char* kStateRanks = "Ranks";
+    static constexpr const char* kStateAchievements = "Achievements";
+    static constexpr const char* kStateMissionsList = "MissionsList";
+    static constexpr const char* kStateUpgradeTree = "UpgradeTree";
+    // The armory after a summary, before the next mission's briefing or, after the last, the list.
+    static constexpr const char* kStateAfterLevelRanUp = "AfterLevelRanUp";
+    static constexpr const char* kStateLastAfterLevelRanUp = "LastAfterLevelRanUp";
+    static constexpr const char* kStateMissionDebrif = "MissionDebrif";
+    static constexpr const char* kStatePlay = "Play";
     std::map<Modul*, std::vector<StaggerAnimator>> staggerAnimators;
     std::map<Modul*, std::vector<SlideAnimator>> slideAnimators;
     std::map<Modul*, std::vector<FadeAnimator>> fadeAnimators;

@@ -14,6 +14,7 @@
 #include "game/shell/GuiState.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/CommonAssets.h"
 #include "game/state/GameState.h"
 #include "game/state/Ranks.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int kMainPlayer = -2;
-constexpr int kSelectButton = 6;
 constexpr int kFadeFromBlackMs = 500;
 constexpr int kNoticeMs = 2000;
 constexpr float kStep = 0.025f;
@@ -222,16 +222,16 @@ void newMissionSummary::updateTransition() {
 
 void newMissionSummary::readButtons() {
     if (GameState::instance()->mainPlayerChanged != 0) {
-        pendingResult = u"MAINPLAYER_CHANGED";
+        pendingResult = kResultMainPlayerChanged;
         return;
     }
     if (guiFocusMode(-1) == kGuiPointerMode) {
-        if (continueButton_ != nullptr && continueButton_->wasClicked()) pendingResult = u"PLAY";
+        if (continueButton_ != nullptr && continueButton_->wasClicked()) pendingResult = kResultPlay;
         return;
     }
     const PlayerControls& controls = *PlayerControls::instance();
-    if (controls.isDown(kMainPlayer, kSelectButton) && !controls.wasDown(kMainPlayer, kSelectButton))
-        pendingResult = u"PLAY";
+    if (controls.pressedNow(kMainPlayer, kButtonSelect))
+        pendingResult = kResultPlay;
 }
 
 void newMissionSummary::drawPlayerTable() {

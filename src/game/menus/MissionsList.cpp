@@ -21,14 +21,13 @@
 #include "game/shell/GuiState.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 
 int currentMissionEntry = -1;
 
 namespace {
 
-constexpr int kStatisticsToggle = 2;
-constexpr int kBack = 7;
 constexpr float kStatisticsStep = 1.0f / 60.0f;
 constexpr float kNeighbourStep = 0.025f;
 constexpr float kStatisticsSlide = 2.1f;
@@ -245,8 +244,8 @@ void newMissionsList::start() {
 
 void newMissionsList::frameUpdate() {
     const PlayerControls& controls = *PlayerControls::instance();
-    if (mainPlayerBound() && !controls.isDown(kGuiMainPlayer, kStatisticsToggle) &&
-        !controls.wasDown(kGuiMainPlayer, kStatisticsToggle))
+    if (mainPlayerBound() && !controls.isDown(kGuiMainPlayer, kButtonToggle) &&
+        !controls.wasDown(kGuiMainPlayer, kButtonToggle))
         padToggleArmed = 1;
 }
 
@@ -283,7 +282,7 @@ void newMissionsList::update() {
     if (!pending.empty()) {
         menus.setStaggerDirection(this, -1);
         menus.setSlideDirection(this, -1);
-        if (pending == u"CONTINUE")
+        if (pending == kResultContinue)
             currentMissionEntry = selected;
         else
             menus.setFadeDirection(this, -1, -1);
@@ -304,19 +303,19 @@ void newMissionsList::toggleStatistics() { statsPanelTarget = statsPanelTarget >
 void newMissionsList::readButtons(Tolm::WString& pending) {
     const bool leaving = GameState::instance()->mainPlayerChanged != 0;
     if (guiFocusMode(-1) == kGuiPointerMode) {
-        if (Elements::clicked(layout, u"BTN_PLAYMISSION") && selected != -1) pending = u"CONTINUE";
+        if (Elements::clicked(layout, u"BTN_PLAYMISSION") && selected != -1) pending = kResultContinue;
         if (Elements::clicked(layout, u"BTN_LEVELSTATS")) toggleStatistics();
-        if (leaving || Elements::clicked(layout, u"BTN_BACK")) pending = u"MAINMENU";
+        if (leaving || Elements::clicked(layout, u"BTN_BACK")) pending = kResultMainMenu;
         return;
     }
     if (mainPlayerPressed(kButtonSelect) && selected >= 0 && static_cast<size_t>(selected) < entries.size() &&
         entries[static_cast<size_t>(selected)].unlocked != 0 && frameMoving == 0)
-        pending = u"CONTINUE";
-    if (mainPlayerPressed(kStatisticsToggle) && padToggleArmed != 0) {
+        pending = kResultContinue;
+    if (mainPlayerPressed(kButtonToggle) && padToggleArmed != 0) {
         padToggleArmed = 0;
         toggleStatistics();
     }
-    if (leaving || (mainPlayerPressed(kBack) && frameMoving == 0)) pending = u"MAINMENU";
+    if (leaving || (mainPlayerPressed(kButtonBack) && frameMoving == 0)) pending = kResultMainMenu;
 }
 
 void newMissionsList::scrollAndSelect() {

@@ -9,6 +9,7 @@
 #include "game/menus/Fade.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
 
@@ -28,7 +29,6 @@ constexpr int kReadyVector = 73;
 constexpr int kAimVector = 37;
 constexpr int kPoseMatrix = 35;
 constexpr int kStartCommand = 2;
-constexpr int kShootButton = 0;
 
 Tolm::WString targetName(int number) { return u"CANVAS_CalibrationTarget" + Tolm::widen(std::to_string(number)); }
 
@@ -116,7 +116,7 @@ void moveCalibrationModul::update() {
         layout.showAllExcept(kFadeMs, targetsFrom(2));
         phase = 2;
     }
-    if (phase == 2 && pointCount < kTargets && controls.isDown(player, kShootButton) &&
+    if (phase == 2 && pointCount < kTargets && controls.isDown(player, kButtonFire) &&
         pressDebounceMs == kDebounceMs) {
         recordShot(pointCount);
         ++pointCount;
@@ -128,7 +128,7 @@ void moveCalibrationModul::update() {
             if (ElementGUI* next = layout.element(targetName(pointCount + 1))) next->show(kFadeMs);
         }
     }
-    if (phase == 2 && layout.allHidden()) finish(u"DONE");
+    if (phase == 2 && layout.allHidden()) finish(kResultDone);
 }
 
 void moveCalibrationModul::recordShot(int index) {

@@ -21,6 +21,7 @@
 #include "game/shell/GuiState.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/shell/ShellClock.h"
 #include "game/state/GameState.h"
 
@@ -33,11 +34,6 @@ constexpr int kFadeMs = 350;
 constexpr float kPanelStep = 1.0f / 60.0f;
 constexpr float kVisibilityStep = 0.025f;
 constexpr float kLeaveStep = 0.04f;
-constexpr int kButtonSetDefault = 2;
-constexpr int kButtonMenu = 5;
-constexpr int kButtonBack = 7;
-constexpr int kButtonAccept = 8;
-constexpr int kButtonBackToMenu = 26;
 
 const char16_t* const kTabs[4] = {u"BTN_DISPLAY", u"BTN_AUDIO", u"BTN_CONTROLS", u"BTN_CONTROLSHELP"};
 // The command and hint buttons in their slide order.
@@ -94,8 +90,7 @@ bool newOptions::clicked(const char16_t* elementName) const {
 }
 
 bool newOptions::freshPress(int logicalButton) {
-    const PlayerControls& controls = *PlayerControls::instance();
-    return controls.isDown(kGuiMainPlayer, logicalButton) && !controls.wasDown(kGuiMainPlayer, logicalButton);
+    return PlayerControls::instance()->pressedNow(kGuiMainPlayer, logicalButton);
 }
 
 Tolm::WString newOptions::show(Modul* parentScreen, bool withParentDrawn, bool withParentUpdated, bool inLevel) {
@@ -386,13 +381,13 @@ void newOptions::handleCommands() {
     const bool quitAsked =
         inGame != 0 && focus && PlayerControls::instance()->isDown(kGuiMainPlayer, kButtonBackToMenu);
     if ((frameStill && !focus && clicked(u"BTN_OK")) || (focus && freshPress(kButtonAccept) && frameStill) ||
-        (inGame != 0 && focus && freshPress(kButtonMenu) && !quitAsked))
+        (inGame != 0 && focus && freshPress(kButtonPause) && !quitAsked))
         accept();
     if ((frameStill && (GameState::instance()->mainPlayerChanged != 0 || (!focus && clicked(u"BTN_CANCEL")))) ||
-        (focus && freshPress(kButtonBack) && frameStill) || (inGame != 0 && !focus && freshPress(kButtonMenu)))
+        (focus && freshPress(kButtonBack) && frameStill) || (inGame != 0 && !focus && freshPress(kButtonPause)))
         cancel();
     if (page != kPageControllerSets && page != kPageControlsHelp &&
-        ((!focus && clicked(u"BTN_SETDEFAULT")) || (focus && freshPress(kButtonSetDefault))))
+        ((!focus && clicked(u"BTN_SETDEFAULT")) || (focus && freshPress(kButtonToggle))))
         setDefaults();
     // Only a new press asks: quit held on from an answered prompt, or from the pause that opened
     // this screen, asks nothing until it is let go.
@@ -401,7 +396,7 @@ void newOptions::handleCommands() {
 
 void newOptions::accept() {
     GameState& state = *GameState::instance();
-    pendingResult = u"MAINMENU";
+    pendingResult = kResultMainMenu;
     panelTarget = 0.0f;
     if (controlBlockDirty != 0) controlBlocks[static_cast<size_t>(editedPlayer)] = ControlBlock::from(working);
     const int main = state.mainPlayerIndex;
@@ -431,7 +426,7 @@ void newOptions::accept() {
 
 void newOptions::cancel() {
     GameState& state = *GameState::instance();
-    pendingResult = u"MAINMENU";
+    pendingResult = kResultMainMenu;
     panelTarget = 0.0f;
     state.applyOptions(state.mainPlayer().profile.options);
     for (int p = 0; p < 4; ++p)
@@ -452,8 +447,8 @@ void newOptions::askBackToMenu() {
     const Tolm::WString answer = popup->showTwoButtons(
         Tolm::localisation.text(u"Quit?"), Tolm::localisation.text(u"Yes"), Tolm::localisation.text(u"No"), this,
         PopupModul::kFocusLeft, true, false, false, false);
-    if (answer != u"LEFT") return;
-    pendingResult = u"END";
+    if (answer != kAnswerLeft) return;
+    pendingResult = kResultEnd;
     SoundManager::instance()->stopCategories(kSoundAllCategories);
     panelTarget = 0.0f;
 }

@@ -17,8 +17,6 @@ constexpr int kTickMs = 10;
 constexpr int kRepeatDelayMs = 300;
 constexpr int kRepeatPeriodMs = 100;
 constexpr int kSelectCooldownMs = 100;
-constexpr int kStepDown = 24;
-constexpr int kStepUp = 25;
 
 // The buttons of a page's rows, by target page; empty where rows take no button.
 const std::vector<const char16_t*>& rowButtons(int targetPage) {
@@ -54,20 +52,19 @@ int rowLimit(int targetPage) {
 bool down(int logicalButton) { return PlayerControls::instance()->isDown(kGuiMainPlayer, logicalButton); }
 
 bool freshSelect() {
-    const PlayerControls& controls = *PlayerControls::instance();
-    return controls.isDown(kGuiMainPlayer, kButtonSelect) && !controls.wasDown(kGuiMainPlayer, kButtonSelect);
+    return PlayerControls::instance()->pressedNow(kGuiMainPlayer, kButtonSelect);
 }
 
 // One press of a step button gives one step: the latch holds until the button is released.
 int latchedStep(uint8_t& decreaseLatch, uint8_t& increaseLatch) {
     int step = 0;
-    if (down(kStepDown)) {
+    if (down(kButtonStepDown)) {
         if (decreaseLatch == 0) step -= 1;
         decreaseLatch = 1;
     } else {
         decreaseLatch = 0;
     }
-    if (down(kStepUp)) {
+    if (down(kButtonStepUp)) {
         if (increaseLatch == 0) step += 1;
         increaseLatch = 1;
     } else {

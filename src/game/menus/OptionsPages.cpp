@@ -123,8 +123,7 @@ int devicePageOf(int controllerType) {
 }
 
 bool freshSelect() {
-    const PlayerControls& controls = *PlayerControls::instance();
-    return controls.isDown(kGuiMainPlayer, kButtonSelect) && !controls.wasDown(kGuiMainPlayer, kButtonSelect);
+    return PlayerControls::instance()->pressedNow(kGuiMainPlayer, kButtonSelect);
 }
 
 struct Bar {

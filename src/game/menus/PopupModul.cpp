@@ -7,6 +7,7 @@
 #include "game/gui/guiButton.h"
 #include "game/gui/guiLabel.h"
 #include "game/shell/GuiState.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 
 namespace {
@@ -145,7 +146,7 @@ bool PopupModul::clicked(const char16_t* buttonName) const {
 
 void PopupModul::update() {
     if (GameState::instance()->mainPlayerChanged != 0) {
-        finish(u"MAINPLAYER_CHANGED");
+        finish(kResultMainPlayerChanged);
         return;
     }
     if (endTest != nullptr && endTest->finished()) {
@@ -154,9 +155,9 @@ void PopupModul::update() {
     }
     // Checked in this order, a later button in the same tick wins.
     std::vector<std::pair<const char16_t*, const char16_t*>> checks;
-    if (buttonMode == kCentreButton) checks = {{kCentre, u"CENTER"}};
-    if (buttonMode == kTwoButtons) checks = {{kLeft, u"LEFT"}, {kRight, u"RIGHT"}};
-    if (buttonMode == kThreeButtons) checks = {{kLeft, u"LEFT"}, {kRight, u"RIGHT"}, {kCentre, u"CENTER"}};
+    if (buttonMode == kCentreButton) checks = {{kCentre, kAnswerCenter}};
+    if (buttonMode == kTwoButtons) checks = {{kLeft, kAnswerLeft}, {kRight, kAnswerRight}};
+    if (buttonMode == kThreeButtons) checks = {{kLeft, kAnswerLeft}, {kRight, kAnswerRight}, {kCentre, kAnswerCenter}};
     for (const auto& [buttonName, answer] : checks) {
         if (!clicked(buttonName)) continue;
         pendingResult = answer;

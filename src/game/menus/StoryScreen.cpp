@@ -13,13 +13,13 @@
 #include "game/menus/LayoutElements.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 
 namespace {
 
 constexpr int kFadeMs = 350;
 constexpr int kTickMs = 10;
 constexpr int kMainPlayer = -2;
-constexpr int kSelectButton = 6;
 // Above this the music is turned down under the voice.
 constexpr float kDuckAbove = 0.3f;
 
@@ -97,7 +97,7 @@ void plotScreen::start() {
 
 void plotScreen::update() {
     if (inputDelayMs < kInputDelayMs) inputDelayMs = static_cast<int16_t>(inputDelayMs + kTickMs);
-    if (PlayerControls::instance()->isDown(kMainPlayer, kSelectButton) && inputDelayMs >= kInputDelayMs) waitMode = 0;
+    if (PlayerControls::instance()->isDown(kMainPlayer, kButtonSelect) && inputDelayMs >= kInputDelayMs) waitMode = 0;
     layout.updateAll();
     // Without the text label the page counts as shown and hidden alike.
     const bool textShown = text_ == nullptr || text_->isShown();
@@ -106,7 +106,7 @@ void plotScreen::update() {
         layout.hideAll(kFadeMs);
         closing = true;
     }
-    if (closing && textHidden) finish(u"DONE");
+    if (closing && textHidden) finish(kResultDone);
 }
 
 void plotScreen::render() { layout.drawAll(); }

@@ -13,6 +13,7 @@
 #include "game/modes/GameLevel.h"
 #include "game/modes/PreloadScreens.h"
 #include "game/shell/Campaigns.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/CommonAssets.h"
 #include "game/state/GameState.h"
 
@@ -112,9 +113,9 @@ void StandInMenuManager::update() {
     if (table.levelLoadFailed()) {
         std::printf("Mission %d could not be loaded: %s\n", missionId + 1, level.loadErrorMessage().c_str());
         result = u"LOAD_FAILED";
-    } else if (result == u"Load Successful") {
+    } else if (result == kResultLoadSuccessful) {
         result = level.play(false, this);
-        while ((result == u"DEFEAT" || result == u"CANNOT_KILL_DEFEAT") && Level::Level::checkpointSaved() &&
+        while ((result == kResultDefeat || result == kResultCannotKillDefeat) && Level::Level::checkpointSaved() &&
                retryAfterDefeat && retryAfterDefeat())
             result = level.play(true, this);
     }

@@ -23,6 +23,7 @@
 #include "game/shell/GuiState.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/CommonAssets.h"
 #include "game/state/GameState.h"
@@ -64,7 +65,7 @@ void playAsGuest() {
     PlayerControls::instance()->poll();
     game.setMainPlayer(0);
     SignInModul& signIn = *SignInModul::instance();
-    signIn.answerWith(u"DONE", -1);
+    signIn.answerWith(kResultDone, -1);
     game.signInPlayer(nullptr, 0);
     signIn.stopAnswering();
 }
@@ -126,12 +127,12 @@ void runViewerMode(const std::string& modeName) {
 
         const WString result = level.play(false, nullptr);
         editedMap.release();
-        if (result == u"RealoadSCR") {
+        if (result == kResultReloadScript) {
             editedMap.request();
             say("levelViewer - level");
             level.unload();
         }
-        if (result == u"RealoadALL") level.unload();
+        if (result == kResultReloadAll) level.unload();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/math/SaturatingInt.h"
 #include "engine/strings/NumberText.h"
 
 namespace {
@@ -43,6 +44,11 @@ int MissionRecord::accuracyPercent() const {
     // Records saved before a shotgun round counted one hit at most, or before a grenade's throw
     // counted a round, can hold more hits than rounds.
     return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(hits) * 100 / roundsShot, 0, 100));
+}
+
+void MissionRecord::addPoints(double points, ScoreFloor floor) {
+    score = Tolm::saturatingInt(static_cast<double>(score) + points);
+    if (floor == ScoreFloor::Zero) score = std::max(score, 0);
 }
 
 void addCounter(int32_t& into, int32_t value) {

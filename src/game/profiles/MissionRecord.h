@@ -38,6 +38,13 @@ struct MissionRecord {
     // Counters from a profile may be as large as an int holds, so this is taken wide.
     int accuracyPercent() const;
 
+    // Adds points to the score, the one way points reach it. The sum is taken in double, which
+    // holds any score and any int's worth of points exactly (a float would lose points past
+    // 2^24), and stops at the int's ends; a bonus's points, with ScoreFloor::Zero, never take
+    // the score below 0.
+    enum class ScoreFloor { IntRange, Zero };
+    void addPoints(double points, ScoreFloor floor = ScoreFloor::IntRange);
+
     friend bool operator==(const MissionRecord&, const MissionRecord&) = default;
 };
 

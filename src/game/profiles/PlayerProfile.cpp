@@ -5,6 +5,7 @@
 #include "game/profiles/AchievementTable.h"
 #include "game/profiles/ProfileList.h"
 #include "game/shell/Localisation.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 
 PlayerProfile::PlayerProfile() { reset(true); }
@@ -56,10 +57,10 @@ int PlayerProfile::maxHealth() const {
 }
 
 int PlayerProfile::ammoCapacity() const {
-    int capacity = Tolm::tuningInt(191);
+    int capacity = Tolm::tuningInt(Tolm::kTuningAmmoCapacity);
     for (const Upgrade& u : upgrades) {
         if (u.type != 1 || u.level < 2 || u.level > 4) continue;
-        capacity = std::max(capacity, Tolm::tuningInt(190 + u.level));
+        capacity = std::max(capacity, Tolm::tuningInt(Tolm::kTuningAmmoCapacity - 1 + u.level));
     }
     return capacity;
 }

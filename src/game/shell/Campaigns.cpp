@@ -1,6 +1,7 @@
 #include "game/shell/Campaigns.h"
 
 #include "engine/core/Log.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 
 namespace Tolm {
@@ -11,7 +12,6 @@ int missionsPerCampaign = 12;
 int currentLevelIndex = 0;
 
 namespace {
-constexpr int kCampaignTuningId = 2;
 const std::vector<int> kNormal = {22, 0, 1, 2, 3, 4, 20, 5, 6, 7, 8, 9};
 const std::vector<int> kHard = {23, 10, 11, 12, 13, 14, 21, 15, 16, 17, 18, 19};
 }  // namespace
@@ -27,7 +27,7 @@ int campaignLengthFromTuning(int value) {
 void fillCampaignOrders() {
     normalCampaignOrder = kNormal;
     hardCampaignOrder = kHard;
-    missionsPerCampaign = campaignLengthFromTuning(tuningInt(kCampaignTuningId));
+    missionsPerCampaign = campaignLengthFromTuning(tuningInt(kTuningMissionsPerCampaign));
 }
 
 }  // namespace Tolm

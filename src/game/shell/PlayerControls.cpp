@@ -7,6 +7,7 @@
 #include "game/shell/GuiState.h"
 #include "game/shell/PointerFreeze.h"
 #include "game/shell/ShellGame.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 #include "input/Devices.h"
 #include "input/Input.h"
@@ -168,18 +169,18 @@ void PlayerControls::readMouseAndKeyboard(int player) {
     uint8_t* b = current[player];
     const uint8_t mouse0 = Tolm::pointerButtons(0);
     const auto key = [](unsigned vk) -> uint8_t { return Tolm::keyDown(vk) != 0 ? 1 : 0; };
-    b[0] = mouse0 & 1;
-    b[2] = static_cast<uint8_t>(((Tolm::pointerButtons(player) >> 2) & 1) ^ key('G'));
-    b[3] = (mouse0 >> 1) & 1;
-    b[5] = key(Tolm::VKey::kEscape);
-    b[6] = mouse0 & 1;
-    b[8] = key(Tolm::VKey::kReturn);
-    b[15] = b[21] = key('A');
-    b[16] = b[23] = key('D');
-    b[17] = b[22] = key('S');
-    b[18] = key('W');
-    b[19] = key(Tolm::VKey::kSpace);
-    for (int i = 0; i < 4; ++i) b[28 + i] = key(Tolm::VKey::kF1 + i);
+    b[kButtonFire] = mouse0 & 1;
+    b[kButtonThrow] = static_cast<uint8_t>(((Tolm::pointerButtons(player) >> 2) & 1) ^ key('G'));
+    b[kButtonReload] = (mouse0 >> 1) & 1;
+    b[kButtonPause] = key(Tolm::VKey::kEscape);
+    b[kButtonSelect] = mouse0 & 1;
+    b[kButtonAccept] = key(Tolm::VKey::kReturn);
+    b[kButtonGestureLeft] = b[kButtonCoverLeft] = key('A');
+    b[kButtonGestureRight] = b[kButtonCoverRight] = key('D');
+    b[kButtonGestureDown] = b[kButtonCoverDown] = key('S');
+    b[kButtonGestureUp] = key('W');
+    b[kButtonGestureJump] = key(Tolm::VKey::kSpace);
+    for (int i = 0; i < 4; ++i) b[kButtonFunctionKeys + i] = key(Tolm::VKey::kF1 + i);
 }
 
 void PlayerControls::readPad(int player) {
@@ -194,27 +195,27 @@ void PlayerControls::readPad(int player) {
     const Flicks flick = readFlicks(slot);
 
     uint8_t* b = current[player];
-    b[0] = on(19);
-    b[2] = other ? on(8) : (on(18) | on(8));
-    b[3] = other ? on(18) : (on(17) | nonZero(7));
-    b[5] = other ? on(15) : (on(14) | on(15));
-    b[6] = on(19) | on(9);
-    b[7] = on(7);
-    b[8] = on(6);
-    if (other) b[10] = on(14);
-    b[11] = (sy > kDirectionThreshold) | nonZero(5);
-    b[12] = (sy < -kDirectionThreshold) | nonZero(4);
-    b[13] = (sx < -kDirectionThreshold) | nonZero(2);
-    b[14] = (sx > kDirectionThreshold) | nonZero(3);
-    b[15] = b[21] = flick.left;
-    b[16] = b[23] = flick.right;
-    b[17] = b[22] = flick.down;
-    b[18] = flick.up;
-    b[19] = on(21);
-    b[24] = on(16);
-    b[25] = on(17);
-    b[26] = on(14);
-    b[27] = on(15);
+    b[kButtonFire] = on(19);
+    b[kButtonThrow] = other ? on(8) : (on(18) | on(8));
+    b[kButtonReload] = other ? on(18) : (on(17) | nonZero(7));
+    b[kButtonPause] = other ? on(15) : (on(14) | on(15));
+    b[kButtonSelect] = on(19) | on(9);
+    b[kButtonBack] = on(7);
+    b[kButtonAccept] = on(6);
+    if (other) b[kButtonOtherPadExtra] = on(14);
+    b[kButtonDown] = (sy > kDirectionThreshold) | nonZero(5);
+    b[kButtonUp] = (sy < -kDirectionThreshold) | nonZero(4);
+    b[kButtonLeft] = (sx < -kDirectionThreshold) | nonZero(2);
+    b[kButtonRight] = (sx > kDirectionThreshold) | nonZero(3);
+    b[kButtonGestureLeft] = b[kButtonCoverLeft] = flick.left;
+    b[kButtonGestureRight] = b[kButtonCoverRight] = flick.right;
+    b[kButtonGestureDown] = b[kButtonCoverDown] = flick.down;
+    b[kButtonGestureUp] = flick.up;
+    b[kButtonGestureJump] = on(21);
+    b[kButtonStepDown] = on(16);
+    b[kButtonStepUp] = on(17);
+    b[kButtonBackToMenu] = on(14);
+    b[kButtonPadExtra] = on(15);
 }
 
 void PlayerControls::updatePointers() {
@@ -262,6 +263,9 @@ void PlayerControls::updatePadPointer(int player) {
 
 bool PlayerControls::isDown(int player, int button) const { return askButton(current, player, button); }
 bool PlayerControls::wasDown(int player, int button) const { return askButton(previous, player, button); }
+bool PlayerControls::pressedNow(int player, int button) const {
+    return isDown(player, button) && !wasDown(player, button);
+}
 
 int PlayerControls::deviceType(int player) const { return validPlayer(player) ? types[player] : kControlsNone; }
 DeviceBinding PlayerControls::deviceBinding(int player) const {
@@ -288,15 +292,15 @@ void PlayerControls::clearPointer(int player) {
 
 void PlayerControls::setPadSensitivity(int player, int level) {
     if (!validPlayer(player)) return;
-    const float x = Tolm::tuningFloat(32), y = Tolm::tuningFloat(34);
-    padSpeedX[player] = x + (Tolm::tuningFloat(31) - x) / 10.0f * static_cast<float>(level);
-    padSpeedY[player] = y + (Tolm::tuningFloat(33) - y) / 10.0f * static_cast<float>(level);
+    const float x = Tolm::tuningFloat(Tolm::kTuningPadSpeedXSlow), y = Tolm::tuningFloat(Tolm::kTuningPadSpeedYSlow);
+    padSpeedX[player] = x + (Tolm::tuningFloat(Tolm::kTuningPadSpeedXFast) - x) / 10.0f * static_cast<float>(level);
+    padSpeedY[player] = y + (Tolm::tuningFloat(Tolm::kTuningPadSpeedYFast) - y) / 10.0f * static_cast<float>(level);
 }
 
 void PlayerControls::setMouseSensitivity(int player, int level) {
     if (!validPlayer(player)) return;
-    const float low = Tolm::tuningFloat(36);
-    mouseSpeed[player] = low + (Tolm::tuningFloat(35) - low) * static_cast<float>(level) / 10.0f;
+    const float low = Tolm::tuningFloat(Tolm::kTuningMouseSpeedSlow);
+    mouseSpeed[player] = low + (Tolm::tuningFloat(Tolm::kTuningMouseSpeedFast) - low) * static_cast<float>(level) / 10.0f;
 }
 
 void PlayerControls::setVibration(int player, bool on) {

@@ -11,6 +11,7 @@
 
 #include "engine/math/Screen.h"
 #include "engine/math/Vector.h"
+#include "game/shell/LogicalButtons.h"
 #include "game/shell/Singleton.h"
 
 namespace Tolm {
@@ -24,13 +25,6 @@ constexpr int kControlsAimedA = 2;  // aimed pointer devices: handled, never det
 constexpr int kControlsAimedB = 3;
 constexpr int kControlsMouse = 4;
 constexpr int kControlsOtherPad = 12;  // a pad with another button layout: handled, never detected
-
-// Logical buttons with a fixed meaning for the GUI.
-constexpr int kButtonSelect = 6;
-constexpr int kButtonDown = 11;
-constexpr int kButtonUp = 12;
-constexpr int kButtonLeft = 13;
-constexpr int kButtonRight = 14;
 
 struct DeviceBinding {
     int device = -1;
@@ -61,6 +55,8 @@ public:
     // no main player, or a button outside 0..31 answers false.
     bool isDown(int player, int button) const;
     bool wasDown(int player, int button) const;
+    // Down in this poll and not in the previous one.
+    bool pressedNow(int player, int button) const;
     // 0 for a player outside 0..3.
     int deviceType(int player) const;
     DeviceBinding deviceBinding(int player) const;

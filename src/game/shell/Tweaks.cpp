@@ -10,32 +10,23 @@
 #include "engine/strings/TextTokens.h"
 #include "game/particles/ParticleManager.h"
 #include "game/shell/StartupSettings.h"
+#include "game/shell/TuningIds.h"
 
 namespace Tolm {
 
 namespace {
 
-constexpr int kCampaignLengthId = 2;
-constexpr int kFirstColour = 5;
-constexpr int kFirstLevelId = 47;
-constexpr int kLastLevelId = 190;
-constexpr int kFirstHoldTime = 202;
-constexpr int kRollOff = 42;
-constexpr int kDopplerScale = 43;
-constexpr int kSpeedOfSound = 44;
-constexpr int kFirstParticleScale = 196;
-constexpr int kSquaredParticleValue = 201;
 
 enum class Kind { Float, Int, IntOfFloat, Ms, FloatMs, Reciprocal, Colour, LevelList, Ignored };
 
 Kind kindOf(int id) {
-    if (id == 2 || id == 17 || (id >= 22 && id <= 24) || id >= kFirstHoldTime) return Kind::Int;
+    if (id == 2 || id == 17 || (id >= 22 && id <= 24) || id >= kTuningFirstEnemyFireHold) return Kind::Int;
     if (id == 3 || id == 4 || (id >= 191 && id <= 194)) return Kind::IntOfFloat;
     if (id >= 18 && id <= 20) return Kind::Ms;
     if (id == 25) return Kind::FloatMs;
     if (id == 199 || id == 200) return Kind::Reciprocal;
-    if (id >= kFirstColour && id < kFirstColour + 4) return Kind::Colour;
-    if (id >= kFirstLevelId && id <= kLastLevelId) return Kind::LevelList;
+    if (id >= kTuningFirstPlayerColour && id < kTuningFirstPlayerColour + 4) return Kind::Colour;
+    if (id >= kTuningFirstLevelListId && id <= kTuningLastLevelListId) return Kind::LevelList;
     if (id == 12 || id == 13) return Kind::Ignored;
     return Kind::Float;
 }
@@ -71,7 +62,7 @@ void readColour(TuningValues& t, int id, const std::string& line) {
     if (count < 4)
         logWarning(engineLog, "Tuning value %d gives %zu of the 4 colour numbers; the others stay 0 and alpha 1\n",
                    id, count);
-    t.playerColour[static_cast<size_t>(id - kFirstColour)] = {rgba[0], rgba[1], rgba[2], rgba[3]};
+    t.playerColour[static_cast<size_t>(id - kTuningFirstPlayerColour)] = {rgba[0], rgba[1], rgba[2], rgba[3]};
 }
 
 void readLine(TuningValues& t, const std::string& line) {
@@ -108,7 +99,7 @@ void readLine(TuningValues& t, const std::string& line) {
         }
         break;
     case Kind::Colour: readColour(t, id, line); break;
-    case Kind::LevelList: t.levelList[static_cast<size_t>((id - kFirstLevelId) % kTuningLevelLists)].push_back(value); break;
+    case Kind::LevelList: t.levelList[static_cast<size_t>((id - kTuningFirstLevelListId) % kTuningLevelLists)].push_back(value); break;
     case Kind::Ignored: return;
     }
     t.given[id] = true;
@@ -118,18 +109,19 @@ void readLine(TuningValues& t, const std::string& line) {
 // levels: both must hold whatever the file gave. The campaign length sizes every player's
 // mission records (0 or less: none of the campaigns'), so it is never longer than a campaign.
 void mendDependentValues(TuningValues& t) {
-    if (t.whole[kCampaignLengthId] > kTuningMostCampaignMissions) {
+    if (t.whole[kTuningMissionsPerCampaign] > kTuningMostCampaignMissions) {
         logWarning(engineLog, "Tuning value %d (missions per campaign) of %d is above %d; it becomes %d\n",
-                   kCampaignLengthId, t.whole[kCampaignLengthId], kTuningMostCampaignMissions,
+                   kTuningMissionsPerCampaign, t.whole[kTuningMissionsPerCampaign], kTuningMostCampaignMissions,
                    kTuningMostCampaignMissions);
-        setInt(t, kCampaignLengthId, kTuningMostCampaignMissions);
+        setInt(t, kTuningMissionsPerCampaign, kTuningMostCampaignMissions);
     }
-    if (t.whole[4] <= t.whole[3]) {
-        const int given = t.whole[4];
-        if (t.whole[3] == std::numeric_limits<int>::max()) setInt(t, 3, t.whole[3] - 1);
-        setInt(t, 4, t.whole[3] + 1);
-        logWarning(engineLog, "Tuning value 4 (%d) is not above value 3 (%d); it becomes %d\n", given, t.whole[3],
-                   t.whole[4]);
+    const int low = kTuningSpawnDelayLow, high = kTuningSpawnDelayHigh;
+    if (t.whole[high] <= t.whole[low]) {
+        const int given = t.whole[high];
+        if (t.whole[low] == std::numeric_limits<int>::max()) setInt(t, low, t.whole[low] - 1);
+        setInt(t, high, t.whole[low] + 1);
+        logWarning(engineLog, "Tuning value 4 (%d) is not above value 3 (%d); it becomes %d\n", given, t.whole[low],
+                   t.whole[high]);
     }
     for (size_t list = 0; list < t.levelList.size(); ++list) {
         std::vector<float>& values = t.levelList[list];
@@ -149,11 +141,11 @@ TuningValues::TuningValues() {
     setFloat(*this, 21, 0.6f);
     setFloat(*this, 40, 0.4f);
     setFloat(*this, 41, 0.5f);
-    setFloat(*this, kSpeedOfSound, 340.0f);
+    setFloat(*this, kTuningSpeedOfSound, 340.0f);
     setFloat(*this, 45, 0.15f);
     for (int id = 18; id <= 20; ++id) setInt(*this, id, 1000);
     for (int id = 191; id <= 194; ++id) setInt(*this, id, 8);
-    for (int id = kFirstHoldTime; id <= kTuningIds; ++id) setInt(*this, id, 3500);
+    for (int id = kTuningFirstEnemyFireHold; id <= kTuningIds; ++id) setInt(*this, id, 3500);
 }
 
 TuningValues parseTweaks(const std::vector<std::string>& lines) {
@@ -169,14 +161,14 @@ void loadTweaks() {
     current = parseTweaks(lines);
 
     SoundManager* sound = SoundManager::instance();
-    if (current.given[kRollOff]) sound->setRollOff(current.number[kRollOff]);
-    sound->setDopplerFactor(current.number[kDopplerScale]);
-    sound->setSpeedOfSound(current.number[kSpeedOfSound]);
+    if (current.given[kTuningRollOff]) sound->setRollOff(current.number[kTuningRollOff]);
+    sound->setDopplerFactor(current.number[kTuningDopplerScale]);
+    sound->setSpeedOfSound(current.number[kTuningSpeedOfSound]);
 
-    const int particleId = kFirstParticleScale + startupSettings.particleQuality;
-    if (particleId <= kFirstParticleScale + 2 && current.given[particleId])
+    const int particleId = kTuningFirstParticleScale + startupSettings.particleQuality;
+    if (particleId <= kTuningFirstParticleScale + 2 && current.given[particleId])
         setParticleQualityScale(current.number[particleId]);
-    if (current.given[kSquaredParticleValue]) setSquaredParticleValue(current.number[kSquaredParticleValue]);
+    if (current.given[kTuningSquaredParticleValue]) setSquaredParticleValue(current.number[kTuningSquaredParticleValue]);
 }
 
 const TuningValues& tuning() { return current; }

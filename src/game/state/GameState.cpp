@@ -6,6 +6,7 @@
 #include "audio/manager/SoundManager.h"
 #include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/PlayerSignIn.h"
 
 namespace {
@@ -78,7 +79,7 @@ void GameState::signInPlayer(Modul* parent, int player) {
     int slot = -1;
     PlayerSignIn* const signIn = playerSignIn();
     const Tolm::WString result = signIn != nullptr ? signIn->signIn(player, slot, parent) : Tolm::WString();
-    if (result != u"DONE") {
+    if (result != kResultDone) {
         info.damage = remembered;
         info.active = 0;
         return;

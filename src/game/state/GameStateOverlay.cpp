@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kSchemaButton = 20;
 constexpr float kSchemaFade = 0.03f;
 constexpr int kSchemaNoticeMs = 2000;
 constexpr float kPopupLifetime = 3.0f;
@@ -81,7 +80,7 @@ int GameState::updatePlayersMasked(Modul* screen, const uint8_t mask[kPlayers], 
         PlayerInfo& info = players[p];
         if (info.active == 0 || controls->deviceType(p) == kControlsNone) continue;
         anyWithController = true;
-        if (controls->isDown(p, kSchemaButton) && !controls->wasDown(p, kSchemaButton)) {
+        if (controls->pressedNow(p, kButtonSchema)) {
             info.schemaNoticeTimerMs = 0;
             info.profile.controlSchema = info.profile.controlSchema == 0 ? 1 : 0;
             schemaQueue.push_back(p);

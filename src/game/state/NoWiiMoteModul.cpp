@@ -3,6 +3,7 @@
 #include "game/gui/guiLabel.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 
 namespace {
@@ -39,7 +40,7 @@ void NoWiiMoteModul::update() {
     if (reason == kMainPlayerMissing &&
         PlayerControls::instance()->deviceType(GameState::instance()->mainPlayerIndex) != kControlsNone)
         done = true;
-    if (done) finish(u"DONE");
+    if (done) finish(kResultDone);
 }
 
 void NoWiiMoteModul::render() {

@@ -3,11 +3,12 @@
 #include <cstdio>
 
 #include "game/profiles/AchievementTable.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 
 PlayerInfo::PlayerInfo() {
     reset();
-    const int perCampaign = Tolm::tuningInt(2);
+    const int perCampaign = Tolm::tuningInt(Tolm::kTuningMissionsPerCampaign);
     const int records = perCampaign > 0 ? 2 * perCampaign + 4 : 4;
     profile.missions.resize(static_cast<size_t>(records));
 }

@@ -6,6 +6,7 @@
 
 #include "ScreensFixture.h"
 #include "game/menus/Fade.h"
+#include "game/shell/ScreenResults.h"
 
 namespace ScreensTest {
 namespace {
@@ -154,7 +155,7 @@ TEST_F(Briefing, FocusModeBackIsIgnoredWhileTheFrameMoves) {
         }
         if (tick == 104) pad(kPadBack, false);
     });
-    EXPECT_EQ(answer, u"MISSIONLIST");
+    EXPECT_EQ(answer, kResultMissionList);
     EXPECT_EQ(movingPress, 50);
     EXPECT_EQ(answeredPress, 100);
 }
@@ -162,7 +163,7 @@ TEST_F(Briefing, FocusModeBackIsIgnoredWhileTheFrameMoves) {
 TEST_F(Briefing, TheMainPlayerChangedFlagLeavesOnceTheDescriptionIsIn) {
     GameState::instance()->mainPlayerChanged = 1;
     const int before = MenusTest::passes;
-    EXPECT_EQ(showUntil(400), u"MISSIONLIST");
+    EXPECT_EQ(showUntil(400), kResultMissionList);
     EXPECT_NEAR(MenusTest::passes - before, 41, 2) << "0.025 a tick up to 1";
 }
 
@@ -175,7 +176,7 @@ TEST_F(Briefing, StartFinishesSixtyOneTicksAfterThePressThenFadesToBlack) {
         }
         if (fadeFrom < 0 && Modul::current() == Fade::instance()) fadeFrom = tick;
     });
-    EXPECT_EQ(answer, u"START");
+    EXPECT_EQ(answer, kResultStart);
     EXPECT_NEAR(fadeFrom - pressed, 61, 1);
     EXPECT_FLOAT_EQ(Fade::instance()->alpha, 1.0f) << "black when the level's loading begins";
 }

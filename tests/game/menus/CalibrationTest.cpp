@@ -4,6 +4,7 @@
 #include "OptionsFixture.h"
 #include "audio/manager/SoundCategory.h"
 #include "game/shell/Localisation.h"
+#include "game/shell/ScreenResults.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST_F(Calibration, LightGunShotsEvery350MsWhileHeldAndTheAimPointsLandOnTheTarg
             InputTest::queueDevice(0, kAimVector, {aims[screen->pointCount].x, aims[screen->pointCount].y, 0.0f});
         if (t == 10) padButton(0, kPadShoot, true);
     });
-    EXPECT_EQ(r, u"DONE");
+    EXPECT_EQ(r, kResultDone);
     EXPECT_TRUE(firstShown) << "target 1 on the first tick";
     EXPECT_TRUE(secondHidden);
     ASSERT_EQ(shotAt.size(), 5u);
@@ -125,7 +126,7 @@ TEST_F(Calibration, AimPointsOnOneLineKeepThePreviousMapping) {
         InputTest::queueDevice(0, kAimVector, {v, v, 0.0f});
         if (t == 10) padButton(0, kPadShoot, true);
     });
-    EXPECT_EQ(r, u"DONE");
+    EXPECT_EQ(r, kResultDone);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(PlayerControls::instance()->mapping[i], before[i]) << i;
 }
 
@@ -147,7 +148,7 @@ TEST_F(Calibration, TheMotionControllerWaitsUntilReadyAnd600MsAndMapsItsPoses) {
         if (screen->pointCount < 3) feedPose(aims[screen->pointCount].x, aims[screen->pointCount].y);
         if (switchedAt > 0 && t == switchedAt + 5) padButton(0, kPadShoot, true);
     });
-    EXPECT_EQ(r, u"DONE");
+    EXPECT_EQ(r, kResultDone);
     EXPECT_EQ(waitingText, Tolm::localisation.text(u"MoveCalibrationStart"));
     EXPECT_EQ(shootingText, Tolm::localisation.text(u"MoveCalibrationInfo"));
     EXPECT_GE(switchedAt - 20, 60) << "600 ms after the controller was noticed";

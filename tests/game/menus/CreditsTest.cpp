@@ -7,6 +7,7 @@
 
 #include "ScreensFixture.h"
 #include "engine/files/TempFolder.h"
+#include "game/shell/ScreenResults.h"
 
 namespace ScreensTest {
 namespace {
@@ -28,7 +29,7 @@ protected:
     int runFor(int lastPass, const std::function<void(int)>& each = nullptr) {
         const Run got =
             runScreen(*credits, lastPass, [this] { return credits->run(menuManagerModul::instance(), true, false); }, each);
-        EXPECT_EQ(got.answer, got.stopped ? u"STOPPED" : u"DONE");
+        EXPECT_EQ(got.answer, got.stopped ? u"STOPPED" : kResultDone);
         return got.stopped ? -1 : got.passes;
     }
 

@@ -30,6 +30,7 @@
 #include "game/profiles/ProfileFiles.h"
 #include "game/shell/Campaigns.h"
 #include "game/shell/PushedInput.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/NoWiiMoteModul.h"
 
 namespace {
@@ -45,10 +46,10 @@ public:
     void loadResources() override { journal.push_back("level load " + levelDir); }
     void start() override {}
     Tolm::WString run(Modul*, bool, bool) override {
-        const Tolm::WString result = levelResults.empty() ? Tolm::WString(u"END") : levelResults.front();
+        const Tolm::WString result = levelResults.empty() ? Tolm::WString(kResultEnd) : levelResults.front();
         if (!levelResults.empty()) levelResults.erase(levelResults.begin());
         journal.push_back("level " + Tolm::narrow(result));
-        if (result == u"VICTORY") GameState::instance()->players[0].mission.score = 4800;
+        if (result == kResultVictory) GameState::instance()->players[0].mission.score = 4800;
         return result;
     }
 };
@@ -83,7 +84,7 @@ protected:
             journal.push_back(line);
             Tolm::backgroundLoader().setPaused(false);
             for (Modul* screen : list) EXPECT_TRUE(Tolm::Test::eventually([screen] { return screen->isLoaded(); }));
-            return Tolm::WString(u"Load Successful");
+            return Tolm::WString(kResultLoadSuccessful);
         };
         script.install();
     }
@@ -191,9 +192,9 @@ TEST_F(DemoFlow, HighScoresOverPlayAndAConfirmedQuitOverBoth) {
         const char16_t* popupAnswer;
         const char16_t* expected;
     } cases[] = {
-        {{u"BTN_START", u"BTN_HS"}, u"", u"HS"},
-        {{u"BTN_START", u"BTN_HS", u"BTN_BACK"}, u"BTN_RIGHT", u"BACK"},
-        {{u"BTN_START", u"BTN_BACK"}, u"BTN_LEFT", u"PLAY"},
+        {{u"BTN_START", u"BTN_HS"}, u"", kResultHighScores},
+        {{u"BTN_START", u"BTN_HS", u"BTN_BACK"}, u"BTN_RIGHT", kResultBack},
+        {{u"BTN_START", u"BTN_BACK"}, u"BTN_LEFT", kResultPlay},
     };
     MissionDebrifModul* screen = MissionDebrifModul::instance();
     ASSERT_TRUE(DemoTest::loadScreens({screen, PopupModulInstance::instance()}));
@@ -217,7 +218,7 @@ TEST_F(DemoFlow, HighScoresOverPlayAndAConfirmedQuitOverBoth) {
 
 TEST_F(DemoFlow, ALevelThatFailedToLoadIsNotPlayed) {
     loadFails = true;
-    levelResults = {u"VICTORY"};
+    levelResults = {kResultVictory};
     script.click(briefing(), u"BTN_START");
     quit();
     runDemoFlow();
@@ -259,7 +260,7 @@ TEST_F(DemoFlow, DefeatScreenTriesCountDownAndStopAtZero) {
     // Without tries the end button leaves at once, without the question.
     demoTriesLeft() = 0;
     script.click(defeat->layout, u"BTN_END");
-    EXPECT_EQ(defeat->run(nullptr, true, false), u"END");
+    EXPECT_EQ(defeat->run(nullptr, true, false), kResultEnd);
     EXPECT_TRUE(script.done());
     EXPECT_FALSE(defeat->loaded) << "the screen releases its resources after its run";
 }
@@ -341,7 +342,7 @@ TEST_F(DemoFlow, ThePauseMenuResumesOrEndsAfterTheQuestionAndFadesItsLogo) {
         const char16_t* expected;
     } cases[] = {
         {"resume", {{u"BTN_RESUME", false}}, u"RESUME"},
-        {"end confirmed", {{u"BTN_END", false}, {u"BTN_RIGHT", true}}, u"END"},
+        {"end confirmed", {{u"BTN_END", false}, {u"BTN_RIGHT", true}}, kResultEnd},
         {"end refused, then resume", {{u"BTN_END", false}, {u"BTN_LEFT", true}, {u"BTN_RESUME", false}}, u"RESUME"},
     };
     for (const auto& c : cases) {

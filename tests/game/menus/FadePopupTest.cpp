@@ -10,6 +10,7 @@
 #include "game/gui/guiButton.h"
 #include "game/gui/guiLabel.h"
 #include "game/shell/PushedInput.h"
+#include "game/shell/ScreenResults.h"
 
 namespace {
 
@@ -89,10 +90,10 @@ TEST_F(Popups, CentreOverRightOverLeftAndTheAnswerAfterTheFadeOut) {
         std::vector<const char16_t*> clicked;
         const char16_t* answer;
     } rows[] = {
-        {{u"BTN_LEFT"}, u"LEFT"},
-        {{u"BTN_LEFT", u"BTN_RIGHT"}, u"RIGHT"},
-        {{u"BTN_RIGHT", u"BTN_CENTER"}, u"CENTER"},
-        {{u"BTN_LEFT", u"BTN_CENTER", u"BTN_RIGHT"}, u"CENTER"},
+        {{u"BTN_LEFT"}, kAnswerLeft},
+        {{u"BTN_LEFT", u"BTN_RIGHT"}, kAnswerRight},
+        {{u"BTN_RIGHT", u"BTN_CENTER"}, kAnswerCenter},
+        {{u"BTN_LEFT", u"BTN_CENTER", u"BTN_RIGHT"}, kAnswerCenter},
     };
     for (const auto& row : rows) {
         clickedAt = -1;
@@ -128,7 +129,7 @@ TEST_F(Popups, TwoButtonsFocusTheRightOneForAnyFocusButOne) {
 TEST_F(Popups, TheMainPlayerChangedFlagEndsThePopupAtOnce) {
     GameState::instance()->mainPlayerChanged = 1;
     const int before = MenusTest::passes;
-    EXPECT_EQ(popup->showOneButton(u"Hello", u"Ok", nullptr, true, false, false, true), u"MAINPLAYER_CHANGED");
+    EXPECT_EQ(popup->showOneButton(u"Hello", u"Ok", nullptr, true, false, false, true), kResultMainPlayerChanged);
     EXPECT_LE(MenusTest::passes - before, 2);
     EXPECT_EQ(GameState::instance()->mainPlayerChanged, 1) << "left for the caller";
 }
@@ -159,7 +160,7 @@ TEST_F(Popups, TheControllerBoxWaitsUntilTheMainPlayersPadIsBack) {
     };
     Counting parent;
     const int before = MenusTest::passes;
-    EXPECT_EQ(NoWiiMoteModul::instance()->show(&parent, false, false, NoWiiMoteModul::kMainPlayerMissing), u"DONE");
+    EXPECT_EQ(NoWiiMoteModul::instance()->show(&parent, false, false, NoWiiMoteModul::kMainPlayerMissing), kResultDone);
     EXPECT_GE(MenusTest::passes, 400) << "held however long it takes";
     EXPECT_LE(MenusTest::passes - backAt, 4);
     EXPECT_GT(MenusTest::passes, before);
@@ -235,7 +236,7 @@ TEST_F(PopupPresses, APressHeldIntoAQuestionClicksNothingUntilPressedAnew) {
             };
             ASSERT_EQ(popup->showTwoButtons(u"Quit?", u"Restart", u"Quit", nullptr, PopupModul::kFocusRight, true,
                                             false, false, false),
-                      u"RIGHT");
+                      kAnswerRight);
         } else {
             hold(u"BTN_RIGHT");
             press(true);
@@ -251,7 +252,7 @@ TEST_F(PopupPresses, APressHeldIntoAQuestionClicksNothingUntilPressedAnew) {
         };
         EXPECT_EQ(popup->showTwoButtons(u"Quit?", u"No", u"Yes", nullptr, PopupModul::kFocusRight, true, false,
                                         false, false),
-                  u"RIGHT");
+                  kAnswerRight);
         EXPECT_GE(MenusTest::passes, pressedAgainAt + 35) << "answered by the new press, after its fade-out";
         press(false);
         pump();

@@ -32,6 +32,7 @@
 #include "game/profiles/ProfileList.h"
 #include "game/shell/PushedInput.h"
 #include "game/shell/Campaigns.h"
+#include "game/shell/ScreenResults.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/CommonAssets.h"
 
@@ -126,7 +127,7 @@ public:
         Tolm::WString r = answer("level");
         if (r == u"SAVE DEFEAT") {
             saveCheckpoint();
-            r = u"DEFEAT";
+            r = kResultDefeat;
         }
         return r;
     }
@@ -235,7 +236,7 @@ protected:
         };
         table.showStory = [](const Tolm::WString& key) {
             journal.push_back("story " + Tolm::narrow(key));
-            return Tolm::WString(u"DONE");
+            return Tolm::WString(kResultDone);
         };
         table.setRankUpNotices = [](const std::vector<Tolm::WString>& list) { notices = list; };
         table.showLoading = [](const std::string& mode, const std::vector<Modul*>& list) {
@@ -245,7 +246,7 @@ protected:
                 screen->load();
             }
             journal.push_back(line);
-            return Tolm::WString(u"Load Successful");
+            return Tolm::WString(kResultLoadSuccessful);
         };
         table.levelLoadFailed = [] { return loadFails; };
         notices.clear();
@@ -510,7 +511,7 @@ TEST_F(GameFlow, AwardsAfterAVictory) {
                 PlayerInfo& player = GameState::instance()->players[0];
                 player.fromLevelStart = 1;
                 row->setUp(*this, player);
-                return u"VICTORY";
+                return kResultVictory;
             }
         };
         auto rowLevel = std::make_unique<RowLevel>();
@@ -539,7 +540,7 @@ TEST_F(GameFlow, BookedCountersStopAtTheirLimit) {
             played.kills = 30000000;
             played.timeSeconds = 30000000;
             played.headshots = 7;
-            return u"VICTORY";
+            return kResultVictory;
         }
     };
     level = std::make_unique<BigLevel>();
@@ -579,7 +580,7 @@ TEST_F(GameFlow, ArmoryPointsUpToFourteenOwned) {
 TEST_F(GameFlow, AnEarnedArmoryPointIsSavedBeforeTheSummary) {
     DataHome home;
     resetProfileList();
-    const int slot = createProfile(u"ARMORY");
+    const int slot = createProfile(kResultArmory);
     ASSERT_GE(slot, 0);
     PlayerProfile& profile = GameState::instance()->players[0].profile;
     profile.assignSlot(slot);

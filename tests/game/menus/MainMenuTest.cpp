@@ -13,6 +13,7 @@
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
 #include "engine/files/TempFolder.h"
+#include "game/shell/ScreenResults.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(MainMenuScreen, TheFirstShowingAnswersOnlyOnceThePanelIsUpAndTheButtonsAr
         for (const FrameTarget& target : menus.frameTargets) frameStill = frameStill && target.progress == 0.0f;
     };
     keepClicking(u"BTN_PLAY");
-    EXPECT_EQ(mainMenu->run(nullptr, true, false), u"PLAY");
+    EXPECT_EQ(mainMenu->run(nullptr, true, false), kResultPlay);
     EXPECT_GE(panelUpAt, 158);
     EXPECT_LE(panelUpAt, 161);
     EXPECT_GE(staggerInAt, panelUpAt + 59) << "the buttons stagger in once the panel is up";
@@ -73,9 +74,9 @@ TEST_F(MainMenuScreen, RanksArmoryAndOptionsWaitForTheFrameWhilePlayAndHallDoNot
         bool frameMoving;
         const char16_t* answer;
     } rows[] = {
-        {u"BTN_PLAY", true, u"PLAY"},     {u"BTN_HALL", true, u"HALL"},         {u"BTN_RANKS", true, u"none"},
-        {u"BTN_ARMORY", true, u"none"},   {u"BTN_OPTIONS", true, u"none"},      {u"BTN_RANKS", false, u"RANKS"},
-        {u"BTN_ARMORY", false, u"ARMORY"}, {u"BTN_OPTIONS", false, u"OPTIONS"},
+        {u"BTN_PLAY", true, kResultPlay},     {u"BTN_HALL", true, kResultHall},         {u"BTN_RANKS", true, u"none"},
+        {u"BTN_ARMORY", true, u"none"},   {u"BTN_OPTIONS", true, u"none"},      {u"BTN_RANKS", false, kResultRanks},
+        {u"BTN_ARMORY", false, kResultArmory}, {u"BTN_OPTIONS", false, kResultOptions},
     };
     for (const auto& row : rows) {
         menuManagerModul::instance(true);
@@ -351,7 +352,7 @@ TEST_F(PartialLayouts, TheMainMenuLogsMissingElementsAtLoadAndSkipsThem) {
         MenusTest::clickEveryEightPasses(pass);
     };
     testing::internal::CaptureStdout();
-    EXPECT_EQ(mainMenu->run(nullptr, true, false), u"PLAY");
+    EXPECT_EQ(mainMenu->run(nullptr, true, false), kResultPlay);
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("the layout has no"), std::string::npos)
         << "logged at load only";
 }
@@ -371,7 +372,7 @@ TEST_F(PartialLayouts, TheMissionsListWithoutFrameRectanglesLeavesTheFrameWhereI
         MenusTest::aimAt(*back);
         MenusTest::clickEveryEightPasses(pass);
     };
-    EXPECT_EQ(missions->run(nullptr, true, false), u"MAINMENU");
+    EXPECT_EQ(missions->run(nullptr, true, false), kResultMainMenu);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "game/menus/StoryScreen.h"
 #include "game/menus/profile/SignInModul.h"
 #include "game/profiles/ProfileList.h"
+#include "game/shell/ScreenResults.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/CommonAssets.h"
 
@@ -28,7 +29,7 @@ class CountedStandIn : public MenusTest::Counting {
 public:
     Tolm::WString run(Modul*, bool, bool) override {
         ++runs;
-        return u"BACK";
+        return kResultBack;
     }
     int runs = 0;
 };

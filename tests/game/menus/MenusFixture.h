@@ -26,6 +26,7 @@
 #include "game/shell/Localisation.h"
 #include "game/shell/Modul.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/shell/ShellClock.h"
 #include "game/state/GameState.h"
 #include "game/state/NoWiiMoteModul.h"
@@ -99,7 +100,7 @@ protected:
         GameState::instance()->setMainPlayer(0);
         guiFocusMode(kGuiPointerMode);
         // A pad that joins signs in as a guest at once.
-        SignInModul::instance()->answerWith(u"DONE", -1);
+        SignInModul::instance()->answerWith(kResultDone, -1);
     }
     void TearDown() override {
         ZQ_BGLoader_tolm& loader = Tolm::backgroundLoader();

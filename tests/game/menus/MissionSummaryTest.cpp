@@ -5,6 +5,7 @@
 #include "ScreensFixture.h"
 #include "game/menus/Fade.h"
 #include "game/profiles/MissionRecord.h"
+#include "game/shell/ScreenResults.h"
 
 namespace ScreensTest {
 namespace {
@@ -109,7 +110,7 @@ TEST_F(Summary, FadesFromBlackOnlyAfterAFreshLoad) {
 TEST_F(Summary, TheMainPlayerChangedFlagAnswersOnceTheTableIsIn) {
     GameState::instance()->mainPlayerChanged = 1;
     int answeredAt = -1;
-    EXPECT_EQ(runUntil(400, [&](int tick) { answeredAt = tick; }), u"MAINPLAYER_CHANGED");
+    EXPECT_EQ(runUntil(400, [&](int tick) { answeredAt = tick; }), kResultMainPlayerChanged);
     EXPECT_NEAR(answeredAt, 40 + 50, 3) << "its fade from black, then 0.025 a tick up to 1";
 }
 
@@ -124,7 +125,7 @@ TEST_F(Summary, ContinueInEitherMode) {
                                clickedAt = tick;
                            }
                        }),
-              u"PLAY");
+              kResultPlay);
     EXPECT_EQ(clickedAt, 150);
     // Focus mode: a fresh press of select.
     padAsMainPlayer();
@@ -133,7 +134,7 @@ TEST_F(Summary, ContinueInEitherMode) {
                            if (tick == 60) pad(kPadSelect, true);
                            if (tick == 64) pad(kPadSelect, false);
                        }),
-              u"PLAY");
+              kResultPlay);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
+#include "game/shell/ScreenResults.h"
 
 namespace {
 
@@ -245,13 +246,13 @@ TEST_F(MissionsListScreen, LargeCountersShowTheirAccuracy) {
 TEST_F(MissionsListScreen, PlayAnswersContinueWithTheSelectionAndBackAnswersMainMenu) {
     playedUpTo(3);
     clickWhile(button(u"BTN_PLAYMISSION"), [] { return true; });
-    EXPECT_EQ(runOnceReady([](int) {}), u"CONTINUE");
+    EXPECT_EQ(runOnceReady([](int) {}), kResultContinue);
     EXPECT_EQ(currentMissionEntry, 3);
     EXPECT_EQ(newMissionsList::currentMissionId(), 1);
 
     missions->ticks = 0;
     clickWhile(button(u"BTN_BACK"), [] { return true; });
-    EXPECT_EQ(runOnceReady([](int) {}), u"MAINMENU");
+    EXPECT_EQ(runOnceReady([](int) {}), kResultMainMenu);
     EXPECT_EQ(currentMissionEntry, 3) << "only CONTINUE moves the chosen entry";
 }
 
@@ -308,9 +309,9 @@ TEST_F(MissionsListScreen, OnAPadSelectPlaysAnUnlockedMissionOnlyAndBackLeaves) 
         int selected;   // the focused row's entry
         const char16_t* answer;
     } rows[] = {
-        {"select, unlocked", 19, 1, u"CONTINUE"},
+        {"select, unlocked", 19, 1, kResultContinue},
         {"select, locked", 19, 3, u"none"},
-        {"back", 7, 1, u"MAINMENU"},
+        {"back", 7, 1, kResultMainMenu},
     };
     MenusTest::padAsMainPlayer();
     for (const auto& r : rows) {
@@ -324,7 +325,7 @@ TEST_F(MissionsListScreen, OnAPadSelectPlaysAnUnlockedMissionOnlyAndBackLeaves) 
             if (after == 100) missions->finish(u"none");
         });
         EXPECT_EQ(answer, r.answer) << r.what;
-        if (r.answer == Tolm::WString(u"CONTINUE")) {
+        if (r.answer == Tolm::WString(kResultContinue)) {
             EXPECT_EQ(currentMissionEntry, r.selected) << r.what;
         }
     }

@@ -28,6 +28,7 @@
 #include "game/menus/Options.h"
 #include "game/menus/PopupModul.h"
 #include "game/profiles/ProfileList.h"
+#include "game/shell/ScreenResults.h"
 #include "game/shell/Tweaks.h"
 
 namespace OptionsTest {
@@ -115,7 +116,7 @@ protected:
                 opened = true;
                 onOptions(pass);
                 // A test's own answer: the flow would show the screen again.
-                if (options->finished && options->result != u"MAINMENU") manager.state.clear();
+                if (options->finished && options->result != kResultMainMenu) manager.state.clear();
             } else if (onOtherScreen) {
                 onOtherScreen(now, pass);
             }

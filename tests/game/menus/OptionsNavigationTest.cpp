@@ -1,6 +1,7 @@
 // The options screen worked with a pad (player 1, the main player, in focus mode).
 #include "OptionsFixture.h"
 #include "audio/manager/SoundCategory.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/NoWiiMoteModul.h"
 
 namespace {
@@ -221,7 +222,7 @@ TEST_F(OptionsPad, TheMainPlayersOwnSettingOutlastsItsPadDroppingOutAndComingBac
         hold(t, kPadAccept, 600, 604);
     });
     onOtherScreen = nullptr;
-    ASSERT_EQ(r, u"MAINMENU");
+    ASSERT_EQ(r, kResultMainMenu);
     EXPECT_TRUE(waitedForThePad);
     const PlayerOptions& kept = GameState::instance()->players[1].profile.options;
     EXPECT_EQ(kept.padSensitivity, 6);

@@ -9,6 +9,7 @@
 #include "audio/manager/SoundCategory.h"
 #include "game/profiles/ProfileFiles.h"
 #include "game/shell/Localisation.h"
+#include "game/shell/ScreenResults.h"
 
 namespace {
 
@@ -269,7 +270,7 @@ TEST_F(OptionsControllers, EachPadPlayersSensitivityButtonGivesBackItsOwnValue) 
     unplug(0);
     unplug(1);
     InputTest::drain();
-    ASSERT_EQ(r, u"MAINMENU");
+    ASSERT_EQ(r, kResultMainMenu);
     EXPECT_EQ(seen, (std::vector<int>{0, 0, 5, 3}));
     EXPECT_EQ(GameState::instance()->players[1].profile.options.padSensitivity, 3);
     EXPECT_EQ(GameState::instance()->players[2].profile.options.padSensitivity, 5);
@@ -289,7 +290,7 @@ TEST_F(OptionsWithoutMainPlayer, OkAppliesTheVolumesEditsNoRecordAndSavesNothing
         // Nobody drives the GUI: the click is set where the screen reads it.
         button(u"BTN_OK")->clicked = true;
     });
-    ASSERT_EQ(r, u"MAINMENU");
+    ASSERT_EQ(r, kResultMainMenu);
     EXPECT_FLOAT_EQ(SoundManager::instance()->categoryVolume(kSoundEffect), 0.8f) << "the volumes apply";
     EXPECT_EQ(state.defaultPlayer.profile.options, before) << "the default record is never edited";
     EXPECT_EQ(state.players[0].profile.options, PlayerOptions{});

@@ -9,6 +9,7 @@
 #include "game/menus/profile/SignInModul.h"
 #include "game/profiles/ProfileFiles.h"
 #include "game/shell/Localisation.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/PlayerSignIn.h"
 
 namespace {
@@ -51,7 +52,7 @@ TEST_F(OptionsScreen, TheHiddenBackToMenuAnswersNoClickFromTheMainMenu) {
     onOtherScreen = [&](Modul* now, int) {
         if (now == PopupModulInstance::instance()) {
             popupSeen = true;
-            now->finish(u"RIGHT");
+            now->finish(kAnswerRight);
         }
     };
     const Tolm::WString r = run([&](int t) {
@@ -160,7 +161,7 @@ TEST_F(OptionsScreen, WhileTheFrameMovesOkCancelAndTheLeaveFlagWaitButTheOthersA
             if (t == 400) options->finish(u"ENOUGH");
         });
         // A result outside a level ends the run in the tick that sets it.
-        if (actedAt < 0 && r == u"MAINMENU") actedAt = lastT;
+        if (actedAt < 0 && r == kResultMainMenu) actedAt = lastT;
         MenusTest::pressSelect(false);
         padButton(0, kPadAccept, false);
         padButton(0, kPadBack, false);
@@ -214,7 +215,7 @@ TEST_F(OptionsScreen, OkWritesTheProfilesOfTheSignedInPlayersAndNoOther) {
         clickCanvasAt(t, 420, u"CANVAS_Sensivity2");
         clickButtonAt(t, 440, u"BTN_OK");
     });
-    ASSERT_EQ(r, u"MAINMENU");
+    ASSERT_EQ(r, kResultMainMenu);
     const GameState& state = *GameState::instance();
     EXPECT_TRUE(profileWritten(0));
     EXPECT_TRUE(profileWritten(1));
@@ -236,7 +237,7 @@ public:
         (void)profile.load();
         clearSavedSlots();  // the test's common layout has no save icon to show
         slot = slot_;
-        return u"DONE";
+        return kResultDone;
     }
     void releaseProfileSlot(int) override {}
 
@@ -268,7 +269,7 @@ TEST_F(OptionsScreen, APlayerWhoJoinsWhileItIsOpenKeepsTheControlsOfTheProfile) 
     setPlayerSignIn(SignInModul::instance());
     unplug(0);
     InputTest::drain();
-    ASSERT_EQ(r, u"MAINMENU");
+    ASSERT_EQ(r, kResultMainMenu);
     const PlayerInfo& joined = GameState::instance()->players[1];
     ASSERT_EQ(joined.active, 1) << "the pad signed its player in";
     EXPECT_EQ(joined.profile.options.padSensitivity, 9);
@@ -361,7 +362,7 @@ TEST_F(OptionsScreen, CancelRestoresTheVolumesAndSensitivitiesHeardMeanwhile) {
         }
         clickButtonAt(t, 420, u"BTN_CANCEL");
     });
-    ASSERT_EQ(r, u"MAINMENU");
+    ASSERT_EQ(r, kResultMainMenu);
     EXPECT_FLOAT_EQ(previewVolume, 0.3f) << "the segment was heard at once";
     EXPECT_NE(previewSpeed, savedSpeed) << "the bar applied the sensitivity at once";
     EXPECT_FLOAT_EQ(sound.categoryVolume(kSoundEffect), 0.7f);
@@ -429,7 +430,7 @@ TEST_F(OptionsScreen, FromTheMainMenuAndBackEachScreenLowersTheOthersPanels) {
             if (pagesWhenGone < 0) pagesWhenGone = optionsPages;
             return ++passesSinceGone == 10;
         });
-    EXPECT_EQ(r, u"MAINMENU");
+    EXPECT_EQ(r, kResultMainMenu);
     EXPECT_EQ(mainMenu->runs, 2) << "OK leads back to the main menu";
     ASSERT_GT(mainMenuPanels.size(), 90u);
     EXPECT_EQ(mainMenuPanels[0], (std::pair<float, float>{1.0f, 1.0f})) << "the statistics were in";
@@ -485,7 +486,7 @@ TEST_F(OptionsInLevel, ButtonFiveAcceptsInFocusModeAndCancelsInPointerModeWhileT
             if (t > 0 && actedAt < 0 && !options->pendingResult.empty()) actedAt = t;
         });
         EXPECT_EQ(r, u"LEVEL GOES ON") << "the level went on after the options";
-        EXPECT_EQ(options->result, u"MAINMENU");
+        EXPECT_EQ(options->result, kResultMainMenu);
         EXPECT_TRUE(frameMovingAtPress);
         ASSERT_GT(actedAt, 0);
         EXPECT_LT(actedAt, pressedAt + 10) << "held back by the frame";
@@ -531,13 +532,13 @@ TEST_F(OptionsInLevel, TheQuitPromptAnsweredNoChangesNothingAndYesEndsTheLevel) 
                 InputTest::queueKey(Tolm::VKey::kEscape, true);
             }
             if (showing == 1 && t == 404) InputTest::queueKey(Tolm::VKey::kEscape, false);
-            if (showing == 2 && now.endAt < 0 && options->pendingResult == u"END") {
+            if (showing == 2 && now.endAt < 0 && options->pendingResult == kResultEnd) {
                 now.endAt = t;
                 now.playingOnEnd = sound.playingInstance(looped);
             }
         },
         2);
-    EXPECT_EQ(r, u"END");
+    EXPECT_EQ(r, kResultEnd);
     EXPECT_EQ(showing, 2);
     EXPECT_EQ(PopupModulInstance::instance()->message, Tolm::localisation.text(u"Quit?"));
     EXPECT_EQ(PopupModulInstance::instance()->leftCaption, Tolm::localisation.text(u"Yes"));
@@ -586,7 +587,7 @@ TEST_F(OptionsInLevel, APadsQuitAsksFirstAndNoLeavesTheScreenOpenWithNothingAcce
     EXPECT_GE(popupFrom, 0) << "asked";
     EXPECT_TRUE(openAfterNo) << "No leaves the screen running";
     EXPECT_EQ(masterAfterNo, 5) << "nothing accepted";
-    EXPECT_EQ(options->result, u"MAINMENU");
+    EXPECT_EQ(options->result, kResultMainMenu);
     EXPECT_EQ(state.players[1].profile.options.masterVolume, 5) << "Cancel gave nothing to the profile";
 }
 
@@ -623,7 +624,7 @@ TEST_F(OptionsInLevel, APadsQuitHeldThroughNoAsksOnlyOnce) {
     });
     EXPECT_EQ(r, u"LEVEL GOES ON");
     EXPECT_EQ(prompts, 1) << "quit held on from the answered prompt asks nothing";
-    EXPECT_EQ(options->result, u"MAINMENU");
+    EXPECT_EQ(options->result, kResultMainMenu);
 }
 
 }  // namespace

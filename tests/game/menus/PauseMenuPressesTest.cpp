@@ -2,6 +2,7 @@
 // player 1's pad on one of SDL's virtual pads. What the menu was given stays with the menu; what
 // the level was given before it goes on acting there.
 #include "OptionsFixture.h"
+#include "game/shell/LogicalButtons.h"
 #include "game/shell/PushedInput.h"
 
 namespace {
@@ -52,11 +53,11 @@ TEST_F(PauseMenuPresses, APressMadeUnderTheMenuActsInTheLevelOnlyOncePressedAnew
         int player, button;
         bool downOnResume;
     } rows[] = {
-        {"a click on OK held on fires no weapon", false, kNoInput, kMouseLeft, kNoInput, kMouseLeft, 0, 0, false},
-        {"a key pressed under the menu", false, kNoInput, kKeyD, kKeyEscape, kKeyD, 0, 16, false},
-        {"the trigger held from the level fires on", false, kMouseLeft, kNoInput, kKeyEscape, kMouseLeft, 0, 0, true},
-        {"a pad's Cancel held on starts no reload", true, kNoInput, kPadB, kNoInput, kPadB, 1, 3, false},
-        {"a pad's trigger held from the level fires on", true, kPadTrigger, kNoInput, kPadB, kPadTrigger, 1, 0, true},
+        {"a click on OK held on fires no weapon", false, kNoInput, kMouseLeft, kNoInput, kMouseLeft, 0, kButtonFire, false},
+        {"a key pressed under the menu", false, kNoInput, kKeyD, kKeyEscape, kKeyD, 0, kButtonGestureRight, false},
+        {"the trigger held from the level fires on", false, kMouseLeft, kNoInput, kKeyEscape, kMouseLeft, 0, kButtonFire, true},
+        {"a pad's Cancel held on starts no reload", true, kNoInput, kPadB, kNoInput, kPadB, 1, kButtonReload, false},
+        {"a pad's trigger held from the level fires on", true, kPadTrigger, kNoInput, kPadB, kPadTrigger, 1, kButtonFire, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

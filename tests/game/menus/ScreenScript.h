@@ -9,6 +9,7 @@
 #include "MenusFixture.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/gui/guiButton.h"
+#include "game/shell/ScreenResults.h"
 #include "input/Input.h"
 
 namespace ScreenTest {
@@ -69,7 +70,7 @@ public:
             // A script that stalls ends every screen (with "BACK", which also ends the demo's
             // loop) instead of hanging the test; its unfinished steps fail the test.
             if (pass - lastStep_ > kStallPasses && Modul::current() != nullptr) {
-                Modul::current()->finish(u"BACK");
+                Modul::current()->finish(kResultBack);
                 return;
             }
             if (wait_ > 0) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ScreensFixture.h"
+#include "game/shell/ScreenResults.h"
 
 namespace ScreensTest {
 namespace {
@@ -17,7 +18,7 @@ protected:
     // Shows the page; passes it took, or -1 when it was still up at lastPass (then ended).
     int showFor(const Tolm::WString& key, int waitMode, int lastPass, const std::function<void(int)>& each = nullptr) {
         const Run got = runScreen(*story, lastPass, [&] { return story->show(key, waitMode, nullptr, true, false); }, each);
-        EXPECT_EQ(got.answer, got.stopped ? u"STOPPED" : u"DONE");
+        EXPECT_EQ(got.answer, got.stopped ? u"STOPPED" : kResultDone);
         return got.stopped ? -1 : got.passes;
     }
     guiLabel* label(const char16_t* name) { return element<guiLabel>(story->layout, name); }

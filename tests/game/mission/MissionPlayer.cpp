@@ -282,7 +282,7 @@ void levelPass() {
     if (run.next >= lines.size()) {
         // Nothing left to play or check. A mission run leaves the level at once; in a flow
         // the level goes on to its own end and the flow's steps take over.
-        if (run.flow == nullptr && level().state != 3 && !level().finished) level().finishWith(u"SCRIPT END");
+        if (run.flow == nullptr && level().state != Level::RunState::Ended && !level().finished) level().finishWith(u"SCRIPT END");
         if (run.flow != nullptr) run.missionPlaying = false;
     }
     if (!run.frameTaken && quickTimeEvent().state == 2) {

@@ -33,9 +33,9 @@ bool readState(Level::Level& level, const std::string& what, std::string& value)
     Mechanic* combat = dynamic_cast<Mechanic*>(level.combat.get());
     const WeaponInstance* weapon = combat != nullptr ? combat->playerWeapons.currentWeapon(0) : nullptr;
     if (what == "stage") {
-        value = std::to_string(level.state == 0 ? level.stageKey : -1);
+        value = std::to_string(level.state == Level::RunState::Stage ? level.stageKey : -1);
     } else if (what == "state") {
-        value = std::to_string(level.state);
+        value = std::to_string(static_cast<int>(level.state));
     } else if (what == "time") {
         value = fixed(level.levelClock, 2);
     } else if (what == "live") {

@@ -16,6 +16,7 @@
 #include "game/menus/profile/GameSpyLogInModul.h"
 #include "game/profiles/OnlineServices.h"
 #include "game/profiles/ProfileList.h"
+#include "game/shell/ScreenResults.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST_F(LogInScreen, ALoginThatWorksStoresAndSavesTheNick) {
     kit.logins.push_back(login);
 
     logIn("annie", "se cret");
-    EXPECT_EQ(dialog->run(nullptr, false, false), u"DONE");
+    EXPECT_EQ(dialog->run(nullptr, false, false), kResultDone);
     EXPECT_TRUE(script.done());
     ASSERT_EQ(kit.requests.size(), 1u);
     EXPECT_EQ(kit.requests[0].nick, "annie");
@@ -230,7 +231,7 @@ TEST_F(LogInScreen, CancellingWhileWaitingShowsALateSuccessOnlyOnTheNextWait) {
         })
         .then([&] { EXPECT_EQ(info(), u"Enter your nick and password") << "not polled outside the wait"; })
         .click(layout(), u"BTN_OK");
-    EXPECT_EQ(dialog->run(nullptr, false, false), u"DONE");
+    EXPECT_EQ(dialog->run(nullptr, false, false), kResultDone);
     EXPECT_TRUE(script.done());
     EXPECT_EQ(kit.requests.size(), 2u) << "a second request while one is pending does not block";
 }

@@ -19,6 +19,7 @@
 #include "game/profiles/ProfileFiles.h"
 #include "game/profiles/ProfileList.h"
 #include "game/shell/PushedInput.h"
+#include "game/shell/ScreenResults.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ protected:
 TEST_F(SignInScreen, TheGuestAloneWithoutProfilesReadsNoFile) {
     script.click(layout(), u"BTN_P1").click(layout(), u"BTN_SELECT");
     int slot = 7;
-    EXPECT_EQ(run(0, slot), u"DONE");
+    EXPECT_EQ(run(0, slot), kResultDone);
     EXPECT_EQ(slot, -1);
     EXPECT_TRUE(script.done());
     ASSERT_EQ(screen->rows.size(), 1u);
@@ -110,7 +111,7 @@ TEST_F(SignInScreen, ALanguageWithoutTheHintTextsStillSelectsAndLeavesTheNameEnt
         .click(layout(), u"BTN_P1")
         .click(layout(), u"BTN_SELECT");
     int slot = 7;
-    EXPECT_EQ(run(0, slot), u"DONE");
+    EXPECT_EQ(run(0, slot), kResultDone);
     EXPECT_TRUE(script.done());
     EXPECT_EQ(slot, -1);
     EXPECT_TRUE(used().empty());
@@ -136,7 +137,7 @@ TEST_F(SignInScreen, KeyboardEntryKeepsTenLettersOfTheSetAndTheNewProfileIsChose
         .then([&] { EXPECT_EQ(screen->entryRows, -1) << "the name was confirmed"; })
         .click(layout(), u"BTN_SELECT");
     int slot = -1;
-    EXPECT_EQ(run(0, slot), u"DONE");
+    EXPECT_EQ(run(0, slot), kResultDone);
     EXPECT_TRUE(script.done());
     EXPECT_EQ(slot, 0);
     ASSERT_EQ(used().size(), 1u);
@@ -156,7 +157,7 @@ TEST_F(SignInScreen, ALetterBeyondSixteenBitsIsTypedCountedAndTakenBackWhole) {
         .then([&] { return screen->entryRows == -1; }, [] {})
         .click(layout(), u"BTN_SELECT");
     int slot = -1;
-    EXPECT_EQ(run(0, slot), u"DONE");
+    EXPECT_EQ(run(0, slot), kResultDone);
     EXPECT_TRUE(script.done());
     const Tolm::WString expected = u"A" + bold + u"B" + bold + bold + bold + bold + bold + bold;
     ASSERT_EQ(used().size(), 1u);
@@ -201,7 +202,7 @@ TEST_F(SignInScreen, LettersTypedBeforeTheNameEntryAreNotInTheName) {
     script.type(u"wasd").then([&] { return shown(u"BTN_NEW"); }, [] {}).type(u"wdd");
     makeProfile(script, u"Zed").then([&] { return screen->entryRows == -1; }, [] {}).click(layout(), u"BTN_SELECT");
     int slot = -1;
-    EXPECT_EQ(run(0, slot), u"DONE");
+    EXPECT_EQ(run(0, slot), kResultDone);
     EXPECT_TRUE(script.done());
     ASSERT_EQ(used().size(), 1u);
     EXPECT_EQ(used()[0].second, u"Zed");
@@ -236,7 +237,7 @@ TEST_F(SignInScreen, DeleteAsksFirstAndNoKeepsTheProfile) {
             .click(layout(), u"BTN_SELECT");
         local.install();
         int slot = 5;
-        EXPECT_EQ(run(0, slot), u"DONE") << c.label;
+        EXPECT_EQ(run(0, slot), kResultDone) << c.label;
         EXPECT_TRUE(local.done()) << c.label;
         EXPECT_EQ(slot, -1);
         const auto left = used();
@@ -251,7 +252,7 @@ TEST_F(SignInScreen, AProfileHeldByOnePlayerIsNotListedForAnother) {
     ASSERT_EQ(createProfile(u"BOB"), 1);
     script.click(layout(), u"BTN_P2").click(layout(), u"BTN_SELECT");
     int slot = -1;
-    ASSERT_EQ(run(0, slot), u"DONE");
+    ASSERT_EQ(run(0, slot), kResultDone);
     EXPECT_EQ(slot, 0);
     ASSERT_EQ(screen->fillRows(), 2);
     EXPECT_EQ(screen->rows[1].second, u"BOB") << "ANN is held by player 1";
@@ -268,7 +269,7 @@ TEST_F(SignInScreen, AProfileThatCannotBeReadIsAGuestAndStaysOnTheList) {
     setProfileFileFaults({[&](const std::string& p) { return p == path; }, {}});
     script.click(layout(), u"BTN_P2").click(layout(), u"BTN_SELECT");
     int slot = 7;
-    EXPECT_EQ(run(0, slot), u"DONE");
+    EXPECT_EQ(run(0, slot), kResultDone);
     EXPECT_TRUE(script.done());
     EXPECT_EQ(slot, -1) << "played as a guest";
     EXPECT_EQ(GameState::instance()->players[0].profile.slot, -1);
@@ -323,7 +324,7 @@ TEST_F(SignInScreen, NineProfilesOfferNoNewOne) {
         .click(layout(), u"BTN_P1")
         .click(layout(), u"BTN_SELECT");
     int slot = 3;
-    EXPECT_EQ(run(0, slot), u"DONE");
+    EXPECT_EQ(run(0, slot), kResultDone);
     EXPECT_TRUE(script.done());
     EXPECT_EQ(slot, -1);
 
@@ -366,7 +367,7 @@ TEST_F(SignInScreen, AFailedCreationHighlightsNothingAndOffersNoDelete) {
         .click(layout(), u"BTN_P1")
         .click(layout(), u"BTN_SELECT");
     int slot = 4;
-    EXPECT_EQ(run(0, slot), u"DONE");
+    EXPECT_EQ(run(0, slot), kResultDone);
     EXPECT_TRUE(script.done());
     EXPECT_EQ(slot, -1);
     EXPECT_EQ(used().size(), 2u);
@@ -394,7 +395,7 @@ TEST_F(SignInScreen, ANewProfileInTheGapOfADeleteIsTheOneChosen) {
         })
         .click(layout(), u"BTN_SELECT");
     int slot = -1;
-    EXPECT_EQ(run(0, slot), u"DONE");
+    EXPECT_EQ(run(0, slot), kResultDone);
     EXPECT_TRUE(script.done());
     EXPECT_EQ(slot, 1);
     EXPECT_EQ(GameState::instance()->players[0].profile.name, u"Zed");
@@ -483,7 +484,7 @@ TEST_F(SignInPads, DeleteHeldThroughNoDoesNotAskAgainUntilPressedAnew) {
                 [&] {
                     askedAgainWhileHeld = Modul::current() == question;
                     // Answers the repeated question so that the screen can go on.
-                    if (askedAgainWhileHeld) question->finish(u"RIGHT");
+                    if (askedAgainWhileHeld) question->finish(kAnswerRight);
                 });
     script.then([&] { return Modul::current() == screen; },
                 [this] { padButton(pads_[0], SDL_CONTROLLER_BUTTON_B, false); });
@@ -494,7 +495,7 @@ TEST_F(SignInPads, DeleteHeldThroughNoDoesNotAskAgainUntilPressedAnew) {
     script.then([&] { return Modul::current() == screen && shown(u"BTN_P2"); }, [] {});
     press(0, SDL_CONTROLLER_BUTTON_A);  // ANN
     int slot = 5;
-    EXPECT_EQ(run(1, slot), u"DONE");
+    EXPECT_EQ(run(1, slot), kResultDone);
     EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
     EXPECT_FALSE(askedAgainWhileHeld) << "B held on from the answered question asks nothing";
     EXPECT_EQ(askings, 2) << "a new press of B asks again";
@@ -521,7 +522,7 @@ TEST_F(SignInPads, TheConfirmingPressHeldOnChoosesNoRow) {
     script.then([this] { padButton(pads_[0], SDL_CONTROLLER_BUTTON_A, false); });
     press(0, SDL_CONTROLLER_BUTTON_A);  // pressed anew: the focused row
     int slot = 5;
-    EXPECT_EQ(run(1, slot), u"DONE");
+    EXPECT_EQ(run(1, slot), kResultDone);
     EXPECT_FALSE(chosenWhileHeld) << "the confirming press chose a row";
     EXPECT_EQ(used().size(), 2u) << "the new profile is made";
     EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
@@ -558,7 +559,7 @@ TEST_F(SignInPads, ADeleteQuestionDuringAJoinLeavesTheQuestionBelowWaiting) {
     script.click(below->layout, u"BTN_RIGHT");
     const Tolm::WString answer =
         below->showTwoButtons(u"Quit?", u"Yes", u"No", nullptr, PopupModul::kFocusRight, true, false, false, true);
-    EXPECT_EQ(answer, u"RIGHT") << "the main player's own answer";
+    EXPECT_EQ(answer, kAnswerRight) << "the main player's own answer";
     EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
     EXPECT_TRUE(used().empty()) << "ANN is deleted";
     EXPECT_EQ(GameState::instance()->players[1].active, 1) << "the pad's player joined as the guest";

@@ -7,6 +7,7 @@
 
 #include "ControlsFixture.h"
 #include "engine/math/Screen.h"
+#include "game/shell/LogicalButtons.h"
 
 namespace ControlsTest {
 namespace {
@@ -23,7 +24,7 @@ TEST_F(Controls, WithoutPadsOnlyPlayerZeroHasADeviceAndPlayersOneToThreeStayUp) 
         EXPECT_EQ(c.deviceBinding(p).device, -1) << p;
         EXPECT_EQ(downButtons(p), 0u) << p;
     }
-    EXPECT_EQ(downButtons(0), bits({19}));
+    EXPECT_EQ(downButtons(0), bits({kButtonGestureJump}));
     key(SDL_SCANCODE_SPACE, false);
 }
 
@@ -52,37 +53,37 @@ TEST_F(Controls, EveryKeyMouseBitAndPadControlSetsItsLogicalButtons) {
         return [&pad, a](bool down) { SDL_JoystickSetVirtualAxis(pad.handle, a, down ? kAxisFull : -32768); };
     };
     const Case cases[] = {
-        {"Escape", keyCase(SDL_SCANCODE_ESCAPE), 0, bits({5})},
-        {"Enter", keyCase(SDL_SCANCODE_RETURN), 0, bits({8})},
-        {"A", keyCase(SDL_SCANCODE_A), 0, bits({15, 21})},
-        {"D", keyCase(SDL_SCANCODE_D), 0, bits({16, 23})},
-        {"S", keyCase(SDL_SCANCODE_S), 0, bits({17, 22})},
-        {"W", keyCase(SDL_SCANCODE_W), 0, bits({18})},
-        {"Space", keyCase(SDL_SCANCODE_SPACE), 0, bits({19})},
-        {"G", keyCase(SDL_SCANCODE_G), 0, bits({2})},
-        {"F1", keyCase(SDL_SCANCODE_F1), 0, bits({28})},
-        {"F2", keyCase(SDL_SCANCODE_F2), 0, bits({29})},
-        {"F3", keyCase(SDL_SCANCODE_F3), 0, bits({30})},
-        {"F4", keyCase(SDL_SCANCODE_F4), 0, bits({31})},
-        {"MouseLeft", mouseCase(SDL_BUTTON_LEFT), 0, bits({0, 6})},
-        {"MouseRight", mouseCase(SDL_BUTTON_RIGHT), 0, bits({3})},
-        {"MouseMiddle", mouseCase(SDL_BUTTON_MIDDLE), 0, bits({2})},
-        {"RightTrigger", padTrigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT), 1, bits({0, 6})},
-        {"LeftTrigger", padTrigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT), 1, bits({2})},
-        {"PadY", padButton(SDL_CONTROLLER_BUTTON_Y), 1, bits({2})},
-        {"PadB", padButton(SDL_CONTROLLER_BUTTON_B), 1, bits({3, 7})},
-        {"RightShoulder", padButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), 1, bits({3, 25})},
-        {"LeftShoulder", padButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER), 1, bits({24})},
-        {"Back", padButton(SDL_CONTROLLER_BUTTON_BACK), 1, bits({5, 26})},
-        {"Start", padButton(SDL_CONTROLLER_BUTTON_START), 1, bits({5, 27})},
-        {"PadA", padButton(SDL_CONTROLLER_BUTTON_A), 1, bits({6})},
-        {"PadX", padButton(SDL_CONTROLLER_BUTTON_X), 1, bits({8})},
-        {"RightStickPress", padButton(SDL_CONTROLLER_BUTTON_RIGHTSTICK), 1, bits({19})},
+        {"Escape", keyCase(SDL_SCANCODE_ESCAPE), 0, bits({kButtonPause})},
+        {"Enter", keyCase(SDL_SCANCODE_RETURN), 0, bits({kButtonAccept})},
+        {"A", keyCase(SDL_SCANCODE_A), 0, bits({kButtonGestureLeft, kButtonCoverLeft})},
+        {"D", keyCase(SDL_SCANCODE_D), 0, bits({kButtonGestureRight, kButtonCoverRight})},
+        {"S", keyCase(SDL_SCANCODE_S), 0, bits({kButtonGestureDown, kButtonCoverDown})},
+        {"W", keyCase(SDL_SCANCODE_W), 0, bits({kButtonGestureUp})},
+        {"Space", keyCase(SDL_SCANCODE_SPACE), 0, bits({kButtonGestureJump})},
+        {"G", keyCase(SDL_SCANCODE_G), 0, bits({kButtonThrow})},
+        {"F1", keyCase(SDL_SCANCODE_F1), 0, bits({kButtonFunctionKeys})},
+        {"F2", keyCase(SDL_SCANCODE_F2), 0, bits({kButtonFunctionKeys + 1})},
+        {"F3", keyCase(SDL_SCANCODE_F3), 0, bits({kButtonFunctionKeys + 2})},
+        {"F4", keyCase(SDL_SCANCODE_F4), 0, bits({kButtonFunctionKeys + 3})},
+        {"MouseLeft", mouseCase(SDL_BUTTON_LEFT), 0, bits({kButtonFire, kButtonSelect})},
+        {"MouseRight", mouseCase(SDL_BUTTON_RIGHT), 0, bits({kButtonReload})},
+        {"MouseMiddle", mouseCase(SDL_BUTTON_MIDDLE), 0, bits({kButtonThrow})},
+        {"RightTrigger", padTrigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT), 1, bits({kButtonFire, kButtonSelect})},
+        {"LeftTrigger", padTrigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT), 1, bits({kButtonThrow})},
+        {"PadY", padButton(SDL_CONTROLLER_BUTTON_Y), 1, bits({kButtonThrow})},
+        {"PadB", padButton(SDL_CONTROLLER_BUTTON_B), 1, bits({kButtonReload, kButtonBack})},
+        {"RightShoulder", padButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), 1, bits({kButtonReload, kButtonStepUp})},
+        {"LeftShoulder", padButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER), 1, bits({kButtonStepDown})},
+        {"Back", padButton(SDL_CONTROLLER_BUTTON_BACK), 1, bits({kButtonPause, kButtonBackToMenu})},
+        {"Start", padButton(SDL_CONTROLLER_BUTTON_START), 1, bits({kButtonPause, kButtonPadExtra})},
+        {"PadA", padButton(SDL_CONTROLLER_BUTTON_A), 1, bits({kButtonSelect})},
+        {"PadX", padButton(SDL_CONTROLLER_BUTTON_X), 1, bits({kButtonAccept})},
+        {"RightStickPress", padButton(SDL_CONTROLLER_BUTTON_RIGHTSTICK), 1, bits({kButtonGestureJump})},
         {"LeftStickPress", padButton(SDL_CONTROLLER_BUTTON_LEFTSTICK), 1, 0u},
-        {"DpadDown", padButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN), 1, bits({11})},
-        {"DpadUp", padButton(SDL_CONTROLLER_BUTTON_DPAD_UP), 1, bits({12})},
-        {"DpadLeft", padButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT), 1, bits({13})},
-        {"DpadRight", padButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), 1, bits({14})},
+        {"DpadDown", padButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN), 1, bits({kButtonDown})},
+        {"DpadUp", padButton(SDL_CONTROLLER_BUTTON_DPAD_UP), 1, bits({kButtonUp})},
+        {"DpadLeft", padButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT), 1, bits({kButtonLeft})},
+        {"DpadRight", padButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), 1, bits({kButtonRight})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,10 +104,10 @@ TEST_F(Controls, KeyGAndTheMiddleButtonCancelEachOther) {
     key(SDL_SCANCODE_G, true);
     mouseButton(SDL_BUTTON_MIDDLE, true);
     pollControls();
-    EXPECT_FALSE(PlayerControls::instance()->isDown(0, 2));
+    EXPECT_FALSE(PlayerControls::instance()->isDown(0, kButtonThrow));
     key(SDL_SCANCODE_G, false);
     pollControls();
-    EXPECT_TRUE(PlayerControls::instance()->isDown(0, 2));
+    EXPECT_TRUE(PlayerControls::instance()->isDown(0, kButtonThrow));
     mouseButton(SDL_BUTTON_MIDDLE, false);
 }
 
@@ -117,18 +118,18 @@ TEST_F(Controls, EitherStickPastNineTenthsPressesADirection) {
         int value;
         uint32_t buttons;
     } cases[] = {
-        {SDL_CONTROLLER_AXIS_LEFTX, 31130, bits({14})},   // 0.95
+        {SDL_CONTROLLER_AXIS_LEFTX, 31130, bits({kButtonRight})},   // 0.95
         {SDL_CONTROLLER_AXIS_LEFTX, 16384, 0u},           // 0.5
-        {SDL_CONTROLLER_AXIS_LEFTX, -31130, bits({13})},
-        {SDL_CONTROLLER_AXIS_LEFTY, 31130, bits({11})},
-        {SDL_CONTROLLER_AXIS_LEFTY, -31130, bits({12})},
-        {SDL_CONTROLLER_AXIS_RIGHTX, 31130, bits({14})},  // the flick is the right stick too
+        {SDL_CONTROLLER_AXIS_LEFTX, -31130, bits({kButtonLeft})},
+        {SDL_CONTROLLER_AXIS_LEFTY, 31130, bits({kButtonDown})},
+        {SDL_CONTROLLER_AXIS_LEFTY, -31130, bits({kButtonUp})},
+        {SDL_CONTROLLER_AXIS_RIGHTX, 31130, bits({kButtonRight})},  // the flick is the right stick too
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.axis << " " << c.value);
         SDL_JoystickSetVirtualAxis(pad.handle, c.axis, static_cast<Sint16>(c.value));
         pollControls();
-        EXPECT_EQ(downButtons(1) & bits({11, 12, 13, 14}), c.buttons);
+        EXPECT_EQ(downButtons(1) & bits({kButtonDown, kButtonUp, kButtonLeft, kButtonRight}), c.buttons);
         SDL_JoystickSetVirtualAxis(pad.handle, c.axis, 0);
     }
 }
@@ -139,13 +140,13 @@ TEST_F(Controls, AFlickNeedsLengthAbove28000AndItsComponentPast25000) {
         int x, y;
         uint32_t buttons;
     } cases[] = {
-        {-25500, 12000, bits({15, 21})},  // length 28182
+        {-25500, 12000, bits({kButtonGestureLeft, kButtonCoverLeft})},  // length 28182
         {-25000, 13000, 0u},              // length 28178, x not past the limit
         {20000, 20000, 0u},               // length 28284, neither component
         {26000, 0, 0u},                   // length too short
-        {28100, 0, bits({16, 23})},
-        {0, 28100, bits({17, 22})},
-        {0, -28100, bits({18})},
+        {28100, 0, bits({kButtonGestureRight, kButtonCoverRight})},
+        {0, 28100, bits({kButtonGestureDown, kButtonCoverDown})},
+        {0, -28100, bits({kButtonGestureUp})},
         {27800, 0, 0u},
     };
     for (const auto& c : cases) {
@@ -153,7 +154,7 @@ TEST_F(Controls, AFlickNeedsLengthAbove28000AndItsComponentPast25000) {
         SDL_JoystickSetVirtualAxis(pad.handle, SDL_CONTROLLER_AXIS_RIGHTX, static_cast<Sint16>(c.x));
         SDL_JoystickSetVirtualAxis(pad.handle, SDL_CONTROLLER_AXIS_RIGHTY, static_cast<Sint16>(c.y));
         pollControls();
-        EXPECT_EQ(downButtons(1) & bits({15, 16, 17, 18, 21, 22, 23}), c.buttons);
+        EXPECT_EQ(downButtons(1) & bits({kButtonGestureLeft, kButtonGestureRight, kButtonGestureDown, kButtonGestureUp, kButtonCoverLeft, kButtonCoverDown, kButtonCoverRight}), c.buttons);
     }
 }
 
@@ -208,7 +209,7 @@ TEST_F(Controls, InFocusModeTheMouseAndKeyboardGiveNothing) {
     pollControls();
     EXPECT_EQ(guiFocusMode(-1), kGuiPointerMode);
     pollControls();
-    EXPECT_EQ(downButtons(0), bits({0, 5, 6}));
+    EXPECT_EQ(downButtons(0), bits({kButtonFire, kButtonPause, kButtonSelect}));
     key(SDL_SCANCODE_ESCAPE, false);
     mouseButton(SDL_BUTTON_LEFT, false);
 }
@@ -227,10 +228,10 @@ TEST_F(Controls, MainPlayerButtonsFollowTheGameStatesMainPlayer) {
         SCOPED_TRACE(::testing::Message() << "main " << k.main << " active " << k.active0);
         state.mainPlayerIndex = k.main;
         state.players[0].active = k.active0 ? 1 : 0;
-        EXPECT_EQ(c.isDown(-2, 8), k.down);
+        EXPECT_EQ(c.isDown(-2, kButtonAccept), k.down);
     }
-    EXPECT_FALSE(c.isDown(-3, 8));
-    EXPECT_FALSE(c.isDown(4, 8));
+    EXPECT_FALSE(c.isDown(-3, kButtonAccept));
+    EXPECT_FALSE(c.isDown(4, kButtonAccept));
     EXPECT_FALSE(c.isDown(0, 32));
     EXPECT_FALSE(c.isDown(0, -1));
     key(SDL_SCANCODE_RETURN, false);

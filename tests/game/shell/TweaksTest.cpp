@@ -8,6 +8,7 @@
 #include "engine/strings/CommaLocale.h"
 #include "game/particles/ParticleManager.h"
 #include "game/shell/StartupSettings.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 
 namespace {
@@ -120,7 +121,7 @@ TEST(Tweaks, PerLevelListsFollowTheFileOrder) {
 
 TEST(Tweaks, InfiniteValuesAreNotGiven) {
     const TuningValues t = parseTweaks(tuningFile({"41: 1e39", "47: 1e39", "53: 2"}));
-    EXPECT_FALSE(t.given[41]);
+    EXPECT_FALSE(t.given[Tolm::kTuningFootstepVolume]);
     ASSERT_EQ(t.levelList[0].size(), 24u);
     EXPECT_EQ(t.levelList[0][0], 2.0f) << "the infinite entry is left out of its list";
 }
@@ -146,8 +147,8 @@ TEST(Tweaks, SpawnDelayRangeIsNeverEmpty) {
     };
     for (const Case& c : cases) {
         const TuningValues t = parseTweaks(tuningFile(c.lines));
-        EXPECT_EQ(t.whole[3], c.low);
-        EXPECT_EQ(t.whole[4], c.high);
+        EXPECT_EQ(t.whole[Tolm::kTuningSpawnDelayLow], c.low);
+        EXPECT_EQ(t.whole[Tolm::kTuningSpawnDelayHigh], c.high);
     }
 }
 
@@ -161,7 +162,7 @@ TEST(Tweaks, SameValuesUnderADecimalCommaLocale) {
     EXPECT_EQ(commaed.number, pointed.number);
     EXPECT_EQ(commaed.playerColour, pointed.playerColour);
     EXPECT_EQ(commaed.levelList, pointed.levelList);
-    EXPECT_FLOAT_EQ(commaed.number[1], 0.5f);
+    EXPECT_FLOAT_EQ(commaed.number[Tolm::kTuningMultiPlayerScore], 0.5f);
 }
 
 class TweaksLoad : public ::testing::Test {
@@ -183,7 +184,7 @@ TEST_F(TweaksLoad, MixerConstantsAndParticleFactorApplied) {
     EXPECT_FLOAT_EQ(sound->dopplerFactor(), 0.5f);
     EXPECT_FLOAT_EQ(sound->speedOfSound(), 300.0f);
     EXPECT_FLOAT_EQ(squaredParticleValue(), 9.0f);
-    EXPECT_EQ(Tolm::tuningInt(17), 40);
+    EXPECT_EQ(Tolm::tuningInt(Tolm::kTuningHitConfirmMs), 40);
     EXPECT_FLOAT_EQ(Tolm::tuningLevelValue(0, 23), 1.0f);
 }
 
@@ -195,8 +196,8 @@ TEST_F(TweaksLoad, MissingFileGivesTheDefaults) {
     EXPECT_FLOAT_EQ(sound->dopplerFactor(), 1.0f);
     EXPECT_FLOAT_EQ(sound->speedOfSound(), 340.0f);
     EXPECT_FLOAT_EQ(sound->rollOff(), 1.0f);
-    EXPECT_EQ(Tolm::tuningInt(191), 8);
-    EXPECT_EQ(Tolm::tuningInt(202), 3500);
+    EXPECT_EQ(Tolm::tuningInt(Tolm::kTuningAmmoCapacity), 8);
+    EXPECT_EQ(Tolm::tuningInt(Tolm::kTuningFirstEnemyFireHold), 3500);
     EXPECT_EQ(Tolm::tuningPlayerColour(3), Vec4{});
 }
 

@@ -4,6 +4,7 @@
 
 #include "StateFixture.h"
 #include "audio/manager/SoundCategory.h"
+#include "game/shell/TuningIds.h"
 
 namespace StateTest {
 namespace {
@@ -155,7 +156,7 @@ TEST_F(GameStateTest, OptionsSetTheCategoryVolumesAndTheControls) {
     state.applyControlOptions(1);
     PlayerControls& controls = *PlayerControls::instance();
     EXPECT_EQ(controls.vibration[1], 0.0f);
-    EXPECT_FLOAT_EQ(controls.mouseSpeed[1], Tolm::tuningFloat(35));
+    EXPECT_FLOAT_EQ(controls.mouseSpeed[1], Tolm::tuningFloat(Tolm::kTuningMouseSpeedFast));
 }
 
 }  // namespace

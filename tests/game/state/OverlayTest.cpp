@@ -11,6 +11,7 @@
 #include "game/menus/profile/SignInModul.h"
 #include "game/profiles/ProfileList.h"
 #include "game/shell/Localisation.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/CommonAssets.h"
 #include "game/state/NoWiiMoteModul.h"
 #include "game/state/NotificationBubble.h"
@@ -33,7 +34,7 @@ protected:
         TolmTest::writeText("data/localisation/en/letters.dat", "abc\n");
         Tolm::localisation.load("en");
         CommonAssets::instance()->layout.load(CommonAssets::kFolder);
-        SignInModul::instance()->answerWith(u"DONE", -1);
+        SignInModul::instance()->answerWith(kResultDone, -1);
         clearSavedSlots();
     }
     void TearDown() override {

@@ -7,6 +7,7 @@
 
 #include "StateFixture.h"
 #include "game/profiles/ProfileList.h"
+#include "game/shell/TuningIds.h"
 
 namespace StateTest {
 namespace {
@@ -130,7 +131,7 @@ TEST_F(PlayerRecords, ACampaignLengthBeyondTheCampaignsIsHeldToTwelve) {
     for (const char* value : {"13", "1500000000", "2147483647"}) {
         SCOPED_TRACE(value);
         writeTuning(value, {"8", "8", "8", "8"});
-        EXPECT_EQ(Tolm::tuningInt(2), 12);
+        EXPECT_EQ(Tolm::tuningInt(Tolm::kTuningMissionsPerCampaign), 12);
         PlayerInfo info;
         EXPECT_EQ(info.profile.missions.size(), 28u);
     }

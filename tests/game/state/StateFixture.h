@@ -15,6 +15,7 @@
 #include "game/shell/GuiState.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/shell/ShellFiles.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/GameState.h"
@@ -33,7 +34,7 @@ protected:
         Tolm::localisation.load("en");
         loadAchievementDefinitions();
         // Sign-ins answer at once with the guest.
-        SignInModul::instance()->answerWith(u"DONE", -1);
+        SignInModul::instance()->answerWith(kResultDone, -1);
     }
     void TearDown() override {
         GameState::instance(true);

@@ -234,7 +234,7 @@ int PlayerWeapons::ammoLeft(int player) const {
 bool PlayerWeapons::isFiring(int player) const {
     if (const WeaponInstance* weapon = currentWeapon(player)) return weapon->triggerBlocked;
     const PlayerControls& controls = *PlayerControls::instance();
-    return controls.isDown(player, 0) || controls.isDown(player, 2);
+    return controls.isDown(player, kButtonFire) || controls.isDown(player, kButtonThrow);
 }
 
 bool PlayerWeapons::mainWeaponNodeMatrix(const std::string& node, Tolm::Matrix34& out) const {

@@ -73,13 +73,13 @@ WeaponInstance::WeaponInstance(int player_, Level::Level* level_, WeaponDef* def
 
 void WeaponInstance::readButtons() {
     const PlayerControls& controls = *PlayerControls::instance();
-    fireDown = controls.isDown(player, 0);
-    altDown = controls.isDown(player, 1);
-    throwDown = !suppressThrow && controls.isDown(player, 2);
-    fireWasDown = controls.wasDown(player, 0);
-    altWasDown = controls.wasDown(player, 1);
-    throwWasDown = !suppressThrow && controls.wasDown(player, 2);
-    reloadDown = controls.isDown(player, 3);
+    fireDown = controls.isDown(player, kButtonFire);
+    altDown = controls.isDown(player, kButtonAltFire);
+    throwDown = !suppressThrow && controls.isDown(player, kButtonThrow);
+    fireWasDown = controls.wasDown(player, kButtonFire);
+    altWasDown = controls.wasDown(player, kButtonAltFire);
+    throwWasDown = !suppressThrow && controls.wasDown(player, kButtonThrow);
+    reloadDown = controls.isDown(player, kButtonReload);
     suppressThrow = false;
 }
 

@@ -1,13 +1,12 @@
 #include "game/level/map/MapSettings.h"
 
 #include "game/shell/StartupSettings.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 
 namespace Level {
 
 namespace {
-constexpr int kLodScaleMediumId = 199;
-constexpr int kLodScaleLowId = 200;
 }  // namespace
 
 float MapSettings::lodDistanceScale() const {
@@ -21,8 +20,8 @@ MapSettings MapSettings::fromShell() {
     s.scenePropertyQuality = Tolm::startupSettings.scenePropertyQuality;
     s.levelOfDetail = Tolm::startupSettings.levelOfDetail;
     s.additionalShadows = Tolm::startupSettings.additionalShadows;
-    s.lodScaleMedium = Tolm::tuningFloat(kLodScaleMediumId);
-    s.lodScaleLow = Tolm::tuningFloat(kLodScaleLowId);
+    s.lodScaleMedium = Tolm::tuningFloat(Tolm::kTuningLodScaleMedium);
+    s.lodScaleLow = Tolm::tuningFloat(Tolm::kTuningLodScaleLow);
     return s;
 }
 

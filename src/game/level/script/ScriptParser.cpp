@@ -14,12 +14,13 @@
 #include "engine/strings/TextTokens.h"
 #include "game/level/script/ScriptKeywords.h"
 #include "game/level/script/ScriptText.h"
+#include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 
 namespace Level {
 
 float ScriptHooks::defaultFootstepVolume() const {
-    return Tolm::tuning().given[41] ? Tolm::tuningFloat(41) : 0.5f;
+    return Tolm::tuning().given[Tolm::kTuningFootstepVolume] ? Tolm::tuningFloat(Tolm::kTuningFootstepVolume) : 0.5f;
 }
 
 int StandaloneScriptHooks::loadOnCameraAsset(const std::string& name) {

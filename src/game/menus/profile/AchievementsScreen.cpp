@@ -18,6 +18,8 @@
 #include "game/menus/profile/ScreenElements.h"
 #include "game/profiles/AchievementTable.h"
 #include "game/shell/GuiState.h"
+#include "game/shell/LogicalButtons.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 
 using namespace Elements;
@@ -27,7 +29,6 @@ namespace {
 
 constexpr float kPanelStep = 0.025f;
 constexpr float kDescriptionStep = 1.0f / 30.0f;
-constexpr int kBack = 7;
 constexpr float kLockedCaption = 0.4f;
 constexpr size_t kHintRoom = 63;
 constexpr int kShareRoom = 9;
@@ -246,10 +247,10 @@ void newAchievements::update() {
 void newAchievements::readBackButton() {
     const bool leaving = GameState::instance()->mainPlayerChanged != 0;
     if (!focusMode()) {
-        if (leaving || clicked(layout, u"BTN_BACK")) pendingResult = u"BACK";
+        if (leaving || clicked(layout, u"BTN_BACK")) pendingResult = kResultBack;
         return;
     }
-    if (leaving || (mainPlayerPressed(kBack) && frameMoving == 0)) pendingResult = u"BACK";
+    if (leaving || (mainPlayerPressed(kButtonBack) && frameMoving == 0)) pendingResult = kResultBack;
 }
 
 void newAchievements::scroll() {

@@ -8,6 +8,7 @@
 #include "game/gui/guiLabel.h"
 #include "game/profiles/OnlineServices.h"
 #include "game/shell/Localisation.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
 
@@ -148,7 +149,7 @@ void GameSpyLogInModul::waitForLogin() {
         profile.onlineName = Tolm::widen(nick);
         profile.save();
         setInfo(u"GSSuccess");
-        close(u"DONE");
+        close(kResultDone);
         break;
     }
     case -1: setInfo(u"GSNetworkError"); state = kIdle; break;

@@ -19,6 +19,7 @@
 #include "game/menus/profile/ScreenElements.h"
 #include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/shell/ShellClock.h"
 #include "game/state/GameState.h"
 
@@ -29,9 +30,6 @@ namespace {
 
 constexpr float kPanelStep = 0.025f;
 constexpr float kMainMenuStep = 0.02f;
-constexpr int kBack = 7;
-constexpr int kDown = 11;
-constexpr int kUp = 12;
 constexpr int kPageStep = 5;
 constexpr int kRepeatStart = 30;
 constexpr int kRepeatPeriod = 10;
@@ -165,10 +163,10 @@ void newHallOfFame::update() {
 void newHallOfFame::readButtons(Tolm::WString& result) {
     const bool leaving = GameState::instance()->mainPlayerChanged != 0;
     if (!focusMode()) {
-        if (leaving || clicked(layout, u"BTN_BACK")) result = u"BACK";
+        if (leaving || clicked(layout, u"BTN_BACK")) result = kResultBack;
         return;
     }
-    if (leaving || (mainPlayerPressed(kBack) && frameMoving == 0)) result = u"BACK";
+    if (leaving || (mainPlayerPressed(kButtonBack) && frameMoving == 0)) result = kResultBack;
 }
 
 void newHallOfFame::pageBy(int step) {
@@ -184,8 +182,8 @@ void newHallOfFame::page() {
     }
     const PlayerControls& controls = *PlayerControls::instance();
     HallPagingRepeat& repeat = hallPagingRepeat();
-    const bool up = controls.isDown(kGuiMainPlayer, kUp);
-    const bool down = controls.isDown(kGuiMainPlayer, kDown);
+    const bool up = controls.isDown(kGuiMainPlayer, kButtonUp);
+    const bool down = controls.isDown(kGuiMainPlayer, kButtonDown);
     if (!repeat.latch && !entries.empty()) {
         if (up) {
             pageBy(-kPageStep);

@@ -13,6 +13,7 @@
 #include "game/menus/profile/ScreenElements.h"
 #include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
 #include "startup/ExitInOrder.h"
@@ -24,10 +25,6 @@ namespace {
 
 constexpr float kPanelStep = 0.025f;
 constexpr unsigned kEscapeKey = 27;
-constexpr int kBack = 7;
-constexpr int kAchievements = 2;
-constexpr int kDown = 11;
-constexpr int kUp = 12;
 // Focus mode scrolls by three ranks; a held button steps again after 30 ticks, then every 10.
 constexpr int kFocusStep = 3;
 constexpr int kRepeatStart = 30;
@@ -127,17 +124,17 @@ void newRanks::update() {
 void newRanks::readButtons(Tolm::WString& result) {
     const bool leaving = GameState::instance()->mainPlayerChanged != 0;
     if (!focusMode()) {
-        if (leaving || clicked(layout, u"BTN_BACK")) result = u"BACK";
+        if (leaving || clicked(layout, u"BTN_BACK")) result = kResultBack;
         if (clicked(layout, u"BTN_ACHIEVEMENTS") || guiAchievementsClicked()) {
-            result = u"ACHIEVEMENTS";
+            result = kResultAchievements;
             guiAchievementsClicked() = false;
         }
         return;
     }
-    if (leaving) result = u"BACK";
+    if (leaving) result = kResultBack;
     if (frameMoving != 0) return;
-    if (mainPlayerPressed(kBack)) result = u"BACK";
-    if (mainPlayerPressed(kAchievements)) result = u"ACHIEVEMENTS";
+    if (mainPlayerPressed(kButtonBack)) result = kResultBack;
+    if (mainPlayerPressed(kButtonToggle)) result = kResultAchievements;
 }
 
 void newRanks::scrollBy(int step) {
@@ -152,8 +149,8 @@ void newRanks::scrollWithButtons() {
         return;
     }
     const PlayerControls& controls = *PlayerControls::instance();
-    const bool down = controls.isDown(kGuiMainPlayer, kDown);
-    const bool up = controls.isDown(kGuiMainPlayer, kUp);
+    const bool down = controls.isDown(kGuiMainPlayer, kButtonDown);
+    const bool up = controls.isDown(kGuiMainPlayer, kButtonUp);
     if (!down && !up) {
         heldTicks = 0;
         return;

@@ -15,6 +15,7 @@
 #include "game/shell/GuiState.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/shell/ShellClock.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
@@ -250,7 +251,7 @@ void SignInModul::update() {
 
     if (selectionMade != -1 || cancelled) {
         if (layout.allHidden()) {
-            Tolm::WString answer = u"DONE";
+            Tolm::WString answer = kResultDone;
             if (cancelled) {
                 const bool profileRow = highlightedRow > 0 && highlightedRow < static_cast<int>(rows.size());
                 chosenSlot = profileRow ? rows[static_cast<size_t>(highlightedRow)].first : -1;
@@ -447,7 +448,7 @@ void SignInModul::askDelete(int filled) {
     const Tolm::WString answer = question->showTwoButtons(text(u"Delete_Profile?"), text(u"Yes"), text(u"No"), this,
                                                           PopupModul::kFocusLeft, true, false, false, false,
                                                           &controllerGone);
-    if (answer != u"LEFT") return;
+    if (answer != kAnswerLeft) return;
     // The question ran other screens' ticks: the row must still stand for that profile.
     if (deletableSlot(highlightedRow) != slot) return;
     // A profile that could not be deleted keeps its row.

@@ -18,6 +18,7 @@
 #include "game/menus/profile/ScreenElements.h"
 #include "game/shell/GuiState.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 #include "startup/EngineStatics.h"
 
@@ -29,9 +30,6 @@ namespace {
 constexpr float kPanelStep = 0.025f;
 constexpr float kStatsStep = 0.0125f;
 constexpr float kTreeFadeStep = 1.0f / 60.0f;
-constexpr int kSelect = 6;
-constexpr int kBack = 7;
-constexpr int kReset = 8;
 // The pairs every profile owns from the start; a reset keeps them and refunds the rest.
 constexpr Upgrade kStarterPairs[] = {{1, 1}, {3, 1}};
 constexpr Upgrade kEmptyPair{-1, -1};
@@ -210,7 +208,7 @@ void newUpgradeTree::update() {
         dirty = 0;
         rebuild();
     }
-    if (focusMode() && selectHeld != 0 && !PlayerControls::instance()->isDown(kGuiMainPlayer, kSelect)) selectHeld = 0;
+    if (focusMode() && selectHeld != 0 && !PlayerControls::instance()->isDown(kGuiMainPlayer, kButtonSelect)) selectHeld = 0;
     GameState::instance()->updatePlayers(this);
     lowerNeighbours();
     menuManagerModul& menus = *menuManagerModul::instance();
@@ -272,13 +270,13 @@ void newUpgradeTree::buy(int branch, int tier) {
 void newUpgradeTree::readButtons(Tolm::WString& result) {
     const bool leaving = GameState::instance()->mainPlayerChanged != 0;
     if (!focusMode()) {
-        if (leaving || clicked(layout, u"BTN_BACK") || clicked(layout, u"BTN_SELECT")) result = u"BACK";
+        if (leaving || clicked(layout, u"BTN_BACK") || clicked(layout, u"BTN_SELECT")) result = kResultBack;
         if (clicked(layout, u"BTN_RESET")) resetFromScreen();
         return;
     }
-    if (leaving) result = u"BACK";
-    if (mainPlayerPressed(kBack) && frameMoving == 0) result = u"BACK";
-    if (mainPlayerPressed(kReset)) {
+    if (leaving) result = kResultBack;
+    if (mainPlayerPressed(kButtonBack) && frameMoving == 0) result = kResultBack;
+    if (mainPlayerPressed(kButtonReset)) {
         for (int branch = 1; branch <= kBranches; ++branch)
             for (int tier = 1; tier <= kTiers[branch - 1]; ++tier) {
                 guiButton* slot = button(layout, u"BTN_Slot" + suffix(branch, tier));
@@ -288,7 +286,7 @@ void newUpgradeTree::readButtons(Tolm::WString& result) {
             }
         resetFromScreen();
     }
-    if (mainPlayerPressed(kSelect) && rankUpMode != 0 && profile().armoryPoints == 0 && frameMoving == 0) result = u"BACK";
+    if (mainPlayerPressed(kButtonSelect) && rankUpMode != 0 && profile().armoryPoints == 0 && frameMoving == 0) result = kResultBack;
 }
 
 void newUpgradeTree::resetFromScreen() {

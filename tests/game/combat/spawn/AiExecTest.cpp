@@ -618,7 +618,7 @@ const CommandCase kCommands[] = {
          EXPECT_EQ(queue[0].startFrame, s.pathStart);
          EXPECT_EQ(queue[0].endFrame, s.pathEnd);
      }},
-    {"ForceHit", "FORCE_HIT:\"5,1,1\"", [](SpawnPoint&, Level::Level& level) { level.state = 0; },
+    {"ForceHit", "FORCE_HIT:\"5,1,1\"", [](SpawnPoint&, Level::Level& level) { level.state = Level::RunState::Stage; },
      [](SpawnPoint&, Level::Level&, AiFixture&) { EXPECT_EQ(player(0).damage + player(1).damage, 5); }},
     {"Homing", "HOMING:\"1,2,3\"", nullptr,
      [](SpawnPoint& s, Level::Level&, AiFixture&) {

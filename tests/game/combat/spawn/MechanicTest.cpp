@@ -164,7 +164,7 @@ TEST_F(MechanicTest, StagesCountDelaysAndEndIntoTheLastStage) {
 
 TEST_F(MechanicTest, CheckpointBringsTheCombatStateBack) {
     addType("grunt");
-    level().state = 0;
+    level().state = Level::RunState::Stage;
     const int a = addSpawn("walk", {"grunt", "idle", "a"}, 1);
     addSpawn("still", {"grunt", "idle", "b"}, 1);
     mechanic->startStage(1, 1.0f);
@@ -436,10 +436,10 @@ TEST_F(MechanicWeaponsTest, TickUpdatesAndCheckpointKeepsTheWeapons) {
     PlayerControls::instance()->types[0] = kControlsMouse;
     // Raised over 0.5 s.
     tick(50);
-    PlayerControls::instance()->current[0][0] = 1;
+    PlayerControls::instance()->current[0][kButtonFire] = 1;
     tick();
     EXPECT_EQ(mechanic->ammoInClip(0), 29) << "the tick fires the weapon in hand";
-    PlayerControls::instance()->current[0][0] = 0;
+    PlayerControls::instance()->current[0][kButtonFire] = 0;
     level().saveCheckpoint();
     mechanic->changeWeapon(0, "shotgun");
     mechanic->playerWeapons.slots[0].find("std")->clip = 1;
@@ -453,7 +453,7 @@ TEST_F(MechanicWeaponsTest, TickUpdatesAndCheckpointKeepsTheWeapons) {
     grenade.detonationTime = 3.0f;
     mechanic->projectileDefs.push_back(grenade);
     tick(10);
-    PlayerControls::instance()->current[0][2] = 1;
+    PlayerControls::instance()->current[0][kButtonThrow] = 1;
     tick();
     EXPECT_EQ(mechanic->projectiles.size(), 1u);
     EXPECT_EQ(GameState::instance()->players[0].grenadesUsed, 1);

@@ -13,7 +13,6 @@ namespace SpawnTest {
 namespace {
 
 constexpr int kLeft = 0;
-constexpr int kLeftButton = 15;
 
 class QuickTimeEventTest : public AiFixture {
 protected:
@@ -53,7 +52,7 @@ protected:
         AiFixture::TearDown();
     }
     Tolm::Image* fake(int i) { return reinterpret_cast<Tolm::Image*>(&images_[i]); }
-    void press(int player, int button = kLeftButton) { PlayerControls::instance()->current[player][button] = 1; }
+    void press(int player, int button = kButtonGestureLeft) { PlayerControls::instance()->current[player][button] = 1; }
     void release() {
         for (auto& buttons : PlayerControls::instance()->current)
             for (uint8_t& b : buttons) b = 0;

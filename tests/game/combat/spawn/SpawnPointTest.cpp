@@ -219,7 +219,7 @@ TEST_F(SpawnPointTest, ActivationSetsTheEnemyUp) {
 
 TEST_F(SpawnPointTest, CoverStopsNormalShotsButNotBursts) {
     addType("grunt");
-    level().state = 0;
+    level().state = Level::RunState::Stage;
     const int normal = addSpawn("still", {"grunt", "idle", "a", "L,R"}, 1);
     const int burst = addSpawn("hold", {"grunt", "idle", "b", "L,R"}, 1);
     mechanic->startStage(1, 1.0f);
@@ -248,7 +248,7 @@ TEST_F(SpawnPointTest, CoverStopsNormalShotsButNotBursts) {
 
 TEST_F(SpawnPointTest, ForcedHitsAreRefusedOutsideTheirStage) {
     addType("grunt");
-    level().state = 0;
+    level().state = Level::RunState::Stage;
     const int s = addSpawn("still", {"grunt", "idle", "a"}, 1);
     const int never = addSpawn("hold", {"grunt", "idle", "b"}, kStageNever);
     mechanic->activate(s, level(), -1, -1, 1.0f);
@@ -260,10 +260,10 @@ TEST_F(SpawnPointTest, ForcedHitsAreRefusedOutsideTheirStage) {
     mechanic->setGodMode(true);
     spawn(s).forceHit(level(), 1, true, true);
     mechanic->setGodMode(false);
-    level().state = 1;
+    level().state = Level::RunState::Rail;
     spawn(s).forceHit(level(), 1, true, true);
     EXPECT_EQ(heroDamage(), 0);
-    level().state = 0;
+    level().state = Level::RunState::Stage;
     spawn(s).forceHit(level(), 3, true, true);
     EXPECT_EQ(heroDamage(), 3);
 }
@@ -272,7 +272,7 @@ TEST_F(SpawnPointTest, ForcedHitsAreRefusedOutsideTheirStage) {
 // damage arrow pointed away from the enemy, or showed the hit as one from the screen.
 TEST_F(SpawnPointTest, AForcedHitFromBehindTheCameraComesFromTheEnemysSide) {
     addType("grunt");
-    level().state = 0;
+    level().state = Level::RunState::Stage;
     const int s = addSpawn("hold", {"grunt", "idle", "b"}, 1);
     mechanic->activate(s, level(), -1, -1, 1.0f);
     struct Case {
@@ -306,7 +306,7 @@ TEST_F(SpawnPointTest, LiveTimeStopsAtTheIntLimit) {
 // range is the most damage the hit can carry, never a negative one that heals.
 TEST_F(SpawnPointTest, AForcedHitPastTheSignedRangeTakesTheMostItCan) {
     addType("grunt");
-    level().state = 0;
+    level().state = Level::RunState::Stage;
     const int s = addSpawn("still", {"grunt", "idle", "a"}, 1);
     mechanic->activate(s, level(), -1, -1, 1.0f);
     spawn(s).forceHit(level(), 40000, true, true);
@@ -349,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SpawnPointTest, BehindTheCameraOnlyAManualShotHits) {
     addType("grunt");
-    level().state = 0;
+    level().state = Level::RunState::Stage;
     const int normal = addSpawn("still", {"grunt", "idle", "a"}, 1);
     const int burst = addSpawn("hold", {"grunt", "idle", "b"}, 1);
     mechanic->startStage(1, 1.0f);
@@ -429,7 +429,7 @@ TEST_F(SpawnPointTest, OffScreenMarkersPointToTheSideOfAnEnemyBehindTheCamera) {
 
 TEST_F(SpawnPointTest, BudgetMustFallBelowZeroToHit) {
     addType("grunt");
-    level().state = 0;
+    level().state = Level::RunState::Stage;
     const int s = addSpawn("still", {"grunt", "idle", "a"}, 1);
     mechanic->startStage(1, 0.5f);  // a hit rate of 0.01 x 0.5
     mechanic->activate(s, level(), -1, -1, 1.0f);
@@ -443,7 +443,7 @@ TEST_F(SpawnPointTest, BudgetMustFallBelowZeroToHit) {
 TEST_F(SpawnPointTest, NoAccuracyAndNoLossAimsAtTheRateOfDistanceZero) {
     EnemyType& type = addType("grunt");
     type.accuracy = 0.0f;
-    level().state = 0;
+    level().state = Level::RunState::Stage;
     const int s = addSpawn("still", {"grunt", "idle", "a"}, 1);
     mechanic->startStage(1, 1.0f);
     mechanic->activate(s, level(), -1, -1, 1.0f);
@@ -475,7 +475,7 @@ TEST_F(SpawnPointTest, AimRateStaysANumberForAnyAccuracyAndPlayerFactor) {
         EnemyType& type = addType("grunt");
         type.accuracy = c.accuracy;
         type.accuracyLostPerMetre = 0.0f;
-        level().state = 0;
+        level().state = Level::RunState::Stage;
         const int s = addSpawn("still", {"grunt", "idle", "a"}, 1);
         mechanic->startStage(1, 1.0f);
         mechanic->activate(s, level(), -1, -1, 1.0f);

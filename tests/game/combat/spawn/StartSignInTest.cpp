@@ -12,6 +12,7 @@
 #include "game/combat/CollisionWorld.h"
 #include "game/shell/Modul.h"
 #include "game/shell/PushedInput.h"
+#include "game/shell/ScreenResults.h"
 #include "game/shell/ShellClock.h"
 #include "game/state/PlayerSignIn.h"
 
@@ -38,7 +39,7 @@ public:
         opened.push_back({player, parent, level->ticks, collidersWhole()});
         parent->renderChain();  // behind itself, as the sign-in screen does
         slot = -1;
-        return u"DONE";
+        return kResultDone;
     }
     void releaseProfileSlot(int) override {}
 
@@ -87,7 +88,7 @@ protected:
 
 TEST_F(StartSignInTest, AWaitingPadSignsInOnceTheLevelIsWhole) {
     addType("grunt");
-    level().state = 0;
+    level().state = Level::RunState::Stage;
     addSpawn("walk", {"grunt", "idle", "a"}, 1);
     addSpawn("still", {"grunt", "idle", "b"}, 1);
     mechanic->startStage(1, 1.0f);
@@ -100,7 +101,7 @@ TEST_F(StartSignInTest, AWaitingPadSignsInOnceTheLevelIsWhole) {
     ASSERT_EQ(PlayerControls::instance()->deviceType(1), kControlsPad);
 
     level_->realTick = true;
-    level_->onUpdate = [this] { level_->finish(u"DEFEAT"); };
+    level_->onUpdate = [this] { level_->finish(kResultDefeat); };
     // From the checkpoint first: the fresh start builds the spawn points anew from the map.
     for (const bool fromCheckpoint : {true, false}) {
         SCOPED_TRACE(fromCheckpoint ? "from the checkpoint" : "fresh start");
@@ -109,7 +110,7 @@ TEST_F(StartSignInTest, AWaitingPadSignsInOnceTheLevelIsWhole) {
         level_->ticks = 0;
         // Long enough since the last keep-alive that the start's first one looks at the players.
         clockNow += 1000000;
-        EXPECT_EQ(level_->play(fromCheckpoint, nullptr), u"DEFEAT");
+        EXPECT_EQ(level_->play(fromCheckpoint, nullptr), kResultDefeat);
         ASSERT_EQ(signIn.opened.size(), 1u);
         const WatchingSignIn::Opened& opened = signIn.opened[0];
         EXPECT_EQ(opened.player, 1);

@@ -142,7 +142,7 @@ void WeaponFixture::hold(std::initializer_list<int> buttons) {
 
 void WeaponFixture::pollButtons() {
     pollControls();
-    if (down_.count(Press::AltButton)) PlayerControls::instance()->current[0][1] = 1;
+    if (down_.count(Press::AltButton)) PlayerControls::instance()->current[0][kButtonAltFire] = 1;
 }
 
 void WeaponFixture::tick(int count) {

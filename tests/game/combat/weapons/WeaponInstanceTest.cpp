@@ -10,12 +10,11 @@
 #include "WeaponFixture.h"
 #include "engine/core/Log.h"
 #include "game/level/Level.h"
+#include "game/shell/LogicalButtons.h"
 
 namespace WeaponTest {
 namespace {
 
-constexpr int kFire = 0;
-constexpr int kThrow = 2;
 
 using Weapons = WeaponFixture;
 
@@ -24,7 +23,7 @@ TEST_F(Weapons, UnknownProjectileIsNeitherCookedNorLaunched) {
                             "Weapon object: gun.3DN\nThrow object: throw.3DN\nProjectile Name: nothing\n"
                             "Projectiles Num: STD\nProjectile Cook Frame: 5\n");
     WeaponInstance& w = arm(def);
-    hold({kThrow});
+    hold({kButtonThrow});
     tick(30);
     EXPECT_EQ(w.cookTimer, -1);
     hold({});
@@ -36,7 +35,7 @@ TEST_F(Weapons, UnknownProjectileIsNeitherCookedNorLaunched) {
 TEST_F(Weapons, HoldFlagBlocksTheTrigger) {
     WeaponInstance& w = arm(define("a", ""));
     holdFire = true;
-    hold({kFire});
+    hold({kButtonFire});
     tick(10);
     EXPECT_TRUE(host.shots.empty());
     EXPECT_TRUE(w.triggerBlocked);
@@ -64,7 +63,7 @@ TEST_F(Weapons, RecoilEndsWhateverTheModelsFrameRate) {
         assets.objects["data/assets/gun.3DN"] = &model.object;
         WeaponInstance& w = arm(define("rifle", "Weapon object: gun.3DN\nRecoil Start Frame: 0\n"
                                                 "Recoil End Frame: 10\nAutoShoot Time: 0.05\n"));
-        hold({kFire});
+        hold({kButtonFire});
         tick();
         ASSERT_EQ(w.state, kWeaponShotCycle);
         hold({});
@@ -100,7 +99,7 @@ TEST_F(Weapons, ParticleScalesPastTheFloatRangeKeepTheirDefaults) {
     EXPECT_EQ(def.hitParticleIntens, 1.0f);
 
     arm(def);
-    hold({kFire});
+    hold({kButtonFire});
     tick();
     ASSERT_EQ(host.shots.size(), 1u);
     for (int t = 0; t < 3; ++t) level().particles.update(0.01f);

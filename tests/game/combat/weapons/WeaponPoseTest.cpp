@@ -85,7 +85,7 @@ TEST_F(Pose, BlendsTowardsTheLoweredAndCoverPoses) {
 
 TEST_F(Pose, KickWithoutRecoilAnimationMovesOnlyTheBody) {
     WeaponInstance& w = posed("Weapon object: gun.3DN\nTRACING_OFF\nAutoShoot Time: 0.04\n");
-    hold({0});
+    hold({kButtonFire});
     tick(3);
     // Two ticks into the cycle of four: sin(pi / 2), the full 0.025 back along the aim.
     EXPECT_NEAR(w.cycle, 0.5f, 1e-5f);
@@ -95,7 +95,7 @@ TEST_F(Pose, KickWithoutRecoilAnimationMovesOnlyTheBody) {
 }
 
 TEST_F(Pose, BobPlaysFootstepsAtHalfHeightForTheMainPlayerOnly) {
-    level().state = 1;
+    level().state = Level::RunState::Rail;
     level().ground = "ground";
     static char stepSound;
     Level::footstepSets()["ground"] = {reinterpret_cast<Tolm::Sound_Buffer*>(&stepSound)};

@@ -486,7 +486,7 @@ protected:
         weapons_.host = &host;
         weapons_.weaponLight = true;
         // Running, so that the blast in the hand hurts.
-        level().state = 1;
+        level().state = Level::RunState::Rail;
         host.projectiles[0].particleType = "boom";
     }
     void TearDown() override {

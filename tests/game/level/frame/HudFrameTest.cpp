@@ -197,7 +197,7 @@ TEST_F(LevelFrames, BonusPopupShowsItsIconNameAndPoints) {
     std::copy(name, name + 4, headshot.nameRect);
     std::copy(score, score + 4, headshot.scoreRect);
     Level::bonusDefs() = {headshot};
-    level_->bonusEntries[0].push_back({0, 1, 800, u"", 100, 0.5f, 0.0125f});
+    level_->bonusEntries[0].push_back({0, Level::BonusPopupState::Holding, 800, u"", 100, 0.5f, 0.0125f});
     const std::vector<uint32_t> pixels = frame();
     level_->setHud(nullptr);
     Level::bonusDefs().clear();

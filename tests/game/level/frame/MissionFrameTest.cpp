@@ -24,6 +24,7 @@
 #include "game/gui/LayoutGUI.h"
 #include "game/shell/Fonts.h"
 #include "game/shell/Localisation.h"
+#include "game/shell/ScreenResults.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
@@ -181,7 +182,7 @@ TEST_F(LevelFramesMission, ChosenTimesOfTheSampleMission) {
     level.realTick = true;
     level.realScript = true;
     level.onUpdate = [&] {
-        if (level.state == 0 && taken.count(coverShot) == 0) {
+        if (level.state == Level::RunState::Stage && taken.count(coverShot) == 0) {
             if (++stageTicks == 10) queueKey(kCoverKey, true);
             if (level.coverBlend >= 1.0f) {
                 frame();
@@ -201,7 +202,7 @@ TEST_F(LevelFramesMission, ChosenTimesOfTheSampleMission) {
             marksAtLastShot = level.bloodSplats.size() + level.damageIndicators.size();
         }
     };
-    EXPECT_EQ(level.play(false, nullptr), u"VICTORY");
+    EXPECT_EQ(level.play(false, nullptr), kResultVictory);
     ASSERT_EQ(next, shots.size());
     EXPECT_EQ(damageAtLastShot, 5);
     EXPECT_GT(marksAtLastShot, 0u) << "the missed gesture's frame shows no blood and no hit mark";
@@ -272,7 +273,7 @@ TEST_F(LevelFramesMission, AFrameAfterADeviceResetShowsWhatTheFrameBeforeItShowe
         pair.after = frame();
         level.fadeValue = fade;
     };
-    EXPECT_EQ(level.play(false, nullptr), u"VICTORY");
+    EXPECT_EQ(level.play(false, nullptr), kResultVictory);
     ASSERT_EQ(next, std::size(resets));
     for (const Reset& reset : resets) {
         SCOPED_TRACE(reset.name);

@@ -21,6 +21,7 @@
 #include "game/combat/CombatLists.h"
 #include "game/combat/Mechanic.h"
 #include "game/shell/IdleScreen.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 #include "nullrender/NullRender.h"
 #include "scene/object/Object.h"
@@ -260,7 +261,7 @@ TEST_F(LevelLoadFailure, AMissionWithoutItsModelsImagesAndSoundsStillPlaysToItsE
         level_->realScript = true;
         bool killed = false;
         level_->onUpdate = [&] {
-            if (!killed && level_->state == 1 && level_->levelClock >= 22.0f) {
+            if (!killed && level_->state == Level::RunState::Rail && level_->levelClock >= 22.0f) {
                 level_->playerHurt(0, -1, true);  // the last player falls: the death camera
                 killed = true;
             }
@@ -268,7 +269,7 @@ TEST_F(LevelLoadFailure, AMissionWithoutItsModelsImagesAndSoundsStillPlaysToItsE
         testing::internal::CaptureStdout();
         const Tolm::WString result = level_->play(false, nullptr);
         (void)testing::internal::GetCapturedStdout();
-        EXPECT_EQ(result, u"DEFEAT");
+        EXPECT_EQ(result, kResultDefeat);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "game/gui/LayoutGUI.h"
 #include "game/particles/ParticleManager.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
 #include "nullrender/NullRender.h"
@@ -119,24 +120,25 @@ protected:
     // at pressAt (never when negative); also runs after each tick's own look.
     MissionLog play(float pressAt, Tolm::WString& result, const std::function<void()>& also = {}) {
         MissionLog log;
-        int stateBefore = 1, stageTick = 0, coverPressTick = -1, tick = 0;
+        Level::RunState stateBefore = Level::RunState::Rail;
+        int stageTick = 0, coverPressTick = -1, tick = 0;
         bool released = false, promptWasOpen = false;
         level_->realTick = true;
         level_->realScript = true;
         level_->onUpdate = [&] {
             Level::Level& l = *level_;
             ++tick;
-            if (l.state == 0 && stateBefore != 0) {
+            if (l.state == Level::RunState::Stage && stateBefore != Level::RunState::Stage) {
                 log.stageStarts.push_back(l.stageLoopStart);
                 stageTick = tick;
                 (log.stageStarts.size() == 1 ? log.checkpointBeforeFirstStage : log.checkpointBeforeSecondStage) =
                     Level::Level::checkpointSaved();
             }
-            if (l.state != 0 && stateBefore == 0) log.stageTicks.push_back(tick - stageTick);
+            if (l.state != Level::RunState::Stage && stateBefore == Level::RunState::Stage) log.stageTicks.push_back(tick - stageTick);
             stateBefore = l.state;
             // Cover in the first stage: down on its tenth tick, up 300 ticks in, so that the
             // blend is back at 0 when the stage's time runs out.
-            if (log.stageStarts.size() == 1 && l.state == 0 && coverPressTick < 0 && tick == stageTick + 10) {
+            if (log.stageStarts.size() == 1 && l.state == Level::RunState::Stage && coverPressTick < 0 && tick == stageTick + 10) {
                 queueKey(kKeyA, true);
                 coverPressTick = tick;
             }
@@ -207,7 +209,7 @@ TEST_F(LevelSampleMission, PlaysToVictoryWithTheGestureInTime) {
     ASSERT_FALSE(level_->loadError()) << level_->loadErrorMessage();
     Tolm::WString result;
     const MissionLog log = play(10.5f, result);
-    EXPECT_EQ(result, u"VICTORY");
+    EXPECT_EQ(result, kResultVictory);
     ASSERT_EQ(log.stageStarts.size(), 3u);
     const float starts[] = {6.0f, 15.0f, 25.0f};
     for (size_t i = 0; i < 3; ++i) {
@@ -230,7 +232,7 @@ TEST_F(LevelSampleMission, AMissedGestureCostsFiveAndJumps) {
     combat->failValue = 5;
     Tolm::WString result;
     const MissionLog log = play(-1.0f, result);
-    EXPECT_EQ(result, u"VICTORY");
+    EXPECT_EQ(result, kResultVictory);
     EXPECT_NEAR(log.afterGesture, 12.5f, 0.011f);
     EXPECT_EQ(log.damageAfterGesture, 5);
 }
@@ -253,12 +255,12 @@ TEST_F(LevelSampleMission, OffsetCamerasKeepTheViewNearTheRail) {
         if (l.coverSide != -1) coverWorst = std::max(coverWorst, angle);
         if (l.hitCamActive && !l.deathCamActive) hitWorst = std::max(hitWorst, angle);
         if (l.deathCamActive && deathFirst < 0.0f) deathFirst = angle;
-        if (!killed && l.state == 1 && l.levelClock >= 22.0f) {
+        if (!killed && l.state == Level::RunState::Rail && l.levelClock >= 22.0f) {
             l.playerHurt(0, -1, true);  // the last player falls: the death camera
             killed = true;
         }
     });
-    EXPECT_EQ(result, u"DEFEAT");
+    EXPECT_EQ(result, kResultDefeat);
     ASSERT_GE(coverWorst, 0.0f) << "never in cover";
     ASSERT_GE(hitWorst, 0.0f) << "no hit camera";
     ASSERT_GE(deathFirst, 0.0f) << "no death camera";
@@ -294,7 +296,7 @@ TEST_F(LevelSampleMission, TheDeathCameraSitsOnTheRailCamera) {
 // (with the checkpoint saved, when asked) in the rail state.
 std::function<void()> fallAfter(Level::Level& level, float clock, bool afterCheckpoint = false) {
     return [&level, clock, afterCheckpoint, fallen = false]() mutable {
-        if (fallen || level.state != 1 || level.levelClock < clock) return;
+        if (fallen || level.state != Level::RunState::Rail || level.levelClock < clock) return;
         if (afterCheckpoint && !Level::Level::checkpointSaved()) return;
         level.playerHurt(0, -1, true);
         fallen = true;
@@ -327,18 +329,18 @@ TEST_F(LevelSampleMission, ARetryPlaysNoTrackOfARunBeforeTheRestart) {
         if (level_->levelClock >= 8.5f && sound.trackHandle(1) != 0) windPlayed = true;
         fall();
     });
-    ASSERT_EQ(result, u"DEFEAT");
+    ASSERT_EQ(result, kResultDefeat);
     ASSERT_TRUE(windPlayed) << "the ambient track of the first run";
 
     Level::Level::forgetCheckpoint();  // the restart from the beginning
     play(-1.0f, result, fallAfter(*level_, 7.0f, true));
-    ASSERT_EQ(result, u"DEFEAT");
+    ASSERT_EQ(result, kResultDefeat);
     ASSERT_TRUE(Level::Level::checkpointSaved());
 
     SoundHandle retried = -1;
     level_->onUpdate = [&] {
         if (retried == -1) retried = sound.trackHandle(1);
-        level_->finishWith(u"END");
+        level_->finishWith(kResultEnd);
     };
     level_->play(true, nullptr);
     EXPECT_EQ(retried, 0) << "the retry starts the ambient track of the run before the restart";
@@ -358,7 +360,7 @@ TEST_F(LevelSampleMission, ARetryKeepsTheParticleIntensityAndSlowMotionOfItsChec
 
     Tolm::WString result;
     play(-1.0f, result, fallAfter(*level_, 7.0f, true));
-    ASSERT_EQ(result, u"DEFEAT");
+    ASSERT_EQ(result, kResultDefeat);
     ASSERT_EQ(particleDensity(), 1.0f) << "the end of a run";
 
     float density = 0.0f;
@@ -366,7 +368,7 @@ TEST_F(LevelSampleMission, ARetryKeepsTheParticleIntensityAndSlowMotionOfItsChec
     level_->onUpdate = [&] {
         density = particleDensity();
         slowMotion = level_->slowMotion;
-        level_->finishWith(u"END");
+        level_->finishWith(kResultEnd);
     };
     level_->play(true, nullptr);
     EXPECT_EQ(density, 0.25f);
@@ -381,13 +383,13 @@ TEST_F(LevelSampleMission, ARetryMarksNoPlayerAsStartedFromTheBeginning) {
     ASSERT_FALSE(level_->loadError()) << level_->loadErrorMessage();
     Tolm::WString result;
     play(-1.0f, result, fallAfter(*level_, 7.0f, true));
-    ASSERT_EQ(result, u"DEFEAT");
+    ASSERT_EQ(result, kResultDefeat);
     ASSERT_EQ(GameState::instance()->players[0].fromLevelStart, 1) << "the first run";
 
     bool continued = false;
     level_->onUpdate = [&] {
         continued = level_->continueFromCheckpoint;
-        level_->finishWith(u"END");
+        level_->finishWith(kResultEnd);
     };
     level_->play(true, nullptr);
     ASSERT_TRUE(level_->restoredFromCheckpoint);
@@ -415,7 +417,7 @@ TEST_F(LevelSampleMission, ARestartBeginsWithTheHudVignetteAndFootstepsOfTheLeve
 
     Tolm::WString result;
     play(-1.0f, result, fallAfter(*level_, 9.0f));
-    ASSERT_EQ(result, u"DEFEAT");
+    ASSERT_EQ(result, kResultDefeat);
     ASSERT_FALSE(level_->hudShown);
     ASSERT_EQ(level_->vignette, level_->blackImage);
 
@@ -427,7 +429,7 @@ TEST_F(LevelSampleMission, ARestartBeginsWithTheHudVignetteAndFootstepsOfTheLeve
         hudShown = level_->hudShown;
         shownVignette = level_->vignette;
         volume = level_->footstepVolume;
-        level_->finishWith(u"END");
+        level_->finishWith(kResultEnd);
     };
     level_->play(false, nullptr);
     EXPECT_TRUE(hudShown);
@@ -453,14 +455,14 @@ TEST_F(LevelSampleMission, AHotSeatTurnCountsNoBonusOfTheTurnBefore) {
         PlayerControls::instance()->types[1] = kControlsMouse;
         l.Level::Level::update();
         if (turns.empty() || turns.back() != l.turnPlayer) turns.push_back(l.turnPlayer);
-        if (l.state != 1 || !l.isPlayerIn(l.turnPlayer)) return;
+        if (l.state != Level::RunState::Rail || !l.isPlayerIn(l.turnPlayer)) return;
         if (!awarded && l.levelClock >= 4.5f) {
             l.awardBonus("HEAD", 0, Tolm::WString());
             awarded = true;
         }
         if (l.levelClock >= (l.turnPlayer == 0 ? 4.6f : 5.0f)) l.playerHurt(l.turnPlayer, -1, true);
     };
-    EXPECT_EQ(level_->play(false, nullptr), u"DEFEAT");
+    EXPECT_EQ(level_->play(false, nullptr), kResultDefeat);
     ASSERT_EQ(turns, (std::vector<int>{0, 1}));
     ASSERT_TRUE(awarded);
     EXPECT_EQ(GameState::instance()->players[0].mission.score, 100);

@@ -155,32 +155,34 @@ TEST_F(Bonuses, PopupsGrowAndHoldOneAtATime) {
     define("HEAD", 100);
     for (int i = 0; i < 3; ++i) level().awardBonus("HEAD", 0, u"");
     std::vector<BonusEntry>& entries = level().bonusEntries[0];
+    using enum Level::BonusPopupState;
+    using States = std::vector<Level::BonusPopupState>;
     const auto states = [&] {
-        std::vector<int> s;
+        States s;
         for (const BonusEntry& e : entries) s.push_back(e.state);
         return s;
     };
     level().updateBonusPopups();
-    EXPECT_EQ(states(), (std::vector<int>{0, -1, -1}));
+    EXPECT_EQ(states(), (States{Growing, Waiting, Waiting}));
     EXPECT_EQ(Level::bonusDefs()[0].cooldownMs, 5000);
     for (int t = 2; t <= 100; ++t) level().updateBonusPopups();
-    EXPECT_EQ(states(), (std::vector<int>{0, -1, -1}));
+    EXPECT_EQ(states(), (States{Growing, Waiting, Waiting}));
     level().updateBonusPopups();  // 101
-    EXPECT_EQ(states(), (std::vector<int>{1, -1, -1}));
+    EXPECT_EQ(states(), (States{Holding, Waiting, Waiting}));
     for (int t = 102; t <= 201; ++t) level().updateBonusPopups();
-    EXPECT_EQ(states(), (std::vector<int>{1, -1, -1}));
+    EXPECT_EQ(states(), (States{Holding, Waiting, Waiting}));
     level().updateBonusPopups();  // 202
-    EXPECT_EQ(states(), (std::vector<int>{2, -1, -1}));
+    EXPECT_EQ(states(), (States{Leaving, Waiting, Waiting}));
     level().updateBonusPopups();  // 203
-    EXPECT_EQ(states(), (std::vector<int>{2, 0, -1}));
+    EXPECT_EQ(states(), (States{Leaving, Growing, Waiting}));
     for (int t = 204; t <= 302; ++t) level().updateBonusPopups();
     EXPECT_EQ(GameState::instance()->players[0].mission.score, 0);
     EXPECT_EQ(entries.size(), 3u);
     level().updateBonusPopups();  // 303: the first lands
     EXPECT_EQ(GameState::instance()->players[0].mission.score, 100);
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].state, 1);
-    EXPECT_EQ(entries[1].state, -1);
+    EXPECT_EQ(entries[0].state, Holding);
+    EXPECT_EQ(entries[1].state, Waiting);
 }
 
 // The phases' lengths come from the tuning file in ms. One of minus millions of seconds is the

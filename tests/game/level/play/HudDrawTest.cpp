@@ -283,10 +283,11 @@ TEST_F(HudDrawTest, DeathCameraHidesTheWholeHudAndOtherStatesDrawNone) {
     EXPECT_EQ(hud.drawAlls, 0);
 
     level().deathCamActive = false;
-    for (const int state : {2, 3, 4}) {
+    for (const Level::RunState state :
+         {Level::RunState::KillCamera, Level::RunState::Ended, Level::RunState::CannotKillFade}) {
         level().state = state;
         drawHud();
-        EXPECT_TRUE(painter.images.empty() && painter.typewriters.empty()) << state;
+        EXPECT_TRUE(painter.images.empty() && painter.typewriters.empty()) << static_cast<int>(state);
     }
     EXPECT_EQ(hud.hideAlls, 1);
     EXPECT_EQ(hud.drawAlls, 0);
@@ -563,7 +564,7 @@ TEST_F(HudDrawTest, PointsPopupOfALossShowsOnlyItsMinus) {
 
 TEST_F(HudDrawTest, CoverArrowsShowByStageSideAndBlend) {
     struct Case {
-        int state;
+        Level::RunState state;
         bool deathCam;
         float blend;
         bool left, down, right;  // shown
@@ -572,9 +573,10 @@ TEST_F(HudDrawTest, CoverArrowsShowByStageSideAndBlend) {
     level().coverCameras[1] = "camD";
     level().coverCameras[2] = "";
     level().pulse = 0.05f;
-    for (const Case c : {Case{0, false, 0.0f, true, true, false}, Case{1, false, 0.0f, false, true, false},
-                         Case{0, true, 0.0f, false, true, false}, Case{0, false, 0.5f, false, false, false}}) {
-        SCOPED_TRACE(testing::Message() << c.state << c.deathCam << c.blend);
+    constexpr Level::RunState stage = Level::RunState::Stage, rail = Level::RunState::Rail;
+    for (const Case c : {Case{stage, false, 0.0f, true, true, false}, Case{rail, false, 0.0f, false, true, false},
+                         Case{stage, true, 0.0f, false, true, false}, Case{stage, false, 0.5f, false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.state) << c.deathCam << c.blend);
         level().state = c.state;
         level().coverBlend = c.blend;
         level().deathCamActive = c.deathCam;
@@ -635,16 +637,17 @@ TEST_F(HudDrawTest, PanelsOfAbsentPlayersAndDoneHighlightsAreLeftHidden) {
 
 TEST_F(HudDrawTest, OffScreenMarkersShowInCrossCoverAwayFromTheCoverSide) {
     struct Case {
-        int state;
+        Level::RunState state;
         bool crossCover;
         int coverSide;
         bool left, right;  // drawn
     };
     combat->offLeft = combat->offRight = true;
-    for (const Case c : {Case{0, true, -1, true, true}, Case{0, true, 0, false, true}, Case{0, true, 2, true, false},
-                         Case{0, true, 1, false, false}, Case{0, false, -1, false, false},
-                         Case{1, true, -1, false, false}}) {
-        SCOPED_TRACE(testing::Message() << c.state << c.crossCover << c.coverSide);
+    constexpr Level::RunState stage = Level::RunState::Stage, rail = Level::RunState::Rail;
+    for (const Case c : {Case{stage, true, -1, true, true}, Case{stage, true, 0, false, true},
+                         Case{stage, true, 2, true, false}, Case{stage, true, 1, false, false},
+                         Case{stage, false, -1, false, false}, Case{rail, true, -1, false, false}}) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.state) << c.crossCover << c.coverSide);
         level().state = c.state;
         level().crossCover = c.crossCover;
         level().coverSide = c.coverSide;
@@ -654,7 +657,7 @@ TEST_F(HudDrawTest, OffScreenMarkersShowInCrossCoverAwayFromTheCoverSide) {
         EXPECT_EQ(drawsOf("HELPER_MSRight").size(), c.right ? 1u : 0u);
     }
     combat->offLeft = false;
-    level().state = 0, level().crossCover = true, level().coverSide = -1;
+    level().state = Level::RunState::Stage, level().crossCover = true, level().coverSide = -1;
     painter.clear();
     level().drawPlayerPanels();
     EXPECT_TRUE(drawsOf("HELPER_MSLeft").empty());

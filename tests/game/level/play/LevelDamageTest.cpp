@@ -6,6 +6,7 @@
 #include "LevelFakes.h"
 #include "audio/manager/SoundCategory.h"
 #include "engine/math/Random.h"
+#include "game/shell/ScreenResults.h"
 #include "game/shell/Tweaks.h"
 #include "game/shell/ShellFiles.h"
 #include "game/state/GameState.h"
@@ -164,10 +165,10 @@ TEST_F(LevelFixture, HotSeatTurnsCombineTheirResults) {
         Tolm::WString overall;
         int turns;
     } cases[] = {
-        {"slot 0 wins, slot 2 loses", {u"VICTORY", u"DEFEAT"}, u"VICTORY", 2},
-        {"slot 0 loses, slot 2 wins", {u"DEFEAT", u"VICTORY"}, u"VICTORY", 2},
-        {"both lose", {u"DEFEAT", u"DEFEAT"}, u"DEFEAT", 2},
-        {"END skips slot 2", {u"END", u"VICTORY"}, u"END", 1},
+        {"slot 0 wins, slot 2 loses", {kResultVictory, kResultDefeat}, kResultVictory, 2},
+        {"slot 0 loses, slot 2 wins", {kResultDefeat, kResultVictory}, kResultVictory, 2},
+        {"both lose", {kResultDefeat, kResultDefeat}, kResultDefeat, 2},
+        {"END skips slot 2", {kResultEnd, kResultVictory}, kResultEnd, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,8 +192,8 @@ TEST_F(LevelFixture, HotSeatTurnsCombineTheirResults) {
     }
     // No active slot: one plain run, and the map is no longer sequenced.
     activatePlayers({});
-    level_->onUpdate = [&] { level_->finish(u"DEFEAT"); };
-    EXPECT_EQ(level_->play(false, nullptr), u"DEFEAT");
+    level_->onUpdate = [&] { level_->finish(kResultDefeat); };
+    EXPECT_EQ(level_->play(false, nullptr), kResultDefeat);
     EXPECT_FALSE(level_->map.sequenced);
 }
 
@@ -228,13 +229,13 @@ TEST_F(LevelFixture, BonusesFindTheirDefinitionIgnoringCaseAndTheScoreFloorsAtZe
     level_->endLevel(true, false);
     EXPECT_EQ(player(0).mission.score, 50);
     EXPECT_EQ(player(1).mission.score, 0);
-    EXPECT_EQ(level_->result, u"VICTORY");
-    EXPECT_EQ(level_->state, 3);
+    EXPECT_EQ(level_->result, kResultVictory);
+    EXPECT_EQ(level_->state, Level::RunState::Ended);
 
     struct End {
         bool victory, cannotKill;
         Tolm::WString result;
-    } ends[] = {{false, true, u"CANNOT_KILL_DEFEAT"}, {false, false, u"DEFEAT"}, {true, true, u"VICTORY"}};
+    } ends[] = {{false, true, kResultCannotKillDefeat}, {false, false, kResultDefeat}, {true, true, kResultVictory}};
     for (const End& e : ends) {
         level_->endLevel(e.victory, e.cannotKill);
         EXPECT_EQ(level_->result, e.result);
@@ -244,7 +245,7 @@ TEST_F(LevelFixture, BonusesFindTheirDefinitionIgnoringCaseAndTheScoreFloorsAtZe
     level_->awardBonus("SNIPER", 1, u"");
     EXPECT_TRUE(level_->bonusEntries[1].size() == 1u);
     level_->awardBonus("CANNOT_KILL", 1, u"");
-    EXPECT_EQ(level_->state, 4);
+    EXPECT_EQ(level_->state, Level::RunState::CannotKillFade);
     EXPECT_TRUE(level_->invulnerable);
     EXPECT_EQ(level_->bonusEntries[1].size(), 1u);
 }
@@ -277,9 +278,9 @@ TEST_F(LevelFixture, FootstepsFollowTheGroundAndTheRail) {
     Tolm::Sound_Buffer* step = reinterpret_cast<Tolm::Sound_Buffer*>(0x50);
     Level::footstepSets()["ground"] = {step};
     level_->playFootstep();
-    level_->state = 0;
+    level_->state = Level::RunState::Stage;
     level_->playFootstep();
-    level_->state = 1;
+    level_->state = Level::RunState::Rail;
     level_->ground = "null";
     level_->playFootstep();
     level_->ground = "sand";  // no such set

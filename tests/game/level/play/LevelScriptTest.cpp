@@ -9,6 +9,7 @@
 #include "engine/files/Blob.h"
 #include "engine/files/BlobWriter.h"
 #include "game/level/script/ScriptParser.h"
+#include "game/shell/ScreenResults.h"
 #include "game/shell/ShellFiles.h"
 #include "game/shell/Tweaks.h"
 #include "game/shell/PlayerControls.h"
@@ -129,10 +130,10 @@ TEST_F(LevelScript, GoToFrameBackRunsEventsAgain) {
 TEST_F(LevelScript, TwoStagesAtOneTimeTakeTwoDispatches) {
     load({"00.06.00 STAGE_COVER(5, 2.0, Cover L, 00.08.00)", "00.06.00 STAGE(3)"});
     level().levelClock = 6.0f;
-    level().state = 1;
+    level().state = Level::RunState::Rail;
     dispatch();
     EXPECT_EQ(level().nextEvent, 1u);
-    EXPECT_EQ(level().state, 0);
+    EXPECT_EQ(level().state, Level::RunState::Stage);
     EXPECT_EQ(level().stageTimeMs, 5000);
     EXPECT_EQ(level().coverCameras[0], "CoverL");
     EXPECT_EQ(level().cameraOverride, "NULL");
@@ -155,7 +156,7 @@ TEST_F(LevelScript, TwoStagesAtOneTimeTakeTwoTicksOfTheLevel) {
     EXPECT_EQ(level().nextEvent, 1u);
     EXPECT_EQ(level().stageTimeMs, 5000);
     // Back on the rail at the same time: the second stage waits for the next tick.
-    level().state = 1;
+    level().state = Level::RunState::Rail;
     level().update();
     EXPECT_EQ(level().nextEvent, 2u);
     EXPECT_EQ(level().stageTimeMs, 3000);
@@ -176,11 +177,11 @@ TEST_F(LevelScript, TimesFarBelowZeroRunOutAtOnce) {
 
     level().levelClock = 0.995f;
     level().update();
-    ASSERT_EQ(level().state, 0);
+    ASSERT_EQ(level().state, Level::RunState::Stage);
     ASSERT_EQ(combat->count("endStage"), 0);
     for (int i = 0; i < 3; ++i) level().update();
     EXPECT_EQ(combat->count("endStage"), 1);
-    EXPECT_EQ(level().state, 1);
+    EXPECT_EQ(level().state, Level::RunState::Rail);
 }
 
 // A stage's pace is 1 / (speed x the tuning's stage factor). A speed or factor of 0 would make
@@ -236,7 +237,7 @@ TEST_F(LevelScript, AnEndAtTimeZeroIsTheLastEventTheStartRuns) {
         const char* end;
         const char16_t* result;
     };
-    const Case cases[] = {{"00.00.00 TIME_TO_DEAFET(00.00.00)", u"DEFEAT"}, {"00.00.00 END_LEVEL", u"VICTORY"}};
+    const Case cases[] = {{"00.00.00 TIME_TO_DEAFET(00.00.00)", kResultDefeat}, {"00.00.00 END_LEVEL", kResultVictory}};
     for (const Case& c : cases) {
         ::Level::scriptEvents().clear();
         level().forgetCheckpoint();
@@ -261,7 +262,7 @@ TEST_F(LevelScript, LevelEnds) {
     run("00.00.00 STOP_END_LEVEL_TIMEOUT");
     EXPECT_EQ(level().endCountdown, -1.0f);
     EXPECT_EQ(run("00.00.00 END_LEVEL"), 2);
-    EXPECT_EQ(level().state, 3);
+    EXPECT_EQ(level().state, Level::RunState::Ended);
 }
 
 TEST_F(LevelScript, FadesStepOrJump) {
@@ -393,7 +394,7 @@ TEST_F(LevelScript, FastForwardRunsOnlyLastingEvents) {
           "00.20.00 END_LEVEL"});
     level().scriptSounds["door.wav"] = fakeSound(2);
     level().timeline = 2;
-    level().state = 1;
+    level().state = Level::RunState::Rail;
     level().nextEvent = 1;
     level().replayScriptEvents(10.0f);
     EXPECT_EQ(combat->activated, std::vector<std::string>{"late"});
@@ -402,7 +403,7 @@ TEST_F(LevelScript, FastForwardRunsOnlyLastingEvents) {
     ASSERT_EQ(audio.fades.size(), 1u);
     EXPECT_TRUE(audio.played.empty());
     EXPECT_TRUE(level().filmText.text().empty());
-    EXPECT_EQ(level().state, 1);
+    EXPECT_EQ(level().state, Level::RunState::Rail);
     EXPECT_TRUE(combat->stages.empty());
     EXPECT_EQ(level().timeline, 0);
     EXPECT_TRUE(level().hudShown);

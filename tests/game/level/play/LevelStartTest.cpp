@@ -38,7 +38,7 @@ TEST_F(LevelFixture, FreshStartSetsEveryPerRunField) {
     l.coverSide = 2;
     l.playTimeMs = 40;
     l.levelClock = 12.0f;
-    l.state = 3;
+    l.state = Level::RunState::Ended;
     l.stageKey = 4;
     l.nextEvent = 9;
     l.effectCounter = 6;
@@ -78,7 +78,7 @@ TEST_F(LevelFixture, FreshStartSetsEveryPerRunField) {
         {"cover", l.coverCameras[1].empty() && l.coverSide == -1},
         {"playTimeMs", l.playTimeMs == -1},
         {"levelClock", l.levelClock == 0.0f},
-        {"state", l.state == 1},
+        {"state", l.state == Level::RunState::Rail},
         {"stageKey", l.stageKey == 0},
         {"nextEvent", l.nextEvent == 0},
         {"effectCounter", l.effectCounter == 0},

@@ -13,6 +13,7 @@
 #include "LevelFakes.h"
 #include "audio/manager/SoundCategory.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
 #include "platform/window/WindowMessages.h"
@@ -77,7 +78,7 @@ protected:
     // A stage holding the camera from start to end; the combat keeps it busy until told.
     void enterStage(float start, float end) {
         Level::Level& l = level();
-        l.state = 0;
+        l.state = Level::RunState::Stage;
         l.levelClock = start;
         l.stageLoopStart = start;
         l.stageLoopEnd = end;
@@ -129,7 +130,7 @@ TEST_F(LevelTick, StageIsLeftWhenTheLoopRestarts) {
         for (int t = 1; t <= 100 && left == 0; ++t) {
             combat->stageBusy = t <= c.busyTicks;
             tick();
-            if (level().state == 1) left = t;
+            if (level().state == Level::RunState::Rail) left = t;
         }
         EXPECT_EQ(left, expected);
         EXPECT_EQ(level().levelClock, c.end);
@@ -142,8 +143,8 @@ TEST_F(LevelTick, EndOfLevelStopsTheTickBeforeCameraCombatAndParticles) {
     const float pulse = level().pulse;
     tick();
     EXPECT_TRUE(level().finished);
-    EXPECT_EQ(level().result, u"VICTORY");
-    EXPECT_EQ(level().state, 3);
+    EXPECT_EQ(level().result, kResultVictory);
+    EXPECT_EQ(level().state, Level::RunState::Ended);
     EXPECT_EQ(combat->count("update"), 0);
     EXPECT_EQ(level().particleTicks, particleTicks);
     EXPECT_EQ(level().pulse, pulse);
@@ -174,7 +175,7 @@ TEST_F(LevelTick, CoverBlendsInAndOutOverTwentyFiveTicks) {
     EXPECT_EQ(level().coverSide, -1);
     EXPECT_EQ(combat->enemyHoldMs, 500);
     EXPECT_EQ(combat->count("setWeaponCover"), 2) << "raised once, when the key came up";
-    EXPECT_EQ(level().state, 0) << "a busy stage holds the camera";
+    EXPECT_EQ(level().state, Level::RunState::Stage) << "a busy stage holds the camera";
 }
 
 TEST_F(LevelTick, CoverBreakerKeepsThePlayersOut) {
@@ -235,13 +236,14 @@ TEST_F(LevelTick, MissedGestureJumpsAndTakesItsFailure) {
     struct Case {
         const char* name;
         int failMode, failValue, qteResult;
-        int damage, state;
+        int damage;
+        Level::RunState state;
     } cases[] = {
-        {"damage", 1, 5, 1, 5, 1},
+        {"damage", 1, 5, 1, 5, Level::RunState::Rail},
         // The hit carries 16 bits: a larger damage is the most it holds, not a wrapped heal.
-        {"damage past 16 bits", 1, 40000, 1, 32767, 1},
-        {"passed anyway", 1, 5, 0, 0, 1},
-        {"kill", 2, 0, 1, 0, 2},
+        {"damage past 16 bits", 1, 40000, 1, 32767, Level::RunState::Rail},
+        {"passed anyway", 1, 5, 0, 0, Level::RunState::Rail},
+        {"kill", 2, 0, 1, 0, Level::RunState::KillCamera},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,10 +257,10 @@ TEST_F(LevelTick, MissedGestureJumpsAndTakesItsFailure) {
         level().qteResult = c.qteResult;
         tick(3);
         EXPECT_EQ(level().pathChoiceButton, -1);
-        EXPECT_NEAR(level().levelClock, c.state == 2 ? 12.51f : 12.5f, 0.011f);
+        EXPECT_NEAR(level().levelClock, c.state == Level::RunState::KillCamera ? 12.51f : 12.5f, 0.011f);
         EXPECT_EQ(GameState::instance()->players[0].damage, c.damage);
         EXPECT_EQ(level().state, c.state);
-        EXPECT_EQ(level().killCamActive, c.state == 2);
+        EXPECT_EQ(level().killCamActive, c.state == Level::RunState::KillCamera);
     }
 }
 
@@ -338,7 +340,7 @@ TEST_F(LevelTick, StageCountdownLostHurtsEveryoneAndFades) {
     EXPECT_FALSE(level().deathCamActive);
     tick(60);
     EXPECT_TRUE(level().finished);
-    EXPECT_EQ(level().result, u"DEFEAT");
+    EXPECT_EQ(level().result, kResultDefeat);
 }
 
 TEST_F(LevelTick, HudBlinksFortyOneTicksOnAndThirtyOneOff) {
@@ -388,7 +390,7 @@ TEST_F(LevelTick, EndCountdownEndsTheLevel) {
         }
         EXPECT_GT(ended, 0) << "the level never ended";
         EXPECT_NEAR(ended, c.ticks, 1);
-        EXPECT_EQ(level().result, c.victory ? u"VICTORY" : u"DEFEAT");
+        EXPECT_EQ(level().result, c.victory ? kResultVictory : kResultDefeat);
         level().finished = false;
     }
 }
@@ -400,7 +402,7 @@ TEST_F(LevelTick, ViewerFastStartStopsAtTheEndOfTheLevel) {
     level().setViewerOptions(false, false, false, true, false, false, 0, 50.0f);
     begin({endEvent(1.0f, true)});
     EXPECT_TRUE(level().finished);
-    EXPECT_EQ(level().result, u"VICTORY");
+    EXPECT_EQ(level().result, kResultVictory);
     EXPECT_LT(level().levelClock, 1.05f);
     EXPECT_LE(level_->ticks, 105);
 
@@ -426,7 +428,7 @@ TEST_F(LevelTick, ViewerFastStartGoesThroughStages) {
     };
     level().setViewerOptions(false, false, false, true, false, false, 0, 5.0f);
     begin({stage(1.0f, 500.0f), stage(2.0f, 800.0f)});
-    EXPECT_EQ(level().state, 1);
+    EXPECT_EQ(level().state, Level::RunState::Rail);
     EXPECT_NEAR(level().levelClock, 5.0f, 0.05f);
     EXPECT_EQ(level().nextEvent, 2u);
 
@@ -620,7 +622,7 @@ TEST_F(LevelTick, ASkipInTheTickTheRunEndsRunsNoSkippedEvent) {
     tick();
     queueKey(Tolm::VKey::kReturn, false);
     EXPECT_TRUE(level().finished);
-    EXPECT_EQ(level().result, u"DEFEAT");
+    EXPECT_EQ(level().result, kResultDefeat);
     EXPECT_FALSE(level().checkpointSaved());
     EXPECT_TRUE(combat->activated.empty());
 }
@@ -643,7 +645,7 @@ TEST_F(LevelTick, KillCameraAndCannotKillFadeToTheirEnds) {
         bool cannotKill;
         const char16_t* result;
         int minTicks, maxTicks;
-    } cases[] = {{"kill camera", false, u"DEFEAT", 55, 59}, {"cannot kill", true, u"CANNOT_KILL_DEFEAT", 83, 85}};
+    } cases[] = {{"kill camera", false, kResultDefeat, 55, 59}, {"cannot kill", true, kResultCannotKillDefeat, 83, 85}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         begin();
@@ -652,7 +654,7 @@ TEST_F(LevelTick, KillCameraAndCannotKillFadeToTheirEnds) {
         } else {
             level().killCamActive = true;
             level().killCamEnd = 0.05f;
-            level().state = 2;
+            level().state = Level::RunState::KillCamera;
         }
         const float clock = level().levelClock;
         int ended = 0;
@@ -679,7 +681,7 @@ TEST_F(LevelTick, TheKillCameraAndTheFadeOfAFallEndTheRunOnce) {
     begin();
     level().killCamActive = true;
     level().killCamEnd = 0.0f;
-    level().state = 2;
+    level().state = Level::RunState::KillCamera;
     level().fadeValue = 1.0f;
     level().fadeActive = level().endAfterFade = true;
     Level::BonusEntry flying;
@@ -690,7 +692,7 @@ TEST_F(LevelTick, TheKillCameraAndTheFadeOfAFallEndTheRunOnce) {
     player.mission.score = 0;
     tick();
     EXPECT_TRUE(level().finished);
-    EXPECT_EQ(level().result, u"DEFEAT");
+    EXPECT_EQ(level().result, kResultDefeat);
     EXPECT_EQ(player.mission.score, 100);
     level().finished = false;
 }
@@ -739,7 +741,7 @@ TEST_F(LevelTick, EscapePausesAndAnEndAnswerLeaves) {
         const char* name;
         const char16_t* answer;
         bool ends;
-    } cases[] = {{"back to the game", u"", false}, {"left the mission", u"END", true}};
+    } cases[] = {{"back to the game", u"", false}, {"left the mission", kResultEnd, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         begin();
@@ -754,7 +756,7 @@ TEST_F(LevelTick, EscapePausesAndAnEndAnswerLeaves) {
         EXPECT_FALSE(level().pointerFrozen);
         EXPECT_EQ(level().finished, c.ends);
         if (c.ends) {
-            EXPECT_EQ(level().result, u"END");
+            EXPECT_EQ(level().result, kResultEnd);
             EXPECT_EQ(menus.fades, std::vector<int>{-500});
         }
         tick();
@@ -776,27 +778,27 @@ TEST_F(LevelTick, PauseInTheTickTheLevelEndsOpensNothing) {
              l.endCountdown = 0.005f;
              l.endVictory = true;
          },
-         u"VICTORY"},
+         kResultVictory},
         {"the fade after the last player fell",
          [](Level::Level& l) {
              l.fadeActive = l.endAfterFade = true;
              l.fadeStep = 0.02f;
              l.fadeValue = 0.99f;
          },
-         u"DEFEAT"},
+         kResultDefeat},
         {"the cannot-kill fade",
          [](Level::Level& l) {
              l.awardBonus("CANNOT_KILL", 0, u"");
              l.fadeValue = 0.999f;
          },
-         u"CANNOT_KILL_DEFEAT"},
+         kResultCannotKillDefeat},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         begin();
         menus.optionsShown = 0;
         menus.fades.clear();
-        menus.answer = u"END";
+        menus.answer = kResultEnd;
         c.arrange(level());
         queueKey(Tolm::VKey::kEscape, true);
         tick();
@@ -831,28 +833,28 @@ TEST_F(LevelTick, AVictoryDuringALostRunsEndDoesNotWin) {
              l.deathModel = death;
              l.deathCamActive = true;
          },
-         u"DEFEAT"},
+         kResultDefeat},
         {"the fade after the last player fell, then END_LEVEL", true,
          [](Level::Level& l, Tolm::Object*) {
              l.fadeActive = l.endAfterFade = true;
              l.fadeStep = 0.02f;
          },
-         u"DEFEAT"},
+         kResultDefeat},
         {"the fade after the last player fell, then the countdown", false,
          [](Level::Level& l, Tolm::Object*) {
              l.fadeActive = l.endAfterFade = true;
              l.fadeStep = 0.02f;
          },
-         u"DEFEAT"},
+         kResultDefeat},
         {"the kill camera, then the countdown", false,
          [](Level::Level& l, Tolm::Object*) {
              l.killCamActive = true;
              l.killCamEnd = 0.05f;
-             l.state = 2;
+             l.state = Level::RunState::KillCamera;
          },
-         u"DEFEAT"},
+         kResultDefeat},
         {"the cannot-kill fade, then the countdown", false,
-         [](Level::Level& l, Tolm::Object*) { l.awardBonus("CANNOT_KILL", 0, u""); }, u"CANNOT_KILL_DEFEAT"},
+         [](Level::Level& l, Tolm::Object*) { l.awardBonus("CANNOT_KILL", 0, u""); }, kResultCannotKillDefeat},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -934,7 +936,7 @@ TEST_F(LevelTick, MainPlayerChangeLeavesAtOnce) {
     const int stops = audio.stops;
     tick();
     EXPECT_TRUE(level().finished);
-    EXPECT_EQ(level().result, u"MAINPLAYER_CHANGED");
+    EXPECT_EQ(level().result, kResultMainPlayerChanged);
     EXPECT_EQ(GameState::instance()->mainPlayerChanged, 1) << "the main menu clears it";
     EXPECT_EQ(level().timeSinceStart, 0.0f) << "nothing else ran";
     EXPECT_EQ(combat->count("update"), 0);
@@ -950,7 +952,7 @@ TEST_F(LevelTick, FirstFrameFadesIn) {
 
 TEST_F(LevelTick, PlayRunsTheTickOnTheLoopClockToTheEnd) {
     begin({endEvent(0.5f, true)});
-    EXPECT_EQ(level().play(false, nullptr), u"VICTORY");
+    EXPECT_EQ(level().play(false, nullptr), kResultVictory);
     EXPECT_NEAR(level().levelClock, 0.5f, 0.011f) << "the first tick at or past the event's time";
     EXPECT_GT(combat->count("update"), 40);
 }

@@ -8,6 +8,8 @@
 
 #include "ScreensFixture.h"
 #include "game/shell/GuiState.h"
+#include "game/shell/LogicalButtons.h"
+#include "game/shell/ScreenResults.h"
 
 namespace ProfileScreensTest {
 namespace {
@@ -225,17 +227,17 @@ TEST_F(AchievementsScreen, BackAnswersFromEitherModeButNotWhileTheFrameMoves) {
     guiFocusMode(kGuiFocusMode);
     open();
     moveFrame();
-    tick(screen(), {7});
+    tick(screen(), {kButtonBack});
     EXPECT_FALSE(screen().finished);
     ticksUntilShown(screen());
-    tick(screen(), {7});
-    EXPECT_EQ(screen().result, u"BACK");
+    tick(screen(), {kButtonBack});
+    EXPECT_EQ(screen().result, kResultBack);
 
     guiFocusMode(kGuiPointerMode);
     open();
     GameState::instance()->mainPlayerChanged = 1;
     tick(screen());
-    EXPECT_EQ(screen().result, u"BACK") << "without a press";
+    EXPECT_EQ(screen().result, kResultBack) << "without a press";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "ScreensFixture.h"
 #include "game/shell/GuiState.h"
+#include "game/shell/LogicalButtons.h"
+#include "game/shell/ScreenResults.h"
 
 namespace ProfileScreensTest {
 namespace {
@@ -111,22 +113,22 @@ TEST_F(HallOfFame, HeldPadDirectionPagesAtOnceAfterThirtyTicksThenEveryTen) {
     std::map<int, int> pages;  // tick -> first row after it
     for (int t = 0; t < 55; ++t) {
         const int before = screen().firstRow;
-        tick(screen(), {11});
+        tick(screen(), {kButtonDown});
         if (screen().firstRow != before) pages[t] = screen().firstRow;
     }
     EXPECT_EQ(pages, (std::map<int, int>{{0, 5}, {30, 10}, {40, 15}, {50, 20}}));
     tick(screen());
-    tick(screen(), {12});
+    tick(screen(), {kButtonUp});
     EXPECT_EQ(screen().firstRow, 15) << "released: the next press pages at once";
 
     // The back button waits for the shared frame.
     tick(screen());
     moveFrame();
-    tick(screen(), {7});
+    tick(screen(), {kButtonBack});
     EXPECT_FALSE(screen().finished);
     ticksUntilShown(screen());
-    tick(screen(), {7});
-    EXPECT_EQ(screen().result, u"BACK");
+    tick(screen(), {kButtonBack});
+    EXPECT_EQ(screen().result, kResultBack);
 }
 
 TEST_F(HallOfFame, RowsTakeTheLookOfTheirPlaceOrOfTheFilesFirstLine) {

@@ -10,6 +10,8 @@
 
 #include "ScreensFixture.h"
 #include "game/shell/GuiState.h"
+#include "game/shell/LogicalButtons.h"
+#include "game/shell/ScreenResults.h"
 #include "input/InputEvents.h"
 
 namespace ProfileScreensTest {
@@ -96,16 +98,16 @@ TEST_F(RanksScreen, HeldFocusButtonsScrollByThreeAtOnceAfterThirtyTicksThenEvery
     std::map<int, int> steps;  // tick -> scroll after it
     for (int t = 0; t < 45; ++t) {
         const int before = screen().scroll;
-        tick(screen(), {12});
+        tick(screen(), {kButtonUp});
         if (screen().scroll != before) steps[t] = screen().scroll;
     }
     EXPECT_EQ(steps, (std::map<int, int>{{0, 3}, {30, 6}, {40, 9}}));
     tick(screen());
-    tick(screen(), {11});
+    tick(screen(), {kButtonDown});
     EXPECT_EQ(screen().scroll, 6) << "a new press steps at once";
-    ticks(screen(), 40, {11});
+    ticks(screen(), 40, {kButtonDown});
     EXPECT_EQ(screen().scroll, 0) << "never below 0";
-    ticks(screen(), 200, {12});
+    ticks(screen(), 200, {kButtonUp});
     EXPECT_EQ(screen().scroll, 11) << "never past the last nine";
 
     // The pointer's buttons step by one.
@@ -124,22 +126,22 @@ TEST_F(RanksScreen, AnswersFromEitherNavigationMode) {
         const char16_t* result;
     };
     const Case cases[] = {
-        {"back clicked", kGuiPointerMode, [](newRanks& s) { click(s.layout, u"BTN_BACK"); }, {}, u"BACK"},
+        {"back clicked", kGuiPointerMode, [](newRanks& s) { click(s.layout, u"BTN_BACK"); }, {}, kResultBack},
         {"achievements clicked", kGuiPointerMode, [](newRanks& s) { click(s.layout, u"BTN_ACHIEVEMENTS"); }, {},
-         u"ACHIEVEMENTS"},
+         kResultAchievements},
         {"achievements hint flag", kGuiPointerMode, [](newRanks&) { guiAchievementsClicked() = true; }, {},
-         u"ACHIEVEMENTS"},
+         kResultAchievements},
         {"main player changed", kGuiPointerMode, [](newRanks&) { GameState::instance()->mainPlayerChanged = 1; }, {},
-         u"BACK"},
-        {"pad back", kGuiFocusMode, [](newRanks&) {}, {7}, u"BACK"},
-        {"pad toggle", kGuiFocusMode, [](newRanks&) {}, {2}, u"ACHIEVEMENTS"},
+         kResultBack},
+        {"pad back", kGuiFocusMode, [](newRanks&) {}, {7}, kResultBack},
+        {"pad toggle", kGuiFocusMode, [](newRanks&) {}, {2}, kResultAchievements},
         {"pad back while the frame moves", kGuiFocusMode, [](newRanks&) { moveFrame(); }, {7}, u""},
         {"main player changed, pad", kGuiFocusMode,
          [](newRanks&) {
              moveFrame();
              GameState::instance()->mainPlayerChanged = 1;
          },
-         {}, u"BACK"},
+         {}, kResultBack},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,6 +12,8 @@
 #include "game/combat/weapons/PlayerWeapons.h"
 #include "game/menus/MenuScreens.h"
 #include "game/shell/GuiState.h"
+#include "game/shell/LogicalButtons.h"
+#include "game/shell/ScreenResults.h"
 
 namespace ProfileScreensTest {
 namespace {
@@ -101,8 +103,8 @@ TEST_F(UpgradeTree, APressThatMeetsAResetBuysOnlyTheTierThatIsNextAfterIt) {
     player().profile.upgrades[2] = {1, 2};
     open(1);
     ASSERT_TRUE(slot(13)->isFocused());
-    tick(screen(), {6});
-    tick(screen(), {6, 8});
+    tick(screen(), {kButtonSelect});
+    tick(screen(), {kButtonSelect, kButtonReset});
     EXPECT_EQ(newUpgradeTree::nextTier(player().profile, 1), 2) << "no tier skipped";
     EXPECT_EQ(player().profile.armoryPoints, 2) << "the refund, and no point spent";
     PlayerProfile fresh;
@@ -165,7 +167,7 @@ TEST_F(UpgradeTree, ResetOnTheScreenLeavesTheFileOfAFreshProfileAndLeavingSaves)
 
     click(layout(), u"BTN_BACK");
     tick(screen());
-    EXPECT_EQ(screen().result, u"BACK");
+    EXPECT_EQ(screen().result, kResultBack);
     EXPECT_EQ(savedProfile(), fresh);
 }
 
@@ -179,20 +181,20 @@ TEST_F(UpgradeTree, RankUpModesLastPointTurnsSelectIntoTheWayOn) {
     EXPECT_EQ(select->caption(), u"Continue");
     click(layout(), u"BTN_SELECT");
     tick(screen());
-    EXPECT_EQ(screen().result, u"BACK");
+    EXPECT_EQ(screen().result, kResultBack);
 
     // With the pad: select buys the focused tier; once released, select goes on.
     guiFocusMode(kGuiFocusMode);
     setData(rankFile({0, 50}), achievementFile(10));
     open(1);
     ASSERT_TRUE(slot(12)->isFocused());
-    ticks(screen(), 3, {6});
+    ticks(screen(), 3, {kButtonSelect});
     EXPECT_EQ(player().profile.armoryPoints, 0);
     EXPECT_EQ(select->caption(), u"A Continue");
     EXPECT_FALSE(screen().finished) << "the press that bought goes no further";
     tick(screen());
-    tick(screen(), {6});
-    EXPECT_EQ(screen().result, u"BACK");
+    tick(screen(), {kButtonSelect});
+    EXPECT_EQ(screen().result, kResultBack);
 }
 
 TEST_F(UpgradeTree, TheFlowsCallRunsThePlayersTreeAndSavesItOnLeaving) {
@@ -204,7 +206,7 @@ TEST_F(UpgradeTree, TheFlowsCallRunsThePlayersTreeAndSavesItOnLeaving) {
     };
     ASSERT_EQ(savedProfile(), "");
     enter(screen());  // the flow loads it first
-    EXPECT_EQ(menuScreens().showUpgradeTree(0, false), u"BACK");
+    EXPECT_EQ(menuScreens().showUpgradeTree(0, false), kResultBack);
     EXPECT_EQ(player().profile.upgrades[2], (Upgrade{1, 2}));
     EXPECT_EQ(player().profile.armoryScreenFlags[0], 1);
     EXPECT_EQ(screen().rankUpMode, 0);
