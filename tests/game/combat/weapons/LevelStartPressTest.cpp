@@ -8,6 +8,7 @@
 
 #include "WeaponFixture.h"
 #include "game/level/Level.h"
+#include "game/shell/ScreenResults.h"
 
 namespace WeaponTest {
 namespace {
@@ -48,7 +49,7 @@ TEST_F(LevelStartPress, APressHeldIntoTheStartFiresOnlyOncePressedAnew) {
             press(row.input);
             pollButtons();
             pollButtons();
-            ASSERT_TRUE(PlayerControls::instance()->isDown(row.player, 0)) << "held before the start";
+            ASSERT_TRUE(PlayerControls::instance()->isDown(row.player, kButtonFire)) << "held before the start";
 
             const size_t before = host.shots.size();
             int ticks = 0, whileHeld = -1, afterNewPress = -1;
@@ -63,10 +64,10 @@ TEST_F(LevelStartPress, APressHeldIntoTheStartFiresOnlyOncePressedAnew) {
                 if (ticks == 76) {
                     afterNewPress = shotsOf(row.player, before) - whileHeld;
                     release(row.input);
-                    level_->finish(u"END");
+                    level_->finish(kResultEnd);
                 }
             };
-            EXPECT_EQ(level_->play(fromCheckpoint, nullptr), u"END");
+            EXPECT_EQ(level_->play(fromCheckpoint, nullptr), kResultEnd);
             EXPECT_EQ(level().restoredFromCheckpoint, fromCheckpoint);
             EXPECT_EQ(whileHeld, 0) << "rounds fired by the press held into the start";
             EXPECT_GT(afterNewPress, 0) << "a press made in the level fires";

@@ -495,7 +495,7 @@ TEST_F(LevelSampleMission, AHotSeatRetryGivesEachPlayerItsOwnCheckpoint) {
             turns.push_back(turn);
             hurt = false;
         }
-        if (l.state != 1 || !l.isPlayerIn(turn)) return;
+        if (l.state != Level::RunState::Rail || !l.isPlayerIn(turn)) return;
         if (!hurt && l.levelClock >= 5.0f) {
             if (damageBefore[turn] > 0) l.playerHurt(turn, damageBefore[turn], true);
             combat->kills = 100 + turn;
@@ -503,7 +503,7 @@ TEST_F(LevelSampleMission, AHotSeatRetryGivesEachPlayerItsOwnCheckpoint) {
         }
         if (l.levelClock >= fallAt[turn]) l.playerHurt(turn, -1, true);
     };
-    ASSERT_EQ(level_->play(false, nullptr), u"DEFEAT");
+    ASSERT_EQ(level_->play(false, nullptr), kResultDefeat);
     ASSERT_EQ(turns, (std::vector<int>{0, 1, 2}));
     ASSERT_TRUE(Level::Level::checkpointSaved());
 
@@ -525,9 +525,9 @@ TEST_F(LevelSampleMission, AHotSeatRetryGivesEachPlayerItsOwnCheckpoint) {
                         combat->kills, game.players[0].mission.score});
         // What player 0's retried turn earns, which no later turn's restore may take back.
         if (turn == 0) game.players[0].mission.score = 555;
-        l.finish(u"DEFEAT");
+        l.finish(kResultDefeat);
     };
-    EXPECT_EQ(level_->play(true, nullptr), u"DEFEAT");
+    EXPECT_EQ(level_->play(true, nullptr), kResultDefeat);
     ASSERT_EQ(seen.size(), 3u);
     for (int turn = 0; turn < 3; ++turn) {
         SCOPED_TRACE("turn of player " + std::to_string(turn));

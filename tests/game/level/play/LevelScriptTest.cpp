@@ -430,15 +430,15 @@ TEST_F(LevelScript, FastForwardPastTheLastEndEndsTheLevel) {
         float countdown;  // left to run when the end is delayed
     };
     const Case cases[] = {
-        {"END_LEVEL passed, none ahead", {"00.07.00 END_LEVEL", "00.08.00 HIDE_HUD"}, 0, true, u"VICTORY", -1.0f},
-        {"a defeat passed, none ahead", {"00.07.00 TIME_TO_DEAFET(00.00.00)"}, 0, true, u"DEFEAT", -1.0f},
+        {"END_LEVEL passed, none ahead", {"00.07.00 END_LEVEL", "00.08.00 HIDE_HUD"}, 0, true, kResultVictory, -1.0f},
+        {"a defeat passed, none ahead", {"00.07.00 TIME_TO_DEAFET(00.00.00)"}, 0, true, kResultDefeat, -1.0f},
         {"an end ahead", {"00.07.00 END_LEVEL", "00.12.00 END_LEVEL"}, 0, false, u"", -1.0f},
         {"a delayed victory passed", {"00.07.00 TIME_TO_VICOTRY(00.05.00)"}, 0, false, u"", 2.0f},
-        {"a delayed victory already due", {"00.02.00 TIME_TO_VICOTRY(00.05.00)"}, 0, true, u"VICTORY", -1.0f},
+        {"a delayed victory already due", {"00.02.00 TIME_TO_VICOTRY(00.05.00)"}, 0, true, kResultVictory, -1.0f},
         {"an end stopped after it", {"00.07.00 TIME_TO_VICOTRY(00.05.00)", "00.08.00 STOP_END_LEVEL_TIMEOUT"}, 0,
          false, u"", -1.0f},
         {"an end of a block the level was not in", {"{ALT2", "00.07.00 END_LEVEL", "}"}, 0, false, u"", -1.0f},
-        {"an end of the block the level was in", {"{ALT2", "00.07.00 END_LEVEL", "}"}, 2, true, u"VICTORY", -1.0f},
+        {"an end of the block the level was in", {"{ALT2", "00.07.00 END_LEVEL", "}"}, 2, true, kResultVictory, -1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -449,7 +449,7 @@ TEST_F(LevelScript, FastForwardPastTheLastEndEndsTheLevel) {
         level().finished = false;
         level().result.clear();
         level().endCountdown = -1.0f;
-        level().state = 1;
+        level().state = Level::RunState::Rail;
         level().timeline = static_cast<uint8_t>(c.timeline);
         level().nextEvent = 1;
         level().replayScriptEvents(10.0f);

@@ -924,7 +924,7 @@ TEST_F(LevelTick, AScriptFadeAfterTheHerosDeathStillEndsInDefeat) {
             ++ticks;
         }
         EXPECT_TRUE(level().finished) << "still running after " << ticks << " ticks";
-        EXPECT_EQ(level().result, u"DEFEAT");
+        EXPECT_EQ(level().result, kResultDefeat);
         level().finished = false;
         level().deathModel = nullptr;
     }
