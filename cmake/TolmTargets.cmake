@@ -51,7 +51,7 @@ endfunction()
 
 # tolm_test(NAME SOURCES ... LIBS ... [HEADLESS] [COST SECONDS])
 # A GoogleTest program registered case by case with CTest, or as one test running the whole
-# program when TOLM_WHOLE_PROGRAM_TESTS is on. HEADLESS runs it with SDL's
+# program when TOLM_WHOLE_PROGRAM_TESTS is on; either way labelled with the program's name. HEADLESS runs it with SDL's
 # offscreen video and dummy audio drivers, so it needs no display or sound card. COST is about
 # how long the whole program runs in the sanitizer tree: a fresh tree's parallel run starts the
 # longest programs first instead of finding them last.
@@ -60,8 +60,9 @@ function(tolm_test name)
   add_executable(${name} ${ARG_SOURCES})
   tolm_test_code(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  # tolm_own_data_home gives the program a data home of its own before any test runs.
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tolm_own_data_home tolm_test_support GTest::gtest
+  # tolm_own_data_home gives the program a data home of its own before any test runs;
+  # tolm_skip_log lists the tests it skips for CI.
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tolm_own_data_home tolm_skip_log tolm_test_support GTest::gtest
     GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set(env "TOLM_HEADLESS=1" "TOLM_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" "TOLM_BIN=${CMAKE_BINARY_DIR}/bin")
@@ -76,7 +77,7 @@ function(tolm_test name)
     # next: state one case leaves behind for another shows up here.
     add_test(NAME ${name} COMMAND env ${env} $<TARGET_FILE:${name}>
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 1800 FIXTURES_REQUIRED tolm_user_data_home)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1800 FIXTURES_REQUIRED tolm_user_data_home LABELS ${name})
     if(ARG_COST)
       set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
     endif()
@@ -86,7 +87,7 @@ function(tolm_test name)
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
       NO_PRETTY_VALUES
       DISCOVERY_TIMEOUT 60
-      PROPERTIES FIXTURES_REQUIRED tolm_user_data_home)
+      PROPERTIES FIXTURES_REQUIRED tolm_user_data_home LABELS ${name})
   endif()
 endfunction()
 

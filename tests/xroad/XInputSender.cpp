@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace XRoad {
@@ -175,7 +176,8 @@ bool XInputSender::windowPlace(int width, int height, int& x, int& y, int& scree
     return true;
 }
 
-bool XInputSender::saveWindowPicture(int width, int height, const std::string& path) {
+bool XInputSender::saveWindowPicture(int width, int height, const std::string& path,
+                                     std::vector<unsigned char>* rgbOut) {
     XImage* image = grabWindow(display_, width, height);
     if (image == nullptr) return false;
     std::vector<unsigned char> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
@@ -192,7 +194,9 @@ bool XInputSender::saveWindowPicture(int width, int height, const std::string& p
         }
     }
     XDestroyImage(image);
-    return writeRgbPng(rgb, width, height, path);
+    const bool written = writeRgbPng(rgb, width, height, path);
+    if (rgbOut != nullptr) *rgbOut = std::move(rgb);
+    return written;
 }
 
 uint64_t XInputSender::windowChecksum(int width, int height) {

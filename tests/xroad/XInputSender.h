@@ -3,6 +3,7 @@
 // typed text through the XTest extension, and the game window's picture read back as a PNG.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -29,9 +30,9 @@ public:
     // Where the game window (the viewable one of that size) lies on the root window, and the
     // root's size; false when there is no such window.
     bool windowPlace(int width, int height, int& x, int& y, int& screenWidth, int& screenHeight);
-    // Writes the mapped top-level window of that size as a PNG; false when there is none or
-    // the file cannot be written.
-    bool saveWindowPicture(int width, int height, const std::string& path);
+    // Writes the mapped top-level window of that size as a PNG, and hands back its pixels (RGB,
+    // rows from the top) when asked; false when there is none or the file cannot be written.
+    bool saveWindowPicture(int width, int height, const std::string& path, std::vector<unsigned char>* rgbOut = nullptr);
     // A checksum of the window's pixels, which tells whether two pictures differ; 0 when there
     // is no such window.
     uint64_t windowChecksum(int width, int height);

@@ -19,8 +19,10 @@
 //   key NAME [until SCREEN]            tap a key by its X name (Return, Escape, space)
 //   type TEXT                          type the text on the keyboard
 //   picture NAME                       the game window's picture, OUTPUT/NAME.png; fails unless
-//                                      the window lies wholly on the screen and the pointer's
-//                                      (the crosshair's) tip is inside it
+//                                      the window lies wholly on the screen, the pointer's (the
+//                                      crosshair's) tip is inside it and the picture is not
+//                                      nearly black; in a level, unless it shows the yard and
+//                                      the crosshair's tip where the pointer is (PictureChecks)
 //   probe                              prints how far the pointer goes for 30 pixels of X
 //                                      motion sent as ten small moves and as one large one
 //   win                                plays the running level to its end by what the level lines
@@ -54,6 +56,7 @@
 
 #include "GameProcess.h"
 #include "LayoutRects.h"
+#include "PictureChecks.h"
 #include "XInputSender.h"
 
 namespace {
@@ -342,8 +345,9 @@ struct MissionPlay {
     uint64_t burstUntil = 0;
     bool burstDone = false;
 
-    // The reload: since when, from which clip, the last pass the clip rose.
+    // The reload: since when, of which weapon, from which clip, the last pass the clip rose.
     uint64_t reloadPass = 0;
+    std::string reloadWeapon;
     int reloadFrom = 0;
     uint64_t reloadRisePass = 0;
     int reloadLastClip = 0;
@@ -399,6 +403,7 @@ void setReload(MissionPlay& play, bool down, const PassState& s) {
     play.reloadDown = down;
     if (down) {
         play.reloadPass = play.reloadRisePass = s.passes;
+        play.reloadWeapon = s.level.weapon;
         play.reloadFrom = play.reloadLastClip = s.level.clip;
     }
 }
@@ -542,6 +547,14 @@ void playPass(MissionPlay& play, const PassState& s) {
         setFire(play, false, s);
         setReload(play, true, s);
     }
+    // A switch to another weapon while the button is held is no refill, whatever its clip
+    // holds: the button is let go and the new weapon's clip judged afresh.
+    if (play.reloadDown && level.weapon != play.reloadWeapon) {
+        std::printf("         the weapon changed from %s to %s while reloading\n", play.reloadWeapon.c_str(),
+                    level.weapon.c_str());
+        setReload(play, false, s);
+        return;
+    }
     if (play.reloadDown) {
         if (level.clip > play.reloadLastClip) play.reloadRisePass = s.passes;
         play.reloadLastClip = level.clip;
@@ -651,9 +664,10 @@ void playMission() {
     if (!missing.empty()) failStep("not seen in the level:" + missing);
 }
 
-// What a picture must show of the window: all of it on the screen, and the pointer's tip (the
-// crosshair's in a level) inside it.
-void checkPicture(const std::string& name) {
+// What a picture must show of the window: all of it on the screen, the pointer's tip (the
+// crosshair's in a level) inside it, and not a nearly black picture; in a level, the yard, and
+// the crosshair drawn with its tip where the pass line puts player 0's pointer.
+void checkPicture(const std::string& name, const XRoad::Picture& picture) {
     int x = 0, y = 0, screenWidth = 0, screenHeight = 0;
     if (!road.x->windowPlace(road.width, road.height, x, y, screenWidth, screenHeight))
         failStep("no game window to place");
@@ -661,11 +675,18 @@ void checkPicture(const std::string& name) {
         failStep(name + ": the window at " + std::to_string(x) + ", " + std::to_string(y) + " runs off the " +
                  std::to_string(screenWidth) + " x " + std::to_string(screenHeight) + " screen");
     const PassState state = road.game->state();
+    std::printf("         %s: screen %s, pointer %.4f %.4f\n", name.c_str(), state.screen.c_str(), state.x, state.y);
     const float aspect = static_cast<float>(road.width) / static_cast<float>(road.height);
     // Half a pixel's slack for the pass line's five decimals: a pointer held at the edge is on it.
     const float slack = 0.5f * 2.0f / static_cast<float>(road.height);
     if (std::fabs(state.x) > aspect + slack || std::fabs(state.y) > 1.0f + slack)
         failStep(name + ": the pointer's tip is off the window");
+    std::string wrong = XRoad::checkNotBlack(picture);
+    if (wrong.empty() && state.screen == "Level" && state.level.running) {
+        wrong = XRoad::checkYard(picture);
+        if (wrong.empty()) wrong = XRoad::checkCrosshair(picture, state.x, state.y);
+    }
+    if (!wrong.empty()) failStep(name + ": " + wrong);
 }
 
 void playStep(std::istringstream& words, const std::string& action) {
@@ -726,8 +747,10 @@ void playStep(std::istringstream& words, const std::string& action) {
         // Two frames on, so that what the last step changed is on the screen.
         settledState();
         const std::string path = road.output + "/" + name + ".png";
-        if (!road.x->saveWindowPicture(road.width, road.height, path)) failStep("no picture of the game window");
-        checkPicture(name);
+        XRoad::Picture picture{road.width, road.height, {}};
+        if (!road.x->saveWindowPicture(road.width, road.height, path, &picture.rgb))
+            failStep("no picture of the game window");
+        checkPicture(name, picture);
     } else if (action == "probe") {
         // Away from the bounds first, so that neither movement is cut short.
         if (!steer(0.0f, 0.0f, 0.05f, 0.05f)) failStep("the pointer did not reach the centre");

@@ -4,6 +4,8 @@
 // allocations).
 #include <malloc.h>
 
+#include <cstddef>
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define TOLM_SANITIZER_HEAP 1
 #elif defined(__has_feature)
@@ -12,7 +14,9 @@
 #endif
 #endif
 #ifdef TOLM_SANITIZER_HEAP
-#include <sanitizer/allocator_interface.h>
+// Declared here rather than through <sanitizer/allocator_interface.h>, which GCC ships with
+// AddressSanitizer only; both sanitizer runtimes define it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace Tolm::Test {

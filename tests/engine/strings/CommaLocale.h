@@ -14,7 +14,9 @@ public:
         for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"})
             if (std::setlocale(LC_ALL, name) != nullptr && commaIsActive()) return;
         const std::string folder = testing::TempDir() + "tolm_locales";
-        const std::string command = "test -d '" + folder + "/de_DE.UTF-8' || { mkdir -p '" + folder +
+        // A locale is made again unless a whole one is there: a failed or cut-short localedef
+        // leaves its folder behind, which would stop every later run from making one.
+        const std::string command = "test -s '" + folder + "/de_DE.UTF-8/LC_NUMERIC' || { mkdir -p '" + folder +
                                     "' && localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1; }";
         if (std::system(command.c_str()) == 0) {
             setenv("LOCPATH", folder.c_str(), 1);

@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "ProfileFixture.h"
 #include "TestDataFolder.h"
@@ -53,6 +56,30 @@ int python(const std::string& script, const std::string& argument) {
     const std::string command = "python3 -c '" + script + "' '" + argument + "'";
     return std::system(command.c_str());
 }
+
+// While it lives, the folder is open to every user and the folders above it can be passed
+// through by every user (the test's own temporary folders are not), so that an unprivileged
+// process reaches and writes it; the old modes come back at the end.
+class OpenToOthers {
+public:
+    explicit OpenToOthers(const std::filesystem::path& folder) {
+        namespace fs = std::filesystem;
+        const fs::path temp = fs::temp_directory_path();
+        for (fs::path at = folder; !at.empty() && at != temp && at != at.root_path(); at = at.parent_path()) {
+            const fs::perms before = fs::status(at).permissions();
+            kept_.emplace_back(at, before);
+            fs::permissions(at, at == folder ? fs::perms::all : before | fs::perms::others_exec);
+        }
+    }
+    ~OpenToOthers() {
+        for (const auto& [at, before] : kept_) std::filesystem::permissions(at, before);
+    }
+    OpenToOthers(const OpenToOthers&) = delete;
+    OpenToOthers& operator=(const OpenToOthers&) = delete;
+
+private:
+    std::vector<std::pair<std::filesystem::path, std::filesystem::perms>> kept_;
+};
 
 TEST_F(ProfileFiles, SlotsAreTakenLowestFirstAndFreedByADelete) {
     EXPECT_TRUE(listed().empty());
@@ -262,15 +289,35 @@ TEST_F(ProfileFiles, AFileLargerThanAnyTheGameWritesIsLeftAloneAndThePlayerIsAGu
     }
 }
 
+// A profile the player cannot read: as an unprivileged user, since permissions do not stop
+// root. The child signs in as the sign-in screen does; the folder is open to it, so that a save
+// of the defaults could replace the file.
 TEST_F(ProfileFiles, AProfileWithoutReadPermissionIsLeftAlone) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    constexpr int kNotAGuest = 1, kCannotDropRoot = 2;
     ASSERT_EQ(createProfile(u"Gil"), 0);
     const std::string path = profilePath("00.prof");
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const OpenToOthers open(folder);
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    PlayerInfo player;
-    signIn(player, 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(kCannotDropRoot);
+        if (std::FILE* readable = std::fopen(path.c_str(), "rb")) {
+            std::fclose(readable);
+            _exit(kCannotDropRoot);
+        }
+        PlayerInfo player;
+        player.profile.assignSlot(0);
+        if (!player.profile.load() || player.profile.slot != -1) _exit(kNotAGuest);
+        _exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
     chmod(path.c_str(), 0644);
-    EXPECT_EQ(player.profile.slot, -1);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), kCannotDropRoot) << "no user here for whom the file's mode stops a read";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the player was signed in to a profile that was never read";
     EXPECT_EQ(bytesOf(path), kMark + "Name:Gil");
 }
 
