@@ -61,7 +61,7 @@ void drawFlare(const Level::FlareFileContents& file) {
     FuzzFrame::setLevelCamera(FuzzFrame::cameraAt(eye, {1, 0, 0}), 1.0f, 10000.0f);
     const Level::FlareView view = Level::FlareView::fromEngine();
     for (int frame = 0; frame < kFrames; ++frame) {
-        flare.update(eye, pointAt(frame), Tolm::kUiScale, kFrameSeconds * static_cast<float>(frame),
+        flare.update(eye, pointAt(frame), kFrameSeconds * static_cast<float>(frame),
                      Level::engineMapOutput(), view);
         if (!(flare.fade() >= 0.0f && flare.fade() <= 1.0f)) __builtin_trap();
     }

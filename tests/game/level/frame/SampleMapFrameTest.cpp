@@ -190,7 +190,8 @@ TEST_F(SampleMapFrame, HidingTheDoorChangesItsPixels) {
 
 TEST_F(SampleMapFrame, TheLampsFlareShowsWhileVisibleAndGoesAfterTwoHundredMilliseconds) {
     // The core element's square on the lamp: 0.3 units of the 2-unit-high screen.
-    const auto [cx, cy] = pixelOf(flarePoint(), kWidth, kHeight);
+    const std::pair<int, int> core = pixelOf(flarePoint(), kWidth, kHeight);
+    const int cx = core.first, cy = core.second;
     const int half = static_cast<int>(0.15f / 2.0f * kHeight);
     const auto inCore = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
         std::vector<uint32_t> ca, cb;
