@@ -183,11 +183,7 @@ TEST_F(MenuScreenFixture, ANewProfileSignedInFromTheMainMenuReachesTheBriefingAn
     ScreenTest::ScreenScript script;
     script.then(menuReady(1), clickOn(mainMenu->layout, u"BTN_CHANGEPROFILE"))
         .then(release)
-        .click(signIn.layout, u"BTN_NEW")
-        .then([&] { return signIn.layout.element(u"LABEL_Info")->isShown(); }, [] {})
-        .type(u"TEST")
-        .then([] { InputTest::queueKey(13, true); })
-        .then([] { InputTest::queueKey(13, false); })
+        .newProfile(signIn.layout, u"TEST")
         .click(signIn.layout, u"BTN_SELECT")
         .then(menuReady(1), clickOn(mainMenu->layout, u"BTN_PLAY"))
         .then(release)

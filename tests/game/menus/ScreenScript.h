@@ -54,6 +54,15 @@ public:
             }
         });
     }
+    // Starts a new profile on the sign-in screen: BTN_NEW, the name typed once the how-to text
+    // is up, then Enter.
+    ScreenScript& newProfile(const LayoutGUI& signIn, const std::u16string& name) {
+        click(signIn, u"BTN_NEW");
+        then([&signIn] { return signIn.element(u"LABEL_Info")->isShown(); }, [] {});
+        type(name);
+        then([] { InputTest::queueKey(13, true); });
+        return then([] { InputTest::queueKey(13, false); });
+    }
     // Holds a pad control of an input slot for a few passes, then lets it go.
     ScreenScript& padPress(int slot, int code) {
         then([slot, code] { InputTest::queueDevice(slot, code, {1.0f}); });

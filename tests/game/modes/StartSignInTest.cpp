@@ -106,11 +106,7 @@ TEST_P(StartSignIn, ThePlayerSignsInOnceEveryScreenLoadsOnceAndTheMainMenuFollow
     };
     ScreenTest::ScreenScript script;
     script.then([&] { return Modul::current() == &signIn; }, [] {})
-        .click(signIn.layout, u"BTN_NEW")
-        .then([&] { return signIn.layout.element(u"LABEL_Info")->isShown(); }, [] {})
-        .type(u"TEST")
-        .then([] { InputTest::queueKey(13, true); })
-        .then([] { InputTest::queueKey(13, false); })
+        .newProfile(signIn.layout, u"TEST")
         .click(signIn.layout, u"BTN_SELECT")
         .then(mainMenuReady, [] {
             menuManagerModul::instance()->state.clear();

@@ -71,15 +71,6 @@ protected:
         std::ifstream in(home_->savedFile("profiles/" + file), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    // Clicks BTN_NEW, types the name and presses Enter once the how-to text is up.
-    ScreenScript& makeProfile(ScreenScript& steps, const std::u16string& name) {
-        return steps.click(layout(), u"BTN_NEW")
-            .then([&] { return layout().element(u"LABEL_Info")->isShown(); }, [] {})
-            .type(name)
-            .then([] { InputTest::queueKey(13, true); })
-            .then([] { InputTest::queueKey(13, false); });
-    }
-
     std::unique_ptr<DataHome> home_;
     SignInModul* screen = nullptr;
     ScreenScript script;
@@ -153,7 +144,7 @@ TEST_F(SignInScreen, KeyboardEntryKeepsTenLettersOfTheSetAndTheNewProfileIsChose
 TEST_F(SignInScreen, ALetterBeyondSixteenBitsIsTypedCountedAndTakenBackWhole) {
     MenusTest::useLetterSet("AB\xF0\x9D\x90\x80 ");  // A, B, U+1D400 and a blank
     const Tolm::WString bold = u"\U0001D400";
-    makeProfile(script, u"A\U0001D400\U0001D401B" + bold + bold + bold + bold + bold + bold + bold + bold + u"\b")
+    script.newProfile(layout(), u"A\U0001D400\U0001D401B" + bold + bold + bold + bold + bold + bold + bold + bold + u"\b")
         .then([&] { return screen->entryRows == -1; }, [] {})
         .click(layout(), u"BTN_SELECT");
     int slot = -1;
@@ -200,7 +191,7 @@ TEST_F(SignInScreen, TheLetterWheelStepsOverALetterBeyondSixteenBitsWhole) {
 // rows) are not part of the name.
 TEST_F(SignInScreen, LettersTypedBeforeTheNameEntryAreNotInTheName) {
     script.type(u"wasd").then([&] { return shown(u"BTN_NEW"); }, [] {}).type(u"wdd");
-    makeProfile(script, u"Zed").then([&] { return screen->entryRows == -1; }, [] {}).click(layout(), u"BTN_SELECT");
+    script.newProfile(layout(), u"Zed").then([&] { return screen->entryRows == -1; }, [] {}).click(layout(), u"BTN_SELECT");
     int slot = -1;
     EXPECT_EQ(run(0, slot), kResultDone);
     EXPECT_TRUE(script.done());
@@ -355,7 +346,7 @@ TEST_F(SignInScreen, AFailedCreationHighlightsNothingAndOffersNoDelete) {
     ASSERT_EQ(createProfile(u"BOB"), 1);
     const std::string ann = savedBytes("00.prof"), bob = savedBytes("01.prof");
     setProfileFileFaults({nullptr, [](const std::string&) { return true; }});
-    makeProfile(script, u"Zed")
+    script.newProfile(layout(), u"Zed")
         .then([&] { return screen->entryRows == -1; }, [] {})
         .then([] {}, 40)
         .then([&] {
@@ -386,7 +377,7 @@ TEST_F(SignInScreen, ANewProfileInTheGapOfADeleteIsTheOneChosen) {
         .click(layout(), u"BTN_DELETE")
         .click(popup, u"BTN_LEFT")
         .then([&] { return Modul::current() == screen && used().size() == 2; }, [] {});
-    makeProfile(script, u"Zed")
+    script.newProfile(layout(), u"Zed")
         .then([&] { return screen->entryRows == -1; }, [] {})
         .then([&] {
             ASSERT_EQ(screen->rows.size(), 4u);
