@@ -204,10 +204,7 @@ StreamQueue* Sound_Buffer::startStream(VoiceHandle handle, float startSeconds, b
         loader = streamLoader_;
     }
     if (loader == nullptr) return nullptr;
-    StreamQueue* queue = StreamQueue::open(handle, channels_, rate_);
-    if (queue == nullptr) return nullptr;
-    queue->enqueue(loader, frames_, startSeconds, loop);
-    return queue;
+    return StreamQueue::open(handle, channels_, rate_, loader, frames_, startSeconds, loop);
 }
 
 void Sound_Buffer::seekStream(VoiceHandle* handle, float seconds) {

@@ -84,8 +84,10 @@ StreamQueue::StreamQueue(VoiceHandle handle, int channels, int rate)
     unlockAudio();
 }
 
-StreamQueue* StreamQueue::open(VoiceHandle handle, int channels, int rate) {
+StreamQueue* StreamQueue::open(VoiceHandle handle, int channels, int rate, SoundLoader* loader, int64_t frames,
+                               float startSeconds, bool loop) {
     auto* queue = new StreamQueue(handle, channels, rate);
+    queue->enqueue(loader, frames, startSeconds, loop);
     if (queue->start(true)) return queue;
     // No thread will feed the voice, nor end the queue's life.
     queue->submitBlocks(nullptr, 0);
@@ -118,7 +120,6 @@ void StreamQueue::enqueue(SoundLoader* loader, int64_t frames, float startSecond
         if (queue_.empty() && segments_.empty()) beginSegment(entry.startFrame);
         queue_.push_back(std::move(entry));
     }
-    waitingForFirst_ = false;
 }
 
 void StreamQueue::seek(float seconds) {
@@ -149,11 +150,6 @@ void StreamQueue::beginSegment(int64_t sourceFrame) {
 
 void StreamQueue::dropPlayedSegments(int64_t played) {
     while (segments_.size() > 1 && segments_[1].voiceFrame <= played) segments_.pop_front();
-}
-
-bool StreamQueue::waitingForFirst() {
-    MutexLock lock(queueMutex_);
-    return waitingForFirst_;
 }
 
 int StreamQueue::fetchBlocks(int* type) {
@@ -273,11 +269,7 @@ int StreamQueue::run() {
         // One voice carries up to 8 channels, so a chain here is always a single voice fed
         // interleaved frames.
         const int wantedFrames = wanted * 8 / bits / channels_;
-        int frames = fill(block_.get(), wantedFrames, type);
-        while (frames == 0 && waitingForFirst()) {
-            sleepMs(10);
-            frames = fill(block_.get(), wantedFrames, type);
-        }
+        const int frames = fill(block_.get(), wantedFrames, type);
         if (frames == 0 && silentLoop_) {
             unregister();
             break;
@@ -286,7 +278,6 @@ int StreamQueue::run() {
         submitBlocks(block_.get(), samples * bits / 8);
         if (samples == 0) logInfo(engineLog, "QPBC: got EOF and no EOF lock, signalling end of stream\n");
     }
-    while (waitingForFirst()) sleepMs(10);
     logInfo(engineLog, "QPBC break due to stream stop\n");
     return 0;
 }

@@ -22,14 +22,17 @@ class SoundLoader;
 
 class StreamQueue final : public Thread {
 public:
-    // Makes a queue, registers it as the stream queue of the handle's first voice (when the
-    // handle resolves) and starts its thread, which waits for the first enqueue. Null when the
-    // system refuses the thread: nothing would feed the voice, so its stream is ended at once,
-    // as one with nothing to play, and the queue is gone.
-    static StreamQueue* open(VoiceHandle handle, int channels, int rate);
+    // Makes a queue holding a clone of loader (as enqueue queues it), registers it as the
+    // stream queue of the handle's first voice (when the handle resolves) and starts its
+    // thread. The sound is queued before the thread starts, so its first read always finds it.
+    // Null when the system refuses the thread: nothing would feed the voice, so its stream is
+    // ended at once, as one with nothing to play, and the queue is gone. Otherwise the queue
+    // may already have ended (and be gone) by the time this returns, when its voice has.
+    static StreamQueue* open(VoiceHandle handle, int channels, int rate, SoundLoader* loader, int64_t frames,
+                             float startSeconds, bool loop);
 
     // Queues a clone of loader, a sound of frames frames (-1 when unknown), starting at
-    // startSeconds; the caller keeps its loader.
+    // startSeconds, to play after those queued; the caller keeps its loader.
     void enqueue(SoundLoader* loader, int64_t frames, float startSeconds, bool loop);
     // Moves the front loader to a time before the thread's next read. NaN and times before
     // the start go to the start, +inf and times past the end to the end.
@@ -76,14 +79,12 @@ private:
     void submitBlocks(const uint8_t* block, int bytes);
     // Lets go of the voice without ending its stream (see silentLoop_).
     void unregister();
-    bool waitingForFirst();
 
     Mutex queueMutex_;
     int channels_;
     int rate_;
     int64_t readFrames_ = 0;  // frames read for the voice since the stream started
     std::deque<Segment> segments_;  // in voice-frame order
-    bool waitingForFirst_ = true;
     std::deque<Entry> queue_;
     VoiceHandle handle_;
     std::unique_ptr<uint8_t[]> block_;

@@ -279,6 +279,24 @@ TEST_F(StreamTest, TheEndOfTheStreamEndsTheVoiceAndTheThread) {
     EXPECT_TRUE(source->discontinuity);
 }
 
+// The sound is the queue's before its thread first reads: a thread that found its queue still
+// empty and the sound queued just after took the empty read for the end of the stream, and the
+// voice ended having played nothing. Many short starts in a row each play their sound whole.
+TEST_F(StreamTest, EveryStartedStreamPlaysItsSoundWhole) {
+    const std::vector<int16_t> samples = ramp(3000);
+    for (int run = 0; run < 40; ++run) {
+        SCOPED_TRACE(run);
+        start(samples, 22050, 0.0f, false);
+        ASSERT_TRUE(waitFor([&] {
+            fake->consume(source);
+            int index = -1;
+            return voiceByHandle(handle, &index) == nullptr;
+        }));
+        ASSERT_EQ(streamed(), samples);
+        TearDown();
+    }
+}
+
 TEST_F(StreamTest, StoppingTheVoiceEndsTheThreadWithinOnePass) {
     testing::internal::CaptureStdout();
     start(ramp(20 * 22050), 22050, 0.0f, false);

@@ -469,7 +469,9 @@ TEST(MixOutput, APlacedSurroundSoundKeepsItsChannelsOnTheirOwnSpeakers) {
     for (const int own : {0, 1, 4, 5}) {
         EXPECT_GT(toneAmplitude(quantum, own, toneOf(own)), 0.005f) << "channel " << own;
         for (int output = 0; output < 8; ++output) {
-            if (output != own) EXPECT_LT(toneAmplitude(quantum, output, toneOf(own)), 1e-4f) << own << " on " << output;
+            if (output != own) {
+                EXPECT_LT(toneAmplitude(quantum, output, toneOf(own)), 1e-4f) << own << " on " << output;
+            }
         }
     }
     for (const int folded : {2, 3}) {
