@@ -538,6 +538,7 @@ void FramePipeline::renderFrame(const ViewRect& scene, const ViewRect& overlay) 
     runHook(&RenderEffect::postProcess);
     dx9Context->setCullMode(kCullClockwise);
     if (hdrResolve_) drawHdrToLdr();
+    clearWindowBands(scene);
 
     // 23-24: debug lines and the 2D overlay.
     setViewport(overlay);
@@ -701,6 +702,25 @@ void FramePipeline::colorPass() {
     }
     endScene();
     dx9Context->setAlphaTest(AlphaTestState{});
+}
+
+void FramePipeline::clearWindowBands(const ViewRect& scene) {
+    // Around a letterboxed view no pass of this frame draws into the window, which would show
+    // whatever its targets held before: an earlier frame's picture, or what the driver's memory
+    // held when the window's targets were made. A texture's owner may keep its own picture
+    // around the view, so only a window is cleared there.
+    if (targetIsTexture_) return;
+    const auto width = static_cast<int32_t>(width_), height = static_cast<int32_t>(height_);
+    const int32_t x0 = std::clamp(scene.x0, 0, width), x1 = std::clamp(scene.x1, x0, width);
+    const int32_t y0 = std::clamp(scene.y0, 0, height), y1 = std::clamp(scene.y1, y0, height);
+    const ViewRect bands[] = {{0, 0, width, y0}, {0, y1, width, height}, {0, y0, x0, y1}, {x1, y0, width, y1}};
+    bind(surfaceOf(targets_->depth), targets_->finalColor);
+    dx9Context->setColorWriteMask(15);
+    for (const ViewRect& band : bands) {
+        if (band.x1 <= band.x0 || band.y1 <= band.y0) continue;
+        setViewport(band);
+        dx9Context->clear(true, false, false, 0xFF000000u, 1.0f, 0);
+    }
 }
 
 void FramePipeline::drawHdrToLdr() {

@@ -135,6 +135,8 @@ private:
     // passes would leave anything else on the screen).
     [[nodiscard]] bool overlayOnly(const ViewRect& scene) const;
     void drawOverlayOnly(const ViewRect& overlay);
+    // Paints a window black around the scene's viewport.
+    void clearWindowBands(const ViewRect& scene);
     void drawAmbient();
     void colorPass();
     void drawHdrToLdr();

@@ -1,7 +1,7 @@
 // Windows of the sizes a player may set, from one pixel up and of every shape, drawn by the
 // renderer with every post effect on and the view letterboxed as the engine letterboxes it, the
 // window resized from one size to the next between frames: no pass leaves a value that is not
-// a number, the view is drawn and the bands beside or above it stay black.
+// a number, the view is drawn and the bands beside or above it are black.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,13 +20,6 @@ namespace {
 namespace Gpu = Tolm::Gpu;
 
 using WindowSizeFrameTest = OwnContextTest;
-
-// A band pixel next to a view a few pixels across may take a trace of the view's colour (up to
-// 4 of 255 seen, as the exposure has settled), where the effects' reduced targets round the view
-// outwards; anything brighter is the band drawn.
-bool nearBlack(uint32_t rgb) {
-    return ((rgb >> 16) & 0xFF) <= 8 && ((rgb >> 8) & 0xFF) <= 8 && (rgb & 0xFF) <= 8;
-}
 
 TEST_F(WindowSizeFrameTest, EveryEffectDrawsTinyAndLetterboxedWindows) {
     IRender* render = createRender(params_);
@@ -100,7 +93,7 @@ TEST_F(WindowSizeFrameTest, EveryEffectDrawsTinyAndLetterboxedWindows) {
                 if (inView)
                     ASSERT_NE(rgb, 0u) << "pixel " << px << ", " << py << " of the view is black";
                 else
-                    ASSERT_TRUE(nearBlack(rgb)) << "pixel " << px << ", " << py << " of a band is drawn";
+                    ASSERT_EQ(rgb, 0u) << "pixel " << px << ", " << py << " of a band is drawn";
             }
         }
     }
@@ -108,6 +101,62 @@ TEST_F(WindowSizeFrameTest, EveryEffectDrawsTinyAndLetterboxedWindows) {
     if (queue->locked()) queue->unlockBuffers();
     delete queue;
     for (RenderEffect* effect : effects) delete effect;
+    render->shutdown();
+    delete render;
+    setRender(nullptr);
+    device_ = nullptr;
+}
+
+// A view letterboxed in a window that held a whole picture before (the previous frame's, or what
+// the driver's memory held when the window's targets were made): the bands show none of it.
+TEST_F(WindowSizeFrameTest, TheBandsShowNothingTheWindowHeldBefore) {
+    IRender* render = createRender(params_);
+    ASSERT_NE(render, nullptr);
+    render->takeDeviceThread();
+    device_ = dx9Context->device();
+    RenderWindow* window = render->getWindow(0);
+    RenderQueue* queue = render->createRenderQueue();
+    HookEffect anyEffect;  // a frame with an effect takes every pass, the HDR one included
+    constexpr int32_t kSize = 48;
+    window->resize(kSize, kSize);
+    auto draw = [&](const int32_t (&viewport)[4]) {
+        if (queue->locked()) queue->unlockBuffers();
+        queue->reset();
+        queue->setClearColor(1.0f, 0.75f, 0.5f, 1.0f);
+        queue->setViewport(viewport);
+        const Tolm::Matrix34 camera;
+        const Tolm::Matrix44 projection = Tolm::Matrix44::perspective(1.0f, 1.0f, 1.0f, 100.0f);
+        queue->setCamera(&camera, &projection, nullptr);
+        queue->addEffect(&anyEffect);
+        render->setTargetWindow(window);
+        render->renderQueue(queue);
+    };
+    const struct {
+        const char* name;
+        int32_t viewport[4];
+    } cases[] = {{"BandsAbove", {0, 12, kSize, 36}}, {"BandsBeside", {12, 0, 36, kSize}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t whole[4] = {0, 0, kSize, kSize};
+        draw(whole);
+        draw(c.viewport);
+        const std::vector<uint32_t> picture = readSurface(window->backBuffer());
+        keepPicture(picture, kSize, kSize, (std::string("WindowBands_") + c.name).c_str());
+        for (int32_t py = 0; py < kSize; ++py) {
+            for (int32_t px = 0; px < kSize; ++px) {
+                const uint32_t rgb = picture[static_cast<size_t>(py * kSize + px)] & 0xFFFFFF;
+                const bool inView =
+                    px >= c.viewport[0] && px < c.viewport[2] && py >= c.viewport[1] && py < c.viewport[3];
+                if (inView)
+                    ASSERT_NE(rgb, 0u) << "pixel " << px << ", " << py << " of the view is black";
+                else
+                    ASSERT_EQ(rgb, 0u) << "pixel " << px << ", " << py << " of a band shows the picture before";
+            }
+        }
+    }
+
+    if (queue->locked()) queue->unlockBuffers();
+    delete queue;
     render->shutdown();
     delete render;
     setRender(nullptr);
