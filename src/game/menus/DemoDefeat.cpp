@@ -72,7 +72,7 @@ void DefeatModul::frameUpdate() {
 void DefeatModul::update() {
     if (clicked(layout, u"BTN_RESTART")) {
         Fade::instance()->fadeOut(this, false, kCoverMs);
-        finish(u"RESTART");
+        finish(kResultRestart);
         return;
     }
     if (clicked(layout, u"BTN_END")) {

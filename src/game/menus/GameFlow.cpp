@@ -144,7 +144,7 @@ void menuManagerModul::update() {
         if (state == kStateMissionDebrif) runMissionDebrif();
         if (state == kStatePlay) runPlay();
     }
-    finish(u"bye");
+    finish(kResultBye);
 }
 
 void menuManagerModul::runMainScreen() {

@@ -14,6 +14,7 @@
 #include "game/shell/GuiState.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 #include "input/Input.h"
 
@@ -140,7 +141,7 @@ void HallOfFameModul::frameUpdate() {
 void HallOfFameModul::update() {
     if (clicked(layout, u"BTN_BACK")) {
         Fade::instance()->fadeOut(this, false, kCoverMs);
-        finish(u"EXIT");
+        finish(kResultExit);
         return;
     }
     // The edges are taken against the previous tick, not the previous poll of the pads: two

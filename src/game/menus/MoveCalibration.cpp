@@ -96,7 +96,7 @@ void moveCalibrationModul::update() {
     const PlayerControls& controls = *PlayerControls::instance();
     if (controls.deviceBinding(player).device != deviceIndex) {
         Fade::instance()->fadeOut(this, false, 500);
-        finish(u"NO CONTROLLER");
+        finish(kResultNoController);
         return;
     }
     if (phase == 0 && started == 0 && Tolm::inputFloat(deviceIndex, kReadyValue) != 0.0f) started = 1;

@@ -4,6 +4,7 @@
 #include "game/gui/guiButton.h"
 #include "game/gui/guiLabel.h"
 #include "game/shell/Localisation.h"
+#include "game/shell/ScreenResults.h"
 #include "game/state/GameState.h"
 
 namespace {
@@ -43,7 +44,7 @@ void SecretCodeModul::update() {
         return;
     }
     if (layout.allHidden()) {
-        finish(u"EXIT");
+        finish(kResultExit);
         return;
     }
     layout.updateAll();

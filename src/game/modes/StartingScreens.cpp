@@ -112,7 +112,7 @@ void StandInMenuManager::update() {
     Tolm::WString result = table.showLoading("INGAME", {&level});
     if (table.levelLoadFailed()) {
         std::printf("Mission %d could not be loaded: %s\n", missionId + 1, level.loadErrorMessage().c_str());
-        result = u"LOAD_FAILED";
+        result = kResultLoadFailed;
     } else if (result == kResultLoadSuccessful) {
         result = level.play(false, this);
         while ((result == kResultDefeat || result == kResultCannotKillDefeat) && Level::Level::checkpointSaved() &&

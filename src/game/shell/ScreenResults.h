@@ -39,6 +39,16 @@ inline constexpr char16_t kResultReloadScript[] = u"RealoadSCR";
 inline constexpr char16_t kResultReloadAll[] = u"RealoadALL";
 // The demo's debriefing: its hall of fame.
 inline constexpr char16_t kResultHighScores[] = u"HS";
+// The demo's defeat screen: the demo's mission once more (or END).
+inline constexpr char16_t kResultRestart[] = u"RESTART";
+// The hall of fame run on its own, and the secret codes: closed.
+inline constexpr char16_t kResultExit[] = u"EXIT";
+// The calibration: the player's device went away.
+inline constexpr char16_t kResultNoController[] = u"NO CONTROLLER";
+// The start's loading screens: the first level could not be loaded.
+inline constexpr char16_t kResultLoadFailed[] = u"LOAD_FAILED";
+// The game flow itself, as the game leaves.
+inline constexpr char16_t kResultBye[] = u"bye";
 
 // The pop-up's answers: the button taken.
 inline constexpr char16_t kAnswerLeft[] = u"LEFT";

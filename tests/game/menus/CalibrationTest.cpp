@@ -191,7 +191,7 @@ TEST_F(Calibration, ADeviceChangeEndsAfterTheFadeAndTheListenedPlayersAreRestore
                 musicPausedAfter = SoundManager::instance()->group(kSoundMusic).paused;
                 guiPausedAfter = SoundManager::instance()->group(kSoundGui).paused;
             });
-        EXPECT_EQ(r, u"NO CONTROLLER");
+        EXPECT_EQ(r, kResultNoController);
         EXPECT_EQ(listenedDuring, std::vector<int>{1});
         EXPECT_TRUE(pausedDuring);
         EXPECT_FALSE(musicPausedAfter);

@@ -326,7 +326,7 @@ TEST_F(DemoFlow, ATableThatCannotBeReadOutlivesCtrlDAndAClosedName) {
         })
         .then([] { MenusTest::pressSelect(false); })
         .click(hallOfFame(), u"BTN_BACK");
-    EXPECT_EQ(screen->run(nullptr, true, false), u"EXIT");
+    EXPECT_EQ(screen->run(nullptr, true, false), kResultExit);
     EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
     std::ifstream in(savedTable(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), table) << "neither save wrote over it";
@@ -461,7 +461,7 @@ TEST_F(DemoFlow, TheSelectThatClosesANameHeldOnDoesNotLeave) {
         .then(select(false))
         .then(select(true))
         .then(select(false));
-    EXPECT_EQ(screen->run(nullptr, true, false), u"EXIT");
+    EXPECT_EQ(screen->run(nullptr, true, false), kResultExit);
     EXPECT_FALSE(leftWhileHeld) << "the select that closed the name left the screen";
     EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
 }
@@ -562,7 +562,7 @@ TEST_F(HallOfFamePads, APlacedPlayerWhosePadIsUnpluggedLeavesWithTheNameItHas) {
         .then([&] { return openEntries() == 1; }, [this] { detach(pads_[0]); })
         .then([&] { return game.players[1].active == 0; }, [] {})
         .click(hallOfFame(), u"BTN_BACK");
-    EXPECT_EQ(screen->run(nullptr, true, false), u"EXIT");
+    EXPECT_EQ(screen->run(nullptr, true, false), kResultExit);
     EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
     EXPECT_TRUE(screen->entries.isEmpty());
     ASSERT_TRUE(std::filesystem::exists(savedTable())) << "the last entry closed and saved the table";
@@ -596,7 +596,7 @@ TEST_F(HallOfFamePads, TheMainPlayersPadLeavingWaitsForAPadAndTheScreenStillEnds
     padSelect(1, [&] { return openEntries() == 2; });
     padSelect(2, [&] { return openEntries() == 1; });
     padClick(2, hallOfFame(), u"BTN_BACK");
-    EXPECT_EQ(screen->run(nullptr, true, false), u"EXIT");
+    EXPECT_EQ(screen->run(nullptr, true, false), kResultExit);
     EXPECT_TRUE(script.done()) << "stopped after step " << script.position();
     EXPECT_EQ(game.mainPlayerIndex, 1);
     const ScoreTable saved = savedCopy();

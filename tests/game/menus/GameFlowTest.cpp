@@ -279,7 +279,7 @@ protected:
         journal.clear();
         menuManagerModul* menus = menuManagerModul::instance();
         menus->load();  // as the start-up's loading screen does
-        EXPECT_EQ(menus->run(nullptr, true, false), u"bye");
+        EXPECT_EQ(menus->run(nullptr, true, false), kResultBye);
     }
     // The journal's lines without those of the screens' own bookkeeping.
     static std::vector<std::string> path() {

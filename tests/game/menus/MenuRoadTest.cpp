@@ -69,7 +69,7 @@ TEST_F(MenuScreenFixture, TheMouseGoesFromTheMainMenuToTheMissionsListAndBack) {
     loadScreen(*mainMenu);
     loadScreen(*missions);
     menus.load();
-    EXPECT_EQ(menus.run(nullptr, true, false), u"bye");
+    EXPECT_EQ(menus.run(nullptr, true, false), kResultBye);
     EXPECT_EQ(mainMenu->runs, 3);
     EXPECT_EQ(missions->runs, 1);
     EXPECT_EQ(hall.runs, 1) << "the hall of fame answers at once";
@@ -128,7 +128,7 @@ TEST_F(MenuScreenFixture, TheMouseOpensTheFirstMissionsBriefingAndComesBack) {
     for (Modul* screen : std::initializer_list<Modul*>{mainMenu.get(), missions.get(), &briefing, &story})
         loadScreen(*screen);
     menus.load();
-    EXPECT_EQ(menus.run(nullptr, true, false), u"bye");
+    EXPECT_EQ(menus.run(nullptr, true, false), kResultBye);
     EXPECT_EQ(missionChosen, 22) << "the first normal mission";
     EXPECT_GT(storyPasses, 0) << "the campaign's opening story";
     EXPECT_GT(briefingPasses, 0);
@@ -218,7 +218,7 @@ TEST_F(MenuScreenFixture, ANewProfileSignedInFromTheMainMenuReachesTheBriefingAn
         }
         steps(pass);
     };
-    EXPECT_EQ(menus.run(nullptr, true, false), u"bye");
+    EXPECT_EQ(menus.run(nullptr, true, false), kResultBye);
     EXPECT_TRUE(script.done()) << "stopped at step " << script.position();
     const PlayerProfile& profile = GameState::instance()->players[0].profile;
     EXPECT_EQ(profile.name, u"TEST");

@@ -537,7 +537,9 @@ TEST_F(LevelSampleMission, AHotSeatRetryGivesEachPlayerItsOwnCheckpoint) {
         EXPECT_EQ(s.restored, turn != 1);
         EXPECT_NEAR(s.clock, turn != 1 ? 6.5f : 0.0f, 0.02f);
         EXPECT_EQ(s.damage, damageBefore[turn]);
-        if (turn != 1) EXPECT_EQ(s.kills, 100 + turn);
+        if (turn != 1) {
+            EXPECT_EQ(s.kills, 100 + turn);
+        }
     }
     EXPECT_EQ(seen[2].firstPlayerScore, 555);
 }
