@@ -21,6 +21,22 @@ namespace Gpu = Tolm::Gpu;
 
 using WindowSizeFrameTest = OwnContextTest;
 
+// Every pixel of the view drawn (not black), every pixel around it black.
+::testing::AssertionResult viewDrawnAndBandsBlack(const std::vector<uint32_t>& picture, int32_t width, int32_t height,
+                                                  const int32_t (&viewport)[4]) {
+    for (int32_t py = 0; py < height; ++py) {
+        for (int32_t px = 0; px < width; ++px) {
+            const uint32_t rgb = picture[static_cast<size_t>(py * width + px)] & 0xFFFFFF;
+            const bool inView = px >= viewport[0] && px < viewport[2] && py >= viewport[1] && py < viewport[3];
+            if (inView && rgb == 0)
+                return ::testing::AssertionFailure() << "pixel " << px << ", " << py << " of the view is black";
+            if (!inView && rgb != 0)
+                return ::testing::AssertionFailure() << "pixel " << px << ", " << py << " of a band is drawn";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(WindowSizeFrameTest, EveryEffectDrawsTinyAndLetterboxedWindows) {
     IRender* render = createRender(params_);
     ASSERT_NE(render, nullptr);
@@ -86,16 +102,7 @@ TEST_F(WindowSizeFrameTest, EveryEffectDrawsTinyAndLetterboxedWindows) {
 
         const std::vector<uint32_t> picture = readSurface(window->backBuffer());
         keepPicture(picture, static_cast<uint32_t>(size.width), static_cast<uint32_t>(size.height), name.c_str());
-        for (int32_t py = 0; py < size.height; ++py) {
-            for (int32_t px = 0; px < size.width; ++px) {
-                const uint32_t rgb = picture[static_cast<size_t>(py * size.width + px)] & 0xFFFFFF;
-                const bool inView = px >= viewport[0] && px < viewport[2] && py >= viewport[1] && py < viewport[3];
-                if (inView)
-                    ASSERT_NE(rgb, 0u) << "pixel " << px << ", " << py << " of the view is black";
-                else
-                    ASSERT_EQ(rgb, 0u) << "pixel " << px << ", " << py << " of a band is drawn";
-            }
-        }
+        ASSERT_TRUE(viewDrawnAndBandsBlack(picture, size.width, size.height, viewport));
     }
 
     if (queue->locked()) queue->unlockBuffers();
@@ -142,17 +149,7 @@ TEST_F(WindowSizeFrameTest, TheBandsShowNothingTheWindowHeldBefore) {
         draw(c.viewport);
         const std::vector<uint32_t> picture = readSurface(window->backBuffer());
         keepPicture(picture, kSize, kSize, (std::string("WindowBands_") + c.name).c_str());
-        for (int32_t py = 0; py < kSize; ++py) {
-            for (int32_t px = 0; px < kSize; ++px) {
-                const uint32_t rgb = picture[static_cast<size_t>(py * kSize + px)] & 0xFFFFFF;
-                const bool inView =
-                    px >= c.viewport[0] && px < c.viewport[2] && py >= c.viewport[1] && py < c.viewport[3];
-                if (inView)
-                    ASSERT_NE(rgb, 0u) << "pixel " << px << ", " << py << " of the view is black";
-                else
-                    ASSERT_EQ(rgb, 0u) << "pixel " << px << ", " << py << " of a band shows the picture before";
-            }
-        }
+        ASSERT_TRUE(viewDrawnAndBandsBlack(picture, kSize, kSize, c.viewport));
     }
 
     if (queue->locked()) queue->unlockBuffers();
