@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "render/CreateRender.h"
+#include "render/DX9Context.h"
 #include "render/DeferredRelease.h"
 #include "render/image/PngFile.h"
 #include "render/RenderTexture.h"
@@ -72,6 +74,29 @@ void OwnContextTest::SetUp() {
     delete dx9Context;
     dx9Context = nullptr;
     device_ = nullptr;
+}
+
+OwnContextTest::OwnRender OwnContextTest::openRender() {
+    OwnRender own;
+    own.render = createRender(params_);
+    EXPECT_NE(own.render, nullptr);
+    if (own.render == nullptr) return own;
+    own.render->takeDeviceThread();
+    device_ = dx9Context->device();
+    own.window = own.render->getWindow(0);
+    own.queue = own.render->createRenderQueue();
+    return own;
+}
+
+void OwnContextTest::closeRender(OwnRender& own, const std::vector<RenderEffect*>& effects) {
+    if (own.queue != nullptr && own.queue->locked()) own.queue->unlockBuffers();
+    delete own.queue;
+    for (RenderEffect* effect : effects) delete effect;
+    if (own.render != nullptr) own.render->shutdown();
+    delete own.render;
+    setRender(nullptr);
+    device_ = nullptr;
+    own = {};
 }
 
 void FrameTest::SetUp() {

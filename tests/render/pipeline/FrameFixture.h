@@ -9,6 +9,8 @@
 
 #include "PipelineFixture.h"
 #include "loader/Records.h"
+#include "render/IRender.h"
+#include "render/RenderWindow.h"
 #include "render/RenderMesh.h"
 #include "render/effects/RenderEffect.h"
 #include "render/materials/Material.h"
@@ -38,6 +40,18 @@ public:
 class OwnContextTest : public PipelineTest {
 protected:
     void SetUp() override;
+
+    // The renderer from its factory, its device taken by this thread, with window 0 and one
+    // queue. Null members when the factory failed (a failure is recorded).
+    struct OwnRender {
+        IRender* render = nullptr;
+        RenderWindow* window = nullptr;
+        RenderQueue* queue = nullptr;
+    };
+    OwnRender openRender();
+    // Deletes the queue, then the effects it drew (which release their targets through the
+    // renderer), and shuts the renderer down.
+    void closeRender(OwnRender& own, const std::vector<RenderEffect*>& effects = {});
 };
 
 class FrameTest : public PipelineTest {

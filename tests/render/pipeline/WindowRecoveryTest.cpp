@@ -24,12 +24,11 @@ TEST_F(WindowRecoveryTest, FramesDuringAFailedResetLeaveTheWindowDrawableOnceThe
     };
     for (const Case& c : {Case{"reset", false, kSize, kSize}, Case{"resize", true, 48, 32}}) {
         SCOPED_TRACE(c.name);
-        IRender* render = createRender(params_);
-        ASSERT_NE(render, nullptr);
-        render->takeDeviceThread();
-        device_ = dx9Context->device();
-        RenderWindow* window = render->getWindow(0);
-        RenderQueue* queue = render->createRenderQueue();
+        OwnRender own = openRender();
+        ASSERT_NE(own.render, nullptr);
+        IRender* render = own.render;
+        RenderWindow* window = own.window;
+        RenderQueue* queue = own.queue;
         RenderEffect* glow = render->createEffect("Glow");
         const int32_t whole[4] = {0, 0, c.width, c.height};
         const auto frame = [&] {
@@ -68,13 +67,7 @@ TEST_F(WindowRecoveryTest, FramesDuringAFailedResetLeaveTheWindowDrawableOnceThe
             }
         }
 
-        if (queue->locked()) queue->unlockBuffers();
-        delete queue;
-        delete glow;
-        render->shutdown();
-        delete render;
-        setRender(nullptr);
-        device_ = nullptr;
+        closeRender(own, {glow});
     }
 }
 
@@ -82,12 +75,11 @@ TEST_F(WindowRecoveryTest, FramesDuringAFailedResetLeaveTheWindowDrawableOnceThe
 // locked again for the next fill. The locks taken while the device was lost got no buffer; the
 // first frames after the device is back must still draw the quads filled into them.
 TEST_F(WindowRecoveryTest, QuadsFilledRightAfterARecoveredFailedResetAreDrawn) {
-    IRender* render = createRender(params_);
-    ASSERT_NE(render, nullptr);
-    render->takeDeviceThread();
-    device_ = dx9Context->device();
-    RenderWindow* window = render->getWindow(0);
-    RenderQueue* queue = render->createRenderQueue();
+    OwnRender own = openRender();
+    ASSERT_NE(own.render, nullptr);
+    IRender* render = own.render;
+    RenderWindow* window = own.window;
+    RenderQueue* queue = own.queue;
     RenderTexture* white = solidTexture(0xFFFFFFFF);
     const int32_t whole[4] = {0, 0, kSize, kSize};
     const Tolm::Matrix34 view;
@@ -136,13 +128,8 @@ TEST_F(WindowRecoveryTest, QuadsFilledRightAfterARecoveredFailedResetAreDrawn) {
         EXPECT_EQ(differing, 0) << "pixels that differ from the frame before the reset";
     }
 
-    if (queue->locked()) queue->unlockBuffers();
-    delete queue;
     deferredRelease(white);
-    render->shutdown();
-    delete render;
-    setRender(nullptr);
-    device_ = nullptr;
+    closeRender(own);
 }
 
 }  // namespace

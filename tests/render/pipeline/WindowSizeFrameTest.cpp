@@ -38,12 +38,11 @@ using WindowSizeFrameTest = OwnContextTest;
 }
 
 TEST_F(WindowSizeFrameTest, EveryEffectDrawsTinyAndLetterboxedWindows) {
-    IRender* render = createRender(params_);
-    ASSERT_NE(render, nullptr);
-    render->takeDeviceThread();
-    device_ = dx9Context->device();
-    RenderWindow* window = render->getWindow(0);
-    RenderQueue* queue = render->createRenderQueue();
+    OwnRender own = openRender();
+    ASSERT_NE(own.render, nullptr);
+    IRender* render = own.render;
+    RenderWindow* window = own.window;
+    RenderQueue* queue = own.queue;
     std::vector<RenderEffect*> effects;
     for (const char* name : {"Fog", "SSAO", "Glow", "Blur", "MotionBlur", "MotionBlur2", "ColorCorrection", "DepthOfField"})
         effects.push_back(render->createEffect(name));
@@ -105,24 +104,17 @@ TEST_F(WindowSizeFrameTest, EveryEffectDrawsTinyAndLetterboxedWindows) {
         ASSERT_TRUE(viewDrawnAndBandsBlack(picture, size.width, size.height, viewport));
     }
 
-    if (queue->locked()) queue->unlockBuffers();
-    delete queue;
-    for (RenderEffect* effect : effects) delete effect;
-    render->shutdown();
-    delete render;
-    setRender(nullptr);
-    device_ = nullptr;
+    closeRender(own, effects);
 }
 
 // A view letterboxed in a window that held a whole picture before (the previous frame's, or what
 // the driver's memory held when the window's targets were made): the bands show none of it.
 TEST_F(WindowSizeFrameTest, TheBandsShowNothingTheWindowHeldBefore) {
-    IRender* render = createRender(params_);
-    ASSERT_NE(render, nullptr);
-    render->takeDeviceThread();
-    device_ = dx9Context->device();
-    RenderWindow* window = render->getWindow(0);
-    RenderQueue* queue = render->createRenderQueue();
+    OwnRender own = openRender();
+    ASSERT_NE(own.render, nullptr);
+    IRender* render = own.render;
+    RenderWindow* window = own.window;
+    RenderQueue* queue = own.queue;
     HookEffect anyEffect;  // a frame with an effect takes every pass, the HDR one included
     constexpr int32_t kSize = 48;
     window->resize(kSize, kSize);
@@ -152,12 +144,7 @@ TEST_F(WindowSizeFrameTest, TheBandsShowNothingTheWindowHeldBefore) {
         ASSERT_TRUE(viewDrawnAndBandsBlack(picture, kSize, kSize, c.viewport));
     }
 
-    if (queue->locked()) queue->unlockBuffers();
-    delete queue;
-    render->shutdown();
-    delete render;
-    setRender(nullptr);
-    device_ = nullptr;
+    closeRender(own);
 }
 
 }  // namespace
