@@ -63,8 +63,11 @@ void presentTask(void*) {
 void resetTask(void*) { engine.render->reset(); }
 
 // The runner's last task: what the engine made, and what frames no longer in flight still
-// park, goes before the device it lives on.
+// park, goes before the device it lives on. Only the thread that holds the device may release
+// anything on it, and before the first frame nobody does (the main thread made it and let it
+// go): whoever shuts down takes it first, which changes nothing for a runner that holds it.
 void shutdownTask(void* whiteTexture) {
+    engine.render->takeDeviceThread();
     Tolm_render::deferredRelease(static_cast<Tolm_render::IRenderTexture*>(whiteTexture));
     delete engine.fillQueue;
     delete engine.secondQueue;

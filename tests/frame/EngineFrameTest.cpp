@@ -100,8 +100,11 @@ TEST_F(EngineFrames, StartMakesTheRendererFromTheFlagWordAndTheWhiteTexture) {
         // Engine format 1, 2D, flags 14 (CPU-writable, one level, gamma-coded), 1 x 1; one white pixel.
         EXPECT_EQ(calls[1].value, 1 * 10000 + 1 * 1000 + 14 * 10 + 1);
         EXPECT_EQ(calls[2].value, 0xFFFFFFFFu);
+        // Shut down before any frame: the runner takes the device the main thread made first.
         engine.shutdown();
-        EXPECT_EQ(namesOf(fake_->journal.take()), std::vector<std::string>{"shutdown"});
+        const std::vector<Call> shutdownCalls = fake_->journal.take();
+        ASSERT_EQ(namesOf(shutdownCalls), (std::vector<std::string>{"takeDevice", "shutdown"}));
+        EXPECT_EQ(shutdownCalls[1].thread, shutdownCalls[0].thread);
     }
 }
 
@@ -125,9 +128,13 @@ TEST_F(EngineFrames, StartFailsCleanlyWhenItsWorkerThreadsCannotStart) {
     EXPECT_EQ(engine.render, nullptr);
     EXPECT_FALSE(Tolm::deviceTaskRunner.started());
     EXPECT_FALSE(Tolm::frameTaskRunner.started());
-    const std::vector<std::string> calls = namesOf(fake_->journal.take());
+    const std::vector<Call> calls = fake_->journal.take();
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back(), "shutdown");
+    EXPECT_EQ(calls.back().name, "shutdown");
+    // The main thread shuts down in the runner's stead, and takes the device to do it.
+    const Call* taken = find(calls, "takeDevice");
+    ASSERT_NE(taken, nullptr) << "shut down by a thread that did not hold the device";
+    EXPECT_EQ(taken->thread, calls.back().thread);
 }
 
 // One frame of the table: the view's fade, the end flags, and what the frame must show.
