@@ -45,12 +45,17 @@ OnCameraDescription readOnCameraDescription(const std::vector<std::string>& line
         const std::string& line = lines[i];
         const int lineNumber = static_cast<int>(i) + 1;
         bool phase = false;
+        bool reported = false;
+        // Every phase a line names reads the same pair; a bad one is reported once for the line.
         const auto readPhase = [&](const char* key, bool& has, float out[2]) {
             if (line.find(key) == std::string::npos) return;
             phase = true;
             const PairRead read = readPair(line, out);
             has |= read == PairRead::Read;
-            if (read == PairRead::NotFinite) d.problems.push_back({lineNumber, "a phase needs two finite frames"});
+            if (read == PairRead::NotFinite && !reported) {
+                d.problems.push_back({lineNumber, "a phase needs two finite frames"});
+                reported = true;
+            }
         };
         readPhase("Apear:", d.hasAppear, d.appear);
         readPhase("Loop:", d.hasLoop, d.loop);

@@ -27,6 +27,8 @@ TEST(OnCameraDescription, PhaseLinesAndBindings) {
         {"no colon is ignored", {"just text", ""}, {}, 0, 0},
         {"short binding is skipped", {"gun: sparks, 1.0, 2.0", "gun: sparks"}, {}, 0, 2},
         {"a phase line binds nothing", {"node: Loop: 1, 2"}, {}, 0, 0},
+        // Every phase named reads the same pair, after the line's first colon.
+        {"a line of two phases and no finite pair is reported once", {"Apear: 1e39, 1 Loop: 10"}, {}, 0, 1},
         // A scale of NaN or an infinity would put NaN into every particle of the emitter.
         {"binding numbers must be finite",
          {"gun: sparks, nan, 1, 1", "gun: sparks, 1, inf, 1", "gun: sparks, 1, 1, -inf, x", "gun: sparks, 1, 1, 1e39"},
