@@ -120,14 +120,15 @@ protected:
         return loaded ? &image : nullptr;
     }
 
-    std::vector<uint32_t> frame() {
+    std::vector<uint32_t> frame() { return frame(kWidth, kHeight); }
+    std::vector<uint32_t> frame(int32_t width, int32_t height) {
         queue_->reset();
         queue_->setClearColor(0.35f, 0.5f, 0.65f, 1.0f);
         queue_->setCamera(&Tolm::engine.viewMatrix, &Tolm::engine.projection, nullptr);
         Tolm::beginSceneFrame(&arena_, queue_);
         level_->render();
         Tolm::endSceneFrame();
-        return drawFrame();
+        return drawFrame(width, height);
     }
 
     // The frame kept as a PNG and compared with its stored picture.
@@ -301,13 +302,7 @@ TEST_F(LevelFrames, TheLetterboxBandsReachTheEdgesOfNarrowViews) {
         window_.desc().width = view.width;
         window_.desc().height = view.height;
         Tolm::screenAspect = static_cast<float>(view.width) / static_cast<float>(view.height);
-        queue_->reset();
-        queue_->setClearColor(0.35f, 0.5f, 0.65f, 1.0f);
-        queue_->setCamera(&Tolm::engine.viewMatrix, &Tolm::engine.projection, nullptr);
-        Tolm::beginSceneFrame(&arena_, queue_);
-        level_->render();
-        Tolm::endSceneFrame();
-        const std::vector<uint32_t> whole = drawFrame(view.width, view.height);
+        const std::vector<uint32_t> whole = frame(view.width, view.height);
         std::vector<uint32_t> pixels;
         for (int y = 0; y < view.height; ++y)
             pixels.insert(pixels.end(), whole.begin() + y * kWidth, whole.begin() + y * kWidth + view.width);
