@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "audio/ChannelOrder.h"
 #include "audio/SampleType.h"
+#include "audio/SpeakerFold.h"
 #include "engine/files/FileSystem.h"
 
 namespace Tolm {
@@ -75,6 +77,7 @@ bool OggLoader::testOpen(IFile* file) {
     }
     channels_ = info->channels;
     rate_ = static_cast<int>(info->rate);
+    placedLink_ = 0;
     return true;
 }
 
@@ -134,20 +137,52 @@ int OggLoader::readPlanar(void** buffers, int frames) {
             continue;
         }
         if (got <= 0) break;
-        // A chained stream may change its channel count; channels it lacks read as silence.
+        // A chained stream may change its channel count from one link to the next.
         const vorbis_info* info = ov_info(&decoder_, link);
-        const int have = info ? std::min(info->channels, channels_) : 0;
-        for (int c = 0; c < channels_; ++c) {
-            float* out = static_cast<float*>(buffers[c]) + done;
-            if (c < have) {
-                std::memcpy(out, pcm[c], static_cast<size_t>(got) * sizeof(float));
-            } else {
-                std::fill(out, out + got, 0.0f);
-            }
-        }
+        placeLink(pcm, info ? info->channels : 0, buffers, done, static_cast<int>(got));
         done += static_cast<int>(got);
     }
     return done;
+}
+
+void OggLoader::placeLink(float* const* pcm, int linkChannels, void** buffers, int offset, int frames) {
+    const Speaker* from = vorbisChannelOrder(linkChannels);
+    const Speaker* to = waveChannelOrder(channels_);
+    if (from == nullptr || to == nullptr) {
+        // Orders past 8 channels are the encoder's own: channel for channel, the ones the link
+        // lacks silent.
+        for (int c = 0; c < channels_; ++c) {
+            float* out = static_cast<float*>(buffers[c]) + offset;
+            if (c < linkChannels) {
+                std::memcpy(out, pcm[c], static_cast<size_t>(frames) * sizeof(float));
+            } else {
+                std::fill(out, out + frames, 0.0f);
+            }
+        }
+        return;
+    }
+    if (placedLink_ != linkChannels) {
+        const bool present[kMaxOrderedChannels] = {true, true, true, true, true, true, true, true};
+        placement_.assign(static_cast<size_t>(channels_) * static_cast<size_t>(linkChannels), 0.0f);
+        placeChannels(from, linkChannels, to, present, channels_, placement_.data());
+        placedLink_ = linkChannels;
+    }
+    for (int c = 0; c < channels_; ++c) {
+        float* out = static_cast<float*>(buffers[c]) + offset;
+        const float* gains = placement_.data() + static_cast<size_t>(c) * static_cast<size_t>(linkChannels);
+        const int taken = static_cast<int>(std::count_if(gains, gains + linkChannels, [](float g) { return g != 0.0f; }));
+        const float* whole = std::find(gains, gains + linkChannels, 1.0f);
+        if (taken == 1 && whole != gains + linkChannels) {
+            // The link's channel for this speaker, as decoded.
+            std::memcpy(out, pcm[whole - gains], static_cast<size_t>(frames) * sizeof(float));
+            continue;
+        }
+        std::fill(out, out + frames, 0.0f);
+        for (int k = 0; k < linkChannels; ++k) {
+            if (gains[k] == 0.0f) continue;
+            for (int i = 0; i < frames; ++i) out[i] += gains[k] * pcm[k][i];
+        }
+    }
 }
 
 int64_t OggLoader::tell() {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "TestSounds.h"
 #include "audio/MemSoundLoader.h"
@@ -337,6 +338,67 @@ TEST(OggLoaderTest, AStreamOpenedAgainByNameReadsOnlyAStreamOfTheSameFormat) {
         EXPECT_EQ(formatOf(loader).channels, 1);
         EXPECT_EQ(formatOf(loader).rate, 44100);
         EXPECT_EQ(readAllOgg(loader, 2).empty(), !c.readsAgain);
+    }
+}
+
+// Amplitude of a tone (a whole number of cycles in the window) in one channel of interleaved
+// samples, over frames [from, from + count).
+float toneIn(const std::vector<float>& interleaved, int channels, int channel, int from, int count, float frequency) {
+    double re = 0.0, im = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const double phase = 2.0 * std::numbers::pi * frequency * i / 44100.0;
+        const float v = interleaved[static_cast<size_t>(from + i) * static_cast<size_t>(channels) + static_cast<size_t>(channel)];
+        re += v * std::cos(phase);
+        im += v * std::sin(phase);
+    }
+    return static_cast<float>(2.0 * std::hypot(re, im) / count);
+}
+
+// A chained stream whose later link has other channels than its first: the later link's
+// channels are placed by that link's own channel order onto the stream's speakers. Here a
+// stereo link ("tones", 3 s) and then a 5.1 link (Vorbis order FL C FR RL RR LFE, each with a
+// tone of its own): front left and right stay on their side, centre and LFE fold into both,
+// the rears into their side, all below the stream's full scale.
+TEST(OggLoaderTest, ALaterLinkOfOtherChannelsIsPlacedByItsOwnChannelOrder) {
+    std::vector<uint8_t> bytes = readBytes(soundPath("tones.ogg"));
+    const std::vector<uint8_t> surround = readBytes(soundPath("channels6.ogg"));
+    bytes.insert(bytes.end(), surround.begin(), surround.end());
+    for (bool seekable : {true, false}) {
+        SCOPED_TRACE(seekable ? "seekable" : "stream");
+        OggLoader loader;
+        ASSERT_TRUE(loader.attach(memoryFile(bytes, seekable).release(), true));
+        ASSERT_EQ(formatOf(loader).channels, 2);
+        const std::vector<float> both = readAllOgg(loader, 2);
+        constexpr int kFirst = 3 * 44100, kWindow = 4410;
+        ASSERT_GE(both.size(), static_cast<size_t>(2 * (kFirst + 44100)));
+        // The first link as it was.
+        EXPECT_GT(toneIn(both, 2, 0, 44100, kWindow, 440.0f), 0.1f);
+        EXPECT_LT(toneIn(both, 2, 1, 44100, kWindow, 440.0f), 0.01f);
+        EXPECT_GT(toneIn(both, 2, 1, 44100, kWindow, 550.0f), 0.1f);
+        EXPECT_LT(toneIn(both, 2, 0, 44100, kWindow, 550.0f), 0.01f);
+        // The second link: the tones of its channels in the WAVE order it was made in.
+        const int at = kFirst + 8820;
+        const float frontLeft = toneIn(both, 2, 0, at, kWindow, 600.0f);
+        ASSERT_GT(frontLeft, 0.02f);
+        const float folded = std::sqrt(0.5f) * frontLeft;
+        const struct {
+            const char* speaker;
+            float tone, left, right;
+            float tolerance;  // of frontLeft; the encoder keeps the LFE only roughly
+        } expected[] = {{"front right", 800.0f, 0.0f, frontLeft, 0.1f},
+                        {"centre", 1000.0f, folded, folded, 0.1f},
+                        {"LFE", 200.0f, folded, folded, 0.3f},
+                        {"back left", 1400.0f, folded, 0.0f, 0.1f},
+                        {"back right", 1600.0f, 0.0f, folded, 0.1f}};
+        EXPECT_LT(toneIn(both, 2, 1, at, kWindow, 600.0f), 0.02f * frontLeft);
+        for (const auto& e : expected) {
+            EXPECT_NEAR(toneIn(both, 2, 0, at, kWindow, e.tone), e.left, e.tolerance * frontLeft) << e.speaker;
+            EXPECT_NEAR(toneIn(both, 2, 1, at, kWindow, e.tone), e.right, e.tolerance * frontLeft) << e.speaker;
+        }
+        float peak = 0.0f;
+        for (size_t i = 2 * static_cast<size_t>(kFirst); i < both.size(); ++i) peak = std::max(peak, std::fabs(both[i]));
+        // Every channel of the link at 0.3 of full scale: the fold keeps the sum below it.
+        EXPECT_LT(peak, 0.35f);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -386,60 +388,129 @@ TEST(MixOutput, AnOggCutOrGarbledPartWayPlaysItsIntactPartAndEnds) {
     }
 }
 
-// A sound of 3 to 8 channels, decoded or streamed, is heard whole on the game's stereo
-// speakers: each channel carries a tone of its own; front left and right stay on their side,
-// and the channels the speakers lack fold into the front pair (centre and LFE into both at
-// -3 dB, the left surrounds into the left and the right ones into the right at -3 dB).
-TEST(MixOutput, ASoundOfThreeToEightChannelsIsHeardWholeOnStereoSpeakers) {
-    auto toneOf = [](int channel) { return 600.0f + 200.0f * static_cast<float>(channel); };
+namespace {
+
+// The tone of channel c of the multichannel sounds, in the order of the WAVE default layouts;
+// the Ogg files of tools/sounds carry the same tones (channel 3 the low one).
+float toneOfChannel(int c) { return c == 3 ? 200.0f : 600.0f + 200.0f * static_cast<float>(c); }
+
+// Plays the sound until a quantum that it fills as the one before did (a stream thread that a
+// loaded machine holds back leaves gaps a quantum would be measured across); that quantum.
+std::vector<float> settledQuantum(SoundSystem& mixer, float (*level)(const std::vector<float>&)) {
+    std::vector<float> quantum;
+    float now = 0.0f, before = -1.0f;
+    for (int update = 0; update < 300 && !(now > 0.01f && std::fabs(now - before) < 1e-3f * now); ++update) {
+        mixer.update();
+        // Real time lets the stream thread keep its blocks queued.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        quantum = mixQuantum();
+        before = now;
+        now = level(quantum);
+    }
+    return quantum;
+}
+
+}  // namespace
+
+// A sound of 3 to 8 channels, WAVE or Ogg Vorbis, decoded or streamed, on the game's stereo
+// speakers: every channel is heard where its speaker is, whatever order the file keeps its
+// channels in. Front left and right stay on their side; centre, LFE and back centre fold into
+// both at -3 dB, the left surrounds into the left and the right ones into the right at -3 dB.
+TEST(MixOutput, EachChannelOfAThreeToEightChannelSoundIsHeardWhereItsSpeakerIs) {
+    // Per channel count, where each channel of the WAVE order (FL FR FC LFE BL BR; FL FR FC LFE
+    // BC SL SR for 7; FL FR FC LFE BL BR SL SR for 8) belongs on stereo speakers: L and R alone
+    // on their side, C on both at -3 dB, l and r on the left or right at -3 dB.
+    const char* const places[] = {"LRC", "LRlr", "LRClr", "LRCClr", "LRCCClr", "LRCClrlr"};
     SoundSystem mixer(-4, 100);
     mixer.setListener(Matrix34(), {});
     mixer.setSpeakerLayout(SpeakerLayout::stereo());
     const float folded = std::sqrt(0.5f);
-    for (const int channels : {3, 4, 6, 8}) {
+    for (int channels = 3; channels <= 8; ++channels) {
         std::vector<int16_t> samples;
         for (int i = 0; i < kRate; ++i) {
             for (int c = 0; c < channels; ++c) {
-                const double phase = 2.0 * std::numbers::pi * toneOf(c) * i / kRate;
+                const double phase = 2.0 * std::numbers::pi * toneOfChannel(c) * i / kRate;
                 samples.push_back(static_cast<int16_t>(std::lround(8000.0 * std::sin(phase))));
             }
         }
-        const std::string path = "data/sounds/channels" + std::to_string(channels) + ".wav";
-        writeFile(path, pcmWav(samples, channels, kRate));
-        for (const bool streamed : {false, true}) {
-            SCOPED_TRACE(std::to_string(channels) + (streamed ? " channels, streamed" : " channels, decoded"));
-            std::unique_ptr<IFile> file(FileSystem::instance().open(path, 3));
-            std::unique_ptr<Sound_Buffer> sound(streamed ? SoundSystem::openStreamBuffer(file.get())
-                                                         : SoundSystem::loadBuffer(file.get()));
-            ASSERT_NE(sound, nullptr);
-            ASSERT_EQ(sound->channels(), channels);
-            const SoundHandle h = mixer.play(sound.get(), true, 1, 1.0f);
-            // Until a quantum that the sound fills as the one before did: a stream thread that
-            // a loaded machine holds back leaves gaps a quantum would be measured across.
-            std::vector<float> quantum;
-            float own = 0.0f, before = -1.0f;
-            for (int update = 0; update < 300 && !(own > 0.05f && std::fabs(own - before) < 1e-3f); ++update) {
+        const std::string name = "channels" + std::to_string(channels);
+        writeFile("data/sounds/" + name + ".wav", pcmWav(samples, channels, kRate));
+        std::ifstream ogg(std::string(TOLM_SOUNDS_DIR "/") + name + ".ogg", std::ios::binary);
+        ASSERT_TRUE(ogg.good()) << name;
+        writeFile("data/sounds/" + name + ".ogg",
+                  std::vector<uint8_t>(std::istreambuf_iterator<char>(ogg), std::istreambuf_iterator<char>()));
+        const std::string place = places[channels - 3];
+        for (const char* format : {".wav", ".ogg"}) {
+            // The Ogg's encoding blurs the levels (most its LFE), never the sides.
+            const float tolerance = std::string(format) == ".wav" ? 0.02f : 0.25f;
+            for (const bool streamed : {false, true}) {
+                SCOPED_TRACE(name + format + (streamed ? ", streamed" : ", decoded"));
+                std::unique_ptr<IFile> file(FileSystem::instance().open("data/sounds/" + name + format, 3));
+                std::unique_ptr<Sound_Buffer> sound(streamed ? SoundSystem::openStreamBuffer(file.get())
+                                                             : SoundSystem::loadBuffer(file.get()));
+                ASSERT_NE(sound, nullptr);
+                ASSERT_EQ(sound->channels(), channels);
+                const SoundHandle h = mixer.play(sound.get(), true, 1, 1.0f);
+                const std::vector<float> quantum = settledQuantum(
+                    mixer, [](const std::vector<float>& q) { return toneAmplitude(q, 0, toneOfChannel(0)); });
+                const float own = toneAmplitude(quantum, 0, toneOfChannel(0));
+                ASSERT_GT(own, 0.005f);
+                for (int c = 0; c < channels; ++c) {
+                    const char where = place[static_cast<size_t>(c)];
+                    const float left = where == 'L' ? 1.0f : where == 'C' || where == 'l' ? folded : 0.0f;
+                    const float right = where == 'R' ? 1.0f : where == 'C' || where == 'r' ? folded : 0.0f;
+                    const float heard[2] = {toneAmplitude(quantum, 0, toneOfChannel(c)),
+                                            toneAmplitude(quantum, 1, toneOfChannel(c))};
+                    const float wanted[2] = {left * own, right * own};
+                    for (int side = 0; side < 2; ++side) {
+                        if (wanted[side] == 0.0f) {
+                            EXPECT_LT(heard[side], 0.02f * own) << "channel " << c << " (" << where << ") side " << side;
+                        } else {
+                            EXPECT_NEAR(heard[side], wanted[side], tolerance * wanted[side])
+                                << "channel " << c << " (" << where << ") side " << side;
+                        }
+                    }
+                }
+                mixer.instance(h)->stop();
                 mixer.update();
-                // Real time lets the stream thread keep its blocks queued.
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                quantum = mixQuantum();
-                before = own;
-                own = toneAmplitude(quantum, 0, toneOf(0));
+                EXPECT_TRUE(StreamQueue::waitUntilNoneRun(2000));
             }
-            EXPECT_GT(own, 0.05f);
-            for (int c = 0; c < channels; ++c) {
-                const bool centre = c == 2 || c == 3;
-                const bool left = c == 0 || (c >= 4 && c % 2 == 0);
-                const float scale = c < 2 ? 1.0f : folded;
-                const float expectedLeft = centre || left ? own * scale : 0.0f;
-                const float expectedRight = centre || !left ? own * scale : 0.0f;
-                EXPECT_NEAR(toneAmplitude(quantum, 0, toneOf(c)), expectedLeft, 0.02f * own) << "channel " << c;
-                EXPECT_NEAR(toneAmplitude(quantum, 1, toneOf(c)), expectedRight, 0.02f * own) << "channel " << c;
-            }
-            mixer.instance(h)->stop();
-            mixer.update();
-            EXPECT_TRUE(StreamQueue::waitUntilNoneRun(2000));
         }
+    }
+}
+
+// A sound of 3 to 8 channels, all of them loud at once and in phase, reaches no speaker louder
+// than its loudest channel at that speaker's level (0.7 for a sound that is not placed): a sine
+// at 0.98 of full scale stays below full scale on both sides.
+TEST(MixOutput, AThreeToEightChannelSoundLoudOnEveryChannelStaysWithinItsLoudestChannel) {
+    SoundSystem mixer(-4, 100);
+    mixer.setListener(Matrix34(), {});
+    mixer.setSpeakerLayout(SpeakerLayout::stereo());
+    constexpr float kAmplitude = 0.98f;
+    for (int channels = 2; channels <= 8; ++channels) {
+        const std::string path = "data/sounds/loud" + std::to_string(channels) + ".wav";
+        writeFile(path, sineWav(1000.0f, kAmplitude, 1.0f, channels));
+        SCOPED_TRACE(std::to_string(channels) + " channels");
+        auto sound = loadSound("loud" + std::to_string(channels) + ".wav");
+        ASSERT_NE(sound, nullptr);
+        const SoundHandle h = mixer.play(sound.get(), true, 1, 1.0f);
+        mixer.update();
+        mixQuantum();  // the voice starts inside this one
+        float peaks[2] = {0.0f, 0.0f};
+        for (int quantum = 0; quantum < 5; ++quantum) {
+            const std::vector<float> mixed = mixQuantum();
+            for (size_t i = 0; i < mixed.size(); ++i) {
+                const int side = static_cast<int>(i % static_cast<size_t>(g_capture->channels()));
+                if (side < 2) peaks[side] = std::max(peaks[side], std::fabs(mixed[i]));
+            }
+        }
+        RecordProperty("peak" + std::to_string(channels), std::to_string(peaks[0]));
+        for (const float peak : peaks) {
+            EXPECT_GT(peak, 0.1f);
+            EXPECT_LE(peak, kAmplitude * 0.7f * 1.01f);
+        }
+        mixer.instance(h)->stop();
+        mixer.update();
     }
 }
 
