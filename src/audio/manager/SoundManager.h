@@ -85,11 +85,14 @@ public:
     void fadeToTrack(Tolm::Sound_Buffer* buffer, int fadeMilliseconds, float volume, bool loop, int channel);
     void clearTracks();
     // A checkpoint copy of the channels (0 to kTrackCopies - 1). It keeps its tracks loaded
-    // until it is replaced or the manager goes, even when their category is released
-    // meanwhile. Restoring a channel with a saved track stops both sounds of a cross-fade in
-    // progress and ends the fade.
+    // until it is replaced or forgotten, or the manager goes, even when their category is
+    // released meanwhile. Restoring a channel with a saved track stops both sounds of a
+    // cross-fade in progress and ends the fade.
     void saveTrackState(int copy = 0);
     void restoreTrackState(int copy = 0);
+    // Forgets every checkpoint copy (the checkpoints they were kept for are gone); the tracks
+    // that only the copies kept loaded are freed.
+    void forgetTrackStates();
 
     void resetInstanceLimits();
     // Once per rendered frame: listener from the camera (velocity over the ticks since the
@@ -113,6 +116,8 @@ public:
     SoundHandle nextTrackHandle(int channel) const { return tracks_[channel].next; }
     float trackVolume(int channel) const { return tracks_[channel].fade.volume; }
     Tolm::Sound_Buffer* track(int channel) const { return tracks_[channel].track; }
+    // Tracks unloaded by their category but still kept for a channel or a checkpoint copy.
+    int retainedTrackCount() const { return static_cast<int>(retainedTracks_.size()); }
 
 private:
     struct SavedTrack {

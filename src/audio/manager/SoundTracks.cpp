@@ -80,6 +80,13 @@ void SoundManager::saveTrackState(int copy) {
     dropRetainedTracks();
 }
 
+void SoundManager::forgetTrackStates() {
+    for (TrackChannel& c : tracks_) {
+        for (SavedTrack& saved : c.saved) saved = SavedTrack{};
+    }
+    dropRetainedTracks();
+}
+
 void SoundManager::restoreChannel(TrackChannel& c, int copy, int group, bool applyVolume) {
     const SavedTrack& saved = c.saved[copy];
     const SoundHandle incoming = c.next;

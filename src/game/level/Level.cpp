@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include <utility>
+
 #include "audio/manager/SoundCategory.h"
+#include "audio/manager/SoundManager.h"
 #include "engine/core/FatalAssert.h"
 #include "engine/core/Log.h"
 #include "draw2d/Image.h"
@@ -43,8 +46,17 @@ bool& savedFlag(int index) {
     return saved[index];
 }
 
+// The level whose audio keeps the music and ambient tracks of the saved records.
+Level*& recordsKeeper() {
+    static Level* keeper = nullptr;
+    return keeper;
+}
+
+// The records' tracks go with them: kept, they would hold the level's streamed tracks (each an
+// open file and a decoder) until a later checkpoint saved over them.
 void forgetEveryRecord() {
     for (int index = 0; index < kCheckpointRecords; ++index) savedFlag(index) = false;
+    if (Level* keeper = std::exchange(recordsKeeper(), nullptr)) keeper->audio->forgetTrackStates();
 }
 
 MapCheckpoint saveMap(const ZqMap& map) {
@@ -82,6 +94,7 @@ Level::Level() : audio(&defaultAudio()), hud(&layoutHud), painter(&defaultPainte
 }
 
 Level::~Level() {
+    if (recordsKeeper() == this) recordsKeeper() = nullptr;
     for (OnCameraAsset& asset : onCameraAssets) delete asset.image;
     if (pointerFreezeSource() == &pointerFrozen) bindPointerFreeze(nullptr);
 }
@@ -354,6 +367,7 @@ void Level::saveCheckpoint() {
     savedFlag(index) = true;
     checkpointScenePropsPath = scenePropsPath;
     audio->saveTrackState(index);
+    recordsKeeper() = this;
     checkpointLoopingSounds.clear();
     for (const LoopingSound& sound : loopingSounds) {
         if (!startedSound(sound.handle) || !audio->isPlaying(sound.handle)) continue;
@@ -474,6 +488,10 @@ void Level::unload() {
     for (const ParticleDuration& d : particleDurations()) particles.removeSystem(d.name);
     for (OnCameraAsset& asset : onCameraAssets) delete asset.image;
     onCameraAssets.clear();
+    // The channels would name the level's last tracks, and so keep them loaded, until the next
+    // level clears them; what plays goes on.
+    for (int channel = 0; channel < SoundManager::kTrackChannels; ++channel)
+        audio->fadeToTrack(nullptr, 0, 1.0f, false, channel);
     for (const NamedSound& s : musicSounds) audio->releaseSound(s.sound, kSoundMusic);
     for (const NamedSound& s : ambientSounds) audio->releaseSound(s.sound, kSoundAmbient);
     musicSounds.clear();

@@ -55,6 +55,7 @@ void LevelAudio::releaseSound(Tolm::Sound_Buffer* sound, int category) {
 }
 void LevelAudio::saveTrackState(int record) { SoundManager::instance()->saveTrackState(record); }
 void LevelAudio::restoreTrackState(int record) { SoundManager::instance()->restoreTrackState(record); }
+void LevelAudio::forgetTrackStates() { SoundManager::instance()->forgetTrackStates(); }
 void LevelAudio::resetInstanceLimits() { SoundManager::instance()->resetInstanceLimits(); }
 Tolm::Sound_Buffer* LevelAudio::loadTrack(const std::string& name, int category) {
     return SoundManager::instance()->getSound({name, category, SoundRequest::kStreamed, false});

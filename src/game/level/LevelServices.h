@@ -40,6 +40,8 @@ public:
     // The music and ambient tracks kept in, and brought back from, a checkpoint record.
     virtual void saveTrackState(int record);
     virtual void restoreTrackState(int record);
+    // The checkpoint records are gone: every record's tracks are let go.
+    virtual void forgetTrackStates();
     virtual void resetInstanceLimits();
     // Forgets the track channels' tracks.
     virtual void clearTracks();

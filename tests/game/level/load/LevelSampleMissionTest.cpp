@@ -545,3 +545,64 @@ TEST_F(LevelSampleMission, AHotSeatRetryGivesEachPlayerItsOwnCheckpoint) {
 }
 
 }  // namespace
+
+// A level whose runs saved checkpoints leaves none of its tracks loaded once it ends: the
+// copies of the music and ambient channels kept for its checkpoints go with them, alone and
+// in hot-seat (a copy for each turn).
+class LevelSampleMissionTracks : public LevelSampleMission {
+protected:
+    void expectNoTrackLeftAfterTheEnd(std::initializer_list<int> players) {
+        Tolm_render::NullRender render;
+        loadMission();
+        ASSERT_FALSE(level_->loadError()) << level_->loadErrorMessage();
+        activatePlayers(players);
+        level_->map.sequenced = players.size() > 1;
+        // The mission's music starts at 0; an ambient track joins it before the checkpoint (not the
+        // map's ambient sound, which the map keeps).
+        Level::LevelScriptEvent ambient(3.0f, Level::kEventMusic, 0);
+        std::snprintf(ambient.music.track, sizeof ambient.music.track, "%s", "music60.ogg");
+        ambient.music.ambient = 1;
+        ambient.music.channel = 1;
+        ambient.music.volume = 1.0f;
+        ambient.music.loop = 1;
+        addScriptEvent(ambient);
+        Tolm::Sound_Buffer* ambientTrack = level_->audio->loadTrack("music60.ogg", kSoundAmbient);
+        ASSERT_NE(ambientTrack, nullptr);
+        level_->ambientSounds.push_back({ambientTrack, "music60.ogg"});
+        SoundManager& sound = *SoundManager::instance();
+
+        // Each turn falls once its checkpoint is saved, with both tracks playing.
+        std::vector<int> saved;
+        level_->realScript = true;
+        level_->onUpdate = [&] {
+            Level::Level& l = *level_;
+            // The controls look for devices on every poll; the second player keeps one.
+            PlayerControls::instance()->types[1] = kControlsMouse;
+            l.Level::Level::update();
+            if (l.state != Level::RunState::Rail || !l.isPlayerIn(l.turnPlayer) || l.levelClock < 7.0f) return;
+            if (sound.track(0) != nullptr && sound.track(1) == ambientTrack) saved.push_back(l.turnPlayer);
+            l.playerHurt(l.turnPlayer, -1, true);
+        };
+        EXPECT_EQ(level_->play(false, nullptr), kResultDefeat);
+        ASSERT_EQ(saved, std::vector<int>(players)) << "a turn without both tracks at its checkpoint";
+        ASSERT_TRUE(Level::Level::checkpointSaved());
+
+        // The end, as the game flow has it: every sound stopped, the menu's music, the unload.
+        std::vector<Tolm::Sound_Buffer*> tracks;
+        for (const auto* list : {&level_->musicSounds, &level_->ambientSounds})
+            for (const Level::NamedSound& track : *list) tracks.push_back(track.sound);
+        ASSERT_EQ(tracks.size(), 2u);
+        sound.stopCategories(kSoundAllCategories);
+        level_->unload();
+        for (const int category : {kSoundMusic, kSoundAmbient})
+            for (const SoundManager::SoundEntry& entry : sound.entries(category))
+                EXPECT_EQ(std::count(tracks.begin(), tracks.end(), entry.buffer), 0) << entry.name << " still listed";
+        EXPECT_EQ(sound.retainedTrackCount(), 0) << "tracks of the level still loaded";
+        for (int channel = 0; channel < SoundManager::kTrackChannels; ++channel)
+            EXPECT_EQ(sound.track(channel), nullptr) << "channel " << channel;
+    }
+};
+
+TEST_F(LevelSampleMissionTracks, AloneNoTrackStaysLoadedAfterTheEnd) { expectNoTrackLeftAfterTheEnd({0}); }
+
+TEST_F(LevelSampleMissionTracks, InHotSeatNoTrackStaysLoadedAfterTheEnd) { expectNoTrackLeftAfterTheEnd({0, 1}); }

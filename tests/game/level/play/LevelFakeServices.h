@@ -195,6 +195,7 @@ public:
     void releaseSound(Tolm::Sound_Buffer*, int) override { ++releases; }
     void saveTrackState(int) override { ++trackSaves; }
     void restoreTrackState(int) override { ++trackRestores; }
+    void forgetTrackStates() override { ++trackForgets; }
     void resetInstanceLimits() override { ++limitResets; }
     Tolm::Sound_Buffer* loadTrack(const std::string& name, int) override {
         trackRequests.push_back(name);
@@ -242,7 +243,7 @@ public:
     std::vector<Fade> fades;
     std::map<SoundHandle, float> positions;
     std::map<SoundHandle, Tolm::Vec3> places;
-    int stops = 0, releases = 0, trackSaves = 0, trackRestores = 0, limitResets = 0, trackClears = 0;
+    int stops = 0, releases = 0, trackSaves = 0, trackRestores = 0, trackForgets = 0, limitResets = 0, trackClears = 0;
 
     // The mixer's handles turn negative once a slot's generation fills their high 16 bits.
     void handlesFrom(SoundHandle first) { nextHandle_ = first - 1; }
