@@ -1,8 +1,11 @@
 // The main menu after its intro and the missions list after taking over, drawn from the run
 // folder's sample layouts through the frame pipeline and read back: the shared frame's
-// canvases stand on the showing screen's HELPER_ rectangles, and the pictures are kept.
+// canvases stand on the showing screen's HELPER_ rectangles, the list's rows inside the frame,
+// the save notice off the orange lines, and the pictures are kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "MenuFrameFixture.h"
 #include "draw2d/Image.h"
+#include "engine/strings/WideNarrow.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
@@ -19,10 +23,12 @@
 #include "game/menus/MenuScreens.h"
 #include "game/menus/MissionSummary.h"
 #include "game/menus/MissionsList.h"
+#include "game/profiles/ProfileList.h"
 #include "game/shell/Campaigns.h"
 #include "game/shell/Fonts.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/state/CommonAssets.h"
 #include "game/state/GameState.h"
 #include "scene/SceneFrame.h"
 
@@ -79,6 +85,8 @@ protected:
         menuScreens() = saved_;
         menuPanels() = savedPanels_;
         GameState::instance(true);
+        CommonAssets::instance(true);
+        resetProfileList();
         PlayerControls::instance(true);
         images_.clear();
         clearRecognizersForTests();
@@ -205,6 +213,174 @@ TEST_F(MenuScreensFrame, TheMainMenuAfterItsIntroAndTheMissionsListStandOnTheirF
     const std::vector<uint32_t> listPixels = drawScreen(*missions_, "MissionsList");
     expectFrameOn(missions_->layout);
     EXPECT_GT(lit(listPixels), kScreenWidth * kScreenHeight / 2) << picture_;
+}
+
+// A screen no wider than 16:9: its pixels for the screen units the layouts' rectangles are
+// given in (x from -aspect to aspect, y from -1 to 1), and the 16:9 picture across its whole
+// width, with black bands above and below on a taller screen.
+struct PictureGrid {
+    int width;
+    int height;
+    float aspect() const { return static_cast<float>(width) / static_cast<float>(height); }
+    int column(float x) const { return static_cast<int>((x / aspect() + 1.0f) * 0.5f * static_cast<float>(width)); }
+    int row(float y) const { return static_cast<int>((y + 1.0f) * 0.5f * static_cast<float>(height)); }
+    int band() const { return (height - width * 9 / 16) / 2; }
+    // A row of the picture's layout of 1920 x 1080.
+    int layoutRow(int y) const { return band() + y * (height - 2 * band()) / 1080; }
+};
+
+// The lines' orange as drawn, about (134, 90, 13), and the letters' white, anti-aliased.
+bool orange(uint32_t p) {
+    const int r = channel(p, 16), g = channel(p, 8), b = channel(p, 0);
+    return r >= 0x60 && g * 10 >= r * 5 && g * 10 <= r * 8 && b * 10 <= r * 3;
+}
+bool white(uint32_t p) { return channel(p, 16) >= 0xA0 && channel(p, 8) >= 0xA0 && channel(p, 0) >= 0xA0; }
+
+// The save notice keeps off the orange lines at the top of the picture (the top panel's edge,
+// the frame's guide line): in the columns from its text's left to its icon's right, down to the
+// frame's guide line and a little below, no row that holds a letter or the icon's light face is
+// one of those lines.
+void expectNoticeOffTheOrangeLines(const std::vector<uint32_t>& pixels, const PictureGrid& grid,
+                                   const Tolm::Rect& textRect, const Tolm::Rect& iconRect, const std::string& picture) {
+    const int left = std::max(grid.column(textRect.x), 0);
+    const int right = std::min(grid.column(iconRect.x + iconRect.width), grid.width);
+    ASSERT_LT(left, right) << picture;
+    std::vector<int> lines, letters;
+    for (int y = grid.band(); y < grid.layoutRow(200); ++y) {
+        int orangeCount = 0, whiteCount = 0;
+        for (int x = left; x < right; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(grid.width) + static_cast<size_t>(x)];
+            orangeCount += orange(p) ? 1 : 0;
+            whiteCount += white(p) ? 1 : 0;
+        }
+        if (orangeCount * 5 >= (right - left) * 2) lines.push_back(y);
+        if (whiteCount > 0) letters.push_back(y);
+    }
+    ASSERT_GE(lines.size(), 2u) << "the panel's edge and the guide line in " << picture;
+    ASSERT_FALSE(letters.empty()) << "no notice in " << picture;
+    std::vector<int> crossed;
+    std::set_intersection(letters.begin(), letters.end(), lines.begin(), lines.end(), std::back_inserter(crossed));
+    EXPECT_TRUE(crossed.empty()) << "letters from row " << letters.front() << " to " << letters.back() << " cross "
+                                 << crossed.size() << " rows of orange line from row "
+                                 << (crossed.empty() ? 0 : crossed.front()) << " in " << picture;
+}
+
+// The notice that follows a saved profile, over the main menu and over the mission summary, at
+// the two window sizes a player meets most.
+TEST_F(MenuScreensFrame, TheSaveNoticeKeepsOffTheOrangeLines) {
+    GameState& game = *GameState::instance();
+    game.players[0].profile.slot = 0;
+    // Once an earlier notice has gone, a profile written, then the notice's fade-in of a
+    // hundred ticks.
+    const auto showNotice = [&](Modul& screen) {
+        for (int i = 0; i < 1000 && (game.saveBubble.active != 0 || game.saveBubble.visibility > 0.0f); ++i)
+            ticks(screen, 1);
+        ASSERT_TRUE(saveProfile(0, {}));
+        ticks(screen, 120);
+        ASSERT_GE(game.saveBubble.visibility, 1.0f);
+    };
+    for (const PictureGrid grid : {PictureGrid{1280, 720}, PictureGrid{1024, 768}}) {
+        const std::string size = std::to_string(grid.width) + "x" + std::to_string(grid.height);
+        SCOPED_TRACE(size);
+        screenSize(grid.width, grid.height);
+        // Layouts take their screen rectangles from the screen's shape when they are read.
+        CommonAssets::instance(true);
+        CommonAssets& common = *CommonAssets::instance();
+        common.layout.load(CommonAssets::kFolder);
+        attachImages(common.layout, CommonAssets::kFolder, "button_over.png");
+        common.saveIcon = image(common.layout.layerImagePath(u"HELPER_SaveIcon"));
+        const Tolm::Rect textRect = common.layout.helperRect(u"HELPER_SaveText");
+        const Tolm::Rect iconRect = common.layout.helperRect(u"HELPER_SaveIcon");
+        mainMenu_ = std::make_unique<newMainMenuModul>();
+        mainMenu_->layout.load("data/menu/new/mainMenu/");
+        mainMenu_->ranks = readRankEntries();
+        attachImages(mainMenu_->layout, "data/menu/new/mainMenu/", "button_over.png");
+        menuManagerModul& menus = *menuManagerModul::instance();
+        menus.blackImage = image("data/black.png");
+        mainMenu_->enter();
+        ticks(*mainMenu_, 300);
+        showNotice(*mainMenu_);
+        expectNoticeOffTheOrangeLines(drawScreen(*mainMenu_, "SaveNoticeMainMenu" + size), grid, textRect, iconRect, picture_);
+
+        menus.setStaggerDirection(mainMenu_.get(), -1);
+        menus.setSlideDirection(mainMenu_.get(), -1);
+        menus.setFadeDirection(mainMenu_.get(), -1, -1);
+        mainMenu_->introFlag = 0;
+        menuScreens().currentMissionId = [] { return 22; };
+        newMissionSummary summary;
+        summary.missionId = 22;
+        summary.loadResources();
+        summary.fadeIn = false;
+        summary.enter();
+        attachImages(summary.layout, "data/menu/new/MissionSummary/", "button_over.png");
+        ticks(summary, 200);
+        ASSERT_EQ(summary.panelVisibility, 1.0f);
+        showNotice(summary);
+        expectNoticeOffTheOrangeLines(drawScreen(summary, "SaveNoticeSummary" + size), grid, textRect, iconRect, picture_);
+        mainMenu_.reset();
+        menuManagerModul::instance(true);
+    }
+}
+
+// The rows of the missions list, with their badges, stand inside the shared frame that the
+// list takes over: drawn with the rows and again without them, every pixel that differs lies
+// inside the frame's drawn rectangle.
+TEST_F(MenuScreensFrame, TheMissionRowsStayInsideTheirFrame) {
+    for (const PictureGrid grid : {PictureGrid{1280, 720}, PictureGrid{1024, 768}}) {
+        const std::string size = std::to_string(grid.width) + "x" + std::to_string(grid.height);
+        SCOPED_TRACE(size);
+        screenSize(grid.width, grid.height);
+        mainMenu_ = std::make_unique<newMainMenuModul>();
+        mainMenu_->layout.load("data/menu/new/mainMenu/");
+        mainMenu_->ranks = readRankEntries();
+        attachImages(mainMenu_->layout, "data/menu/new/mainMenu/", "button_over.png");
+        mainMenu_->enter();
+        ticks(*mainMenu_, 300);
+        menuManagerModul& menus = *menuManagerModul::instance();
+        menus.setStaggerDirection(mainMenu_.get(), -1);
+        menus.setSlideDirection(mainMenu_.get(), -1);
+        menus.setFadeDirection(mainMenu_.get(), -1, -1);
+        mainMenu_->introFlag = 0;
+        missions_ = std::make_unique<newMissionsList>();
+        attachImages(missions_->layout, "data/menu/new/missionsList/", "button_click.png");
+        missions_->enter();
+        ticks(*missions_, 200);
+        ASSERT_EQ(missions_->panelVisibility, 1.0f);
+        const std::vector<uint32_t> withRows = drawScreen(*missions_, "MissionRows" + size);
+        const std::string picture = picture_;
+        for (int row = 1; row <= 16; ++row) {
+            const std::string number = std::to_string(row);
+            for (const std::string& name : {"BTN_Mission" + number, "CANVAS_Mission" + number + "Complete"}) {
+                ElementGUI* element = missions_->layout.element(Tolm::widen(name));
+                ASSERT_NE(element, nullptr) << name;
+                element->hide(0);
+            }
+        }
+        const std::vector<uint32_t> withoutRows = drawScreen(*missions_, "MissionRowsHidden" + size);
+
+        const auto* frame = dynamic_cast<const guiCanvas*>(mainMenu_->layout.element(u"CANVAS_FrameTable"));
+        ASSERT_NE(frame, nullptr);
+        const Tolm::Rect f = frame->rect();
+        const int left = grid.column(f.x), right = grid.column(f.x + f.width);
+        const int top = grid.row(f.y), bottom = grid.row(f.y + f.height);
+        int rowPixels = 0, outside = 0, farthestRight = 0;
+        for (int y = 0; y < grid.height; ++y) {
+            for (int x = 0; x < grid.width; ++x) {
+                const size_t i = static_cast<size_t>(y) * static_cast<size_t>(grid.width) + static_cast<size_t>(x);
+                if (withRows[i] == withoutRows[i]) continue;
+                ++rowPixels;
+                if (x >= left - 1 && x <= right && y >= top - 1 && y <= bottom) continue;
+                ++outside;
+                farthestRight = std::max(farthestRight, x);
+            }
+        }
+        EXPECT_GT(rowPixels, grid.width * grid.height / 20) << "the rows are drawn in " << picture;
+        EXPECT_EQ(outside, 0) << "row pixels outside the frame (" << left << ", " << top << ") to (" << right << ", "
+                              << bottom << "), as far right as x " << farthestRight << ", in " << picture;
+        missions_.reset();
+        mainMenu_.reset();
+        menuManagerModul::instance(true);
+    }
 }
 
 // On a 4:3 screen the 16:9 picture is letterboxed: the summary's table and its Continue button,
