@@ -424,12 +424,17 @@ void letGoOfAll(MissionPlay& play, const PassState& s) {
     holdKey(play.grenadeKey, "");
 }
 
+// The nearest enemy a player sees: one inside the level's view, not behind its black bands,
+// nor in the view's outermost 1.5%.
 const XRoad::Target* chooseTarget(MissionPlay& play, const PassState& s) {
-    const float aspect = static_cast<float>(road.width) / static_cast<float>(road.height);
+    const Tolm::Rect view = XRoad::levelView(static_cast<float>(road.width) / static_cast<float>(road.height));
+    const float marginX = 0.015f * view.width, marginY = 0.015f * view.height;
     const XRoad::Target* best = nullptr;
     float bestDistance = 1e9f;
     for (const XRoad::Target& t : s.targets) {
-        if (std::fabs(t.x) > aspect * 0.97f || std::fabs(t.y) > 0.97f) continue;
+        if (t.x < view.x + marginX || t.x > view.x + view.width - marginX || t.y < view.y + marginY ||
+            t.y > view.y + view.height - marginY)
+            continue;
         if (t.name == play.target) return &t;
         const float distance = std::hypot(t.x - s.x, t.y - s.y);
         if (distance < bestDistance) {
@@ -665,7 +670,7 @@ void playMission() {
 }
 
 // What a picture must show of the window: all of it on the screen, the pointer's tip (the
-// crosshair's in a level) inside it, and not a nearly black picture; in a level, the yard, and
+// crosshair's in a level) inside it, and not a nearly black view; in a level, the yard, and
 // the crosshair drawn with its tip where the pass line puts player 0's pointer.
 void checkPicture(const std::string& name, const XRoad::Picture& picture) {
     int x = 0, y = 0, screenWidth = 0, screenHeight = 0;
