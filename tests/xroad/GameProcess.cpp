@@ -84,10 +84,10 @@ void GameProcess::readLines(int fd) {
             pendingTargets_.clear();
             ++state_.passes;
             changed_.notify_all();
-        } else if (std::sscanf(line, "level %f %d %d %d %d %127s %d %d %7s %d %d %d %d %d", &level.time, &level.state,
-                               &level.stage, &level.damage, &level.maxHealth, weapon, &level.clip, &blocked, cover,
-                               &level.coverSide, &level.promptState, &level.promptGesture, &level.grenades,
-                               &level.kills) == 14) {
+        } else if (std::sscanf(line, "level %f %d %d %d %d %127s %d %d %7s %d %d %d %d %d %d", &level.time,
+                               &level.state, &level.stage, &level.damage, &level.maxHealth, weapon, &level.clip,
+                               &blocked, cover, &level.coverSide, &level.promptState, &level.promptGesture,
+                               &level.grenades, &level.kills, &level.shadowedLights) == 15) {
             level.running = true;
             level.weapon = weapon;
             level.triggerBlocked = blocked != 0;

@@ -30,6 +30,8 @@ struct LevelState {
     int promptGesture = 0;
     int grenades = 0;
     int kills = 0;
+    // Lamps the map handed to the engine with their own shadows since the level line before.
+    int shadowedLights = 0;
 };
 
 // A living enemy in front of the camera, where its hit node shows on the screen.

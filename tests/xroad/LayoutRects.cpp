@@ -1,5 +1,7 @@
 #include "LayoutRects.h"
 
+#include "game/shell/Fonts.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -28,6 +30,16 @@ std::optional<Tolm::Rect> buttonRect(const std::string& folder, const std::strin
         return Tolm::canvasToScreen(canvas, w / h);
     }
     return std::nullopt;
+}
+
+Tolm::Rect levelView(float windowAspect) {
+    Tolm::screenAspect = windowAspect;
+    Tolm::Rect view = Tolm::canvasToScreen({0.0f, 0.0f, 1.0f, 1.0f}, Tolm::kUiScale);
+    if (view.width < 2.0f * windowAspect) {
+        view.x = -windowAspect;
+        view.width = 2.0f * windowAspect;
+    }
+    return view;
 }
 
 }  // namespace XRoad

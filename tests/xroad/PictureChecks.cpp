@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/math/Screen.h"
+#include "game/shell/Fonts.h"
+
 namespace XRoad {
 
 namespace {
@@ -29,12 +32,17 @@ std::string percent(double share) {
     return text;
 }
 
-// The yard's sky above its wall, as the level's first look shows it: in a band of the window
-// from 15% to 30% of its height down and from 10% to 90% of its width across (the wall's top
-// lies lower, at 36% to 40% of the window, in a letterboxed view as in a full one), at least
-// kLeastSkyShare of the pixels are the sky's dark blue: blue of 20 to 200, above the green
-// and more than a third above the red (the sky seen runs from 21, 28, 37 to 25, 49, 87).
+// The yard's sky above its wall, as the level's first look shows it. The rail camera's field is
+// turned to the window's aspect so that it spans the window's width: the look is framed on a
+// 16:9 rectangle as wide as the window and centred on it, which is the view itself on a
+// narrower window, and taller than a wider window, which shows its middle rows. In a band of
+// that rectangle from 15% to 30% of its height down and from 10% to 90% of its width across
+// (the wall's top lies lower, at 36% to 40%), as far as the view shows it, at least
+// kLeastSkyShare of the pixels are the sky's dark blue: blue of 20 to 200, above the green and
+// more than a third above the red (the sky seen runs from 21, 28, 37 to 25, 49, 87).
 constexpr double kSkyTop = 0.15, kSkyBottom = 0.30, kSkyLeft = 0.10, kSkyRight = 0.90;
+// The shape of the window the band was measured on.
+constexpr double kLookAspect = 16.0 / 9.0;
 constexpr double kLeastSkyShare = 0.9;
 
 bool isSky(const Rgb& p) { return p.b >= 20 && p.b <= 200 && p.b >= p.g && p.b * 3 >= p.r * 4; }
@@ -49,34 +57,58 @@ constexpr int kLeastCrosshairPixels = 20;
 
 bool isCrosshair(const Rgb& p) { return p.r >= 200 && p.g <= 100 && p.b <= 100; }
 
+std::string describe(const PixelBox& box) {
+    return "rows " + std::to_string(box.top) + " to " + std::to_string(box.bottom) + ", columns " +
+           std::to_string(box.left) + " to " + std::to_string(box.right);
+}
+
 }  // namespace
 
+PixelBox viewBox(int width, int height) {
+    Tolm::screenAspect = static_cast<float>(width) / static_cast<float>(height);
+    const Tolm::Rect view = Tolm::canvasToScreen({0.0f, 0.0f, 1.0f, 1.0f}, Tolm::kUiScale);
+    // Screen space spans the window: x over [-aspect, aspect], y over [-1, 1].
+    const auto column = [&](float x) {
+        return static_cast<int>(std::lround((x + Tolm::screenAspect) / (2.0f * Tolm::screenAspect) * width));
+    };
+    const auto row = [&](float y) { return static_cast<int>(std::lround((y + 1.0f) / 2.0f * height)); };
+    return {column(view.x), row(view.y), column(view.x + view.width), row(view.y + view.height)};
+}
+
 std::string checkNotBlack(const Picture& picture) {
+    const PixelBox view = viewBox(picture.width, picture.height);
     size_t dark = 0;
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
+    for (int y = view.top; y < view.bottom; ++y)
+        for (int x = view.left; x < view.right; ++x) {
             const Rgb p = pixelAt(picture, x, y);
             if (std::max({p.r, p.g, p.b}) <= kDarkLevel) ++dark;
         }
-    const double share = static_cast<double>(dark) / (static_cast<double>(picture.width) * picture.height);
+    const double share =
+        static_cast<double>(dark) / (static_cast<double>(view.right - view.left) * (view.bottom - view.top));
     if (share > kMostDarkShare)
-        return percent(share) + " of the picture is black (at most " + percent(kMostDarkShare) + " may be)";
+        return percent(share) + " of the view (" + describe(view) + ") is black (at most " + percent(kMostDarkShare) +
+               " may be)";
     return "";
 }
 
-
 std::string checkYard(const Picture& picture) {
-    const int top = static_cast<int>(kSkyTop * picture.height), bottom = static_cast<int>(kSkyBottom * picture.height);
-    const int left = static_cast<int>(kSkyLeft * picture.width), right = static_cast<int>(kSkyRight * picture.width);
+    const PixelBox view = viewBox(picture.width, picture.height);
+    const double lookHeight = picture.width / kLookAspect;
+    const double lookTop = (view.top + view.bottom) / 2.0 - lookHeight / 2.0;
+    const PixelBox band{static_cast<int>(kSkyLeft * picture.width),
+                        std::max(view.top, static_cast<int>(std::lround(lookTop + kSkyTop * lookHeight))),
+                        static_cast<int>(kSkyRight * picture.width),
+                        std::min(view.bottom, static_cast<int>(std::lround(lookTop + kSkyBottom * lookHeight)))};
+    if (band.bottom <= band.top) return "no yard: the window shows none of the sky's band";
     size_t sky = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
+    for (int y = band.top; y < band.bottom; ++y)
+        for (int x = band.left; x < band.right; ++x)
             if (isSky(pixelAt(picture, x, y))) ++sky;
-    const double share = static_cast<double>(sky) / (static_cast<double>(right - left) * (bottom - top));
+    const double share =
+        static_cast<double>(sky) / (static_cast<double>(band.right - band.left) * (band.bottom - band.top));
     if (share < kLeastSkyShare)
-        return "no yard: " + percent(share) + " of the sky's band (rows " + std::to_string(top) + " to " +
-               std::to_string(bottom) + ", columns " + std::to_string(left) + " to " + std::to_string(right) +
-               ") is the sky's blue (at least " + percent(kLeastSkyShare) + " must be)";
+        return "no yard: " + percent(share) + " of the sky's band (" + describe(band) + ") is the sky's blue (at least " +
+               percent(kLeastSkyShare) + " must be)";
     return "";
 }
 

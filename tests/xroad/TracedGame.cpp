@@ -7,7 +7,8 @@
 //
 // While a level runs, each pass line follows a "level ..." line of the main player's state
 // and a "target NAME X Y" line for each living enemy in front of the camera (where the hit node
-// it is shot through shows on the screen), so that the driver aims at what a player sees. The
+// it is shot through shows on the screen), so that the driver aims at what a player sees, and
+// tells how many lamps the level's map handed to the engine with their own shadows. The
 // summary's rank-up notice prints "notice TEXT" once, when it is shown whole. A level's end
 // prints the flow tests' "level end" line, which the check of the saved files compares with
 // the profile.
@@ -20,6 +21,7 @@
 #include <cstdio>
 
 #include "LevelEndLine.h"
+#include "ShadowedLightCount.h"
 #include "app/Program.h"
 #include "engine/core/Clock.h"
 #include "engine/math/Screen.h"
@@ -50,6 +52,7 @@ struct PassClock {
 };
 
 PassClock passClock;
+XRoad::ShadowedLightCount shadowedLights;
 
 int64_t engineClock() { return static_cast<int64_t>(Tolm::clock()); }
 int64_t readClock() { return passClock.inLevel ? passClock.levelClock : engineClock() + passClock.offset; }
@@ -73,12 +76,14 @@ void advanceClock() {
 }
 
 // "level TIME STATE STAGE DAMAGE MAX_HEALTH WEAPON CLIP TRIGGER COVER_SIDES COVER_SIDE
-// QTE_STATE QTE_ACTION GRENADES KILLS": the level clock in seconds, the level state (0 stage),
-// the stage key, the main player's damage and health, the current weapon, its clip, whether
-// its trigger is blocked, the cover sides the stage offers (a digit each, "-" for none) and
-// the side taken (-1 none), the gesture prompt's state (2 shown) and gesture (0 left, 1 right,
-// 2 down, 3 up), grenades thrown and kills in the mission; then the targets.
+// QTE_STATE QTE_ACTION GRENADES KILLS SHADOWED": the level clock in seconds, the level state
+// (0 stage), the stage key, the main player's damage and health, the current weapon, its clip,
+// whether its trigger is blocked, the cover sides the stage offers (a digit each, "-" for none)
+// and the side taken (-1 none), the gesture prompt's state (2 shown) and gesture (0 left,
+// 1 right, 2 down, 3 up), grenades thrown and kills in the mission, and the lamps the map
+// handed to the engine with their own shadows since the last level line; then the targets.
 void printLevelLines(Level::Level& level) {
+    shadowedLights.follow(level.map);
     Mechanic* combat = dynamic_cast<Mechanic*>(level.combat.get());
     const PlayerInfo& player = GameState::instance()->mainPlayer();
     const WeaponInstance* weapon = combat != nullptr ? combat->playerWeapons.currentWeapon(0) : nullptr;
@@ -89,11 +94,12 @@ void printLevelLines(Level::Level& level) {
         if (!level.coverCameras[side].empty()) coverSides += static_cast<char>('0' + side);
     if (coverSides.empty()) coverSides = "-";
     const QuickTimeEvent& prompt = quickTimeEvent();
-    std::printf("level %.2f %d %d %d %d %s %d %d %s %d %d %d %d %d\n", static_cast<double>(level.levelClock),
+    std::printf("level %.2f %d %d %d %d %s %d %d %s %d %d %d %d %d %d\n", static_cast<double>(level.levelClock),
                 static_cast<int>(level.state), level.state == Level::RunState::Stage ? level.stageKey : -1, player.damage, player.profile.maxHealth(),
                 weaponName.c_str(), combat != nullptr ? combat->ammoInClip(0) : 0,
                 weapon != nullptr && weapon->triggerBlocked ? 1 : 0, coverSides.c_str(), level.coverSide,
-                prompt.state, prompt.shownAction, player.mission.grenadesThrown, player.mission.kills);
+                prompt.state, prompt.shownAction, player.mission.grenadesThrown, player.mission.kills,
+                shadowedLights.take());
     if (combat == nullptr) return;
     const SpawnTick view = cameraTick(combat->cameraMatrix, level);
     const Tolm::Vec3 forward = view.camera.column(0);

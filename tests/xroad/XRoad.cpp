@@ -23,6 +23,8 @@
 //                                      crosshair's) tip is inside it and the picture is not
 //                                      nearly black; in a level, unless it shows the yard and
 //                                      the crosshair's tip where the pointer is (PictureChecks)
+//                                      and the lamps' extra shadows are handed to the engine
+//                                      when the settings turn them on, and only then
 //   probe                              prints how far the pointer goes for 30 pixels of X
 //                                      motion sent as ten small moves and as one large one
 //   win                                plays the running level to its end by what the level lines
@@ -39,7 +41,8 @@
 //
 // Usage: tolm-xroad GAME RUN_FOLDER SCRIPT OUTPUT WIDTHxHEIGHT [SETTING...]
 // (each SETTING is one more line of the start-up settings, "SOUND_COMPRESSOR_INFO" for one, or
-// "-" and a line to leave out, "-ADITIONAL_SHADOWS_ON" for one)
+// "-" and a line to leave out, "-ADITIONAL_SHADOWS_ON" for one; a line to leave out that the
+// run folder's settings do not have ends the road with status 2 before the game starts)
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,6 +60,7 @@
 #include "GameProcess.h"
 #include "LayoutRects.h"
 #include "PictureChecks.h"
+#include "RoadSettings.h"
 #include "XInputSender.h"
 
 namespace {
@@ -101,6 +105,8 @@ struct Road {
     float gainY = 0.0f;
     // Pointer moves sent so far.
     int moves = 0;
+    // The settings turn the lamps' extra shadows on.
+    bool extraShadows = false;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
@@ -424,12 +430,17 @@ void letGoOfAll(MissionPlay& play, const PassState& s) {
     holdKey(play.grenadeKey, "");
 }
 
+// The nearest enemy a player sees: one inside the level's view, not behind its black bands,
+// nor in the view's outermost 1.5%.
 const XRoad::Target* chooseTarget(MissionPlay& play, const PassState& s) {
-    const float aspect = static_cast<float>(road.width) / static_cast<float>(road.height);
+    const Tolm::Rect view = XRoad::levelView(static_cast<float>(road.width) / static_cast<float>(road.height));
+    const float marginX = 0.015f * view.width, marginY = 0.015f * view.height;
     const XRoad::Target* best = nullptr;
     float bestDistance = 1e9f;
     for (const XRoad::Target& t : s.targets) {
-        if (std::fabs(t.x) > aspect * 0.97f || std::fabs(t.y) > 0.97f) continue;
+        if (t.x < view.x + marginX || t.x > view.x + view.width - marginX || t.y < view.y + marginY ||
+            t.y > view.y + view.height - marginY)
+            continue;
         if (t.name == play.target) return &t;
         const float distance = std::hypot(t.x - s.x, t.y - s.y);
         if (distance < bestDistance) {
@@ -665,8 +676,10 @@ void playMission() {
 }
 
 // What a picture must show of the window: all of it on the screen, the pointer's tip (the
-// crosshair's in a level) inside it, and not a nearly black picture; in a level, the yard, and
-// the crosshair drawn with its tip where the pass line puts player 0's pointer.
+// crosshair's in a level) inside it, and not a nearly black view; in a level, the yard, the
+// crosshair drawn with its tip where the pass line puts player 0's pointer, and the lamps'
+// extra shadows handed to the engine for the frame before exactly when the settings ask for
+// them (the yard's lamp is in sight from the level's start).
 void checkPicture(const std::string& name, const XRoad::Picture& picture) {
     int x = 0, y = 0, screenWidth = 0, screenHeight = 0;
     if (!road.x->windowPlace(road.width, road.height, x, y, screenWidth, screenHeight))
@@ -685,6 +698,14 @@ void checkPicture(const std::string& name, const XRoad::Picture& picture) {
     if (wrong.empty() && state.screen == "Level" && state.level.running) {
         wrong = XRoad::checkYard(picture);
         if (wrong.empty()) wrong = XRoad::checkCrosshair(picture, state.x, state.y);
+        const int shadowed = state.level.shadowedLights;
+        std::printf("         %s: lamps with their own shadows: %d (the settings turn the extra shadows %s)\n",
+                    name.c_str(), shadowed, road.extraShadows ? "on" : "off");
+        if (wrong.empty() && road.extraShadows && shadowed == 0)
+            wrong = "the settings turn the extra shadows on, but no lamp was handed over with its own shadows";
+        if (wrong.empty() && !road.extraShadows && shadowed > 0)
+            wrong = "the settings leave the extra shadows out, but lamps were handed over with their own shadows: " +
+                    std::to_string(shadowed);
     }
     if (!wrong.empty()) failStep(name + ": " + wrong);
 }
@@ -781,30 +802,33 @@ void playStep(std::istringstream& words, const std::string& action) {
     }
 }
 
-// The start-up settings of the run folder with the window size replaced, in the saved-games
-// folder where the game looks first, as the README tells a player to set the window size. A
-// setting "-NAME" leaves the line NAME out; any other is one more line.
+// The start-up settings of the run folder with the window size replaced and the road's own
+// settings applied (RoadSettings.h), in the saved-games folder where the game looks first, as
+// the README tells a player to set the window size. A line to leave out that is not there ends
+// the road before the game starts.
 void writeResolution(const std::string& dataHome, const std::vector<std::string>& settings) {
+    std::ifstream in(road.runFolder + "/data/resolution.txt");
+    std::vector<std::string> shipped;
+    for (std::string line; std::getline(in, line);) shipped.push_back(line);
+    const XRoad::RoadSettings played = XRoad::roadSettings(shipped, road.width, road.height, settings);
+    for (const std::string& setting : played.unmatched)
+        std::fprintf(stderr, "tolm-xroad: %s: no line of %s/data/resolution.txt is %s\n", setting.c_str(),
+                     road.runFolder.c_str(), setting.c_str() + 1);
+    if (!played.unmatched.empty()) std::exit(2);
     const std::filesystem::path saved = std::filesystem::path(dataHome) / "Brackwell" / "Korvane Vintaro";
     std::filesystem::create_directories(saved);
-    std::ifstream in(road.runFolder + "/data/resolution.txt");
     std::ofstream out(saved / "resolution.txt");
-    const auto leftOut = [&settings](const std::string& line) {
-        return std::find(settings.begin(), settings.end(), "-" + line) != settings.end();
-    };
-    std::string line;
-    for (int index = 0; std::getline(in, line); ++index) {
-        if (index == 0) line = std::to_string(road.width);
-        if (index == 1) line = std::to_string(road.height);
-        if (!leftOut(line)) out << line << "\n";
-    }
-    for (const std::string& setting : settings)
-        if (setting.rfind('-', 0) != 0) out << setting << "\n";
+    for (const std::string& line : played.lines) out << line << "\n";
+    road.extraShadows = XRoad::extraShadowsOn(played.lines);
+    std::printf("settings:");
+    for (size_t index = 2; index < played.lines.size(); ++index) std::printf(" %s", played.lines[index].c_str());
+    std::printf(" (extra shadows %s)\n", road.extraShadows ? "on" : "off");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc < 6 || std::sscanf(argv[5], "%dx%d", &road.width, &road.height) != 2 || road.width <= 0 ||
         road.height <= 0) {
         std::fprintf(stderr, "usage: tolm-xroad GAME RUN_FOLDER SCRIPT OUTPUT WIDTHxHEIGHT [SETTING...]\n");
@@ -827,7 +851,6 @@ int main(int argc, char** argv) {
     GameProcess game(std::filesystem::absolute(argv[1]).string(), road.runFolder, dataHome, road.output + "/game.log");
     road.game = &game;
     road.x = &x;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     for (std::string text; std::getline(script, text);) {
         ++road.lineNumber;
         road.line = text;
