@@ -1,8 +1,9 @@
 // The game mode's start on the run folder's sample data, in the real run loop on a fake clock:
-// every screen of the start is loaded behind the "STARTING" loading screen and the program is
-// handed to the menu flow, which a recorded script takes from the main menu through signing in
-// a new profile to the first mission's briefing and back; and, with the table's main menu taken
-// away, to the stand-in menu manager, which loads and plays the first mission.
+// every screen of the start is loaded behind the start's loading screen (kLoadModeStarting) and
+// the program is handed to the menu flow, which a recorded script takes from the main menu
+// through signing in a new profile to the first mission's briefing and back; and, with the
+// table's main menu taken away, to the stand-in menu manager, which loads and plays the first
+// mission.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -83,7 +84,7 @@ TEST_F(StartSequence, LoadsEveryScreenThenPlaysTheFirstMission) {
         // The loads of a fast machine, over before the first logo is: the loading screen never
         // puts up the background that would sign player 0 in (StartSignInTest plays both paths).
         LoadingModul& starting = *LoadingModul::instance();
-        if (current == &starting && starting.mode == "STARTING" && !loadsAwaited) {
+        if (current == &starting && starting.mode == kLoadModeStarting && !loadsAwaited) {
             loadsAwaited = true;
             loadsDoneBeforeLogos = ModesTest::finishLoads(starting.screensToLoad);
         }
@@ -107,7 +108,7 @@ TEST_F(StartSequence, LoadsEveryScreenThenPlaysTheFirstMission) {
         // screen; the level then runs 100 ticks and is left.
         LoadingModul* loading = LoadingModul::instance();
         Level::Level* level = Level::Level::instance();
-        if (current == loading && loading->mode == "INGAME") {
+        if (current == loading && loading->mode == kLoadModeInGame) {
             levelLoadBegun = levelLoadBegun || level->loaded;
             if (!selectHeld) pressSelect(true);
             selectHeld = true;

@@ -117,7 +117,7 @@ TEST_P(StartSignIn, ThePlayerSignsInOnceEveryScreenLoadsOnceAndTheMainMenuFollow
     onPass = [&](int pass) {
         LoadingModul& loading = *LoadingModul::instance();
         Modul* current = Modul::current();
-        if (current == &loading && loading.mode == "STARTING" && seen.startScreens.empty()) {
+        if (current == &loading && loading.mode == kLoadModeStarting && seen.startScreens.empty()) {
             seen.startScreens = loading.screensToLoad;
             // A fast machine: the loads are over long before the first logo is.
             if (!path.loadsOutlastLogos) seen.loadsDoneBeforeLogos = ModesTest::finishLoads(seen.startScreens);
