@@ -1,6 +1,6 @@
 // The game mode's start on the run folder's sample data, in the real run loop on a fake clock:
-// every screen of the start is loaded behind the start's loading screen (kLoadModeStarting) and
-// the program is handed to the menu flow, which a recorded script takes from the main menu
+// every screen of the start is loaded once behind the start's loading screen (kLoadModeStarting)
+// and the program is handed to the menu flow, which a recorded script takes from the main menu
 // through signing in a new profile to the first mission's briefing and back; and, with the
 // table's main menu taken away, to the stand-in menu manager, which loads and plays the first
 // mission.
@@ -14,6 +14,7 @@
 #include "DataHome.h"
 #include "LoadSpeed.h"
 #include "MenusFixture.h"
+#include "ScreenLoads.h"
 #include "ScreenScript.h"
 #include "StartScreensRelease.h"
 #include "game/gui/guiButton.h"
@@ -67,6 +68,7 @@ TEST_F(StartSequence, LoadsEveryScreenThenPlaysTheFirstMission) {
     struct AtHandOver {
         bool seen = false;
         std::vector<std::string> notLoaded;
+        std::vector<std::string> notLoadedOnce;
         bool loaderIdle = false;
         std::vector<int> listened;
         bool objectShared = false;
@@ -78,6 +80,7 @@ TEST_F(StartSequence, LoadsEveryScreenThenPlaysTheFirstMission) {
     bool loadsAwaited = false;
     bool loadsDoneBeforeLogos = false;
     std::vector<Modul*> screens;
+    ModesTest::ScreenLoads screenLoads;
 
     onPass = [&](int) {
         Modul* current = Modul::current();
@@ -94,6 +97,7 @@ TEST_F(StartSequence, LoadsEveryScreenThenPlaysTheFirstMission) {
             screens = startingScreens();
             for (Modul* screen : screens)
                 if (!screen->isLoaded()) handOver.notLoaded.push_back(screen->name);
+            handOver.notLoadedOnce = ModesTest::ScreenLoads::notLoadedOnce(screens);
             handOver.loaderIdle = Tolm::backgroundLoader().isIdle();
             handOver.listened = PlayerControls::instance()->listenedPlayers();
             // What a level asks for later is what the preload holds, already loaded.
@@ -132,6 +136,7 @@ TEST_F(StartSequence, LoadsEveryScreenThenPlaysTheFirstMission) {
 
     ASSERT_TRUE(handOver.seen);
     EXPECT_TRUE(handOver.notLoaded.empty()) << handOver.notLoaded.front();
+    EXPECT_EQ(handOver.notLoadedOnce, std::vector<std::string>{});
     EXPECT_TRUE(handOver.loaderIdle);
     EXPECT_EQ(handOver.listened, std::vector<int>{0});
     EXPECT_TRUE(handOver.objectShared);
