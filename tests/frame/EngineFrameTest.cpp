@@ -10,6 +10,7 @@
 #include "engine/core/Thread.h"
 #include "frame/Engine.h"
 #include "frame/EngineCamera.h"
+#include "render/DeferredRelease.h"
 #include "render/RenderView.h"
 #include "scene/SceneCamera.h"
 
@@ -39,6 +40,23 @@ const Call* find(const std::vector<Call>& calls, const std::string& name) {
     for (const Call& call : calls)
         if (call.name == name) return &call;
     return nullptr;
+}
+
+// A shutdown's calls: the renderer's shutdown comes last, and it and every release (the objects
+// given, each once) come from the thread that holds the device, as only that thread may give
+// anything back to it.
+void expectReleasedByTheDeviceHolder(const std::vector<Call>& calls, std::vector<const void*> objects) {
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().name, "shutdown");
+    std::vector<const void*> released;
+    for (const Call& call : calls) {
+        if (call.name != "releaseTexture" && call.name != "releaseQueue" && call.name != "shutdown") continue;
+        EXPECT_TRUE(call.byDeviceHolder) << call.name << " by a thread that did not hold the device";
+        if (call.name != "shutdown") released.push_back(call.object);
+    }
+    std::sort(released.begin(), released.end());
+    std::sort(objects.begin(), objects.end());
+    EXPECT_EQ(released, objects);
 }
 
 class EngineFrames : public ::testing::Test {
@@ -100,11 +118,14 @@ TEST_F(EngineFrames, StartMakesTheRendererFromTheFlagWordAndTheWhiteTexture) {
         // Engine format 1, 2D, flags 14 (CPU-writable, one level, gamma-coded), 1 x 1; one white pixel.
         EXPECT_EQ(calls[1].value, 1 * 10000 + 1 * 1000 + 14 * 10 + 1);
         EXPECT_EQ(calls[2].value, 0xFFFFFFFFu);
-        // Shut down before any frame: the runner takes the device the main thread made first.
+        // Shut down before any frame: the runner takes the device the main thread made and let
+        // go before it gives back the white texture and the queue.
         engine.shutdown();
         const std::vector<Call> shutdownCalls = fake_->journal.take();
-        ASSERT_EQ(namesOf(shutdownCalls), (std::vector<std::string>{"takeDevice", "shutdown"}));
-        EXPECT_EQ(shutdownCalls[1].thread, shutdownCalls[0].thread);
+        const Call* taken = find(shutdownCalls, "takeDevice");
+        ASSERT_NE(taken, nullptr);
+        EXPECT_NE(taken->thread, std::this_thread::get_id());
+        expectReleasedByTheDeviceHolder(shutdownCalls, {calls[0].object, calls[2].object});
     }
 }
 
@@ -129,12 +150,11 @@ TEST_F(EngineFrames, StartFailsCleanlyWhenItsWorkerThreadsCannotStart) {
     EXPECT_FALSE(Tolm::deviceTaskRunner.started());
     EXPECT_FALSE(Tolm::frameTaskRunner.started());
     const std::vector<Call> calls = fake_->journal.take();
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back().name, "shutdown");
     // The main thread shuts down in the runner's stead, and takes the device to do it.
     const Call* taken = find(calls, "takeDevice");
     ASSERT_NE(taken, nullptr) << "shut down by a thread that did not hold the device";
-    EXPECT_EQ(taken->thread, calls.back().thread);
+    EXPECT_EQ(taken->thread, std::this_thread::get_id());
+    expectReleasedByTheDeviceHolder(calls, {find(calls, "createQueue")->object, find(calls, "writePixels")->object});
 }
 
 // One frame of the table: the view's fade, the end flags, and what the frame must show.
@@ -412,16 +432,30 @@ TEST_F(EngineFrames, WindowResizesRunWhereTheDeviceIs) {
 
 TEST_F(EngineFrames, ShutdownIsTheDeviceRunnersLastTask) {
     start();
+    const std::vector<Call> startCalls = fake_->journal.take();
+    std::vector<const void*> objects = {find(startCalls, "createQueue")->object,
+                                        find(startCalls, "writePixels")->object};
     for (int i = 0; i < 3; ++i) {
         engine.beginFrame(&Tolm::renderViews[0], 0);
         engine.endFrame(6);
     }
-    fake_->journal.take();
+    // A frame that is not presented stays in flight: what the game releases meanwhile is parked
+    // until the shutdown.
+    engine.beginFrame(&Tolm::renderViews[0], 0);
+    engine.endFrame(3);
+    Tolm::deviceTaskRunner.waitIdle();
+    auto* parked = new Tolm::Test::RecordingTexture(fake_->journal);
+    Tolm_render::deferredRelease(parked);
+    const std::vector<Call> frames = fake_->journal.take();
+    EXPECT_EQ(find(frames, "releaseTexture"), nullptr) << "released while its frame was in flight";
+    objects.push_back(find(frames, "createQueue")->object);
+    objects.push_back(parked);
     engine.shutdown();
     const std::vector<Call> calls = fake_->journal.take();
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back().name, "shutdown");
-    EXPECT_NE(calls.back().thread, std::this_thread::get_id());
+    expectReleasedByTheDeviceHolder(calls, objects);
+    const Call* shutdown = find(calls, "shutdown");
+    ASSERT_NE(shutdown, nullptr);
+    EXPECT_NE(shutdown->thread, std::this_thread::get_id());
     EXPECT_FALSE(Tolm::deviceTaskRunner.started());
     EXPECT_FALSE(Tolm::frameTaskRunner.started());
     EXPECT_EQ(engine.render, nullptr);

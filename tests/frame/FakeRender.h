@@ -1,6 +1,7 @@
 #pragma once
-// A renderer that records each call (its name, the object it concerns, one value and the
-// thread it ran on), with render queues and a texture that record too.
+// A renderer that records each call (its name, the object it concerns, one value, the thread it
+// ran on and whether that thread held the device), with render queues and a texture that record
+// too, their releases included.
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -20,13 +21,23 @@ struct Call {
     const void* object = nullptr;
     double value = 0.0;
     std::thread::id thread;
+    // Whether the calling thread was the last to take the device: nobody holds it until a
+    // thread takes it, as the real device is let go by the thread that made it.
+    bool byDeviceHolder = false;
 };
 
 class Journal {
 public:
     void add(std::string name, const void* object = nullptr, double value = 0.0) {
         std::lock_guard lock(mutex_);
-        calls_.push_back({std::move(name), object, value, std::this_thread::get_id()});
+        const std::thread::id thread = std::this_thread::get_id();
+        calls_.push_back({std::move(name), object, value, thread, thread == deviceHolder_});
+    }
+    // The calling thread takes the device ("takeDevice").
+    void takeDevice() {
+        std::lock_guard lock(mutex_);
+        deviceHolder_ = std::this_thread::get_id();
+        calls_.push_back({"takeDevice", nullptr, 0.0, deviceHolder_, true});
     }
     std::vector<Call> take() {
         std::lock_guard lock(mutex_);
@@ -36,6 +47,7 @@ public:
 private:
     std::mutex mutex_;
     std::vector<Call> calls_;
+    std::thread::id deviceHolder_;
 };
 
 // A 2D quad as the queue received it.
@@ -50,6 +62,7 @@ struct RecordedQuad {
 class RecordingQueue final : public Tolm_render::RenderQueue {
 public:
     explicit RecordingQueue(Journal& journal) : RenderQueue(0, false), journal_(journal) {}
+    ~RecordingQueue() override { journal_.add("releaseQueue", this); }
     void lockBuffers() override { journal_.add("lock", this); }
     void unlockBuffers() override { journal_.add("unlock", this); }
     void reset() override { journal_.add("reset", this); }
@@ -78,6 +91,7 @@ private:
 class RecordingTexture final : public Tolm_render::IRenderTexture {
 public:
     explicit RecordingTexture(Journal& journal) : journal_(journal) {}
+    ~RecordingTexture() override { journal_.add("releaseTexture", this); }
     int64_t managedMemorySize() const override { return 0; }
     int64_t memorySize() const override { return 4; }
     int32_t getWidth() const override { return 1; }
@@ -112,7 +126,7 @@ public:
 class RecordingRender final : public StubRender {
 public:
     void shutdown() override { journal.add("shutdown"); }
-    void takeDeviceThread() override { journal.add("takeDevice"); }
+    void takeDeviceThread() override { journal.takeDevice(); }
     void setTargetWindow(Tolm_render::RenderWindow* target) override { journal.add("targetWindow", target); }
     void setTargetTexture(Tolm_render::RenderTexture* target, int32_t face) override {
         journal.add("targetTexture", target, face);

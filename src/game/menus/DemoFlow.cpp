@@ -54,7 +54,7 @@ void runDemoFlow() {
     const std::vector<Modul*> screens{briefing, InGameModul::instance(), PopupModulInstance::instance(),
                                       SecretCodeModul::instance(), hallOfFame};
     hallOfFame->loadScores();
-    menuScreens().showLoading("INGAME", screens);
+    menuScreens().showLoading(kLoadModeInGame, screens);
     LoadingModul::instance()->unload();
 
     Tolm::WString state = kDebrief;

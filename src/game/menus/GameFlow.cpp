@@ -11,6 +11,7 @@
 #include "engine/files/MatchPattern.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/level/Level.h"
+#include "game/menus/LoadingModes.h"
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuScreens.h"
 #include "game/menus/PopupModul.h"
@@ -229,7 +230,7 @@ void menuManagerModul::runPlay() {
     keepAlive();
 
     Level::Level* level = screens.level(false);
-    Tolm::WString r = screens.showLoading("INGAME", {level});
+    Tolm::WString r = screens.showLoading(kLoadModeInGame, {level});
     const bool loadFailed = screens.levelLoadFailed && screens.levelLoadFailed();
     if (loadFailed) {
         // Playing a level that did not load would run a level without its script or map.
@@ -326,7 +327,7 @@ void menuManagerModul::runPlay() {
     outcome.qteResult = level->qteResult;
     for (const PlayerInfo& player : game.players) outcome.objectsDestroyed += player.mission.objectsDestroyed;
     screens.level(true);
-    screens.showLoading("AFTERGAME", afterGame);
+    screens.showLoading(kLoadModeAfterGame, afterGame);
     enter();
     if (loadFailed) {
         state = kStateMissionsList;

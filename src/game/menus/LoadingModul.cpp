@@ -132,7 +132,7 @@ LoadingModul::LoadingModul() { name = "LoadingModul"; }
 Tolm::WString LoadingModul::show(const std::string& loadMode, const std::vector<Modul*>& screens) {
     mode = loadMode;
     screensToLoad = screens;
-    Tolm::menuFonts = mode == "STARTING" || mode == "AFTERGAME";
+    Tolm::menuFonts = mode == kLoadModeStarting || mode == kLoadModeAfterGame;
     Tolm::loadFonts(uiScale());
     loadOwnScreens();
     for (Modul* screen : screensToLoad) screen->load();
@@ -177,11 +177,11 @@ void LoadingModul::start() {
     showList.clear();
     hints.clear();
     hintIndex = 0;
-    if (mode == "STARTING") {
+    if (mode == kLoadModeStarting) {
         phase = 0;
         logoHoldMs = kLogoHoldMs;
     } else {
-        if (mode == "INGAME") showList.push_back(u"LABEL_hint");
+        if (mode == kLoadModeInGame) showList.push_back(u"LABEL_hint");
         phase = 1;
         logoHoldMs = 0;
     }
@@ -191,7 +191,7 @@ void LoadingModul::start() {
     setLabel(u"LABEL_Wait", text(u"Loading! Please Wait"), -1, 1);
     logos = {u"CANVAS_Logo1", u"CANVAS_Logo2"};
     nextReportMs = clockMs() + kReportMs;
-    if (mode == "INGAME") setUpInGame();
+    if (mode == kLoadModeInGame) setUpInGame();
 }
 
 void LoadingModul::setUpInGame() {
@@ -281,12 +281,13 @@ void LoadingModul::workLoading() {
     buttonHeld = 0;
     for (int button : {kButtonFire, kButtonAltFire, kButtonThrow, kButtonSelect})
         if (controls.isDown(kGuiMainPlayer, button)) buttonHeld = 1;
-    const Tolm::WString background = mode == "INGAME" ? u"CANVAS_BackgroundINGAME" : u"CANVAS_BackgroundSTARTING";
+    const Tolm::WString background =
+        mode == kLoadModeInGame ? u"CANVAS_BackgroundINGAME" : u"CANVAS_BackgroundSTARTING";
     const bool loaded = allLoaded();
     if (!loaded) reportWaiting();
 
     if (hidden(logos.back()) && hidden(background)) {
-        if (loaded && mode != "INGAME") {
+        if (loaded && mode != kLoadModeInGame) {
             finish(kResultLoadSuccessful);
             return;
         }
@@ -313,7 +314,7 @@ void LoadingModul::workLoading() {
             }
         }
         if (loaded) {
-            if (mode == "INGAME" && game.mainPlayerChanged != 0) {
+            if (mode == kLoadModeInGame && game.mainPlayerChanged != 0) {
                 std::printf("Main player changed\n");
                 TimeFinisher finisher;
                 game.mainPlayerChanged = 0;
@@ -324,12 +325,12 @@ void LoadingModul::workLoading() {
                 finish(kResultMainPlayerChanged);
                 return;
             }
-            if (mode == "AFTERGAME" || mode == "STARTING") {
+            if (mode == kLoadModeAfterGame || mode == kLoadModeStarting) {
                 Fade::instance()->fadeOut(this, false, kScreenFadeMs);
                 finish(kResultLoadSuccessful);
                 return;
             }
-            if (mode == "INGAME") {
+            if (mode == kLoadModeInGame) {
                 // Only the phase counts: kept within one period, the count never passes the int range.
                 blinkCounter = blinkCounter % (2 * kBlinkMs) + kTickMs;
                 const bool off = (blinkCounter / kBlinkMs) % 2 == 1;
@@ -342,7 +343,7 @@ void LoadingModul::workLoading() {
             }
         }
     }
-    if (mode == "INGAME") runHintCycle();
+    if (mode == kLoadModeInGame) runHintCycle();
     layout.updateAll();
 }
 

@@ -1,20 +1,17 @@
 #pragma once
-// The screen every long load runs through. Given a mode and the screens to load, it makes
-// sure the screens it needs itself are ready, asks each listed screen to load and runs until
-// every listed screen is loaded and the background loader's queue is empty:
-// - "STARTING": two logos, the menu music, then the loading background;
-// - "INGAME": the level background, a rotating hint, the HUD help and one page of control
-//   help per active player; once loaded the player presses select to go on;
-// - "AFTERGAME": the loading background.
-// It answers "Load Successful", or "MAINPLAYER_CHANGED" at the end of an "INGAME" load while
-// the game state asks to leave. A screen whose resources failed counts as loaded, so a
-// failed load ends the screen too; while it waits it logs every 5 s what is still loading.
+// The screen every long load runs through. Given a mode (LoadingModes.h) and the screens to
+// load, it makes sure the screens it needs itself are ready, asks each listed screen to load and
+// runs until every listed screen is loaded and the background loader's queue is empty. It
+// answers "Load Successful", or "MAINPLAYER_CHANGED" at the end of a level's load while the
+// game state asks to leave. A screen whose resources failed counts as loaded, so a failed load
+// ends the screen too; while it waits it logs every 5 s what is still loading.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/core/WideString.h"
 #include "game/gui/LayoutGUI.h"
+#include "game/menus/LoadingModes.h"
 #include "game/menus/PopupModul.h"
 #include "game/shell/Modul.h"
 #include "game/shell/Singleton.h"

@@ -8,6 +8,7 @@
 #include "game/gui/LayoutGUI.h"
 #include "game/level/Level.h"
 #include "game/menus/DemoScreens.h"
+#include "game/menus/LoadingModes.h"
 #include "game/menus/MenuScreens.h"
 #include "game/menus/RunDemoMode.h"
 #include "game/modes/GameLevel.h"
@@ -24,7 +25,7 @@ namespace Tolm {
 void runEditorMode() {
     loadFonts(uiScale());
     registerStandardRecognizers();
-    menuScreens().showLoading("INGAME", {});
+    menuScreens().showLoading(kLoadModeInGame, {});
 }
 
 void runTestScriptMode() {

@@ -5,6 +5,7 @@
 #include "audio/manager/SoundManager.h"
 #include "audio/manager/SoundRequest.h"
 #include "game/gui/LayoutGUI.h"
+#include "game/menus/LoadingModes.h"
 #include "game/menus/MenuScreens.h"
 #include "game/modes/StartingScreens.h"
 #include "game/profiles/AchievementTable.h"
@@ -57,7 +58,7 @@ void runGameMode() {
 
     const std::vector<Modul*> screens = startingScreens();
     PlayerControls::instance()->listenToAllPlayers();
-    menuScreens().showLoading("STARTING", screens);
+    menuScreens().showLoading(kLoadModeStarting, screens);
     keepAlive(1);
     PlayerControls::instance()->listenToMainPlayer();
     gameMenuManager()->run(nullptr, true, false);

@@ -10,7 +10,7 @@ namespace Tolm {
 
 // The start of the shipped game: campaign orders, texts, online services, achievements,
 // tuning, recognizers, the click sound, every screen built and loaded behind the loading
-// screen ("STARTING"), then the menu manager's run. Returns when the menu manager does.
+// screen (kLoadModeStarting), then the menu manager's run. Returns when the menu manager does.
 void runGameMode();
 // The level viewer: plays the level of "data/config_viewer.txt" over and over. It returns, with
 // the program's status 1, when the configuration names no level or the level does not load.

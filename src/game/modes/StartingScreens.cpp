@@ -7,6 +7,7 @@
 #include "app/Program.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/level/Level.h"
+#include "game/menus/LoadingModes.h"
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuScreens.h"
 #include "game/menus/PopupModul.h"
@@ -109,7 +110,7 @@ void StandInMenuManager::update() {
     level.setLevel(levelFolder(missionId + 1), missionId);
 
     MenuScreens& table = menuScreens();
-    Tolm::WString result = table.showLoading("INGAME", {&level});
+    Tolm::WString result = table.showLoading(kLoadModeInGame, {&level});
     if (table.levelLoadFailed()) {
         std::printf("Mission %d could not be loaded: %s\n", missionId + 1, level.loadErrorMessage().c_str());
         result = kResultLoadFailed;

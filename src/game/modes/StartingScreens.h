@@ -30,7 +30,7 @@ public:
 Modul* standInScreen(const std::string& name, bool destroy = false);
 
 // Until the main menu exists: its first update signs player 0 in when nobody is active, loads
-// the first mission of the normal campaign behind the loading screen ("INGAME"), plays it
+// the first mission of the normal campaign behind the loading screen (kLoadModeInGame), plays it
 // unless the load failed, prints the result and finishes.
 class StandInMenuManager : public Modul, public Singleton<StandInMenuManager> {
 public:

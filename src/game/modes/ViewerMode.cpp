@@ -7,6 +7,7 @@
 #include "engine/files/LineFiles.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/level/Level.h"
+#include "game/menus/LoadingModes.h"
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuScreens.h"
 #include "game/menus/profile/SignInModul.h"
@@ -112,7 +113,7 @@ void runViewerMode(const std::string& modeName) {
         const std::vector<Modul*> screens = {LevelPreload::instance(), menuManagerModul::instance(),
                                              menuScreenOrStandIn(table.options, "newOptions"),
                                              CommonAssets::instance(), &level, SignInModul::instance()};
-        table.showLoading("STARTING", screens);
+        table.showLoading(kLoadModeStarting, screens);
         // A level its load refused has no script or map to play: it would run for ever on
         // nothing, while the log line that tells why scrolls away.
         if (level.loadError()) {

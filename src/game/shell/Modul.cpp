@@ -59,6 +59,8 @@ struct RunLoopState {
 
 RunLoopState loop;
 
+void (*screenLoadHook)(Modul&) = nullptr;
+
 void beginShellFrame() { Tolm::engine.beginFrame(&Tolm::renderViews[0], 0); }
 
 // The parent takes part in a chain when it is set, asked for and not the screen itself.
@@ -138,6 +140,7 @@ void Modul::finish(const Tolm::WString& text) {
 }
 
 void Modul::load() {
+    if (screenLoadHook != nullptr) screenLoadHook(*this);
     loadResources();
     loaded = true;
 }
@@ -325,3 +328,5 @@ void loadingKeepAlive(int mode) {
 int keepAliveDots() { return loop.dots; }
 
 void resetRunLoopForTests() { loop = RunLoopState{}; }
+
+void setScreenLoadHookForTests(void (*hook)(Modul& screen)) { screenLoadHook = hook; }

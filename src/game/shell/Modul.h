@@ -117,3 +117,6 @@ int keepAliveDots();
 // Forgets the loop's program-wide state (deadline, poll and pump times, slow motion, dots),
 // as at process start.
 void resetRunLoopForTests();
+// Runs as each screen's load begins (null removes it): a second load of a screen requests only
+// files the loader already shares, so only here does a test see it.
+void setScreenLoadHookForTests(void (*hook)(Modul& screen));

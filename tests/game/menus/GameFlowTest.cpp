@@ -252,7 +252,8 @@ protected:
         notices.clear();
     }
     void TearDown() override {
-        // The "AFTERGAME" load asked for the popups' pictures; they go back before the loader ends.
+        // The after-game load (kLoadModeAfterGame) asked for the popups' pictures; they go back
+        // before the loader ends.
         for (PopupModul* popup : {static_cast<PopupModul*>(&popup1), static_cast<PopupModul*>(&popup2)})
             if (popup->loaded) popup->unload();
         menuScreens() = saved;

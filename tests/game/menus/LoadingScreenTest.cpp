@@ -77,7 +77,7 @@ TEST_F(LoadingScreen, StartingWithNothingToLoadPlaysBothLogosAndEndsTheNextTick)
         logo2.push_back(alpha(u"CANVAS_Logo2"));
         phases.push_back(loading.phase);
     };
-    EXPECT_EQ(loading.show("STARTING", {}), kResultLoadSuccessful);
+    EXPECT_EQ(loading.show(kLoadModeStarting, {}), kResultLoadSuccessful);
     // Tick indices where a logo is first full, first below full again, and hidden again.
     const auto edges = [](const std::vector<float>& a, size_t from) {
         size_t full = from;
@@ -102,7 +102,7 @@ TEST_F(LoadingScreen, StartingWithNothingToLoadPlaysBothLogosAndEndsTheNextTick)
 }
 
 TEST_F(LoadingScreen, AfterGameWithEverythingLoadedEndsOnItsFirstTickWithoutFadingOut) {
-    EXPECT_EQ(loading.show("AFTERGAME", {}), kResultLoadSuccessful);
+    EXPECT_EQ(loading.show(kLoadModeAfterGame, {}), kResultLoadSuccessful);
     EXPECT_EQ(loading.ticks, 1);
     EXPECT_EQ(Fade::instance()->direction, 0) << "only the first frame's fade from black ran";
     EXPECT_TRUE(Tolm::menuFonts);
@@ -119,7 +119,7 @@ TEST_F(LoadingScreen, InGameWaitsForSelectAndOtherButtonsOnlyTurnTheMarkerGreen)
         if (tick == 100) InputTest::queueKey('G', true);
         if (tick == 1700) MenusTest::pressSelect(true);
     };
-    EXPECT_EQ(loading.show("INGAME", {}), kResultLoadSuccessful);
+    EXPECT_EQ(loading.show(kLoadModeInGame, {}), kResultLoadSuccessful);
     InputTest::queueKey('G', false);
     MenusTest::pressSelect(false);
     EXPECT_TRUE(sawBackground);
@@ -145,7 +145,7 @@ TEST_F(LoadingScreen, HintsFromTheLevelNumberAndNoneLeaveIndexZero) {
         Tolm::currentLevelIndex = row.levelIndex;
         loading.ticks = 0;
         selectWhen([](int tick) { return tick > 20; });
-        EXPECT_EQ(loading.show("INGAME", {}), kResultLoadSuccessful);
+        EXPECT_EQ(loading.show(kLoadModeInGame, {}), kResultLoadSuccessful);
         MenusTest::pressSelect(false);
         EXPECT_EQ(loading.hints.size(), row.hints) << row.language << row.levelIndex;
         if (row.hints == 3) {
@@ -185,7 +185,7 @@ TEST_F(LoadingScreen, ControlPagesByDeviceAndTheirRotation) {
             pageAt.push_back(loading.controlPageIndex);
             if (tick > 1200) MenusTest::pressSelect(true);
         };
-        loading.show("INGAME", {});
+        loading.show(kLoadModeInGame, {});
         MenusTest::pressSelect(false);
         ASSERT_EQ(loading.controlPages.size(), row.pages);
         if (row.pads.size() == 2) {
@@ -212,7 +212,7 @@ TEST_F(LoadingScreen, TheMouseLegendHasOneRowToAnActionAndItsNamesAlignedAlike) 
     loading.beforeTick = [&](int tick) {
         if (tick > 100) MenusTest::pressSelect(true);
     };
-    loading.show("INGAME", {});
+    loading.show(kLoadModeInGame, {});
     MenusTest::pressSelect(false);
     const auto* picture = dynamic_cast<guiCanvas*>(element(u"CANVAS_Myszka"));
     ASSERT_NE(picture, nullptr);
@@ -226,7 +226,7 @@ TEST_F(LoadingScreen, TheMainPlayerChangedPopupStaysJustOverTwoSecondsAndTheFlag
     MenusTest::onPass = [&](int) {
         if (Modul::current() == PopupModulInstance::instance()) ++popupPasses;
     };
-    EXPECT_EQ(loading.show("INGAME", {}), kResultMainPlayerChanged);
+    EXPECT_EQ(loading.show(kLoadModeInGame, {}), kResultMainPlayerChanged);
     EXPECT_GE(popupPasses, 201);
     EXPECT_LE(popupPasses, 204);
     EXPECT_EQ(GameState::instance()->mainPlayerChanged, 1);
@@ -235,12 +235,12 @@ TEST_F(LoadingScreen, TheMainPlayerChangedPopupStaysJustOverTwoSecondsAndTheFlag
 
 TEST_F(LoadingScreen, StartingAndAfterGameIgnoreTheFlag) {
     GameState::instance()->mainPlayerChanged = 1;
-    EXPECT_EQ(loading.show("AFTERGAME", {}), kResultLoadSuccessful);
+    EXPECT_EQ(loading.show(kLoadModeAfterGame, {}), kResultLoadSuccessful);
 }
 
 TEST_F(LoadingScreen, AMissingImageEndsTheLoad) {
     ImageScreen screen({"data/menu/cursor.png", "data/menu/no_such_picture.png"});
-    EXPECT_EQ(loading.show("AFTERGAME", {&screen}), kResultLoadSuccessful);
+    EXPECT_EQ(loading.show(kLoadModeAfterGame, {&screen}), kResultLoadSuccessful);
     EXPECT_TRUE(screen.isLoaded());
     EXPECT_TRUE(screen.images[0]->isReady());
     screen.unload();
@@ -254,7 +254,7 @@ TEST_F(LoadingScreen, WaitingForAScreenIsLoggedEveryFiveSeconds) {
     } slow;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(loading.show("AFTERGAME", {&slow}), kResultLoadSuccessful);
+    EXPECT_EQ(loading.show(kLoadModeAfterGame, {&slow}), kResultLoadSuccessful);
     const std::string printed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     size_t reports = 0;
     for (size_t at = printed.find("still waiting for: slowScreen; loader queue 0"); at != std::string::npos;
@@ -312,7 +312,7 @@ TEST_F(LoadingScreen, TwoHundredImagesThroughTheRealLoader) {
         paths.push_back(path);
     }
     ImageScreen screen(paths);
-    EXPECT_EQ(loading.show("AFTERGAME", {&screen}), kResultLoadSuccessful);
+    EXPECT_EQ(loading.show(kLoadModeAfterGame, {&screen}), kResultLoadSuccessful);
     EXPECT_TRUE(screen.isLoaded());
     for (Tolm::Image* image : screen.images) EXPECT_TRUE(image->isReady());
     screen.unload();

@@ -320,7 +320,7 @@ TEST_F(OptionsScreen, InvertAxisAcceptedWithOkIsKeptForTheProfilesNextSignIn) {
         clickButtonAt(t, 280, u"BTN_INVERTAXIS");
         clickButtonAt(t, 300, u"BTN_OK");
     });
-    ASSERT_EQ(r, u"MAINMENU");
+    ASSERT_EQ(r, kResultMainMenu);
     ASSERT_EQ(state.players[1].profile.options.invertAxis, 1) << "the screen set the flag";
 
     setPlayerSignIn(&plain);

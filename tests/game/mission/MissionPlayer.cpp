@@ -316,7 +316,7 @@ void onPass() {
 
     LoadingModul* loading = LoadingModul::instance();
     // The click that leaves the mission's loading screen, held until the level runs.
-    if (current == loading && loading->mode == "INGAME") {
+    if (current == loading && loading->mode == kLoadModeInGame) {
         if (!run.selectHeld) pushButton(false, true);
         run.selectHeld = true;
         return;

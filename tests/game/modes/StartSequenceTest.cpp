@@ -1,8 +1,9 @@
 // The game mode's start on the run folder's sample data, in the real run loop on a fake clock:
-// every screen of the start is loaded behind the "STARTING" loading screen and the program is
-// handed to the menu flow, which a recorded script takes from the main menu through signing in
-// a new profile to the first mission's briefing and back; and, with the table's main menu taken
-// away, to the stand-in menu manager, which loads and plays the first mission.
+// every screen of the start is loaded once behind the start's loading screen (kLoadModeStarting)
+// and the program is handed to the menu flow, which a recorded script takes from the main menu
+// through signing in a new profile to the first mission's briefing and back; and, with the
+// table's main menu taken away, to the stand-in menu manager, which loads and plays the first
+// mission.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "DataHome.h"
 #include "LoadSpeed.h"
 #include "MenusFixture.h"
+#include "ScreenLoads.h"
 #include "ScreenScript.h"
 #include "StartScreensRelease.h"
 #include "game/gui/guiButton.h"
@@ -66,6 +68,7 @@ TEST_F(StartSequence, LoadsEveryScreenThenPlaysTheFirstMission) {
     struct AtHandOver {
         bool seen = false;
         std::vector<std::string> notLoaded;
+        std::vector<std::string> notLoadedOnce;
         bool loaderIdle = false;
         std::vector<int> listened;
         bool objectShared = false;
@@ -77,13 +80,14 @@ TEST_F(StartSequence, LoadsEveryScreenThenPlaysTheFirstMission) {
     bool loadsAwaited = false;
     bool loadsDoneBeforeLogos = false;
     std::vector<Modul*> screens;
+    ModesTest::ScreenLoads screenLoads;
 
     onPass = [&](int) {
         Modul* current = Modul::current();
         // The loads of a fast machine, over before the first logo is: the loading screen never
         // puts up the background that would sign player 0 in (StartSignInTest plays both paths).
         LoadingModul& starting = *LoadingModul::instance();
-        if (current == &starting && starting.mode == "STARTING" && !loadsAwaited) {
+        if (current == &starting && starting.mode == kLoadModeStarting && !loadsAwaited) {
             loadsAwaited = true;
             loadsDoneBeforeLogos = ModesTest::finishLoads(starting.screensToLoad);
         }
@@ -93,6 +97,7 @@ TEST_F(StartSequence, LoadsEveryScreenThenPlaysTheFirstMission) {
             screens = startingScreens();
             for (Modul* screen : screens)
                 if (!screen->isLoaded()) handOver.notLoaded.push_back(screen->name);
+            handOver.notLoadedOnce = ModesTest::ScreenLoads::notLoadedOnce(screens);
             handOver.loaderIdle = Tolm::backgroundLoader().isIdle();
             handOver.listened = PlayerControls::instance()->listenedPlayers();
             // What a level asks for later is what the preload holds, already loaded.
@@ -107,7 +112,7 @@ TEST_F(StartSequence, LoadsEveryScreenThenPlaysTheFirstMission) {
         // screen; the level then runs 100 ticks and is left.
         LoadingModul* loading = LoadingModul::instance();
         Level::Level* level = Level::Level::instance();
-        if (current == loading && loading->mode == "INGAME") {
+        if (current == loading && loading->mode == kLoadModeInGame) {
             levelLoadBegun = levelLoadBegun || level->loaded;
             if (!selectHeld) pressSelect(true);
             selectHeld = true;
@@ -131,6 +136,7 @@ TEST_F(StartSequence, LoadsEveryScreenThenPlaysTheFirstMission) {
 
     ASSERT_TRUE(handOver.seen);
     EXPECT_TRUE(handOver.notLoaded.empty()) << handOver.notLoaded.front();
+    EXPECT_EQ(handOver.notLoadedOnce, std::vector<std::string>{});
     EXPECT_TRUE(handOver.loaderIdle);
     EXPECT_EQ(handOver.listened, std::vector<int>{0});
     EXPECT_TRUE(handOver.objectShared);

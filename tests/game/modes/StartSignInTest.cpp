@@ -2,9 +2,9 @@
 // speeds a machine may load at. When the loads are done before the two start-up logos are over,
 // the loading screen ends at once and the main menu opens the sign-in. When they outlast the
 // logos (and here the sign-in too), the loading screen puts up its background and opens the
-// sign-in itself while the start's screens are still loading. On either path the player signs
-// in a new profile once, every start screen is loaded when the menus take over, no file is
-// loaded twice and the main menu follows. The loader's worker is held by a gate, so the speed
+// sign-in itself while the start's screens are still loading. On either path the sign-in opens
+// once and the player signs in a new profile, every start screen has loaded once when the menus
+// take over, no file is loaded twice and the main menu follows. The loader's worker is held by a gate, so the speed
 // is the test's, not the machine's.
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "DataHome.h"
 #include "LoadSpeed.h"
 #include "MenusFixture.h"
+#include "ScreenLoads.h"
 #include "ScreenScript.h"
 #include "StartScreensRelease.h"
 #include "engine/core/Log.h"
@@ -27,6 +28,7 @@
 #include "game/menus/profile/SignInModul.h"
 #include "game/modes/RunGameMode.h"
 #include "game/profiles/ProfileList.h"
+#include "game/shell/ShellClock.h"
 
 namespace MenusTest {
 namespace {
@@ -40,13 +42,23 @@ struct StartPath {
 };
 void PrintTo(const StartPath& path, std::ostream* out) { *out << path.name; }
 
+// The sign-in's runs, counted as each ends: a frame that looks for the screen open would take
+// two openings in a row for one.
+int signInRuns = 0;
+void countSignInRun() {
+    if (Modul::current() == SignInModul::instance()) ++signInRuns;
+}
+
 class StartSignIn : public MenusFixture, public testing::WithParamInterface<StartPath> {
 protected:
     void SetUp() override {
         MenusFixture::SetUp();
         Tolm::engineLog->levelOff[4] = false;  // "BGLoading <path>" for every load
+        signInRuns = 0;
+        Tolm::setRunEndHookForTests(&countSignInRun);
     }
     void TearDown() override {
+        Tolm::setRunEndHookForTests(nullptr);
         Tolm::engineLog->levelOff[4] = true;
         resetProfileList();
         ModesTest::releaseStartScreens();
@@ -78,6 +90,7 @@ TEST_P(StartSignIn, ThePlayerSignsInOnceEveryScreenLoadsOnceAndTheMainMenuFollow
     GameState::instance()->players[0].active = 0;
     SignInModul& signIn = *SignInModul::instance();
     signIn.stopAnswering();
+    ModesTest::ScreenLoads screenLoads;
     testing::internal::CaptureStdout();
     // The loading screen's own screens load before its first frame, as they do in the game; the
     // gate holds only the loads of the start's screens.
@@ -92,9 +105,9 @@ TEST_P(StartSignIn, ThePlayerSignsInOnceEveryScreenLoadsOnceAndTheMainMenuFollow
         std::string signInParent;
         std::vector<std::string> loadingAtSignIn;
         std::vector<std::string> loadingAfterSignIn;
-        int signInShowings = 0;
         bool menuReached = false;
         std::vector<std::string> loadingAtMenu;
+        std::vector<std::string> notLoadedOnceAtMenu;
         bool loaderIdleAtMenu = false;
     } seen;
     bool signInWasRunning = false;
@@ -117,13 +130,12 @@ TEST_P(StartSignIn, ThePlayerSignsInOnceEveryScreenLoadsOnceAndTheMainMenuFollow
     onPass = [&](int pass) {
         LoadingModul& loading = *LoadingModul::instance();
         Modul* current = Modul::current();
-        if (current == &loading && loading.mode == "STARTING" && seen.startScreens.empty()) {
+        if (current == &loading && loading.mode == kLoadModeStarting && seen.startScreens.empty()) {
             seen.startScreens = loading.screensToLoad;
             // A fast machine: the loads are over long before the first logo is.
             if (!path.loadsOutlastLogos) seen.loadsDoneBeforeLogos = ModesTest::finishLoads(seen.startScreens);
         }
         if (signIn.isRunning() && !signInWasRunning) {
-            ++seen.signInShowings;
             seen.signInParent = signIn.parent != nullptr ? signIn.parent->name : "";
             seen.loadingAtSignIn = notLoaded(seen.startScreens);
         }
@@ -137,6 +149,7 @@ TEST_P(StartSignIn, ThePlayerSignsInOnceEveryScreenLoadsOnceAndTheMainMenuFollow
         if (current == newMainMenuModul::instance() && !seen.menuReached) {
             seen.menuReached = true;
             seen.loadingAtMenu = notLoaded(seen.startScreens);
+            seen.notLoadedOnceAtMenu = ModesTest::ScreenLoads::notLoadedOnce(seen.startScreens);
             seen.loaderIdleAtMenu = loader.isIdle();
         }
         // A stalled flow ends instead of letting the screens repeat.
@@ -163,9 +176,10 @@ TEST_P(StartSignIn, ThePlayerSignsInOnceEveryScreenLoadsOnceAndTheMainMenuFollow
         EXPECT_EQ(seen.loadingAfterSignIn, seen.loadingAtSignIn);
     }
     EXPECT_EQ(seen.signInParent, path.signInOver);
-    EXPECT_EQ(seen.signInShowings, 1);
+    EXPECT_EQ(signInRuns, 1);
     EXPECT_TRUE(seen.menuReached);
     EXPECT_EQ(seen.loadingAtMenu, std::vector<std::string>{});
+    EXPECT_EQ(seen.notLoadedOnceAtMenu, std::vector<std::string>{});
     EXPECT_TRUE(seen.loaderIdleAtMenu);
     std::map<std::string, int> loadedTwice = loadsByPath(out);
     EXPECT_GT(loadedTwice.size(), 100u) << "the start's loads were not all seen";

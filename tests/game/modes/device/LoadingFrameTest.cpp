@@ -75,8 +75,9 @@ TEST_F(LoadingFrames, TheStartShowsTheFirstLogo) {
         Modul* current = Modul::current();
         LoadingModul* loading = LoadingModul::instance();
         ElementGUI* logo = loading->layout.element(u"CANVAS_Logo1");
-        if (current == loading && loading->mode == "STARTING" && loading->phase == 0 && loading->logoIndex == 0 &&
-            logo != nullptr && logo->isShown() && loading->logoHoldMs <= 1000 && pixels.empty()) {
+        if (current == loading && loading->mode == kLoadModeStarting && loading->phase == 0 &&
+            loading->logoIndex == 0 && logo != nullptr && logo->isShown() && loading->logoHoldMs <= 1000 &&
+            pixels.empty()) {
             frame(*loading);  // labels show the texts of the frame before, as in the game
             pixels = frame(*loading);
         }
