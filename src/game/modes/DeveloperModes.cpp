@@ -8,8 +8,7 @@
 #include "game/gui/LayoutGUI.h"
 #include "game/level/Level.h"
 #include "game/menus/DemoScreens.h"
-#include "game/menus/LoadingModes.h"
-#include "game/menus/MenuScreens.h"
+#include "game/menus/LoadingModul.h"
 #include "game/menus/RunDemoMode.h"
 #include "game/modes/GameLevel.h"
 #include "game/modes/PreloadScreens.h"
@@ -22,10 +21,12 @@
 
 namespace Tolm {
 
+// Loads the loading screen, with the screens it calls up, and returns. Running it would wait
+// for a player to sign in and press select, with no texts loaded to ask with.
 void runEditorMode() {
     loadFonts(uiScale());
     registerStandardRecognizers();
-    menuScreens().showLoading(kLoadModeInGame, {});
+    LoadingModul::instance()->loadOwnScreens();
 }
 
 void runTestScriptMode() {

@@ -40,7 +40,7 @@ void runGameMode() {
     keepAlive(0, 2);
     setCursorVisible(false);
     keepAlive(0);
-    initOnlineServices(onlineKit(), [] { pumpMessages(); });
+    initOnlineServices(onlineKit(), [] { pumpMessagesOrLeave(); });
     keepAlive(0);
     loadAchievementDefinitions();
     keepAlive(0);

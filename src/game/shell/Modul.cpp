@@ -75,7 +75,7 @@ void pollInput(int64_t now) {
     }
     const int64_t since = now - loop.lastPoll;
     if (since < kPollMicros) return;
-    Tolm::pumpMessages();
+    pumpMessagesOrLeave();
     PlayerControls* controls = PlayerControls::instance();
     controls->poll();
     controls->updatePointers();
@@ -86,7 +86,7 @@ void pollInput(int64_t now) {
 void pumpIfDue() {
     const int64_t now = Tolm::shellClock();
     if (now - loop.lastPump <= kPumpMicros) return;
-    Tolm::pumpMessages();
+    pumpMessagesOrLeave();
     loop.lastPump = now;
 }
 
@@ -136,7 +136,7 @@ Modul* Modul::current() { return loop.current; }
 void Modul::finish(const Tolm::WString& text) {
     result = text;
     finished = true;
-    Tolm::pumpMessages();
+    pumpMessagesOrLeave();
 }
 
 void Modul::load() {
@@ -167,7 +167,7 @@ void Modul::presentUntilLoaded() {
     for (;;) {
         beginShellFrame();
         Tolm::endShellFrame(Tolm::kFramePresent | Tolm::kFrameUnused);
-        Tolm::pumpMessages();
+        pumpMessagesOrLeave();
         if (isLoaded()) return;
         std::this_thread::sleep_for(kLoadWaitRest);
     }
@@ -246,7 +246,7 @@ Tolm::WString Modul::run(Modul* parentScreen, bool withParentDrawn, bool withPar
     drawParent = withParentDrawn;
     updateParent = withParentUpdated;
     enter();
-    while (tickDue()) Tolm::pumpMessages();
+    while (tickDue()) pumpMessagesOrLeave();
     beginShellFrame();
     Tolm::endShellFrame(0);
 
@@ -300,11 +300,16 @@ void Modul::renderChain() {
     if (Tolm::startupSettings.compressorReadout) drawCompressorReadout();
 }
 
+void pumpMessagesOrLeave() {
+    Tolm::pumpMessages();
+    if (Tolm::closeRequested() || Tolm::stopRequested()) Tolm::exitAtOnce(0);
+}
+
 void loadingKeepAlive(int mode) {
     const int64_t now = Tolm::shellClock();
     const int64_t sincePump = now - loop.lastPump;
     if (sincePump < 0 || sincePump <= kPumpMicros) return;
-    Tolm::pumpMessages();
+    pumpMessagesOrLeave();
     ShellGame* const game = mode == 2 ? shellGame() : nullptr;
     if (game != nullptr) {
         Modul* const screen = Modul::current();

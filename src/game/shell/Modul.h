@@ -105,6 +105,12 @@ private:
 // render chain hands it to the sound manager.
 extern Tolm::Matrix34 listenerMatrix;
 
+// Pumps the window's messages, and leaves the program at once with status 0 on a close request,
+// Ctrl+C or SIGTERM, as a run loop's pass does. Every pump outside a pass goes through it: the
+// start's loads and waits run for seconds before the first pass on a slow machine or a large
+// window, and a close they took in would otherwise wait for it.
+void pumpMessagesOrLeave();
+
 // Keeps the window alive during long loads: pumps messages at most every 33 ms; mode 2 also
 // ticks the game state and looks at the players (sign-in, removal, the controller box) for the
 // current screen, unless that screen is inside its start: the screens that opens draw it, so
