@@ -1,6 +1,7 @@
 #include "audio/StreamQueue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -59,7 +60,19 @@ LiveQueues& liveQueues() {
     return *queues;
 }
 
+std::atomic<void (*)()> startedHook{nullptr};
+std::atomic<void (*)()> firstReadHook{nullptr};
+
+void callHook(const std::atomic<void (*)()>& hook) {
+    if (void (*call)() = hook.load(std::memory_order_acquire)) call();
+}
+
 }  // namespace
+
+void StreamQueue::setStartHooksForTests(void (*started)(), void (*firstRead)()) {
+    startedHook.store(started, std::memory_order_release);
+    firstReadHook.store(firstRead, std::memory_order_release);
+}
 
 bool StreamQueue::waitUntilNoneRun(int timeoutMs) {
     LiveQueues& live = liveQueues();
@@ -88,7 +101,10 @@ StreamQueue* StreamQueue::open(VoiceHandle handle, int channels, int rate, Sound
                                float startSeconds, bool loop) {
     auto* queue = new StreamQueue(handle, channels, rate);
     queue->enqueue(loader, frames, startSeconds, loop);
-    if (queue->start(true)) return queue;
+    if (queue->start(true)) {
+        callHook(startedHook);
+        return queue;
+    }
     // No thread will feed the voice, nor end the queue's life.
     queue->submitBlocks(nullptr, 0);
     delete queue;
@@ -256,6 +272,7 @@ int StreamQueue::fill(uint8_t* block, int frames, int type) {
 }
 
 int StreamQueue::run() {
+    bool firstRead = true;
     for (;;) {
         int type = kSampleS16LE;
         const int wanted = fetchBlocks(&type);
@@ -270,6 +287,10 @@ int StreamQueue::run() {
         // interleaved frames.
         const int wantedFrames = wanted * 8 / bits / channels_;
         const int frames = fill(block_.get(), wantedFrames, type);
+        if (firstRead) {
+            firstRead = false;
+            callHook(firstReadHook);
+        }
         if (frames == 0 && silentLoop_) {
             unregister();
             break;

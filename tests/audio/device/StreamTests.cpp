@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -279,22 +281,69 @@ TEST_F(StreamTest, TheEndOfTheStreamEndsTheVoiceAndTheThread) {
     EXPECT_TRUE(source->discontinuity);
 }
 
-// The sound is the queue's before its thread first reads: a thread that found its queue still
-// empty and the sound queued just after took the empty read for the end of the stream, and the
-// voice ended having played nothing. Many short starts in a row each play their sound whole.
-TEST_F(StreamTest, EveryStartedStreamPlaysItsSoundWhole) {
-    const std::vector<int16_t> samples = ramp(3000);
-    for (int run = 0; run < 40; ++run) {
-        SCOPED_TRACE(run);
-        start(samples, 22050, 0.0f, false);
-        ASSERT_TRUE(waitFor([&] {
-            fake->consume(source);
-            int index = -1;
-            return voiceByHandle(handle, &index) == nullptr;
-        }));
-        ASSERT_EQ(streamed(), samples);
-        TearDown();
+// Holds a stream's start until its thread has read once, and the thread, right after that
+// read, until the start has returned: the first read always comes before whatever the start
+// does after creating the thread.
+class FirstReadBeforeStartReturns {
+public:
+    FirstReadBeforeStartReturns() {
+        {
+            std::lock_guard lock(gate().mutex);
+            gate().read = false;
+            gate().startReturned = false;
+        }
+        StreamQueue::setStartHooksForTests(&started, &firstRead);
     }
+    ~FirstReadBeforeStartReturns() {
+        StreamQueue::setStartHooksForTests(nullptr, nullptr);
+        startReturned();
+    }
+    // Lets the held thread go on.
+    static void startReturned() {
+        std::lock_guard lock(gate().mutex);
+        gate().startReturned = true;
+        gate().changed.notify_all();
+    }
+
+private:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool read = false;
+        bool startReturned = false;
+    };
+    static Gate& gate() {
+        static Gate g;
+        return g;
+    }
+    static void started() {
+        std::unique_lock lock(gate().mutex);
+        gate().changed.wait(lock, [] { return gate().read; });
+    }
+    static void firstRead() {
+        std::unique_lock lock(gate().mutex);
+        gate().read = true;
+        gate().changed.notify_all();
+        gate().changed.wait(lock, [] { return gate().startReturned; });
+    }
+};
+
+// The sound is the queue's before its thread first reads: a thread whose first read found its
+// queue still empty, with the sound queued by the time it looked again, took the empty read
+// for the end of the stream, and the voice ended having played nothing.
+TEST_F(StreamTest, AThreadReadingBeforeItsStartReturnsFindsTheSound) {
+    const std::vector<int16_t> samples = ramp(3000);
+    {
+        FirstReadBeforeStartReturns hold;
+        start(samples, 22050, 0.0f, false);
+        FirstReadBeforeStartReturns::startReturned();
+    }
+    ASSERT_TRUE(waitFor([&] {
+        fake->consume(source);
+        int index = -1;
+        return voiceByHandle(handle, &index) == nullptr;
+    }));
+    EXPECT_EQ(streamed(), samples);
 }
 
 TEST_F(StreamTest, StoppingTheVoiceEndsTheThreadWithinOnePass) {

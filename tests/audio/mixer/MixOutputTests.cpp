@@ -337,9 +337,9 @@ TEST(MixOutput, AnOggCutOrGarbledPartWayPlaysItsIntactPartAndEnds) {
     std::fclose(source);
     SoundSystem mixer(-4, 100);
     mixer.setListener(Matrix34(), {});
-    // Plays the file until its sound ends (at most 5 s); the updates taken, or -1, and the
-    // loudest sample mixed.
-    auto play = [&](const std::vector<uint8_t>& bytes, bool streamed, float* peak) {
+    // Plays the file until its sound ends (at most 5 s); the updates taken, or -1, the loudest
+    // sample mixed and the furthest point of the sound heard, in seconds.
+    auto play = [&](const std::vector<uint8_t>& bytes, bool streamed, float* peak, float* heard) {
         writeFile("data/sounds/damaged.ogg", bytes);
         std::unique_ptr<IFile> file(FileSystem::instance().open("data/sounds/damaged.ogg", 3));
         std::unique_ptr<Sound_Buffer> sound(streamed ? SoundSystem::openStreamBuffer(file.get())
@@ -348,8 +348,10 @@ TEST(MixOutput, AnOggCutOrGarbledPartWayPlaysItsIntactPartAndEnds) {
         if (!sound) return -1;
         const SoundHandle h = mixer.play(sound.get(), false, 1, 1.0f);
         *peak = 0.0f;
+        *heard = 0.0f;
         int updates = 0;
         for (; updates < 500 && mixer.instance(h) != nullptr; ++updates) {
+            *heard = std::max(*heard, mixer.instance(h)->position());
             mixer.update();
             for (const float v : mixQuantum()) *peak = std::max(*peak, std::fabs(v));
             // Real time lets the stream thread keep its blocks queued.
@@ -361,7 +363,9 @@ TEST(MixOutput, AnOggCutOrGarbledPartWayPlaysItsIntactPartAndEnds) {
         return -1;
     };
     float intactPeak = 0.0f;
-    ASSERT_GT(play(intact, false, &intactPeak), 350);
+    float intactHeard = 0.0f;
+    ASSERT_GT(play(intact, false, &intactPeak, &intactHeard), 350);
+    ASSERT_GT(intactHeard, 3.5f);
     const size_t half = intact.size() / 2;
     std::vector<uint8_t> cut(intact.begin(), intact.begin() + static_cast<std::ptrdiff_t>(half));
     std::vector<uint8_t> garbled = intact;
@@ -378,10 +382,13 @@ TEST(MixOutput, AnOggCutOrGarbledPartWayPlaysItsIntactPartAndEnds) {
         for (const bool streamed : {false, true}) {
             SCOPED_TRACE(std::string(d.what) + (streamed ? ", streamed" : ", decoded"));
             float peak = 0.0f;
-            const int updates = play(d.bytes, streamed, &peak);
-            // About half of the sound: some 170 updates.
-            EXPECT_GT(updates, 100);
-            EXPECT_LT(updates, 300);
+            float heard = 0.0f;
+            // It ends, about half of the sound heard (some 1.7 s). A stream thread the machine
+            // slows down leaves some updates without frames, so what was heard is measured, not
+            // the updates taken.
+            EXPECT_GE(play(d.bytes, streamed, &peak, &heard), 0);
+            EXPECT_GT(heard, 1.0f);
+            EXPECT_LT(heard, 3.0f);
             EXPECT_LE(peak, intactPeak * 1.01f);
             EXPECT_TRUE(StreamQueue::waitUntilNoneRun(2000));
         }
