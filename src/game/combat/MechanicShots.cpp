@@ -10,6 +10,7 @@
 #include "game/combat/Mechanic.h"
 #include "game/combat/weapons/WeaponDef.h"
 #include "game/level/Level.h"
+#include "game/shell/Fonts.h"
 #include "game/shell/PlayerControls.h"
 #include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
@@ -25,6 +26,12 @@ float scatter(float s) {
     const float sign = Tolm::randomInt() % 2 == 0 ? 1.0f : -1.0f;
     return sign * Tolm::randomRange(0.0f, s);
 }
+
+// The scatter is measured on a 16:9 screen. The rail camera keeps its width of view on every
+// screen shape, so a screen unit spans more of the world on a narrower screen (4:3 shows the
+// 16:9 view letterboxed) and less on a wider one: scaled by the screen's shape, the pellets
+// spread over the same part of the world whatever the window.
+float scatterOnThisScreen(float s) { return s * Tolm::screenAspect / Tolm::kUiScale; }
 
 Tolm::Vec3 normalised(Tolm::Vec3 v) {
     v.normalize();
@@ -80,7 +87,8 @@ void Mechanic::playerShot(const Tolm::Matrix44& camera, int player, Level::Level
     Tolm::Vec2 points[6];
     const int count = sixRays ? 6 : 1;
     for (int i = 0; i < count; ++i) {
-        const float s = i == 0 ? weaponSpread(player) : Tolm::tuningFloat(Tolm::kTuningPelletScatter);
+        const float s =
+            scatterOnThisScreen(i == 0 ? weaponSpread(player) : Tolm::tuningFloat(Tolm::kTuningPelletScatter));
         points[i].x = aim.x + scatter(s);
         points[i].y = aim.y + scatter(s);
     }

@@ -1,6 +1,8 @@
 // Hit-scan shots: the rays of a player's shot, their resolution against the collision world
 // and the delayed-shot queues.
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <filesystem>
 #include <fstream>
 
@@ -86,6 +88,55 @@ TEST_F(ShotTest, ShotgunVolleyAimsItsFirstRayAtThePointerAndScattersFive) {
         const Tolm::Vec2 p = screenOf(queue.entries[(queue.head + i) % queue.entries.size()]);
         EXPECT_NEAR(p.x, expected.x, 1e-4f) << i;
         EXPECT_NEAR(p.y, expected.y, 1e-4f) << i;
+    }
+}
+
+// The rail camera keeps its width of view on every screen shape (a 4:3 window shows the 16:9
+// view letterboxed, a wider one crops it): a volley at the same point of the world, with the
+// same draws, sends its six rays the same ways on each.
+TEST_F(ShotTest, AShotgunVolleyScattersOverTheSameViewOnEveryScreenShape) {
+    WeaponDef& gun = makeWeapon("shotgun");
+    gun.delayedFire = true;
+    armed->weapons[0] = &gun;
+    // The screen's shape and the camera come back however the test ends.
+    struct Restore {
+        Level::Level& level;
+        float aspect = Tolm::screenAspect;
+        float fov = level.cameraFov;
+        ~Restore() {
+            Tolm::screenAspect = aspect;
+            level.cameraFov = fov;
+        }
+    } restore{level()};
+    constexpr float kWidthOfView = 90.0f;
+    const auto volley = [&](float aspect) {
+        Tolm::screenAspect = aspect;
+        // As the level's camera node gives it: the height of view for the width kept.
+        const float halfWidth = std::tan(kWidthOfView * std::numbers::pi_v<float> / 360.0f);
+        level().cameraFov = 2.0f * std::atan(halfWidth / aspect) * 180.0f / std::numbers::pi_v<float>;
+        const SpawnTick view = cameraTick(camera, level());
+        const Tolm::Vec2 at = Tolm::worldToScreen({12.0f, 1.5f, 0.8f}, aspect, view.view, view.projection);
+        aim(at.x, at.y);
+        Tolm::seedRandom(7);
+        fire(true);
+        ShotQueue& queue = mechanic->shotQueues[0];
+        std::vector<Tolm::Vec3> rays;
+        for (uint32_t i = 0; i < queue.size(); ++i)
+            rays.push_back(queue.entries[(queue.head + i) % queue.entries.size()].direction);
+        queue.clear();
+        return rays;
+    };
+    const std::vector<Tolm::Vec3> wide = volley(16.0f / 9.0f);
+    ASSERT_EQ(wide.size(), 6u);
+    for (const float aspect : {4.0f / 3.0f, 5.0f / 4.0f, 21.0f / 9.0f, 16.0f / 9.0f}) {
+        SCOPED_TRACE(aspect);
+        const std::vector<Tolm::Vec3> rays = volley(aspect);
+        ASSERT_EQ(rays.size(), wide.size());
+        for (size_t i = 0; i < rays.size(); ++i) {
+            EXPECT_NEAR(rays[i].x, wide[i].x, 1e-4f) << "ray " << i;
+            EXPECT_NEAR(rays[i].y, wide[i].y, 1e-4f) << "ray " << i;
+            EXPECT_NEAR(rays[i].z, wide[i].z, 1e-4f) << "ray " << i;
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 // The main menu after its intro and the missions list after taking over, drawn from the run
 // folder's sample layouts through the frame pipeline and read back: the shared frame's
 // canvases stand on the showing screen's HELPER_ rectangles, the list's rows inside the frame,
-// the save notice off the orange lines, and the pictures are kept.
+// the save notice and an achievement's popup off the orange lines, and the pictures are kept.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MenuFrameFixture.h"
@@ -23,6 +24,7 @@
 #include "game/menus/MenuScreens.h"
 #include "game/menus/MissionSummary.h"
 #include "game/menus/MissionsList.h"
+#include "game/profiles/AchievementTable.h"
 #include "game/profiles/ProfileList.h"
 #include "game/shell/Campaigns.h"
 #include "game/shell/Fonts.h"
@@ -86,6 +88,7 @@ protected:
         menuPanels() = savedPanels_;
         GameState::instance(true);
         CommonAssets::instance(true);
+        clearAchievementDefinitions();
         resetProfileList();
         PlayerControls::instance(true);
         images_.clear();
@@ -317,6 +320,120 @@ TEST_F(MenuScreensFrame, TheSaveNoticeKeepsOffTheOrangeLines) {
         ASSERT_EQ(summary.panelVisibility, 1.0f);
         showNotice(summary);
         expectNoticeOffTheOrangeLines(drawScreen(summary, "SaveNoticeSummary" + size), grid, textRect, iconRect, picture_);
+        mainMenu_.reset();
+        menuManagerModul::instance(true);
+    }
+}
+
+// The card of an achievement's popup stands clear of the orange lines at the top of the picture
+// (the top panel's edge, the frame's guide line): none of them runs through its rows or
+// touches its edges, and its text, the longest name with the longest English title, stays
+// inside it.
+void expectPopupOffTheOrangeLines(const std::vector<uint32_t>& without, const std::vector<uint32_t>& with,
+                                  const PictureGrid& grid, const Tolm::Rect& card, const std::string& picture) {
+    const int left = std::max(grid.column(card.x), 0), right = std::min(grid.column(card.x + card.width), grid.width);
+    const int top = grid.row(card.y), bottom = grid.row(card.y + card.height);
+    ASSERT_LT(left, right) << picture;
+    const auto at = [&](const std::vector<uint32_t>& pixels, int x, int y) {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(grid.width) + static_cast<size_t>(x)];
+    };
+    std::vector<int> lines;
+    for (int y = grid.band(); y < grid.layoutRow(240); ++y) {
+        int orangeCount = 0;
+        for (int x = left; x < right; ++x) orangeCount += orange(at(without, x, y)) ? 1 : 0;
+        if (orangeCount * 5 >= (right - left) * 2) lines.push_back(y);
+    }
+    ASSERT_GE(lines.size(), 2u) << "the panel's edge and the guide line in " << picture;
+    std::vector<int> met;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(met), [&](int y) { return y >= top - 1 && y <= bottom; });
+    EXPECT_TRUE(met.empty()) << met.size() << " rows of orange line from row " << (met.empty() ? 0 : met.front())
+                             << " meet the card's rows " << top << " to " << bottom << " in " << picture;
+    // The card is drawn where its rectangle is: its middle row is lit from edge to edge.
+    const int middle = (top + bottom) / 2;
+    for (int x : {left + 2, (left + right) / 2, right - 3})
+        EXPECT_NE(at(with, x, middle) & 0xFFFFFF, 0u) << "the card at x " << x << " row " << middle << " in " << picture;
+    // Letters of the popup, white where the picture without it is not, lie inside the card.
+    int inside = 0, outside = 0;
+    for (int y = std::max(top - 8, grid.band()); y < bottom + 8; ++y) {
+        for (int x = std::max(left - 60, 0); x < std::min(right + 60, grid.width); ++x) {
+            if (!white(at(with, x, y)) || white(at(without, x, y))) continue;
+            if (x >= left && x < right && y >= top && y < bottom)
+                ++inside;
+            else
+                ++outside;
+        }
+    }
+    EXPECT_GT(inside, 0) << "no text on the card in " << picture;
+    EXPECT_EQ(outside, 0) << "letters outside the card in " << picture;
+}
+
+// The popup of an award, over the main menu after its intro and over the mission summary, at
+// the two window sizes a player meets most.
+TEST_F(MenuScreensFrame, TheAchievementPopupKeepsOffTheOrangeLines) {
+    loadAchievementDefinitions();
+    ASSERT_GT(achievementCount(), 0) << "the run folder's achievement definitions";
+    GameState& game = *GameState::instance();
+    PlayerProfile& profile = game.players[0].profile;
+    profile.earnsAchievements = 1;
+    // The longest English title.
+    const Tolm::WString award = u"Achievement no checkpoint on last mission";
+    // A popup's full face: once the last one has gone, the award, then half a second to come in
+    // and as long again.
+    const auto showPopup = [&](Modul& screen) {
+        for (int i = 0; i < 1000 && !game.infoPopups.empty(); ++i) ticks(screen, 1);
+        ASSERT_TRUE(game.infoPopups.empty());
+        profile.achievements.assign(static_cast<size_t>(achievementCount()), false);
+        game.awardAchievement(award, 0);
+        ASSERT_EQ(game.infoPopups.size(), 1u);
+        ticks(screen, 100);
+    };
+    for (const PictureGrid grid : {PictureGrid{1280, 720}, PictureGrid{1024, 768}}) {
+        const std::string size = std::to_string(grid.width) + "x" + std::to_string(grid.height);
+        SCOPED_TRACE(size);
+        screenSize(grid.width, grid.height);
+        CommonAssets::instance(true);
+        CommonAssets& common = *CommonAssets::instance();
+        common.layout.load(CommonAssets::kFolder);
+        attachImages(common.layout, CommonAssets::kFolder, "button_over.png");
+        common.infoBackground = image(common.layout.layerImagePath(u"HELPER_GameAditionalInfo"));
+        const Tolm::Rect card = common.layout.helperRect(u"HELPER_GameAditionalInfo");
+        mainMenu_ = std::make_unique<newMainMenuModul>();
+        mainMenu_->layout.load("data/menu/new/mainMenu/");
+        mainMenu_->ranks = readRankEntries();
+        attachImages(mainMenu_->layout, "data/menu/new/mainMenu/", "button_over.png");
+        menuManagerModul& menus = *menuManagerModul::instance();
+        menus.blackImage = image("data/black.png");
+        mainMenu_->enter();
+        ticks(*mainMenu_, 300);
+        showPopup(*mainMenu_);
+        const std::vector<uint32_t> menuWith = drawScreen(*mainMenu_, "AchievementPopupMainMenu" + size);
+        const std::string menuPicture = picture_;
+        const std::vector<InfoPopup> shown = std::exchange(game.infoPopups, {});
+        const std::vector<uint32_t> menuWithout = drawScreen(*mainMenu_, "AchievementPopupMainMenuUnder" + size);
+        game.infoPopups = shown;
+        expectPopupOffTheOrangeLines(menuWithout, menuWith, grid, card, menuPicture);
+
+        menus.setStaggerDirection(mainMenu_.get(), -1);
+        menus.setSlideDirection(mainMenu_.get(), -1);
+        menus.setFadeDirection(mainMenu_.get(), -1, -1);
+        mainMenu_->introFlag = 0;
+        menuScreens().currentMissionId = [] { return 22; };
+        newMissionSummary summary;
+        summary.missionId = 22;
+        summary.loadResources();
+        summary.fadeIn = false;
+        summary.enter();
+        attachImages(summary.layout, "data/menu/new/MissionSummary/", "button_over.png");
+        ticks(summary, 200);
+        ASSERT_EQ(summary.panelVisibility, 1.0f);
+        showPopup(summary);
+        const std::vector<uint32_t> summaryWith = drawScreen(summary, "AchievementPopupSummary" + size);
+        const std::string summaryPicture = picture_;
+        const std::vector<InfoPopup> onSummary = std::exchange(game.infoPopups, {});
+        const std::vector<uint32_t> summaryWithout = drawScreen(summary, "AchievementPopupSummaryUnder" + size);
+        game.infoPopups = onSummary;
+        expectPopupOffTheOrangeLines(summaryWithout, summaryWith, grid, card, summaryPicture);
+        game.infoPopups.clear();
         mainMenu_.reset();
         menuManagerModul::instance(true);
     }
