@@ -68,6 +68,9 @@ public:
     void loadResources() override;
     void unload() override;
     void refreshHints() override {}
+    // The world shows between the letterbox bands of a narrower screen and across the whole
+    // width of a wider one.
+    Tolm::Rect pictureArea() const override;
 
     // --- Set-up.
     void setLevel(const std::string& dir, int number);

@@ -37,14 +37,15 @@ Tolm::Rect centredOn(const Tolm::Vec2& p, float width, float height) {
     return {p.x - width / 2.0f, p.y - height / 2.0f, width, height};
 }
 
-// The pointer may rest on the screen's right and bottom edges, which are the far sides of the
-// last column and row: the crosshair's tip is kept on the last pixel so that it stays in sight.
-Tolm::Vec2 tipOnScreen(Tolm::Vec2 pointer) {
+// The pointer may rest on the picture's right and bottom edges, which are the far sides of its
+// last column and row: the crosshair's tip is kept on that last pixel so that it stays in sight
+// (beyond the screen, or on the letterbox band below the picture).
+Tolm::Vec2 tipInPicture(Tolm::Vec2 pointer, const Tolm::Rect& picture) {
     int width = 0, height = 0;
     Tolm::engine.viewportSize(width, height);
     if (width <= 0 || height <= 0) return pointer;
-    pointer.x = std::min(pointer.x, Tolm::screenAspect * (1.0f - 2.0f / static_cast<float>(width)));
-    pointer.y = std::min(pointer.y, 1.0f - 2.0f / static_cast<float>(height));
+    pointer.x = std::min(pointer.x, picture.x + picture.width - 2.0f * Tolm::screenAspect / static_cast<float>(width));
+    pointer.y = std::min(pointer.y, picture.y + picture.height - 2.0f / static_cast<float>(height));
     return pointer;
 }
 
@@ -93,7 +94,7 @@ void Level::drawCrosshairs(int activePlayers) {
     const bool mainShowsAvatar = combat->showsAvatar(game.mainPlayerIndex);
     for (int p = 0; p < kPlayers; ++p) {
         if (game.players[p].active == 0 || addExcepPlayers[p]) continue;
-        const Tolm::Vec2 pointer = tipOnScreen(PlayerControls::instance()->pointerPosition(p));
+        const Tolm::Vec2 pointer = tipInPicture(PlayerControls::instance()->pointerPosition(p), pictureArea());
         const CombatWeaponLook look = combat->currentWeaponLook(p);
         const Tolm::Vec4 colour = withAlpha(playerColour(p), 1.0f);
         const int weaponState = combat->weaponState(p);

@@ -143,6 +143,11 @@ void Level::drawFlares(const Tolm::Vec3& eye) {
     }
 }
 
+Tolm::Rect Level::pictureArea() const {
+    const Tolm::Rect layout = Tolm::canvasToScreen({0.0f, 0.0f, 1.0f, 1.0f}, Tolm::kUiScale);
+    return {-Tolm::screenAspect, layout.y, 2.0f * Tolm::screenAspect, layout.height};
+}
+
 // The letterbox and vignette, the viewer's clock, the damage directions and the blood.
 void Level::drawLevelItems() {
     // The letterbox bands lie wholly off a screen as wide as the canvas or wider. On a narrower

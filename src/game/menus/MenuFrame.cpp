@@ -1,4 +1,6 @@
 // The shared frame of the menu screens and the black bars.
+#include <algorithm>
+
 #include "draw2d/Image.h"
 #include "engine/math/Screen.h"
 #include "game/gui/LayoutGUI.h"
@@ -116,8 +118,17 @@ void menuManagerModul::drawFrame(bool skipDraw, float alpha) {
 
 void menuManagerModul::drawBlackBars() {
     if (blackImage == nullptr) return;
+    // Each bar reaches from the layout to the screen's edge, however far that is: on a screen
+    // narrower than 10:9 the frame's moving bars would otherwise show beyond 0.3 of a layout.
     for (const Tolm::Rect& bar : {Tolm::Rect{0.0f, -0.3f, 1.0f, 0.3f}, Tolm::Rect{0.0f, 1.0f, 1.0f, 0.3f}}) {
-        const Tolm::Rect screen = Tolm::canvasToScreen(bar, uiScale());
+        Tolm::Rect screen = Tolm::canvasToScreen(bar, uiScale());
+        if (bar.y < 0.0f) {
+            const float bottom = screen.y + screen.height;
+            screen.y = std::min(screen.y, -1.0f);
+            screen.height = bottom - screen.y;
+        } else {
+            screen.height = std::max(screen.height, 1.0f - screen.y);
+        }
         blackImage->drawRect(screen.x, screen.y, screen.width, screen.height, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, nullptr,
                              1);
     }

@@ -131,6 +131,8 @@ void followMinimizedWindow() {
 Modul::Modul() = default;
 Modul::~Modul() = default;
 
+Tolm::Rect Modul::pictureArea() const { return Tolm::canvasToScreen({0.0f, 0.0f, 1.0f, 1.0f}, Tolm::kUiScale); }
+
 Modul* Modul::current() { return loop.current; }
 
 void Modul::finish(const Tolm::WString& text) {

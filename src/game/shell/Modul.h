@@ -11,6 +11,7 @@
 
 #include "engine/core/WideString.h"
 #include "engine/math/Matrix34.h"
+#include "engine/math/Screen.h"
 #include "game/shell/ModulRequests.h"
 
 namespace Tolm {
@@ -52,6 +53,10 @@ public:
     void presentUntilLoaded();
     // Refreshes the hints that depend on the main player's controller.
     virtual void refreshHints() = 0;
+    // The part of screen space where the screen's picture shows, and so where the players'
+    // pointers are held: the 16:9 layout's area, with bands beside it on a wider screen and
+    // above and below it on a narrower one.
+    virtual Tolm::Rect pictureArea() const;
 
     // Stores the result and ends the run loop (no further tick, no further frame).
     void finish(const Tolm::WString& text);

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/shell/Fonts.h"
 #include "game/shell/GuiState.h"
+#include "game/shell/Modul.h"
 #include "game/shell/PointerFreeze.h"
 #include "game/shell/ShellGame.h"
 #include "game/shell/TuningIds.h"
@@ -66,6 +68,13 @@ bool anyActiveWith(const uint8_t (&block)[PlayerControls::kPlayers][PlayerContro
     for (int p = 0; p < PlayerControls::kPlayers; ++p)
         if (isPlaying(p) && block[p][button] != 0) return true;
     return false;
+}
+
+// Where the pointers may go: the picture of the innermost screen, or the layout's area outside
+// every screen's loop.
+Tolm::Rect pointerArea() {
+    const Modul* screen = Modul::current();
+    return screen != nullptr ? screen->pictureArea() : Tolm::canvasToScreen({0.0f, 0.0f, 1.0f, 1.0f}, Tolm::kUiScale);
 }
 
 bool askButton(const uint8_t (&block)[PlayerControls::kPlayers][PlayerControls::kButtons], int player, int button) {
@@ -230,10 +239,18 @@ void PlayerControls::updatePointers() {
     }
 }
 
-void PlayerControls::clampPointer(int player) {
-    pointers[player].x = std::clamp(pointers[player].x, boundLeft, boundRight);
-    pointers[player].y = std::clamp(pointers[player].y, boundTop, boundBottom);
+// The bounds are met only inside the picture the player sees: an edge that reaches into the
+// bands around it (a default edge on a screen of any shape but 16:9, a weapon's edge set for
+// 16:9) stops at the picture's edge, so that nothing is aimed at or clicked on unseen.
+Tolm::Vec2 PlayerControls::heldInBounds(Tolm::Vec2 p) const {
+    const Tolm::Rect area = pointerArea();
+    const float right = area.x + area.width, bottom = area.y + area.height;
+    p.x = std::clamp(p.x, std::clamp(boundLeft, area.x, right), std::clamp(boundRight, area.x, right));
+    p.y = std::clamp(p.y, std::clamp(boundTop, area.y, bottom), std::clamp(boundBottom, area.y, bottom));
+    return p;
 }
+
+void PlayerControls::clampPointer(int player) { pointers[player] = heldInBounds(pointers[player]); }
 
 void PlayerControls::moveWithMouse(int player) {
     pointers[player].x += Tolm::pointerDeltaX(0) * mouseSpeed[player];
@@ -274,12 +291,7 @@ DeviceBinding PlayerControls::deviceBinding(int player) const {
 
 Tolm::Vec2 PlayerControls::pointerPosition(int player) const {
     if (!validPlayer(player)) return {};
-    Tolm::Vec2 p = pointers[player];
-    if (aims(types[player])) {
-        p.x = std::clamp(p.x, boundLeft, boundRight);
-        p.y = std::clamp(p.y, boundTop, boundBottom);
-    }
-    return p;
+    return aims(types[player]) ? heldInBounds(pointers[player]) : pointers[player];
 }
 
 void PlayerControls::clearPointer(int player) {

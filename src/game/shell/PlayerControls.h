@@ -1,9 +1,10 @@
 #pragma once
 // The raw input of the engine (keys, mouse buttons and movement, pad controls) turned into
 // one vocabulary for the four players: 32 logical buttons each, down in this poll and in the
-// previous one, and one pointer each in screen space ([-aspect, aspect] x [-1, 1]). Player 0
-// is the mouse and keyboard, players 1 to 3 the devices of input slots 0 to 2. The run loop
-// polls at most every 16,666 us; the GUI, the level, the weapons and the screens ask.
+// previous one, and one pointer each in screen space ([-aspect, aspect] x [-1, 1]), held on
+// what the innermost screen shows of it. Player 0 is the mouse and keyboard, players 1 to 3
+// the devices of input slots 0 to 2. The run loop polls at most every 16,666 us; the GUI, the
+// level, the weapons and the screens ask.
 //
 // Main thread only.
 #include <cstdint>
@@ -60,7 +61,8 @@ public:
     // 0 for a player outside 0..3.
     int deviceType(int player) const;
     DeviceBinding deviceBinding(int player) const;
-    // Types 2, 3 and 12 are held inside the cursor bounds; (0, 0) outside 0..3.
+    // Types 2, 3 and 12 are held inside the cursor bounds and the innermost screen's picture;
+    // (0, 0) outside 0..3.
     Tolm::Vec2 pointerPosition(int player) const;
     // Zeroes the pointers of the player (-1: every player) unless it aims (types 2, 3, 12).
     void clearPointer(int player);
@@ -85,7 +87,8 @@ public:
     // A short rumble on the player's pad, unless it is the mouse and keyboard or vibration is off.
     void rumble(int player);
 
-    // -1000 keeps that edge's default; the bounds are stored ordered.
+    // -1000 keeps that edge's default (the whole screen); the bounds are stored ordered. The
+    // pointers meet them only inside the innermost screen's picture (Modul::pictureArea).
     void setCursorBounds(float left, float top, float right, float bottom);
     void resetCursorBounds();
 
@@ -130,6 +133,7 @@ private:
     void moveWithMouse(int player);
     void updatePadPointer(int player);
     void clampPointer(int player);
+    Tolm::Vec2 heldInBounds(Tolm::Vec2 p) const;
     // Applies the calibration; false, changing nothing, for shots on one line.
     bool solveCalibration(const Tolm::Vec2 targets[3], const Tolm::Vec2 shots[3]);
 };

@@ -261,6 +261,53 @@ TEST_F(Controls, CursorBoundsKeepDefaultEdgesForMinusThousandAndHoldTheMouse) {
     EXPECT_EQ(c.boundTop, -1.0f);
 }
 
+// Outside every screen's loop the pointers are held on the 16:9 layout's picture, as on a menu
+// screen: the default bounds (the whole screen) and bounds set beyond the picture (a weapon's,
+// set for 16:9) stop at its edges on a screen of any shape, for the mouse and the stick alike.
+TEST_F(Controls, PointersStopAtThePicturesEdgesOnScreensOfEveryShape) {
+    VirtualPad& pad = attachPad();
+    pollControls();
+    PlayerControls& c = *PlayerControls::instance();
+    c.mouseSpeed[0] = 1.0f;
+    c.padSpeedX[1] = c.padSpeedY[1] = 0.2f;
+    const struct {
+        float aspect;
+        float top, bottom;                   // the bounds asked for; -1000 keeps the default
+        float stopLeft, stopTop, stopRight, stopBottom;  // where the pointers stop
+    } cases[] = {
+        {16.0f / 9.0f, -1000.0f, -1000.0f, -16.0f / 9.0f, -1.0f, 16.0f / 9.0f, 1.0f},
+        {4.0f / 3.0f, -1000.0f, -1000.0f, -4.0f / 3.0f, -0.75f, 4.0f / 3.0f, 0.75f},
+        {1.0f, -1000.0f, -1000.0f, -1.0f, -0.5625f, 1.0f, 0.5625f},
+        {32.0f / 9.0f, -1000.0f, -1000.0f, -16.0f / 9.0f, -1.0f, 16.0f / 9.0f, 1.0f},
+        {4.0f / 3.0f, 0.8f, -0.6f, -4.0f / 3.0f, -0.6f, 4.0f / 3.0f, 0.75f},
+        {1.0f, -1000.0f, 0.9f, -1.0f, -0.5625f, 1.0f, 0.5625f},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "aspect " << k.aspect << ", bounds " << k.top << " " << k.bottom);
+        Tolm::screenAspect = k.aspect;
+        c.setCursorBounds(-1000.0f, k.top, -1000.0f, k.bottom);
+        for (const bool towardsBottomRight : {false, true}) {
+            mouseMove(towardsBottomRight ? 10 : 190, towardsBottomRight ? 10 : 95);
+            pollControls();
+            mouseMove(towardsBottomRight ? 190 : 10, towardsBottomRight ? 95 : 10);
+            const int16_t stick = towardsBottomRight ? kAxisFull : -kAxisFull;
+            SDL_JoystickSetVirtualAxis(pad.handle, SDL_CONTROLLER_AXIS_LEFTX, stick);
+            SDL_JoystickSetVirtualAxis(pad.handle, SDL_CONTROLLER_AXIS_LEFTY, stick);
+            for (int i = 0; i < 60; ++i) pollControls();
+            const Tolm::Vec2 corner = towardsBottomRight ? Tolm::Vec2{k.stopRight, k.stopBottom}
+                                                      : Tolm::Vec2{k.stopLeft, k.stopTop};
+            for (int player : {0, 1}) {
+                EXPECT_NEAR(c.pointerPosition(player).x, corner.x, 1e-5f) << "player " << player;
+                EXPECT_NEAR(c.pointerPosition(player).y, corner.y, 1e-5f) << "player " << player;
+            }
+        }
+        SDL_JoystickSetVirtualAxis(pad.handle, SDL_CONTROLLER_AXIS_LEFTX, 0);
+        SDL_JoystickSetVirtualAxis(pad.handle, SDL_CONTROLLER_AXIS_LEFTY, 0);
+        pollControls();
+    }
+    Tolm::screenAspect = 16.0f / 9.0f;
+}
+
 TEST_F(Controls, RumbleReachesThePadUnlessVibrationIsOffOrThePlayerUsesTheMouse) {
     VirtualPad& pad = attachPad();
     pollControls();

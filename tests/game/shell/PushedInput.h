@@ -112,8 +112,9 @@ public:
         e.key.keysym.scancode = scancode;
         push(e);
     }
-    // Presses or lets go of one mouse button; the others keep their state.
-    static void mouseButton(uint8_t which, bool down) {
+    // Presses or lets go of one mouse button at the position; the others keep their state. The
+    // position is the mouse's, as a move there.
+    static void mouseButton(uint8_t which, bool down, int x = 100, int y = 50) {
         const uint32_t mask = SDL_BUTTON(which);
         InputTest::heldButtons = down ? (InputTest::heldButtons | mask) : (InputTest::heldButtons & ~mask);
         SDL_Event e{};
@@ -121,16 +122,22 @@ public:
         e.button.windowID = SDL_GetWindowID(window_);
         e.button.button = which;
         e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = 100;
-        e.button.y = 50;
+        e.button.x = mouseX_ = x;
+        e.button.y = mouseY_ = y;
         push(e);
     }
+    // A move to the position, with its distance from the last one as SDL gives it: a captured
+    // mouse goes by the distance alone.
     static void mouseMove(int x, int y) {
         SDL_Event e{};
         e.type = SDL_MOUSEMOTION;
         e.motion.windowID = SDL_GetWindowID(window_);
         e.motion.x = x;
         e.motion.y = y;
+        e.motion.xrel = x - mouseX_;
+        e.motion.yrel = y - mouseY_;
+        mouseX_ = x;
+        mouseY_ = y;
         push(e);
     }
     // The pad's own state, which SDL reads on the next pump.
@@ -161,6 +168,7 @@ public:
 
 protected:
     static inline SDL_Window* window_ = nullptr;
+    static inline int mouseX_ = 0, mouseY_ = 0;
     std::vector<VirtualPad> pads_;
 };
 

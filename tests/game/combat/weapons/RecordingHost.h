@@ -5,6 +5,7 @@
 
 #include "game/combat/weapons/ProjectileDef.h"
 #include "game/combat/weapons/Weapon.h"
+#include "game/shell/PlayerControls.h"
 
 namespace WeaponTest {
 
@@ -14,6 +15,7 @@ public:
         int player;
         float damage;
         bool sixRays;
+        Tolm::Vec2 aim;  // the player's pointer, which the combat manager shoots through
     };
     struct Launch {
         int player;
@@ -21,7 +23,7 @@ public:
         int fuseMs;
     };
     void playerShot(const Tolm::Matrix44&, int player, Level::Level&, float damage, bool sixRays) override {
-        shots.push_back({player, damage, sixRays});
+        shots.push_back({player, damage, sixRays, PlayerControls::instance()->pointerPosition(player)});
     }
     void spawnProjectile(int player, int type, int fuseMs) override { launches.push_back({player, type, fuseMs}); }
     bool isAvatarVisible() const override { return avatarVisible; }

@@ -217,22 +217,47 @@ TEST_F(LevelFrames, HalfFadeDarkensTheWholePicture) {
     expectMatchesPicture("LevelFrames_halfFade", faded);
 }
 
-// Pushed right and down as far as the mouse goes, the pointer rests on the screen's far edges;
-// the crosshair's tip (where its picture's clear quarters meet its opaque one) stays on the
-// last column and row, so the opaque quarter shows in the corner pixel.
+// Pushed right and down as far as the mouse goes, the pointer rests on the picture's far edges:
+// the screen's, or on a 4:3 view the letterbox band's below the world. The crosshair's tip
+// (where its picture's clear quarters meet its opaque one) stays on the picture's last column
+// and row, so the opaque quarter shows in its corner pixel. The 4:3 view is drawn into the left
+// of the fixture's target.
 TEST_F(LevelFrames, TheCrosshairsTipStaysOnTheLastPixelAtTheRightAndBottomEdges) {
     level_->hudAssets.targeter[0] = {picture(64, 64, [](int x, int y) { return x >= 32 && y >= 32 ? 0xFFFFFFFFu : 0u; }),
                                      {-0.2f, -0.2f, 0.4f, 0.4f}};
     PlayerControls& controls = *PlayerControls::instance();
     controls.types[0] = kControlsMouse;
-    controls.resetCursorBounds();
-    controls.pointers[0] = {controls.boundRight, controls.boundBottom};
-    const std::vector<uint32_t> pixels = frame();
-    savePicture("LevelFrames_crosshairAtTheEdges", pixels, kWidth, kHeight);
-    const uint32_t clear = at(pixels, 2, 2);
-    EXPECT_NE(at(pixels, kWidth - 1, kHeight - 1), clear) << "the tip is off the screen";
-    EXPECT_EQ(at(pixels, kWidth - 1, kHeight - 3), clear) << "the clear quarter above the tip";
-    EXPECT_EQ(at(pixels, kWidth - 3, kHeight - 1), clear) << "the clear quarter left of the tip";
+    const float previousAspect = Tolm::screenAspect;
+    const struct {
+        int width, height;
+        int lastRow;  // the picture's
+        const char* name;
+    } views[] = {
+        {kWidth, kHeight, kHeight - 1, "LevelFrames_crosshairAtTheEdges"},
+        {192, 144, 125, "LevelFrames_crosshairAtTheEdges192x144"},
+    };
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.name);
+        window_.desc().width = view.width;
+        window_.desc().height = view.height;
+        Tolm::screenAspect = static_cast<float>(view.width) / static_cast<float>(view.height);
+        const Tolm::Rect area = level_->pictureArea();
+        controls.pointers[0] = {area.x + area.width, area.y + area.height};
+        const std::vector<uint32_t> whole = frame(view.width, view.height);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < view.height; ++y)
+            pixels.insert(pixels.end(), whole.begin() + y * kWidth, whole.begin() + y * kWidth + view.width);
+        savePicture(view.name, pixels, view.width, view.height);
+        const auto pixel = [&](int x, int y) { return pixels[static_cast<size_t>(y * view.width + x)]; };
+        const uint32_t clear = pixel(2, view.lastRow);
+        const int right = view.width - 1;
+        EXPECT_NE(pixel(right, view.lastRow), clear) << "the tip is off the picture";
+        EXPECT_EQ(pixel(right, view.lastRow - 2), clear) << "the clear quarter above the tip";
+        EXPECT_EQ(pixel(right - 2, view.lastRow), clear) << "the clear quarter left of the tip";
+    }
+    window_.desc().width = kWidth;
+    window_.desc().height = kHeight;
+    Tolm::screenAspect = previousAspect;
 }
 
 // A vignette of 32 x 32 texels, clear on texels 8..23 x 10..21 and darker towards the edges,

@@ -151,6 +151,33 @@ protected:
         }
     }
 
+    // The main menu after its intro, going out as its answer makes it, and the summary of
+    // mission 22 once it is in; null when it did not come in.
+    std::unique_ptr<newMissionSummary> summaryAfterTheMainMenu() {
+        mainMenu_ = std::make_unique<newMainMenuModul>();
+        mainMenu_->layout.load("data/menu/new/mainMenu/");
+        mainMenu_->ranks = readRankEntries();
+        attachImages(mainMenu_->layout, "data/menu/new/mainMenu/", "button_over.png");
+        mainMenu_->enter();
+        ticks(*mainMenu_, 300);
+        menuManagerModul& menus = *menuManagerModul::instance();
+        menus.blackImage = image("data/black.png");
+        menus.setStaggerDirection(mainMenu_.get(), -1);
+        menus.setSlideDirection(mainMenu_.get(), -1);
+        menus.setFadeDirection(mainMenu_.get(), -1, -1);
+        mainMenu_->introFlag = 0;
+        menuScreens().currentMissionId = [] { return 22; };
+        auto summary = std::make_unique<newMissionSummary>();
+        summary->missionId = 22;
+        summary->loadResources();
+        summary->fadeIn = false;
+        summary->enter();
+        attachImages(summary->layout, "data/menu/new/MissionSummary/", "button_over.png");
+        ticks(*summary, 200);
+        EXPECT_EQ(summary->panelVisibility, 1.0f);
+        return summary->panelVisibility == 1.0f ? std::move(summary) : nullptr;
+    }
+
     std::unique_ptr<newMainMenuModul> mainMenu_;
     std::unique_ptr<newMissionsList> missions_;
     std::string picture_;
@@ -505,27 +532,9 @@ TEST_F(MenuScreensFrame, TheMissionRowsStayInsideTheirFrame) {
 TEST_F(MenuScreensFrame, TheMissionSummaryStaysInsideTheLetterboxedPicture) {
     constexpr int kWidth = 1024, kHeight = 768;
     screenSize(kWidth, kHeight);
-    mainMenu_ = std::make_unique<newMainMenuModul>();
-    mainMenu_->layout.load("data/menu/new/mainMenu/");
-    mainMenu_->ranks = readRankEntries();
-    attachImages(mainMenu_->layout, "data/menu/new/mainMenu/", "button_over.png");
-    mainMenu_->enter();
-    ticks(*mainMenu_, 300);
-    menuManagerModul& menus = *menuManagerModul::instance();
-    menus.blackImage = image("data/black.png");
-    menus.setStaggerDirection(mainMenu_.get(), -1);
-    menus.setSlideDirection(mainMenu_.get(), -1);
-    menus.setFadeDirection(mainMenu_.get(), -1, -1);
-    mainMenu_->introFlag = 0;
-    menuScreens().currentMissionId = [] { return 22; };
-    newMissionSummary summary;
-    summary.missionId = 22;
-    summary.loadResources();
-    summary.fadeIn = false;
-    summary.enter();
-    attachImages(summary.layout, "data/menu/new/MissionSummary/", "button_over.png");
-    ticks(summary, 200);
-    ASSERT_EQ(summary.panelVisibility, 1.0f);
+    std::unique_ptr<newMissionSummary> shown = summaryAfterTheMainMenu();
+    ASSERT_NE(shown, nullptr);
+    newMissionSummary& summary = *shown;
     const std::vector<uint32_t> pixels = drawScreen(summary, "MissionSummaryFourThree");
 
     // Layout units: x in [-16/9, 16/9] across the picture, which fills the screen's width.
@@ -549,6 +558,35 @@ TEST_F(MenuScreensFrame, TheMissionSummaryStaysInsideTheLetterboxedPicture) {
         for (int x = 0; x < kWidth; x += 4)
             ASSERT_EQ(pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] & 0xFFFFFF, 0u)
                 << "row " << y << " x " << x << " in " << picture_;
+}
+
+// On a screen narrower than 10:9 the bands above and below the picture are taller than 0.3 of
+// it: they still reach the screen's edges, so the ends of the frame's moving bars, which lie
+// below the picture, show nowhere in them (at 800 x 800 they showed in the bottom 40 rows).
+TEST_F(MenuScreensFrame, TheBandsOfANarrowScreenHideTheFrameToTheScreensEdges) {
+    const struct {
+        int width, height;
+    } sizes[] = {{1280, 720}, {1024, 768}, {800, 800}, {360, 640}};
+    for (const auto& size : sizes) {
+        const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(name);
+        screenSize(size.width, size.height);
+        std::unique_ptr<newMissionSummary> summary = summaryAfterTheMainMenu();
+        ASSERT_NE(summary, nullptr);
+        const std::vector<uint32_t> pixels = drawScreen(*summary, "MissionSummary" + name);
+        const int band = (size.height - size.width * 9 / 16) / 2;
+        EXPECT_GT(lit(pixels), size.width * (size.height - 2 * band) / 4) << "the picture is drawn: " << picture_;
+        int litInBands = 0;
+        for (int y = 0; y < size.height; ++y) {
+            if (y >= band && y < size.height - band) continue;
+            for (int x = 0; x < size.width; ++x)
+                litInBands += (pixels[static_cast<size_t>(y) * size.width + static_cast<size_t>(x)] & 0xFFFFFF) != 0;
+        }
+        EXPECT_EQ(litInBands, 0) << picture_;
+        summary.reset();
+        mainMenu_.reset();
+        menuManagerModul::instance(true);
+    }
 }
 
 // On a screen wider than 16:9 the picture keeps the screen's height and the sides are bands:

@@ -1,0 +1,116 @@
+// The players' aim in a live level on real input (the mouse through SDL's events, player 1's
+// stick and trigger on one of SDL's virtual pads), on screens of several shapes: pushed as far
+// as they go, the pointers stop at the edges of the world the players see, and the rounds fired
+// there are aimed there, never into the letterbox bands of a screen narrower than 16:9.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "WeaponFixture.h"
+#include "engine/math/Screen.h"
+#include "game/level/Level.h"
+#include "game/shell/ScreenResults.h"
+
+namespace WeaponTest {
+namespace {
+
+void expectAt(const Tolm::Vec2& actual, const Tolm::Vec2& expected, const std::string& what) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
+}
+
+class AimInThePicture : public WeaponFixture {
+protected:
+    void TearDown() override {
+        Tolm::screenAspect = 16.0f / 9.0f;
+        WeaponFixture::TearDown();
+    }
+    // The last shot of the player since index `from`; null without one.
+    const RecordingHost::Shot* lastShotOf(int player, size_t from) const {
+        const RecordingHost::Shot* found = nullptr;
+        for (size_t i = from; i < host.shots.size(); ++i)
+            if (host.shots[i].player == player) found = &host.shots[i];
+        return found;
+    }
+};
+
+// Each row's screen: the world fills its width, and its height down to the 16:9 picture's on a
+// narrower screen (at 1024 x 768 the bands above and below are 96 pixels, at 800 x 800 175).
+// The mouse and the stick push to the top-left corner and fire, then to the bottom-right.
+TEST_F(AimInThePicture, PointersAndShotsStayOnTheWorldTheScreenShows) {
+    const struct {
+        int width, height;
+        float right, bottom;  // the picture's edges in screen space
+    } rows[] = {
+        {1280, 720, 16.0f / 9.0f, 1.0f},
+        {1024, 768, 4.0f / 3.0f, 0.75f},
+        {800, 800, 1.0f, 0.5625f},
+        {2560, 720, 32.0f / 9.0f, 1.0f},
+    };
+    activatePlayers({0, 1});
+    const ControlsTest::VirtualPad& pad = plugPad();
+    pollButtons();
+    ASSERT_EQ(PlayerControls::instance()->deviceType(1), kControlsPad);
+    WeaponDef& rifle = define("rifle", "");
+    arm(rifle, 0);
+    arm(rifle, 1);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
+        Tolm::screenAspect = static_cast<float>(row.width) / static_cast<float>(row.height);
+        PlayerControls& controls = *PlayerControls::instance();
+        // A fast pad: the stick crosses the screen in a few dozen ticks.
+        controls.padSpeedX[1] = controls.padSpeedY[1] = 0.2f;
+        struct Corner {
+            int mouseX, mouseY;
+            int16_t stick;
+            Tolm::Vec2 expected;
+        };
+        const Corner corners[] = {
+            {100, 100, -32768, {-row.right, -row.bottom}},
+            {30000, 30000, 32767, {row.right, row.bottom}},
+        };
+        for (const Corner& corner : corners) {
+            SCOPED_TRACE(corner.stick < 0 ? "top left" : "bottom right");
+            const size_t before = host.shots.size();
+            Tolm::Vec2 mouseBeforeFire, padBeforeFire;
+            int ticks = 0;
+            level_->onUpdate = [&] {
+                ++ticks;
+                if (ticks == 1) mouseMove(corner.stick < 0 ? 20000 : 100, corner.stick < 0 ? 20000 : 100);
+                if (ticks == 2) {
+                    mouseMove(corner.mouseX, corner.mouseY);
+                    padAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, corner.stick);
+                    padAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, corner.stick);
+                }
+                if (ticks == 80) {
+                    mouseBeforeFire = controls.pointerPosition(0);
+                    padBeforeFire = controls.pointerPosition(1);
+                    // The click where the mouse stands: a button's event moves the mouse too.
+                    mouseButton(SDL_BUTTON_LEFT, true, corner.mouseX, corner.mouseY);
+                    press(Press::PadTrigger);
+                }
+                tick();
+                if (ticks == 90) {
+                    mouseButton(SDL_BUTTON_LEFT, false, corner.mouseX, corner.mouseY);
+                    release(Press::PadTrigger);
+                    padAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+                    padAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+                    level_->finish(kResultEnd);
+                }
+            };
+            EXPECT_EQ(level_->play(false, nullptr), kResultEnd);
+            expectAt(mouseBeforeFire, corner.expected, "the mouse's pointer");
+            expectAt(padBeforeFire, corner.expected, "the stick's pointer");
+            for (int player : {0, 1}) {
+                const RecordingHost::Shot* shot = lastShotOf(player, before);
+                ASSERT_NE(shot, nullptr) << "player " << player << " fired";
+                expectAt(shot->aim, corner.expected, "player " + std::to_string(player) + "'s round");
+            }
+            tick(5);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace WeaponTest

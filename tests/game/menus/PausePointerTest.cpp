@@ -1,0 +1,114 @@
+// The mouse's pointer in the level and in its pause menu on real input (SDL's events), on
+// screens of several shapes: pushed as far as it goes, it stops at the edges of what each
+// shows. The level's world fills a wider screen's width, and the 16:9 picture's height on a
+// narrower one; the menu's picture is the 16:9 layout alone, with bands beside it on a wider
+// screen and above and below it on a narrower one.
+#include <string>
+
+#include "OptionsFixture.h"
+#include "engine/math/Screen.h"
+#include "game/shell/PushedInput.h"
+
+namespace {
+
+using namespace OptionsTest;
+
+class PausePointer : public OptionsInLevelFixture, public ControlsTest::PushedInput {
+protected:
+    static void SetUpTestSuite() { open(); }
+    static void TearDownTestSuite() { close(); }
+    void SetUp() override {
+        OptionsInLevelFixture::SetUp();
+        begin();
+    }
+    void TearDown() override {
+        end();
+        Tolm::screenAspect = 16.0f / 9.0f;
+        OptionsInLevelFixture::TearDown();
+    }
+};
+
+void expectAt(const Tolm::Vec2& actual, float x, float y, const char* where) {
+    EXPECT_NEAR(actual.x, x, 1e-5f) << where;
+    EXPECT_NEAR(actual.y, y, 1e-5f) << where;
+}
+
+// In the level the mouse pushes to the top-left corner; the pause menu opens, and there it
+// pushes to the bottom-right one; Escape closes it, and the level ends.
+TEST_F(PausePointer, TheMouseStopsAtTheEdgesOfTheLevelsWorldAndOfItsPauseMenu) {
+    const struct {
+        int width, height;
+        float levelLeft, levelTop;    // the world's top-left corner in screen space
+        float menuRight, menuBottom;  // the menu picture's bottom-right corner
+    } rows[] = {
+        {1280, 720, -16.0f / 9.0f, -1.0f, 16.0f / 9.0f, 1.0f},
+        {1024, 768, -4.0f / 3.0f, -0.75f, 4.0f / 3.0f, 0.75f},
+        {800, 800, -1.0f, -0.5625f, 1.0f, 0.5625f},
+        {2560, 720, -32.0f / 9.0f, -1.0f, 16.0f / 9.0f, 1.0f},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
+        Tolm::screenAspect = static_cast<float>(row.width) / static_cast<float>(row.height);
+        PlayerControls& controls = *PlayerControls::instance();
+        controls.resetCursorBounds();  // the defaults of the row's screen
+        // A mouse set fast, and the input window's breadth takes the pointer across the screen:
+        // an uncaptured mouse stops at the window's edges.
+        controls.mouseSpeed[0] = 20.0f;
+        const int pushAt = level->ticks + 20;
+        int firstPass = -1, endAt = -1, pauseLetGoAt = -1;
+        bool shown = false;
+        Tolm::Vec2 inLevel{99.0f, 99.0f}, inMenu{99.0f, 99.0f};
+        std::function<void(int)> onOptions = wrap([&](int t) {
+            // Across the window in steps, one a pass: a single move here was not always read by
+            // the menu's polls, and the steps make the test independent of which pass polls.
+            if (t == 0) mouseMove(10, 10);
+            if (t >= 10 && t < 28) mouseMove(10 + (t - 9) * 10, 10 + (t - 9) * 5);
+            if (t == 40) {
+                inMenu = controls.pointerPosition(0);
+                key(SDL_SCANCODE_ESCAPE, true);
+            }
+            if (t == 44) key(SDL_SCANCODE_ESCAPE, false);
+        });
+        const int startPass = MenusTest::passes;
+        MenusTest::onPass = [&](int pass) {
+            Modul* const now = Modul::current();
+            if (pass - startPass > 3000) {
+                ADD_FAILURE() << "still in " << (now != nullptr ? now->name : std::string("nothing")) << " after 3000 passes";
+                if (now != nullptr) now->finish(u"TIMEOUT");
+                return;
+            }
+            // The pause key goes up whichever screen has come up meanwhile.
+            if (pass == pauseLetGoAt) key(SDL_SCANCODE_ESCAPE, false);
+            if (now == options) {
+                shown = true;
+                onOptions(pass);
+                return;
+            }
+            if (now != level.get()) return;
+            if (shown) {
+                if (endAt < 0) endAt = pass + 20;
+                if (pass == endAt) level->finish(u"LEVEL GOES ON");
+                return;
+            }
+            if (firstPass < 0) {
+                if (level->ticks < pushAt) return;
+                firstPass = pass;
+            }
+            const int k = pass - firstPass;
+            if (k == 0) mouseMove(190, 95);
+            if (k == 10) mouseMove(10, 10);
+            if (k == 30) {
+                inLevel = controls.pointerPosition(0);
+                key(SDL_SCANCODE_ESCAPE, true);
+                pauseLetGoAt = pass + 4;
+            }
+        };
+        EXPECT_EQ(level->play(false, nullptr), u"LEVEL GOES ON");
+        MenusTest::onPass = nullptr;
+        ASSERT_TRUE(shown) << "the pause opened the menu";
+        expectAt(inLevel, row.levelLeft, row.levelTop, "in the level");
+        expectAt(inMenu, row.menuRight, row.menuBottom, "in the pause menu");
+    }
+}
+
+}  // namespace
