@@ -37,6 +37,8 @@
 namespace Tolm_render::Test {
 namespace {
 
+enum class Shown { MainMenu, Summary, MissionsList };
+
 class MenuScreensFrame : public MenuFrameTest {
 protected:
     static constexpr int kScreenWidth = 640;
@@ -81,6 +83,7 @@ protected:
         useScreen(width, height);
     }
     void TearDown() override {
+        summary_.reset();
         missions_.reset();
         mainMenu_.reset();
         menuManagerModul::instance(true);
@@ -178,8 +181,53 @@ protected:
         return summary->panelVisibility == 1.0f ? std::move(summary) : nullptr;
     }
 
+    // The main menu after its intro, or the summary of mission 22 or the missions list once it
+    // has taken over from the main menu; null when the screen did not come in.
+    Modul* show(Shown which) {
+        if (which == Shown::Summary) {
+            summary_ = summaryAfterTheMainMenu();
+            return summary_.get();
+        }
+        mainMenu_ = std::make_unique<newMainMenuModul>();
+        mainMenu_->layout.load("data/menu/new/mainMenu/");
+        mainMenu_->ranks = readRankEntries();
+        attachImages(mainMenu_->layout, "data/menu/new/mainMenu/", "button_over.png");
+        menuManagerModul& menus = *menuManagerModul::instance();
+        menus.blackImage = image("data/black.png");
+        mainMenu_->enter();
+        ticks(*mainMenu_, 300);
+        if (which == Shown::MainMenu) return mainMenu_.get();
+        menus.setStaggerDirection(mainMenu_.get(), -1);
+        menus.setSlideDirection(mainMenu_.get(), -1);
+        menus.setFadeDirection(mainMenu_.get(), -1, -1);
+        mainMenu_->introFlag = 0;
+        missions_ = std::make_unique<newMissionsList>();
+        attachImages(missions_->layout, "data/menu/new/missionsList/", "button_click.png");
+        missions_->enter();
+        ticks(*missions_, 200);
+        EXPECT_EQ(missions_->panelVisibility, 1.0f);
+        return missions_->panelVisibility == 1.0f ? missions_.get() : nullptr;
+    }
+    void closeScreens() {
+        summary_.reset();
+        missions_.reset();
+        mainMenu_.reset();
+        menuManagerModul::instance(true);
+    }
+    // The common layout read for the screen's shape, with the pictures of its notices.
+    CommonAssets& freshCommonAssets() {
+        CommonAssets::instance(true);
+        CommonAssets& common = *CommonAssets::instance();
+        common.layout.load(CommonAssets::kFolder);
+        attachImages(common.layout, CommonAssets::kFolder, "button_over.png");
+        common.saveIcon = image(common.layout.layerImagePath(u"HELPER_SaveIcon"));
+        common.infoBackground = image(common.layout.layerImagePath(u"HELPER_GameAditionalInfo"));
+        return common;
+    }
+
     std::unique_ptr<newMainMenuModul> mainMenu_;
     std::unique_ptr<newMissionsList> missions_;
+    std::unique_ptr<newMissionSummary> summary_;
     std::string picture_;
     int width_ = kScreenWidth;
     int height_ = kScreenHeight;
@@ -295,8 +343,16 @@ void expectNoticeOffTheOrangeLines(const std::vector<uint32_t>& pixels, const Pi
                                  << (crossed.empty() ? 0 : crossed.front()) << " in " << picture;
 }
 
-// The notice that follows a saved profile, over the main menu and over the mission summary, at
-// the two window sizes a player meets most.
+// The screens a notice or a popup may stand over, each with its pictures' name.
+struct ScreenCase {
+    const char* name;
+    Shown shown;
+};
+const ScreenCase kNoticeScreens[] = {
+    {"MainMenu", Shown::MainMenu}, {"Summary", Shown::Summary}, {"MissionsList", Shown::MissionsList}};
+
+// The notice that follows a saved profile, over the main menu, the mission summary and the
+// missions list, at the two window sizes a player meets most.
 TEST_F(MenuScreensFrame, TheSaveNoticeKeepsOffTheOrangeLines) {
     GameState& game = *GameState::instance();
     game.players[0].profile.slot = 0;
@@ -310,45 +366,21 @@ TEST_F(MenuScreensFrame, TheSaveNoticeKeepsOffTheOrangeLines) {
         ASSERT_GE(game.saveBubble.visibility, 1.0f);
     };
     for (const PictureGrid grid : {PictureGrid{1280, 720}, PictureGrid{1024, 768}}) {
-        const std::string size = std::to_string(grid.width) + "x" + std::to_string(grid.height);
-        SCOPED_TRACE(size);
-        screenSize(grid.width, grid.height);
-        // Layouts take their screen rectangles from the screen's shape when they are read.
-        CommonAssets::instance(true);
-        CommonAssets& common = *CommonAssets::instance();
-        common.layout.load(CommonAssets::kFolder);
-        attachImages(common.layout, CommonAssets::kFolder, "button_over.png");
-        common.saveIcon = image(common.layout.layerImagePath(u"HELPER_SaveIcon"));
-        const Tolm::Rect textRect = common.layout.helperRect(u"HELPER_SaveText");
-        const Tolm::Rect iconRect = common.layout.helperRect(u"HELPER_SaveIcon");
-        mainMenu_ = std::make_unique<newMainMenuModul>();
-        mainMenu_->layout.load("data/menu/new/mainMenu/");
-        mainMenu_->ranks = readRankEntries();
-        attachImages(mainMenu_->layout, "data/menu/new/mainMenu/", "button_over.png");
-        menuManagerModul& menus = *menuManagerModul::instance();
-        menus.blackImage = image("data/black.png");
-        mainMenu_->enter();
-        ticks(*mainMenu_, 300);
-        showNotice(*mainMenu_);
-        expectNoticeOffTheOrangeLines(drawScreen(*mainMenu_, "SaveNoticeMainMenu" + size), grid, textRect, iconRect, picture_);
-
-        menus.setStaggerDirection(mainMenu_.get(), -1);
-        menus.setSlideDirection(mainMenu_.get(), -1);
-        menus.setFadeDirection(mainMenu_.get(), -1, -1);
-        mainMenu_->introFlag = 0;
-        menuScreens().currentMissionId = [] { return 22; };
-        newMissionSummary summary;
-        summary.missionId = 22;
-        summary.loadResources();
-        summary.fadeIn = false;
-        summary.enter();
-        attachImages(summary.layout, "data/menu/new/MissionSummary/", "button_over.png");
-        ticks(summary, 200);
-        ASSERT_EQ(summary.panelVisibility, 1.0f);
-        showNotice(summary);
-        expectNoticeOffTheOrangeLines(drawScreen(summary, "SaveNoticeSummary" + size), grid, textRect, iconRect, picture_);
-        mainMenu_.reset();
-        menuManagerModul::instance(true);
+        for (const ScreenCase& screenCase : kNoticeScreens) {
+            const std::string name = std::string("SaveNotice") + screenCase.name + std::to_string(grid.width) + "x" +
+                                     std::to_string(grid.height);
+            SCOPED_TRACE(name);
+            screenSize(grid.width, grid.height);
+            // Layouts take their screen rectangles from the screen's shape when they are read.
+            CommonAssets& common = freshCommonAssets();
+            const Tolm::Rect textRect = common.layout.helperRect(u"HELPER_SaveText");
+            const Tolm::Rect iconRect = common.layout.helperRect(u"HELPER_SaveIcon");
+            Modul* screen = show(screenCase.shown);
+            ASSERT_NE(screen, nullptr);
+            showNotice(*screen);
+            expectNoticeOffTheOrangeLines(drawScreen(*screen, name), grid, textRect, iconRect, picture_);
+            closeScreens();
+        }
     }
 }
 
@@ -394,8 +426,9 @@ void expectPopupOffTheOrangeLines(const std::vector<uint32_t>& without, const st
     EXPECT_EQ(outside, 0) << "letters outside the card in " << picture;
 }
 
-// The popup of an award, over the main menu after its intro and over the mission summary, at
-// the two window sizes a player meets most.
+// The popup of an award, over the main menu after its intro, the mission summary and the
+// missions list (a popup of the summary may still show when the player is back there), at the
+// two window sizes a player meets most.
 TEST_F(MenuScreensFrame, TheAchievementPopupKeepsOffTheOrangeLines) {
     loadAchievementDefinitions();
     ASSERT_GT(achievementCount(), 0) << "the run folder's achievement definitions";
@@ -415,54 +448,23 @@ TEST_F(MenuScreensFrame, TheAchievementPopupKeepsOffTheOrangeLines) {
         ticks(screen, 100);
     };
     for (const PictureGrid grid : {PictureGrid{1280, 720}, PictureGrid{1024, 768}}) {
-        const std::string size = std::to_string(grid.width) + "x" + std::to_string(grid.height);
-        SCOPED_TRACE(size);
-        screenSize(grid.width, grid.height);
-        CommonAssets::instance(true);
-        CommonAssets& common = *CommonAssets::instance();
-        common.layout.load(CommonAssets::kFolder);
-        attachImages(common.layout, CommonAssets::kFolder, "button_over.png");
-        common.infoBackground = image(common.layout.layerImagePath(u"HELPER_GameAditionalInfo"));
-        const Tolm::Rect card = common.layout.helperRect(u"HELPER_GameAditionalInfo");
-        mainMenu_ = std::make_unique<newMainMenuModul>();
-        mainMenu_->layout.load("data/menu/new/mainMenu/");
-        mainMenu_->ranks = readRankEntries();
-        attachImages(mainMenu_->layout, "data/menu/new/mainMenu/", "button_over.png");
-        menuManagerModul& menus = *menuManagerModul::instance();
-        menus.blackImage = image("data/black.png");
-        mainMenu_->enter();
-        ticks(*mainMenu_, 300);
-        showPopup(*mainMenu_);
-        const std::vector<uint32_t> menuWith = drawScreen(*mainMenu_, "AchievementPopupMainMenu" + size);
-        const std::string menuPicture = picture_;
-        const std::vector<InfoPopup> shown = std::exchange(game.infoPopups, {});
-        const std::vector<uint32_t> menuWithout = drawScreen(*mainMenu_, "AchievementPopupMainMenuUnder" + size);
-        game.infoPopups = shown;
-        expectPopupOffTheOrangeLines(menuWithout, menuWith, grid, card, menuPicture);
-
-        menus.setStaggerDirection(mainMenu_.get(), -1);
-        menus.setSlideDirection(mainMenu_.get(), -1);
-        menus.setFadeDirection(mainMenu_.get(), -1, -1);
-        mainMenu_->introFlag = 0;
-        menuScreens().currentMissionId = [] { return 22; };
-        newMissionSummary summary;
-        summary.missionId = 22;
-        summary.loadResources();
-        summary.fadeIn = false;
-        summary.enter();
-        attachImages(summary.layout, "data/menu/new/MissionSummary/", "button_over.png");
-        ticks(summary, 200);
-        ASSERT_EQ(summary.panelVisibility, 1.0f);
-        showPopup(summary);
-        const std::vector<uint32_t> summaryWith = drawScreen(summary, "AchievementPopupSummary" + size);
-        const std::string summaryPicture = picture_;
-        const std::vector<InfoPopup> onSummary = std::exchange(game.infoPopups, {});
-        const std::vector<uint32_t> summaryWithout = drawScreen(summary, "AchievementPopupSummaryUnder" + size);
-        game.infoPopups = onSummary;
-        expectPopupOffTheOrangeLines(summaryWithout, summaryWith, grid, card, summaryPicture);
-        game.infoPopups.clear();
-        mainMenu_.reset();
-        menuManagerModul::instance(true);
+        for (const ScreenCase& screenCase : kNoticeScreens) {
+            const std::string name = std::string("AchievementPopup") + screenCase.name;
+            const std::string size = std::to_string(grid.width) + "x" + std::to_string(grid.height);
+            SCOPED_TRACE(name + size);
+            screenSize(grid.width, grid.height);
+            CommonAssets& common = freshCommonAssets();
+            const Tolm::Rect card = common.layout.helperRect(u"HELPER_GameAditionalInfo");
+            Modul* screen = show(screenCase.shown);
+            ASSERT_NE(screen, nullptr);
+            showPopup(*screen);
+            const std::vector<uint32_t> with = drawScreen(*screen, name + size);
+            const std::string picture = picture_;
+            game.infoPopups.clear();
+            const std::vector<uint32_t> without = drawScreen(*screen, name + "Under" + size);
+            expectPopupOffTheOrangeLines(without, with, grid, card, picture);
+            closeScreens();
+        }
     }
 }
 
