@@ -221,6 +221,7 @@ protected:
         common.layout.load(CommonAssets::kFolder);
         attachImages(common.layout, CommonAssets::kFolder, "button_over.png");
         common.saveIcon = image(common.layout.layerImagePath(u"HELPER_SaveIcon"));
+        common.newRankImage = image(common.layout.layerImagePath(u"HELPER_NewRank"));
         common.infoBackground = image(common.layout.layerImagePath(u"HELPER_GameAditionalInfo"));
         return common;
     }
@@ -465,6 +466,76 @@ TEST_F(MenuScreensFrame, TheAchievementPopupKeepsOffTheOrangeLines) {
             expectPopupOffTheOrangeLines(without, with, grid, card, picture);
             closeScreens();
         }
+    }
+}
+
+// The rank-up notice over the summary, the longest name with the longest English rank: drawn with the notice and again without it, the pixels it changes lie off the
+// orange lines and off what the summary shows (the players' table, where the third and fourth
+// players' columns stand, the profile box and the Continue button), and its letters are among
+// them.
+TEST_F(MenuScreensFrame, TheRankUpNoticeKeepsOffTheLinesAndTheTable) {
+    for (const PictureGrid grid : {PictureGrid{1280, 720}, PictureGrid{1024, 768}}) {
+        const std::string size = std::to_string(grid.width) + "x" + std::to_string(grid.height);
+        SCOPED_TRACE(size);
+        screenSize(grid.width, grid.height);
+        freshCommonAssets();
+        Modul* shown = show(Shown::Summary);
+        ASSERT_NE(shown, nullptr);
+        newMissionSummary& summary = *summary_;
+        summary.setRankUpNotices({u"Zo\u00eb \u00c5str\u00f6m is now Insignia 3 Private First Class"});
+        ticks(summary, 120);
+        ASSERT_GE(summary.noticeBubble.visibility, 1.0f);
+        const std::vector<uint32_t> with = drawScreen(summary, "RankUpNotice" + size);
+        const std::string picture = picture_;
+        summary.noticeBubble.visibility = 0.0f;
+        const std::vector<uint32_t> without = drawScreen(summary, "RankUpNoticeUnder" + size);
+
+        const auto at = [&](const std::vector<uint32_t>& pixels, int x, int y) {
+            return pixels[static_cast<size_t>(y) * static_cast<size_t>(grid.width) + static_cast<size_t>(x)];
+        };
+        std::vector<bool> lineRow(static_cast<size_t>(grid.height), false);
+        for (int y = 0; y < grid.height; ++y) {
+            int orangeCount = 0;
+            for (int x = 0; x < grid.width; ++x) orangeCount += orange(at(without, x, y)) ? 1 : 0;
+            lineRow[static_cast<size_t>(y)] = orangeCount * 2 >= grid.width;
+        }
+        ASSERT_GE(std::count(lineRow.begin(), lineRow.end(), true), 3) << "the orange lines in " << picture;
+        struct Covered {
+            const char* name;
+            Tolm::Rect rect;
+        };
+        std::vector<Covered> covered;
+        for (const auto& [layout, element] : {std::pair{&summary.layout, u"CANVAS_TableBG"},
+                                              std::pair{&mainMenu_->layout, u"CANVAS_ProfileShortStatsBG"}}) {
+            const auto* canvas = dynamic_cast<const guiCanvas*>(layout->element(element));
+            ASSERT_NE(canvas, nullptr);
+            covered.push_back({element == std::u16string_view(u"CANVAS_TableBG") ? "the table" : "the profile box",
+                               canvas->rect()});
+        }
+        const auto* button = dynamic_cast<const guiButton*>(summary.layout.element(u"BTN_Continue"));
+        ASSERT_NE(button, nullptr);
+        covered.push_back({"the Continue button", button->originalStateImage(guiButton::kNormal).rect});
+
+        int changed = 0, letters = 0, onLines = 0;
+        std::map<std::string, int> onElements;
+        for (int y = 0; y < grid.height; ++y) {
+            for (int x = 0; x < grid.width; ++x) {
+                if (at(with, x, y) == at(without, x, y)) continue;
+                ++changed;
+                letters += white(at(with, x, y)) ? 1 : 0;
+                onLines += lineRow[static_cast<size_t>(y)] ? 1 : 0;
+                for (const Covered& c : covered)
+                    if (x >= grid.column(c.rect.x) && x < grid.column(c.rect.x + c.rect.width) &&
+                        y >= grid.row(c.rect.y) && y < grid.row(c.rect.y + c.rect.height))
+                        ++onElements[c.name];
+            }
+        }
+        EXPECT_GT(letters, 0) << "no notice text in " << picture;
+        EXPECT_GT(changed, grid.width * grid.height / 200) << "no notice in " << picture;
+        EXPECT_EQ(onLines, 0) << "notice pixels on the orange lines in " << picture;
+        for (const auto& [name, count] : onElements)
+            EXPECT_EQ(count, 0) << count << " notice pixels on " << name << " in " << picture;
+        closeScreens();
     }
 }
 
