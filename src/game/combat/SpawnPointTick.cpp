@@ -23,7 +23,7 @@ namespace {
 // device factors.
 constexpr int kFirstDeviceList = 4;
 constexpr float kPi = 3.141592653589793f;
-// The screen test's margin around the visible area.
+// The screen test's margin around the picture the player sees.
 constexpr float kScreenMargin = 0.15f;
 
 // Into (-pi, pi].
@@ -73,6 +73,12 @@ Tolm::Vec2 screenPosOrSide(const Tolm::Vec3& q, const SpawnTick& view) {
     if (Tolm::dot(q - view.eye, view.camera.column(0)) < 0.0f && s.x != 0.0f)
         s.x = s.x > 0.0f ? -2.0f * Tolm::screenAspect : 2.0f * Tolm::screenAspect;
     return s;
+}
+
+// Within the picture or the margin around it.
+bool inPictureOrMargin(const Tolm::Vec2& s, const Tolm::Rect& picture) {
+    return s.x >= picture.x - kScreenMargin && s.x <= picture.x + picture.width + kScreenMargin &&
+           s.y >= picture.y - kScreenMargin && s.y <= picture.y + picture.height + kScreenMargin;
 }
 
 }  // namespace
@@ -156,22 +162,25 @@ void SpawnPoint::update(const SpawnTick& tick, Level::Level& level, SpawnFlags& 
     if (!live()) return;
 
     const Tolm::Vec3 q = typeNodeWorld(w, TypeNode::Hit).translation();
-    const float aspect = Tolm::screenAspect;
+    // What the player sees of the world: between the letterbox bands of a screen narrower than
+    // the layout, so an enemy behind a band neither fires nor warns, as the player cannot aim
+    // at it there.
+    const Tolm::Rect picture = level.pictureArea();
     int onScreen = 0;
     if (Tolm::dot(q - tick.eye, f) > 0.0f) {
         if (level.screenMode) {
             onScreen = 2;
         } else {
             onScreen = 1;
-            const Tolm::Vec2 s = Tolm::worldToScreen(q, aspect, tick.view, tick.projection);
-            if (std::fabs(s.x) <= aspect + kScreenMargin && std::fabs(s.y) <= 1.0f + kScreenMargin) onScreen = 2;
+            const Tolm::Vec2 s = Tolm::worldToScreen(q, Tolm::screenAspect, tick.view, tick.projection);
+            if (inPictureOrMargin(s, picture)) onScreen = 2;
         }
     }
     const bool holdsThisStage = stageKey == tick.stageKey || (tick.stageKey == kNoStage && stageKey == tick.lastStageKey);
     if (releasesStage == 0 && holdsThisStage) {
         const Tolm::Vec2 s = screenPosOrSide(q, tick);
-        if (s.x < -aspect) flags.left = true;
-        if (s.x > aspect) flags.right = true;
+        if (s.x < picture.x) flags.left = true;
+        if (s.x > picture.x + picture.width) flags.right = true;
     }
     shoot(tick, level, q, onScreen, rate);  // HIT_SUCCEEDED
     if (deaths == 0 && live()) reevaluate(level);

@@ -127,7 +127,10 @@ void Level::drawWorld(const Tolm::Matrix44& view) {
 void Level::drawFlares(const Tolm::Vec3& eye) {
     const float cameraFrame = map.modelFrameRate(cameraModel) * levelClock;
     const float farPlane = distances.lightFarPlane;
-    const FlareView flareView = FlareView::fromEngine();
+    FlareView flareView = FlareView::fromEngine();
+    const Tolm::Rect picture = pictureArea();
+    flareView.pictureTop = picture.y;
+    flareView.pictureBottom = picture.y + picture.height;
     for (size_t i = 0; i < flareInstances.size(); ++i) {
         const FlarePlacement& placement = flareInstances[i];
         if (placement.flare < 0 || static_cast<size_t>(placement.flare) >= flares.size()) continue;

@@ -135,7 +135,7 @@ void Flare::update(const Tolm::Vec3& camera, const Tolm::Vec3& point, float time
     const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
     if (length > 0.0f) direction = {direction.x / length, direction.y / length, direction.z / length};
     const float r = view.renderAspect;
-    const bool onScreen = -r < x && x < r && -1.0f < y && y < 1.0f;
+    const bool onScreen = -r < x && x < r && view.pictureTop < y && y < view.pictureBottom;
     const bool visible = onScreen && visibility != nullptr && visibility->isVisible(camera, point, direction);
     // A fade time of 0 or less switches at once.
     const float step = visible ? (fadeInMs_ > 0 ? dt * 1000.0f / static_cast<float>(fadeInMs_) : 1.0f)

@@ -61,6 +61,9 @@ struct FlareView {
     Tolm::Matrix34 view;
     Tolm::Matrix44 projection;
     float renderAspect = 1.0f;
+    // The rows where the world is seen: on a screen narrower than the layout the letterbox
+    // bands cover the rest, and a light behind them is out of sight.
+    float pictureTop = -1.0f, pictureBottom = 1.0f;
     static FlareView fromEngine();
 };
 

@@ -275,6 +275,47 @@ TEST_F(HudDrawTest, TheFirstFlareIsDrawnAtAnyDistanceTheOthersWithinTheLightFarP
     EXPECT_EQ(level().flares[1].lastTime(), 6.0f);
 }
 
+// A flare shows while its light is in the picture. On a screen narrower than 16:9 the picture
+// ends at the letterbox bands: a light behind one is out of sight and its flare stays dark, as
+// for a light beyond the edge of a 16:9 screen.
+TEST_F(HudDrawTest, AFlareShowsOnlyForALightInThePicture) {
+    struct SeesAll : Level::VisibilityTest {
+        bool isVisible(const Tolm::Vec3&, const Tolm::Vec3&, const Tolm::Vec3&) override { return true; }
+    } seesAll;
+    const struct {
+        int width, height;
+        float y;  // where the light shows
+        bool shows;
+    } rows[] = {
+        {1280, 720, 0.9f, true},  {1280, 720, -0.9f, true}, {1024, 768, 0.7f, true},
+        {1024, 768, 0.9f, false}, {1024, 768, -0.9f, false}, {800, 800, 0.5f, true},
+        {800, 800, 0.7f, false},
+    };
+    constexpr float kPi = 3.14159265f;
+    const float saved = Tolm::screenAspect;
+    level().flares.resize(1);
+    level().flares[0].visibility = &seesAll;
+    level().flareInstances = {{{-1, -1}, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height) + " at y " +
+                     std::to_string(row.y));
+        Tolm::screenAspect = static_cast<float>(row.width) / static_cast<float>(row.height);
+        // The camera looks along +x at the light (at the origin) from 100 units before it and
+        // above or below it: 60 degrees of view from top to bottom.
+        level().camera = Tolm::Matrix44{};
+        level().camera.m[0][3] = -100.0f;
+        level().camera.m[2][3] = row.y * 100.0f * std::tan(kPi / 6.0f);
+        level().flares[0].reset();
+        render();
+        float x = 0.0f, y = 0.0f;
+        bool behind = true;
+        Level::Flare::project({0, 0, 0}, Level::FlareView::fromEngine(), x, y, behind);
+        ASSERT_NEAR(y, row.y, 1e-3f);
+        EXPECT_EQ(level().flares[0].fade(), row.shows ? 1.0f : 0.0f);
+    }
+    Tolm::screenAspect = saved;
+}
+
 TEST_F(HudDrawTest, DeathCameraHidesTheWholeHudAndOtherStatesDrawNone) {
     level().deathCamActive = true;
     drawHud();
