@@ -32,6 +32,10 @@ float pointerWheel(int i);
 uint8_t pointerButtons(int i);
 float pointerDeltaX(int i);
 float pointerDeltaY(int i);
+// The pointer's movement in view units since the last take, however many pumps came between:
+// the deltas above start afresh at every pump, so a reader that does not follow each pump
+// would miss what the others took. (0, 0) outside 0..31.
+Vec2 takePointerMovement(int i);
 
 // Slot values by code; a slot outside 0..7 or a code outside the getter's range reads zero.
 int inputDeviceType(int slot);

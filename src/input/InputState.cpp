@@ -34,6 +34,7 @@ struct InputSlot {
 struct PointerState {
     float wheel;
     float dx, dy;
+    float unreadDx, unreadDy;  // the movement since the last take, over any number of pumps
     uint8_t buttons;
 };
 
@@ -73,6 +74,8 @@ void applyPointer(const InputEvent& event) {
     view.pixelToView(p.x + p.dx, p.y + p.dy, x1, y1, true);
     state.dx += x1 - x0;
     state.dy += y1 - y0;
+    state.unreadDx += x1 - x0;
+    state.unreadDy += y1 - y0;
     state.wheel += static_cast<float>(p.wheel);
     state.buttons = p.buttons;
 }
@@ -96,6 +99,8 @@ void applyTouch(int point, const RenderView* view, Vec3 value) {
     if (pressed && touch.pressed) {
         pointer.dx += x - touch.x;
         pointer.dy += y - touch.y;
+        pointer.unreadDx += x - touch.x;
+        pointer.unreadDy += y - touch.y;
     }
     touch = {pressed, x, y};
     pointer.buttons = pressed ? 1 : 0;
@@ -154,6 +159,13 @@ float pointerWheel(int i) { return validPointer(i) ? pointers[i].wheel : 0.0f; }
 uint8_t pointerButtons(int i) { return validPointer(i) ? pointers[i].buttons : 0; }
 float pointerDeltaX(int i) { return validPointer(i) ? pointers[i].dx : 0.0f; }
 float pointerDeltaY(int i) { return validPointer(i) ? pointers[i].dy : 0.0f; }
+Vec2 takePointerMovement(int i) {
+    if (!validPointer(i)) return {};
+    PointerState& state = pointers[i];
+    const Vec2 moved{state.unreadDx, state.unreadDy};
+    state.unreadDx = state.unreadDy = 0.0f;
+    return moved;
+}
 
 int inputDeviceType(int slot) { return validSlot(slot) ? slots[slot].type : 0; }
 float inputFloat(int slot, int code) {

@@ -95,6 +95,8 @@ PlayerControls::PlayerControls() {
         vibration[p] = 1.0f;
     }
     resetCursorBounds();
+    // The pointers start where they are put, whatever the mouse did before.
+    (void)Tolm::takePointerMovement(0);
 }
 
 void PlayerControls::detectDevices() {
@@ -229,13 +231,18 @@ void PlayerControls::readPad(int player) {
 
 void PlayerControls::updatePointers() {
     std::copy(pointers, pointers + kPlayers, previousPointers);
+    // All the mouse did since the last update: the pumps of a screen's own update and of loads
+    // come between the polls, and the last pump's delta alone would leave out what they took.
+    // Taken on every update, so that movement made while no pointer follows the mouse (in focus
+    // mode) is not kept for later.
+    const Tolm::Vec2 mouseMoved = Tolm::takePointerMovement(0);
     const bool focus = guiFocusMode(-1) == kGuiFocusMode;
     for (int p = 0; p < kPlayers; ++p) {
         if (types[p] == kControlsPad)
             updatePadPointer(p);
         else if ((!focus && types[p] == kControlsMouse) ||
                  (focus && (types[p] == kControlsAimedA || types[p] == kControlsAimedB)))
-            moveWithMouse(p);
+            moveWithMouse(p, mouseMoved);
     }
 }
 
@@ -252,9 +259,9 @@ Tolm::Vec2 PlayerControls::heldInBounds(Tolm::Vec2 p) const {
 
 void PlayerControls::clampPointer(int player) { pointers[player] = heldInBounds(pointers[player]); }
 
-void PlayerControls::moveWithMouse(int player) {
-    pointers[player].x += Tolm::pointerDeltaX(0) * mouseSpeed[player];
-    pointers[player].y += Tolm::pointerDeltaY(0) * mouseSpeed[player];
+void PlayerControls::moveWithMouse(int player, Tolm::Vec2 moved) {
+    pointers[player].x += moved.x * mouseSpeed[player];
+    pointers[player].y += moved.y * mouseSpeed[player];
     clampPointer(player);
 }
 
@@ -299,6 +306,9 @@ void PlayerControls::clearPointer(int player) {
         if ((player != -1 && p != player) || aims(types[p])) continue;
         pointers[p] = {};
         previousPointers[p] = {};
+        // The mouse's player starts again from here, not from there plus what the mouse did
+        // since the last update.
+        if (types[p] == kControlsMouse) (void)Tolm::takePointerMovement(0);
     }
 }
 

@@ -130,7 +130,7 @@ private:
     void applyHeldMarks();
     void readMouseAndKeyboard(int player);
     void readPad(int player);
-    void moveWithMouse(int player);
+    void moveWithMouse(int player, Tolm::Vec2 moved);
     void updatePadPointer(int player);
     void clampPointer(int player);
     Tolm::Vec2 heldInBounds(Tolm::Vec2 p) const;

@@ -57,17 +57,20 @@ TEST_F(PausePointer, TheMouseStopsAtTheEdgesOfTheLevelsWorldAndOfItsPauseMenu) {
         const int pushAt = level->ticks + 20;
         int firstPass = -1, endAt = -1, pauseLetGoAt = -1;
         bool shown = false;
-        Tolm::Vec2 inLevel{99.0f, 99.0f}, inMenu{99.0f, 99.0f};
+        Tolm::Vec2 inLevel{99.0f, 99.0f}, menuTopLeft{99.0f, 99.0f}, inMenu{99.0f, 99.0f};
         std::function<void(int)> onOptions = wrap([&](int t) {
-            // Across the window in steps, one a pass: a single move here was not always read by
-            // the menu's polls, and the steps make the test independent of which pass polls.
-            if (t == 0) mouseMove(10, 10);
-            if (t >= 10 && t < 28) mouseMove(10 + (t - 9) * 10, 10 + (t - 9) * 5);
-            if (t == 40) {
+            // One move at a time, each across the picture. The menu's update pumps on every tick
+            // and the controls are polled on every other pass: of the two moves checked, on passes
+            // of either parity, one is taken by the update's pump, not by the poll's.
+            if (t == 10) mouseMove(190, 95);
+            if (t == 21) mouseMove(10, 10);
+            if (t == 31) menuTopLeft = controls.pointerPosition(0);
+            if (t == 32) mouseMove(190, 95);
+            if (t == 42) {
                 inMenu = controls.pointerPosition(0);
                 key(SDL_SCANCODE_ESCAPE, true);
             }
-            if (t == 44) key(SDL_SCANCODE_ESCAPE, false);
+            if (t == 46) key(SDL_SCANCODE_ESCAPE, false);
         });
         const int startPass = MenusTest::passes;
         MenusTest::onPass = [&](int pass) {
@@ -107,7 +110,8 @@ TEST_F(PausePointer, TheMouseStopsAtTheEdgesOfTheLevelsWorldAndOfItsPauseMenu) {
         MenusTest::onPass = nullptr;
         ASSERT_TRUE(shown) << "the pause opened the menu";
         expectAt(inLevel, row.levelLeft, row.levelTop, "in the level");
-        expectAt(inMenu, row.menuRight, row.menuBottom, "in the pause menu");
+        expectAt(menuTopLeft, -row.menuRight, -row.menuBottom, "in the pause menu, pushed up and left");
+        expectAt(inMenu, row.menuRight, row.menuBottom, "in the pause menu, pushed down and right");
     }
 }
 

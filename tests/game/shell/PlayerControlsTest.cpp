@@ -198,9 +198,11 @@ TEST_F(Controls, PadPointerHasADeadZoneAndAcceleratesOverTwentyUpdates) {
 TEST_F(Controls, InFocusModeTheMouseAndKeyboardGiveNothing) {
     attachPad();
     pollControls();
+    const Tolm::Vec2 before = PlayerControls::instance()->pointerPosition(0);
     GameState::instance()->mainPlayerIndex = 1;
     key(SDL_SCANCODE_ESCAPE, true);
     mouseButton(SDL_BUTTON_LEFT, true);
+    mouseMove(150, 80);
     pollControls();
     EXPECT_EQ(guiFocusMode(-1), kGuiFocusMode) << "the main player's pad";
     pollControls();
@@ -210,8 +212,50 @@ TEST_F(Controls, InFocusModeTheMouseAndKeyboardGiveNothing) {
     EXPECT_EQ(guiFocusMode(-1), kGuiPointerMode);
     pollControls();
     EXPECT_EQ(downButtons(0), bits({kButtonFire, kButtonPause, kButtonSelect}));
+    EXPECT_EQ(PlayerControls::instance()->pointerPosition(0), before) << "the move made in focus mode is not kept";
     key(SDL_SCANCODE_ESCAPE, false);
     mouseButton(SDL_BUTTON_LEFT, false);
+}
+
+// The screens pump more often than the controls are polled (a menu's own update pumps on every
+// tick, loads pump): the mouse's pointer follows everything the mouse did since the last update,
+// also what those pumps took, and a cleared pointer starts afresh from the centre.
+TEST_F(Controls, TheMousePointerFollowsMovesTakenByPumpsBetweenUpdates) {
+    PlayerControls& c = *PlayerControls::instance();
+    c.mouseSpeed[0] = 0.01f;  // slow enough that two moves stay inside the picture
+    mouseMove(100, 50);
+    pollControls();
+    c.clearPointer(0);
+    mouseMove(120, 60);
+    pollControls();
+    const Tolm::Vec2 step = c.pointerPosition(0);  // 20 x 10 pixels, read by the next update
+    ASSERT_GT(step.x, 0.0f);
+    ASSERT_GT(step.y, 0.0f);
+    ASSERT_LT(2.0f * step.y, 1.0f);
+    const struct {
+        const char* name;
+        int moves;          // each 20 x 10 pixels, each taken by a pump of its own
+        bool clearedAfter;  // the pointer cleared after the pumps
+        float steps;        // where the next update leaves the pointer
+    } cases[] = {
+        {"one move taken by a pump before the update's", 1, false, 1.0f},
+        {"two moves taken by two pumps", 2, false, 2.0f},
+        {"a move taken by a pump, then the pointer cleared", 1, true, 0.0f},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        mouseMove(100, 50);
+        pollControls();
+        c.clearPointer(0);
+        for (int i = 1; i <= k.moves; ++i) {
+            mouseMove(100 + 20 * i, 50 + 10 * i);
+            pump();
+        }
+        if (k.clearedAfter) c.clearPointer(0);
+        pollControls();
+        EXPECT_NEAR(c.pointerPosition(0).x, k.steps * step.x, 1e-5f);
+        EXPECT_NEAR(c.pointerPosition(0).y, k.steps * step.y, 1e-5f);
+    }
 }
 
 TEST_F(Controls, MainPlayerButtonsFollowTheGameStatesMainPlayer) {
