@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -129,6 +130,21 @@ protected:
         std::vector<uint32_t> pixels = drawFrame(width_, height_);
         picture_ = savePicture(name, pixels, width_, height_);
         return pixels;
+    }
+    // The screen drawn as it is, then again once hide has taken away what is under test: the
+    // pictures name + size and name + "Under" + size; picture names the first.
+    struct WithAndWithout {
+        std::vector<uint32_t> with, without;
+        std::string picture;
+    };
+    WithAndWithout drawWithAndWithout(Modul& screen, const std::string& name, const std::string& size,
+                                      const std::function<void()>& hide) {
+        WithAndWithout drawn;
+        drawn.with = drawScreen(screen, name + size);
+        drawn.picture = picture_;
+        hide();
+        drawn.without = drawScreen(screen, name + "Under" + size);
+        return drawn;
     }
     // Each of the ten frame canvases at the layout's HELPER_ rectangle of the same name.
     void expectFrameOn(LayoutGUI& helpers) {
@@ -315,6 +331,41 @@ bool orange(uint32_t p) {
 }
 bool white(uint32_t p) { return channel(p, 16) >= 0xA0 && channel(p, 8) >= 0xA0 && channel(p, 0) >= 0xA0; }
 
+uint32_t pixelAt(const std::vector<uint32_t>& pixels, const PictureGrid& grid, int x, int y) {
+    return pixels[static_cast<size_t>(y) * static_cast<size_t>(grid.width) + static_cast<size_t>(x)];
+}
+
+// A block of pixels; its right column and bottom row are outside it.
+struct PixelArea {
+    int left, top, right, bottom;
+};
+
+// The rows of the orange lines: those in which orange fills at least numerator / denominator
+// of the area's columns.
+std::vector<int> orangeLineRows(const std::vector<uint32_t>& pixels, const PictureGrid& grid, const PixelArea& area,
+                                int numerator, int denominator) {
+    std::vector<int> rows;
+    for (int y = area.top; y < area.bottom; ++y) {
+        int orangeCount = 0;
+        for (int x = area.left; x < area.right; ++x) orangeCount += orange(pixelAt(pixels, grid, x, y)) ? 1 : 0;
+        if (orangeCount * denominator >= (area.right - area.left) * numerator) rows.push_back(y);
+    }
+    return rows;
+}
+
+// Calls visit(x, y) for each pixel of the area that differs between the two pictures.
+template <typename Visit>
+void forEachChangedPixel(const std::vector<uint32_t>& with, const std::vector<uint32_t>& without,
+                         const PictureGrid& grid, const PixelArea& area, Visit visit) {
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (pixelAt(with, grid, x, y) != pixelAt(without, grid, x, y)) visit(x, y);
+}
+
+// The two window sizes a player meets most, and their part of a picture's name.
+const PictureGrid kPlayersWindows[] = {{1280, 720}, {1024, 768}};
+std::string sizeName(const PictureGrid& grid) { return std::to_string(grid.width) + "x" + std::to_string(grid.height); }
+
 // The save notice keeps off the orange lines at the top of the picture (the top panel's edge,
 // the frame's guide line): in the columns from its text's left to its icon's right, down to the
 // frame's guide line and a little below, no row that holds a letter or the icon's light face is
@@ -324,16 +375,13 @@ void expectNoticeOffTheOrangeLines(const std::vector<uint32_t>& pixels, const Pi
     const int left = std::max(grid.column(textRect.x), 0);
     const int right = std::min(grid.column(iconRect.x + iconRect.width), grid.width);
     ASSERT_LT(left, right) << picture;
-    std::vector<int> lines, letters;
-    for (int y = grid.band(); y < grid.layoutRow(200); ++y) {
-        int orangeCount = 0, whiteCount = 0;
-        for (int x = left; x < right; ++x) {
-            const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(grid.width) + static_cast<size_t>(x)];
-            orangeCount += orange(p) ? 1 : 0;
-            whiteCount += white(p) ? 1 : 0;
-        }
-        if (orangeCount * 5 >= (right - left) * 2) lines.push_back(y);
-        if (whiteCount > 0) letters.push_back(y);
+    const PixelArea area{left, grid.band(), right, grid.layoutRow(200)};
+    const std::vector<int> lines = orangeLineRows(pixels, grid, area, 2, 5);
+    std::vector<int> letters;
+    for (int y = area.top; y < area.bottom; ++y) {
+        bool lettered = false;
+        for (int x = left; x < right && !lettered; ++x) lettered = white(pixelAt(pixels, grid, x, y));
+        if (lettered) letters.push_back(y);
     }
     ASSERT_GE(lines.size(), 2u) << "the panel's edge and the guide line in " << picture;
     ASSERT_FALSE(letters.empty()) << "no notice in " << picture;
@@ -366,10 +414,9 @@ TEST_F(MenuScreensFrame, TheSaveNoticeKeepsOffTheOrangeLines) {
         ticks(screen, 120);
         ASSERT_GE(game.saveBubble.visibility, 1.0f);
     };
-    for (const PictureGrid grid : {PictureGrid{1280, 720}, PictureGrid{1024, 768}}) {
+    for (const PictureGrid& grid : kPlayersWindows) {
         for (const ScreenCase& screenCase : kNoticeScreens) {
-            const std::string name = std::string("SaveNotice") + screenCase.name + std::to_string(grid.width) + "x" +
-                                     std::to_string(grid.height);
+            const std::string name = std::string("SaveNotice") + screenCase.name + sizeName(grid);
             SCOPED_TRACE(name);
             screenSize(grid.width, grid.height);
             // Layouts take their screen rectangles from the screen's shape when they are read.
@@ -394,15 +441,7 @@ void expectPopupOffTheOrangeLines(const std::vector<uint32_t>& without, const st
     const int left = std::max(grid.column(card.x), 0), right = std::min(grid.column(card.x + card.width), grid.width);
     const int top = grid.row(card.y), bottom = grid.row(card.y + card.height);
     ASSERT_LT(left, right) << picture;
-    const auto at = [&](const std::vector<uint32_t>& pixels, int x, int y) {
-        return pixels[static_cast<size_t>(y) * static_cast<size_t>(grid.width) + static_cast<size_t>(x)];
-    };
-    std::vector<int> lines;
-    for (int y = grid.band(); y < grid.layoutRow(240); ++y) {
-        int orangeCount = 0;
-        for (int x = left; x < right; ++x) orangeCount += orange(at(without, x, y)) ? 1 : 0;
-        if (orangeCount * 5 >= (right - left) * 2) lines.push_back(y);
-    }
+    const std::vector<int> lines = orangeLineRows(without, grid, {left, grid.band(), right, grid.layoutRow(240)}, 2, 5);
     ASSERT_GE(lines.size(), 2u) << "the panel's edge and the guide line in " << picture;
     std::vector<int> met;
     std::copy_if(lines.begin(), lines.end(), std::back_inserter(met), [&](int y) { return y >= top - 1 && y <= bottom; });
@@ -411,18 +450,19 @@ void expectPopupOffTheOrangeLines(const std::vector<uint32_t>& without, const st
     // The card is drawn where its rectangle is: its middle row is lit from edge to edge.
     const int middle = (top + bottom) / 2;
     for (int x : {left + 2, (left + right) / 2, right - 3})
-        EXPECT_NE(at(with, x, middle) & 0xFFFFFF, 0u) << "the card at x " << x << " row " << middle << " in " << picture;
+        EXPECT_NE(pixelAt(with, grid, x, middle) & 0xFFFFFF, 0u)
+            << "the card at x " << x << " row " << middle << " in " << picture;
     // Letters of the popup, white where the picture without it is not, lie inside the card.
     int inside = 0, outside = 0;
-    for (int y = std::max(top - 8, grid.band()); y < bottom + 8; ++y) {
-        for (int x = std::max(left - 60, 0); x < std::min(right + 60, grid.width); ++x) {
-            if (!white(at(with, x, y)) || white(at(without, x, y))) continue;
-            if (x >= left && x < right && y >= top && y < bottom)
-                ++inside;
-            else
-                ++outside;
-        }
-    }
+    const PixelArea around{std::max(left - 60, 0), std::max(top - 8, grid.band()), std::min(right + 60, grid.width),
+                           bottom + 8};
+    forEachChangedPixel(with, without, grid, around, [&](int x, int y) {
+        if (!white(pixelAt(with, grid, x, y)) || white(pixelAt(without, grid, x, y))) return;
+        if (x >= left && x < right && y >= top && y < bottom)
+            ++inside;
+        else
+            ++outside;
+    });
     EXPECT_GT(inside, 0) << "no text on the card in " << picture;
     EXPECT_EQ(outside, 0) << "letters outside the card in " << picture;
 }
@@ -448,10 +488,10 @@ TEST_F(MenuScreensFrame, TheAchievementPopupKeepsOffTheOrangeLines) {
         ASSERT_EQ(game.infoPopups.size(), 1u);
         ticks(screen, 100);
     };
-    for (const PictureGrid grid : {PictureGrid{1280, 720}, PictureGrid{1024, 768}}) {
+    for (const PictureGrid& grid : kPlayersWindows) {
         for (const ScreenCase& screenCase : kNoticeScreens) {
             const std::string name = std::string("AchievementPopup") + screenCase.name;
-            const std::string size = std::to_string(grid.width) + "x" + std::to_string(grid.height);
+            const std::string size = sizeName(grid);
             SCOPED_TRACE(name + size);
             screenSize(grid.width, grid.height);
             CommonAssets& common = freshCommonAssets();
@@ -459,11 +499,8 @@ TEST_F(MenuScreensFrame, TheAchievementPopupKeepsOffTheOrangeLines) {
             Modul* screen = show(screenCase.shown);
             ASSERT_NE(screen, nullptr);
             showPopup(*screen);
-            const std::vector<uint32_t> with = drawScreen(*screen, name + size);
-            const std::string picture = picture_;
-            game.infoPopups.clear();
-            const std::vector<uint32_t> without = drawScreen(*screen, name + "Under" + size);
-            expectPopupOffTheOrangeLines(without, with, grid, card, picture);
+            const WithAndWithout drawn = drawWithAndWithout(*screen, name, size, [&] { game.infoPopups.clear(); });
+            expectPopupOffTheOrangeLines(drawn.without, drawn.with, grid, card, drawn.picture);
             closeScreens();
         }
     }
@@ -474,8 +511,8 @@ TEST_F(MenuScreensFrame, TheAchievementPopupKeepsOffTheOrangeLines) {
 // players' columns stand, the profile box and the Continue button), and its letters are among
 // them.
 TEST_F(MenuScreensFrame, TheRankUpNoticeKeepsOffTheLinesAndTheTable) {
-    for (const PictureGrid grid : {PictureGrid{1280, 720}, PictureGrid{1024, 768}}) {
-        const std::string size = std::to_string(grid.width) + "x" + std::to_string(grid.height);
+    for (const PictureGrid& grid : kPlayersWindows) {
+        const std::string size = sizeName(grid);
         SCOPED_TRACE(size);
         screenSize(grid.width, grid.height);
         freshCommonAssets();
@@ -485,21 +522,13 @@ TEST_F(MenuScreensFrame, TheRankUpNoticeKeepsOffTheLinesAndTheTable) {
         summary.setRankUpNotices({u"Zo\u00eb \u00c5str\u00f6m is now Insignia 3 Private First Class"});
         ticks(summary, 120);
         ASSERT_GE(summary.noticeBubble.visibility, 1.0f);
-        const std::vector<uint32_t> with = drawScreen(summary, "RankUpNotice" + size);
-        const std::string picture = picture_;
-        summary.noticeBubble.visibility = 0.0f;
-        const std::vector<uint32_t> without = drawScreen(summary, "RankUpNoticeUnder" + size);
+        const WithAndWithout drawn =
+            drawWithAndWithout(summary, "RankUpNotice", size, [&] { summary.noticeBubble.visibility = 0.0f; });
+        const std::string& picture = drawn.picture;
 
-        const auto at = [&](const std::vector<uint32_t>& pixels, int x, int y) {
-            return pixels[static_cast<size_t>(y) * static_cast<size_t>(grid.width) + static_cast<size_t>(x)];
-        };
-        std::vector<bool> lineRow(static_cast<size_t>(grid.height), false);
-        for (int y = 0; y < grid.height; ++y) {
-            int orangeCount = 0;
-            for (int x = 0; x < grid.width; ++x) orangeCount += orange(at(without, x, y)) ? 1 : 0;
-            lineRow[static_cast<size_t>(y)] = orangeCount * 2 >= grid.width;
-        }
-        ASSERT_GE(std::count(lineRow.begin(), lineRow.end(), true), 3) << "the orange lines in " << picture;
+        const PixelArea whole{0, 0, grid.width, grid.height};
+        const std::vector<int> lines = orangeLineRows(drawn.without, grid, whole, 1, 2);
+        ASSERT_GE(lines.size(), 3u) << "the orange lines in " << picture;
         struct Covered {
             const char* name;
             Tolm::Rect rect;
@@ -518,18 +547,15 @@ TEST_F(MenuScreensFrame, TheRankUpNoticeKeepsOffTheLinesAndTheTable) {
 
         int changed = 0, letters = 0, onLines = 0;
         std::map<std::string, int> onElements;
-        for (int y = 0; y < grid.height; ++y) {
-            for (int x = 0; x < grid.width; ++x) {
-                if (at(with, x, y) == at(without, x, y)) continue;
-                ++changed;
-                letters += white(at(with, x, y)) ? 1 : 0;
-                onLines += lineRow[static_cast<size_t>(y)] ? 1 : 0;
-                for (const Covered& c : covered)
-                    if (x >= grid.column(c.rect.x) && x < grid.column(c.rect.x + c.rect.width) &&
-                        y >= grid.row(c.rect.y) && y < grid.row(c.rect.y + c.rect.height))
-                        ++onElements[c.name];
-            }
-        }
+        forEachChangedPixel(drawn.with, drawn.without, grid, whole, [&](int x, int y) {
+            ++changed;
+            letters += white(pixelAt(drawn.with, grid, x, y)) ? 1 : 0;
+            onLines += std::binary_search(lines.begin(), lines.end(), y) ? 1 : 0;
+            for (const Covered& c : covered)
+                if (x >= grid.column(c.rect.x) && x < grid.column(c.rect.x + c.rect.width) &&
+                    y >= grid.row(c.rect.y) && y < grid.row(c.rect.y + c.rect.height))
+                    ++onElements[c.name];
+        });
         EXPECT_GT(letters, 0) << "no notice text in " << picture;
         EXPECT_GT(changed, grid.width * grid.height / 200) << "no notice in " << picture;
         EXPECT_EQ(onLines, 0) << "notice pixels on the orange lines in " << picture;
@@ -543,8 +569,8 @@ TEST_F(MenuScreensFrame, TheRankUpNoticeKeepsOffTheLinesAndTheTable) {
 // list takes over: drawn with the rows and again without them, every pixel that differs lies
 // inside the frame's drawn rectangle.
 TEST_F(MenuScreensFrame, TheMissionRowsStayInsideTheirFrame) {
-    for (const PictureGrid grid : {PictureGrid{1280, 720}, PictureGrid{1024, 768}}) {
-        const std::string size = std::to_string(grid.width) + "x" + std::to_string(grid.height);
+    for (const PictureGrid& grid : kPlayersWindows) {
+        const std::string size = sizeName(grid);
         SCOPED_TRACE(size);
         screenSize(grid.width, grid.height);
         mainMenu_ = std::make_unique<newMainMenuModul>();
@@ -581,16 +607,12 @@ TEST_F(MenuScreensFrame, TheMissionRowsStayInsideTheirFrame) {
         const int left = grid.column(f.x), right = grid.column(f.x + f.width);
         const int top = grid.row(f.y), bottom = grid.row(f.y + f.height);
         int rowPixels = 0, outside = 0, farthestRight = 0;
-        for (int y = 0; y < grid.height; ++y) {
-            for (int x = 0; x < grid.width; ++x) {
-                const size_t i = static_cast<size_t>(y) * static_cast<size_t>(grid.width) + static_cast<size_t>(x);
-                if (withRows[i] == withoutRows[i]) continue;
-                ++rowPixels;
-                if (x >= left - 1 && x <= right && y >= top - 1 && y <= bottom) continue;
-                ++outside;
-                farthestRight = std::max(farthestRight, x);
-            }
-        }
+        forEachChangedPixel(withRows, withoutRows, grid, {0, 0, grid.width, grid.height}, [&](int x, int y) {
+            ++rowPixels;
+            if (x >= left - 1 && x <= right && y >= top - 1 && y <= bottom) return;
+            ++outside;
+            farthestRight = std::max(farthestRight, x);
+        });
         EXPECT_GT(rowPixels, grid.width * grid.height / 20) << "the rows are drawn in " << picture;
         EXPECT_EQ(outside, 0) << "row pixels outside the frame (" << left << ", " << top << ") to (" << right << ", "
                               << bottom << "), as far right as x " << farthestRight << ", in " << picture;
