@@ -116,6 +116,21 @@ protected:
         return out;
     }
 
+    // An ambient track, looping on channel 1 at full volume, that the script starts at the time;
+    // loaded and kept among the level's ambient sounds. Null when it did not load.
+    Tolm::Sound_Buffer* addAmbientTrack(float time, const char* track) {
+        Level::LevelScriptEvent ambient(time, Level::kEventMusic, 0);
+        std::snprintf(ambient.music.track, sizeof ambient.music.track, "%s", track);
+        ambient.music.ambient = 1;
+        ambient.music.channel = 1;
+        ambient.music.volume = 1.0f;
+        ambient.music.loop = 1;
+        addScriptEvent(ambient);
+        Tolm::Sound_Buffer* buffer = level_->audio->loadTrack(track, kSoundAmbient);
+        if (buffer != nullptr) level_->ambientSounds.push_back({buffer, track});
+        return buffer;
+    }
+
     // Plays the mission to its end: cover held through the first stage, the gesture pressed
     // at pressAt (never when negative); also runs after each tick's own look.
     MissionLog play(float pressAt, Tolm::WString& result, const std::function<void()>& also = {}) {
@@ -310,16 +325,7 @@ TEST_F(LevelSampleMission, ARetryPlaysNoTrackOfARunBeforeTheRestart) {
     Tolm_render::NullRender render;
     loadMission();
     ASSERT_FALSE(level_->loadError()) << level_->loadErrorMessage();
-    Level::LevelScriptEvent ambient(8.0f, Level::kEventMusic, 0);
-    std::snprintf(ambient.music.track, sizeof ambient.music.track, "%s", "wind.ogg");
-    ambient.music.ambient = 1;
-    ambient.music.channel = 1;
-    ambient.music.volume = 1.0f;
-    ambient.music.loop = 1;
-    addScriptEvent(ambient);
-    Tolm::Sound_Buffer* wind = level_->audio->loadTrack("wind.ogg", kSoundAmbient);
-    ASSERT_NE(wind, nullptr);
-    level_->ambientSounds.push_back({wind, "wind.ogg"});
+    ASSERT_NE(addAmbientTrack(8.0f, "wind.ogg"), nullptr);
     SoundManager& sound = *SoundManager::instance();
 
     Tolm::WString result;
@@ -559,16 +565,8 @@ protected:
         level_->map.sequenced = players.size() > 1;
         // The mission's music starts at 0; an ambient track joins it before the checkpoint (not the
         // map's ambient sound, which the map keeps).
-        Level::LevelScriptEvent ambient(3.0f, Level::kEventMusic, 0);
-        std::snprintf(ambient.music.track, sizeof ambient.music.track, "%s", "music60.ogg");
-        ambient.music.ambient = 1;
-        ambient.music.channel = 1;
-        ambient.music.volume = 1.0f;
-        ambient.music.loop = 1;
-        addScriptEvent(ambient);
-        Tolm::Sound_Buffer* ambientTrack = level_->audio->loadTrack("music60.ogg", kSoundAmbient);
+        Tolm::Sound_Buffer* ambientTrack = addAmbientTrack(3.0f, "music60.ogg");
         ASSERT_NE(ambientTrack, nullptr);
-        level_->ambientSounds.push_back({ambientTrack, "music60.ogg"});
         SoundManager& sound = *SoundManager::instance();
 
         // Each turn falls once its checkpoint is saved, with both tracks playing.
