@@ -1,28 +1,16 @@
 // Presses across the level's pause menu on real input: the mouse and keys through SDL's events,
 // player 1's pad on one of SDL's virtual pads. What the menu was given stays with the menu; what
 // the level was given before it goes on acting there.
-#include "OptionsFixture.h"
+#include "PauseOnRealInputFixture.h"
 #include "game/shell/LogicalButtons.h"
-#include "game/shell/PushedInput.h"
 
 namespace {
 
 using namespace OptionsTest;
 
-class PauseMenuPresses : public OptionsInLevelFixture, public ControlsTest::PushedInput {
+class PauseMenuPresses : public PauseOnRealInputFixture {
 protected:
     enum Input { kNoInput, kMouseLeft, kKeyD, kKeyEscape, kPadB, kPadStart, kPadTrigger };
-
-    static void SetUpTestSuite() { open(); }
-    static void TearDownTestSuite() { close(); }
-    void SetUp() override {
-        OptionsInLevelFixture::SetUp();
-        begin();
-    }
-    void TearDown() override {
-        end();
-        OptionsInLevelFixture::TearDown();
-    }
 
     void press(Input input, bool down) {
         switch (input) {
@@ -77,12 +65,8 @@ TEST_F(PauseMenuPresses, APressMadeUnderTheMenuActsInTheLevelOnlyOncePressedAnew
         const int startPass = MenusTest::passes;
         bool heldDown = false;
         MenusTest::onPass = [&](int pass) {
+            if (overran(startPass, pass)) return;
             Modul* const now = Modul::current();
-            if (pass - startPass > 3000) {
-                ADD_FAILURE() << "still in " << (now != nullptr ? now->name : std::string("nothing")) << " after 3000 passes";
-                if (now != nullptr) now->finish(u"TIMEOUT");
-                return;
-            }
             if (pass == pauseLetGoAt) press(pause, false);
             if (now == options) {
                 inMenu = shown = true;

@@ -5,26 +5,18 @@
 // screen and above and below it on a narrower one.
 #include <string>
 
-#include "OptionsFixture.h"
+#include "PauseOnRealInputFixture.h"
 #include "engine/math/Screen.h"
-#include "game/shell/PushedInput.h"
 
 namespace {
 
 using namespace OptionsTest;
 
-class PausePointer : public OptionsInLevelFixture, public ControlsTest::PushedInput {
+class PausePointer : public PauseOnRealInputFixture {
 protected:
-    static void SetUpTestSuite() { open(); }
-    static void TearDownTestSuite() { close(); }
-    void SetUp() override {
-        OptionsInLevelFixture::SetUp();
-        begin();
-    }
     void TearDown() override {
-        end();
         Tolm::screenAspect = 16.0f / 9.0f;
-        OptionsInLevelFixture::TearDown();
+        PauseOnRealInputFixture::TearDown();
     }
 };
 
@@ -74,12 +66,8 @@ TEST_F(PausePointer, TheMouseStopsAtTheEdgesOfTheLevelsWorldAndOfItsPauseMenu) {
         });
         const int startPass = MenusTest::passes;
         MenusTest::onPass = [&](int pass) {
+            if (overran(startPass, pass)) return;
             Modul* const now = Modul::current();
-            if (pass - startPass > 3000) {
-                ADD_FAILURE() << "still in " << (now != nullptr ? now->name : std::string("nothing")) << " after 3000 passes";
-                if (now != nullptr) now->finish(u"TIMEOUT");
-                return;
-            }
             // The pause key goes up whichever screen has come up meanwhile.
             if (pass == pauseLetGoAt) key(SDL_SCANCODE_ESCAPE, false);
             if (now == options) {
