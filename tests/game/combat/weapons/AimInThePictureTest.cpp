@@ -48,13 +48,8 @@ TEST_F(AimInThePicture, PointersAndShotsStayOnTheWorldTheScreenShows) {
         {800, 800, 1.0f, 0.5625f},
         {2560, 720, 32.0f / 9.0f, 1.0f},
     };
-    activatePlayers({0, 1});
-    const ControlsTest::VirtualPad& pad = plugPad();
-    pollButtons();
-    ASSERT_EQ(PlayerControls::instance()->deviceType(1), kControlsPad);
-    WeaponDef& rifle = define("rifle", "");
-    arm(rifle, 0);
-    arm(rifle, 1);
+    ASSERT_NO_FATAL_FAILURE(armMouseAndPadPlayers());
+    const ControlsTest::VirtualPad& pad = pads_.at(0);
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
         Tolm::screenAspect = static_cast<float>(row.width) / static_cast<float>(row.height);

@@ -35,13 +35,7 @@ TEST_F(LevelStartPress, APressHeldIntoTheStartFiresOnlyOncePressedAnew) {
         {"the left mouse button", Press::LeftButton, 0},
         {"the pad's right trigger", Press::PadTrigger, 1},
     };
-    activatePlayers({0, 1});
-    plugPad();
-    pollButtons();
-    ASSERT_EQ(PlayerControls::instance()->deviceType(1), kControlsPad);
-    WeaponDef& rifle = define("rifle", "");
-    arm(rifle, 0);
-    arm(rifle, 1);
+    ASSERT_NO_FATAL_FAILURE(armMouseAndPadPlayers());
     for (const auto& row : rows) {
         for (const bool fromCheckpoint : {false, true}) {
             SCOPED_TRACE(std::string(row.name) + (fromCheckpoint ? ", from the checkpoint" : ", fresh start"));

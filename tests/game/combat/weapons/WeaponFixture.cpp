@@ -107,6 +107,16 @@ ControlsTest::VirtualPad& WeaponFixture::plugPad() {
     return pad;
 }
 
+void WeaponFixture::armMouseAndPadPlayers() {
+    activatePlayers({0, 1});
+    plugPad();
+    pollButtons();
+    ASSERT_EQ(PlayerControls::instance()->deviceType(1), kControlsPad);
+    WeaponDef& rifle = define("rifle", "");
+    arm(rifle, 0);
+    arm(rifle, 1);
+}
+
 void WeaponFixture::press(Press input) {
     down_.insert(input);
     send(input, true);

@@ -62,6 +62,9 @@ protected:
     WeaponInstance& arm(WeaponDef& def, int player = 0);
     // Player 1's pad; the next poll finds it.
     ControlsTest::VirtualPad& plugPad();
+    // Player 0 on the mouse and player 1 on a plugged pad, the pad found by a poll, each with a
+    // rifle raised.
+    void armMouseAndPadPlayers();
     void press(Press input);
     void release(Press input);
     // Player 0's logical buttons held for the next ticks (fire, alternative, throw, reload as
