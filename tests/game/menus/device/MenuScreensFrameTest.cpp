@@ -40,6 +40,24 @@ namespace {
 
 enum class Shown { MainMenu, Summary, MissionsList };
 
+// A screen no wider than 16:9: its pixels for the screen units the layouts' rectangles are
+// given in (x from -aspect to aspect, y from -1 to 1), and the 16:9 picture across its whole
+// width, with black bands above and below on a taller screen.
+struct PictureGrid {
+    int width;
+    int height;
+    float aspect() const { return static_cast<float>(width) / static_cast<float>(height); }
+    int column(float x) const { return static_cast<int>((x / aspect() + 1.0f) * 0.5f * static_cast<float>(width)); }
+    int row(float y) const { return static_cast<int>((y + 1.0f) * 0.5f * static_cast<float>(height)); }
+    int band() const { return (height - width * 9 / 16) / 2; }
+    // A row of the picture's layout of 1920 x 1080.
+    int layoutRow(int y) const { return band() + y * (height - 2 * band()) / 1080; }
+};
+
+// The two window sizes a player meets most, and their part of a picture's name.
+const PictureGrid kPlayersWindows[] = {{1280, 720}, {1024, 768}};
+std::string sizeName(const PictureGrid& grid) { return std::to_string(grid.width) + "x" + std::to_string(grid.height); }
+
 class MenuScreensFrame : public MenuFrameTest {
 protected:
     static constexpr int kScreenWidth = 640;
@@ -82,6 +100,18 @@ protected:
         width_ = width;
         height_ = height;
         useScreen(width, height);
+    }
+    // Runs check(grid, size) on a screen of each of the players' window sizes, size naming it
+    // for the pictures and the trace; a fatal failure ends the run.
+    template <typename Check>
+    void atPlayersWindows(Check check) {
+        for (const PictureGrid& grid : kPlayersWindows) {
+            const std::string size = sizeName(grid);
+            SCOPED_TRACE(size);
+            screenSize(grid.width, grid.height);
+            check(grid, size);
+            if (HasFatalFailure()) return;
+        }
     }
     void TearDown() override {
         summary_.reset();
@@ -170,21 +200,37 @@ protected:
         }
     }
 
-    // The main menu after its intro, going out as its answer makes it, and the summary of
-    // mission 22 once it is in; null when it did not come in.
-    std::unique_ptr<newMissionSummary> summaryAfterTheMainMenu() {
+    // The main menu from the sample layout, entered and through its intro.
+    void mainMenuAfterItsIntro() {
         mainMenu_ = std::make_unique<newMainMenuModul>();
         mainMenu_->layout.load("data/menu/new/mainMenu/");
         mainMenu_->ranks = readRankEntries();
         attachImages(mainMenu_->layout, "data/menu/new/mainMenu/", "button_over.png");
         mainMenu_->enter();
         ticks(*mainMenu_, 300);
+    }
+    // The main menu's buttons and background going out, as its answer makes them.
+    void mainMenuGoesOut() {
         menuManagerModul& menus = *menuManagerModul::instance();
-        menus.blackImage = image("data/black.png");
         menus.setStaggerDirection(mainMenu_.get(), -1);
         menus.setSlideDirection(mainMenu_.get(), -1);
         menus.setFadeDirection(mainMenu_.get(), -1, -1);
         mainMenu_->introFlag = 0;
+    }
+    // The missions list from the sample layout, entered and given the time to come in.
+    void missionsListComesIn() {
+        missions_ = std::make_unique<newMissionsList>();
+        attachImages(missions_->layout, "data/menu/new/missionsList/", "button_click.png");
+        missions_->enter();
+        ticks(*missions_, 200);
+    }
+
+    // The main menu after its intro, going out as its answer makes it, and the summary of
+    // mission 22 once it is in; null when it did not come in.
+    std::unique_ptr<newMissionSummary> summaryAfterTheMainMenu() {
+        mainMenuAfterItsIntro();
+        menuManagerModul::instance()->blackImage = image("data/black.png");
+        mainMenuGoesOut();
         menuScreens().currentMissionId = [] { return 22; };
         auto summary = std::make_unique<newMissionSummary>();
         summary->missionId = 22;
@@ -204,23 +250,11 @@ protected:
             summary_ = summaryAfterTheMainMenu();
             return summary_.get();
         }
-        mainMenu_ = std::make_unique<newMainMenuModul>();
-        mainMenu_->layout.load("data/menu/new/mainMenu/");
-        mainMenu_->ranks = readRankEntries();
-        attachImages(mainMenu_->layout, "data/menu/new/mainMenu/", "button_over.png");
-        menuManagerModul& menus = *menuManagerModul::instance();
-        menus.blackImage = image("data/black.png");
-        mainMenu_->enter();
-        ticks(*mainMenu_, 300);
+        menuManagerModul::instance()->blackImage = image("data/black.png");
+        mainMenuAfterItsIntro();
         if (which == Shown::MainMenu) return mainMenu_.get();
-        menus.setStaggerDirection(mainMenu_.get(), -1);
-        menus.setSlideDirection(mainMenu_.get(), -1);
-        menus.setFadeDirection(mainMenu_.get(), -1, -1);
-        mainMenu_->introFlag = 0;
-        missions_ = std::make_unique<newMissionsList>();
-        attachImages(missions_->layout, "data/menu/new/missionsList/", "button_click.png");
-        missions_->enter();
-        ticks(*missions_, 200);
+        mainMenuGoesOut();
+        missionsListComesIn();
         EXPECT_EQ(missions_->panelVisibility, 1.0f);
         return missions_->panelVisibility == 1.0f ? missions_.get() : nullptr;
     }
@@ -262,12 +296,7 @@ int lit(const std::vector<uint32_t>& pixels) {
 }
 
 TEST_F(MenuScreensFrame, TheMainMenuAfterItsIntroAndTheMissionsListStandOnTheirFrames) {
-    mainMenu_ = std::make_unique<newMainMenuModul>();
-    mainMenu_->layout.load("data/menu/new/mainMenu/");
-    mainMenu_->ranks = readRankEntries();
-    attachImages(mainMenu_->layout, "data/menu/new/mainMenu/", "button_over.png");
-    mainMenu_->enter();
-    ticks(*mainMenu_, 300);
+    mainMenuAfterItsIntro();
     ASSERT_EQ(mainMenu_->linesValue, 1.0f) << "the intro is over";
     const std::vector<uint32_t> menuPixels = drawScreen(*mainMenu_, "MainMenu");
     expectFrameOn(mainMenu_->layout);
@@ -294,15 +323,8 @@ TEST_F(MenuScreensFrame, TheMainMenuAfterItsIntroAndTheMissionsListStandOnTheirF
         << "the rank and name take more than a line in " << picture_;
 
     // Leaving, as the menu's answer does: its buttons and background go out.
-    menuManagerModul& menus = *menuManagerModul::instance();
-    menus.setStaggerDirection(mainMenu_.get(), -1);
-    menus.setSlideDirection(mainMenu_.get(), -1);
-    menus.setFadeDirection(mainMenu_.get(), -1, -1);
-    mainMenu_->introFlag = 0;
-    missions_ = std::make_unique<newMissionsList>();
-    attachImages(missions_->layout, "data/menu/new/missionsList/", "button_click.png");
-    missions_->enter();
-    ticks(*missions_, 200);
+    mainMenuGoesOut();
+    missionsListComesIn();
     ASSERT_EQ(missions_->panelVisibility, 1.0f);
     ASSERT_EQ(mainMenu_->panelVisibility, 0.0f);
     const std::vector<uint32_t> listPixels = drawScreen(*missions_, "MissionsList");
@@ -310,19 +332,6 @@ TEST_F(MenuScreensFrame, TheMainMenuAfterItsIntroAndTheMissionsListStandOnTheirF
     EXPECT_GT(lit(listPixels), kScreenWidth * kScreenHeight / 2) << picture_;
 }
 
-// A screen no wider than 16:9: its pixels for the screen units the layouts' rectangles are
-// given in (x from -aspect to aspect, y from -1 to 1), and the 16:9 picture across its whole
-// width, with black bands above and below on a taller screen.
-struct PictureGrid {
-    int width;
-    int height;
-    float aspect() const { return static_cast<float>(width) / static_cast<float>(height); }
-    int column(float x) const { return static_cast<int>((x / aspect() + 1.0f) * 0.5f * static_cast<float>(width)); }
-    int row(float y) const { return static_cast<int>((y + 1.0f) * 0.5f * static_cast<float>(height)); }
-    int band() const { return (height - width * 9 / 16) / 2; }
-    // A row of the picture's layout of 1920 x 1080.
-    int layoutRow(int y) const { return band() + y * (height - 2 * band()) / 1080; }
-};
 
 // The lines' orange as drawn, about (134, 90, 13), and the letters' white, anti-aliased.
 bool orange(uint32_t p) {
@@ -361,10 +370,6 @@ void forEachChangedPixel(const std::vector<uint32_t>& with, const std::vector<ui
         for (int x = area.left; x < area.right; ++x)
             if (pixelAt(with, grid, x, y) != pixelAt(without, grid, x, y)) visit(x, y);
 }
-
-// The two window sizes a player meets most, and their part of a picture's name.
-const PictureGrid kPlayersWindows[] = {{1280, 720}, {1024, 768}};
-std::string sizeName(const PictureGrid& grid) { return std::to_string(grid.width) + "x" + std::to_string(grid.height); }
 
 // The save notice keeps off the orange lines at the top of the picture (the top panel's edge,
 // the frame's guide line): in the columns from its text's left to its icon's right, down to the
@@ -414,11 +419,10 @@ TEST_F(MenuScreensFrame, TheSaveNoticeKeepsOffTheOrangeLines) {
         ticks(screen, 120);
         ASSERT_GE(game.saveBubble.visibility, 1.0f);
     };
-    for (const PictureGrid& grid : kPlayersWindows) {
+    atPlayersWindows([&](const PictureGrid& grid, const std::string& size) {
         for (const ScreenCase& screenCase : kNoticeScreens) {
-            const std::string name = std::string("SaveNotice") + screenCase.name + sizeName(grid);
+            const std::string name = std::string("SaveNotice") + screenCase.name + size;
             SCOPED_TRACE(name);
-            screenSize(grid.width, grid.height);
             // Layouts take their screen rectangles from the screen's shape when they are read.
             CommonAssets& common = freshCommonAssets();
             const Tolm::Rect textRect = common.layout.helperRect(u"HELPER_SaveText");
@@ -429,7 +433,7 @@ TEST_F(MenuScreensFrame, TheSaveNoticeKeepsOffTheOrangeLines) {
             expectNoticeOffTheOrangeLines(drawScreen(*screen, name), grid, textRect, iconRect, picture_);
             closeScreens();
         }
-    }
+    });
 }
 
 // The card of an achievement's popup stands clear of the orange lines at the top of the picture
@@ -488,12 +492,10 @@ TEST_F(MenuScreensFrame, TheAchievementPopupKeepsOffTheOrangeLines) {
         ASSERT_EQ(game.infoPopups.size(), 1u);
         ticks(screen, 100);
     };
-    for (const PictureGrid& grid : kPlayersWindows) {
+    atPlayersWindows([&](const PictureGrid& grid, const std::string& size) {
         for (const ScreenCase& screenCase : kNoticeScreens) {
             const std::string name = std::string("AchievementPopup") + screenCase.name;
-            const std::string size = sizeName(grid);
-            SCOPED_TRACE(name + size);
-            screenSize(grid.width, grid.height);
+            SCOPED_TRACE(name);
             CommonAssets& common = freshCommonAssets();
             const Tolm::Rect card = common.layout.helperRect(u"HELPER_GameAditionalInfo");
             Modul* screen = show(screenCase.shown);
@@ -503,18 +505,15 @@ TEST_F(MenuScreensFrame, TheAchievementPopupKeepsOffTheOrangeLines) {
             expectPopupOffTheOrangeLines(drawn.without, drawn.with, grid, card, drawn.picture);
             closeScreens();
         }
-    }
+    });
 }
 
-// The rank-up notice over the summary, the longest name with the longest English rank: drawn with the notice and again without it, the pixels it changes lie off the
-// orange lines and off what the summary shows (the players' table, where the third and fourth
-// players' columns stand, the profile box and the Continue button), and its letters are among
-// them.
+// The rank-up notice over the summary, the longest name with the longest English rank: drawn
+// with the notice and again without it, the pixels it changes lie off the orange lines and off
+// what the summary shows (the players' table, where the third and fourth players' columns
+// stand, the profile box and the Continue button), and its letters are among them.
 TEST_F(MenuScreensFrame, TheRankUpNoticeKeepsOffTheLinesAndTheTable) {
-    for (const PictureGrid& grid : kPlayersWindows) {
-        const std::string size = sizeName(grid);
-        SCOPED_TRACE(size);
-        screenSize(grid.width, grid.height);
+    atPlayersWindows([&](const PictureGrid& grid, const std::string& size) {
         freshCommonAssets();
         Modul* shown = show(Shown::Summary);
         ASSERT_NE(shown, nullptr);
@@ -562,32 +561,17 @@ TEST_F(MenuScreensFrame, TheRankUpNoticeKeepsOffTheLinesAndTheTable) {
         for (const auto& [name, count] : onElements)
             EXPECT_EQ(count, 0) << count << " notice pixels on " << name << " in " << picture;
         closeScreens();
-    }
+    });
 }
 
 // The rows of the missions list, with their badges, stand inside the shared frame that the
 // list takes over: drawn with the rows and again without them, every pixel that differs lies
 // inside the frame's drawn rectangle.
 TEST_F(MenuScreensFrame, TheMissionRowsStayInsideTheirFrame) {
-    for (const PictureGrid& grid : kPlayersWindows) {
-        const std::string size = sizeName(grid);
-        SCOPED_TRACE(size);
-        screenSize(grid.width, grid.height);
-        mainMenu_ = std::make_unique<newMainMenuModul>();
-        mainMenu_->layout.load("data/menu/new/mainMenu/");
-        mainMenu_->ranks = readRankEntries();
-        attachImages(mainMenu_->layout, "data/menu/new/mainMenu/", "button_over.png");
-        mainMenu_->enter();
-        ticks(*mainMenu_, 300);
-        menuManagerModul& menus = *menuManagerModul::instance();
-        menus.setStaggerDirection(mainMenu_.get(), -1);
-        menus.setSlideDirection(mainMenu_.get(), -1);
-        menus.setFadeDirection(mainMenu_.get(), -1, -1);
-        mainMenu_->introFlag = 0;
-        missions_ = std::make_unique<newMissionsList>();
-        attachImages(missions_->layout, "data/menu/new/missionsList/", "button_click.png");
-        missions_->enter();
-        ticks(*missions_, 200);
+    atPlayersWindows([&](const PictureGrid& grid, const std::string& size) {
+        mainMenuAfterItsIntro();
+        mainMenuGoesOut();
+        missionsListComesIn();
         ASSERT_EQ(missions_->panelVisibility, 1.0f);
         const std::vector<uint32_t> withRows = drawScreen(*missions_, "MissionRows" + size);
         const std::string picture = picture_;
@@ -619,7 +603,7 @@ TEST_F(MenuScreensFrame, TheMissionRowsStayInsideTheirFrame) {
         missions_.reset();
         mainMenu_.reset();
         menuManagerModul::instance(true);
-    }
+    });
 }
 
 // On a 4:3 screen the 16:9 picture is letterboxed: the summary's table and its Continue button,
@@ -692,13 +676,8 @@ TEST_F(MenuScreensFrame, TheMainMenuShowsNothingBesideItsPictureOnAWideScreen) {
         SCOPED_TRACE(width);
         constexpr int kHeight = 360;
         screenSize(width, kHeight);
-        mainMenu_ = std::make_unique<newMainMenuModul>();
-        mainMenu_->layout.load("data/menu/new/mainMenu/");
-        mainMenu_->ranks = readRankEntries();
-        attachImages(mainMenu_->layout, "data/menu/new/mainMenu/", "button_over.png");
         menuManagerModul::instance()->blackImage = image("data/black.png");
-        mainMenu_->enter();
-        ticks(*mainMenu_, 300);
+        mainMenuAfterItsIntro();
         ASSERT_EQ(mainMenu_->linesValue, 1.0f) << "the intro is over";
         const std::vector<uint32_t> pixels = drawScreen(*mainMenu_, "MainMenuWide" + std::to_string(width));
         const int band = (width - kHeight * 16 / 9) / 2;
