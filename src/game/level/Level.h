@@ -282,6 +282,7 @@ private:
     void drawFlares(const Tolm::Vec3& eye);
     void drawCountdown(float seconds, const char16_t* info);
     void drawLevelItems();
+    void drawLetterboxBands();
     void drawCrosshairs(int activePlayers);
     void drawLifeBars(const Tolm::Vec3& eye);
     void drawPointsPopups();

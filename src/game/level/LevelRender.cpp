@@ -101,6 +101,7 @@ void Level::render() {
                       true, kWhite);
     if (!subtitle.empty())
         painter->text(subtitle, u"InGameSubtitles", layoutRect(*this, u"HELPER_GameAditionalInfo"), 0, true, kWhite);
+    drawLetterboxBands();
     if (fadeValue > 0.05f)
         painter->image(blackImage, {-Tolm::screenAspect, -1.0f, 2.0f * Tolm::screenAspect, 2.0f}, kWholePart,
                        withAlpha(kWhite, fadeValue), kHudBlend);
@@ -151,11 +152,12 @@ Tolm::Rect Level::pictureArea() const {
     return {-Tolm::screenAspect, layout.y, 2.0f * Tolm::screenAspect, layout.height};
 }
 
-// The letterbox and vignette, the viewer's clock, the damage directions and the blood.
-void Level::drawLevelItems() {
-    // The letterbox bands lie wholly off a screen as wide as the canvas or wider. On a narrower
-    // one each reaches from the canvas to the screen's edge, however far that is, so that no
-    // world shows beyond it.
+// The letterbox bands lie wholly off a screen as wide as the canvas or wider. On a narrower
+// one each reaches from the canvas to the screen's edge, however far that is, so that no world
+// shows beyond it. Drawn over everything the level draws in its picture (blood, life bars,
+// pop-ups, the crosshair's arms, texts), which is so cut at the picture's edge as a 16:9
+// screen cuts it at its own.
+void Level::drawLetterboxBands() {
     for (float top : {-0.3f, 1.0f}) {
         Tolm::Rect band = Tolm::canvasToScreen({0.0f, top, 1.0f, 0.3f}, Tolm::kUiScale);
         if (offScreen(band, Tolm::screenAspect)) continue;
@@ -168,6 +170,10 @@ void Level::drawLevelItems() {
         }
         painter->image(blackImage, band, kWholePart, kWhite, kHudBlend);
     }
+}
+
+// The vignette, the viewer's clock, the damage directions and the blood.
+void Level::drawLevelItems() {
     // The world fills a screen wider than the layout to its sides, and its edges are the
     // screen's: the vignette is stretched to them.
     Tolm::Rect vignetteRect = Tolm::canvasToScreen({0.0f, 0.0f, 1.0f, 1.0f}, Tolm::kUiScale);

@@ -351,6 +351,53 @@ TEST_F(LevelFrames, TheLetterboxBandsReachTheEdgesOfNarrowViews) {
     Tolm::screenAspect = previousAspect;
 }
 
+// What the level draws over its world is cut at the picture's edge on a letterboxed view, as a
+// 16:9 screen cuts it at its own: a blood mark of a hit near the top or bottom of the window
+// (as a life bar or a points pop-up of an enemy behind a band would be) leaves the bands black.
+TEST_F(LevelFrames, NothingTheLevelDrawsShowsInTheLetterboxBands) {
+    struct View {
+        int width, height;
+    };
+    const float previousAspect = Tolm::screenAspect;
+    level_->hudShown = false;
+    level_->hudAssets.hitMark[0] = {picture(0xFFFFFFFFu), {0.0f, 0.0f, 0.8f, 0.3f}};
+    for (const View view : {View{192, 144}, View{144, 144}}) {
+        const std::string name =
+            "LevelFrames_marksInTheBands" + std::to_string(view.width) + "x" + std::to_string(view.height);
+        SCOPED_TRACE(name);
+        window_.desc().width = view.width;
+        window_.desc().height = view.height;
+        Tolm::screenAspect = static_cast<float>(view.width) / static_cast<float>(view.height);
+        // Each mark reaches 0.1 into the picture and 0.2 past its edge.
+        const float edge = Tolm::screenAspect * 9.0f / 16.0f;
+        level_->bloodSplats = {{0.0f, -edge - 0.05f, 2.0f, 0}, {0.0f, edge + 0.05f, 2.0f, 0}};
+        level_->bloodSplatTimes = {1.0f, 1.0f};
+        const std::vector<uint32_t> whole = frame(view.width, view.height);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < view.height; ++y)
+            pixels.insert(pixels.end(), whole.begin() + y * kWidth, whole.begin() + y * kWidth + view.width);
+        savePicture(name, pixels, view.width, view.height);
+
+        const float layoutHeight = static_cast<float>(view.width) * 9.0f / 16.0f;
+        const int top = static_cast<int>(std::floor((static_cast<float>(view.height) - layoutHeight) / 2.0f));
+        const int bottom = view.height - top;
+        // The marks show inside the picture, next to its edges.
+        EXPECT_GT(brightness(pixels[static_cast<size_t>((top + 1) * view.width + view.width / 2)]), 200);
+        EXPECT_GT(brightness(pixels[static_cast<size_t>((bottom - 2) * view.width + view.width / 2)]), 200);
+        for (int y = 0; y < view.height; ++y) {
+            if (y >= top - 1 && y <= bottom) continue;
+            for (int x = 0; x < view.width; ++x)
+                ASSERT_LE(brightness(pixels[static_cast<size_t>(y * view.width + x)]), 12)
+                    << "a mark shows at " << x << ", " << y << " in a band";
+        }
+    }
+    level_->bloodSplats.clear();
+    level_->bloodSplatTimes.clear();
+    window_.desc().width = kWidth;
+    window_.desc().height = kHeight;
+    Tolm::screenAspect = previousAspect;
+}
+
 TEST(ScreenOverlay, RectanglesWhollyOffTheScreenAreKnown) {
     struct Case {
         Tolm::Rect rect;
