@@ -24,6 +24,9 @@ public:
     // Releases the mutex, every level the caller holds, while waiting and holds it again at
     // the same depth on return.
     void wait();
+    // Runs in signal() and broadcast() once they have released a waiter and before they wake
+    // it (null removes it): a test holds the signalling thread there.
+    static void setReleasedHookForTests(void (*hook)());
 
 private:
     // Each waiter draws a ticket; a signal lets the oldest unreleased ticket go, a broadcast

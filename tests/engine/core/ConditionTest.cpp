@@ -170,3 +170,54 @@ TEST(Condition, WaitAtDepthTwoReleasesEveryLevelAndRestoresThem) {
     mutex.unlock();
     waiter.join();
 }
+
+namespace {
+
+// The first signal of the hand-over test is held between releasing its waiter and waking it,
+// until a waiter has left wait() or half a second has passed.
+std::atomic<int> leftWait{0};
+std::atomic<bool> firstSignalHeld{false};
+std::atomic<int> leftWhileHeld{-1};
+
+void holdFirstSignal() {
+    if (firstSignalHeld.exchange(true)) return;
+    for (int i = 0; i < 50 && leftWait.load() == 0; ++i) std::this_thread::sleep_for(10ms);
+    leftWhileHeld = leftWait.load();
+}
+
+}  // namespace
+
+// A waiter may destroy the condition as soon as it has left wait() (a one-shot hand-over whose
+// signaller does not hold the owner's mutex), so no waiter may leave before the signal that
+// released it has sent its wake. The first of two signals is held between the two steps while
+// the second wakes every waiter: the first signal's waiter must still be inside.
+TEST(Condition, NoWaiterLeavesBeforeTheSignalThatReleasedItIsDone) {
+    Tolm::Mutex mutex;
+    Tolm::Condition condition{mutex};
+    int waiting = 0;
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 2; ++i) {
+        waiters.emplace_back([&] {
+            Tolm::MutexLock lock(mutex);
+            ++waiting;
+            condition.wait();
+            ++leftWait;
+        });
+    }
+    for (;;) {
+        {
+            Tolm::MutexLock lock(mutex);
+            if (waiting == 2) break;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    Tolm::Condition::setReleasedHookForTests(&holdFirstSignal);
+    std::thread first([&] { condition.signal(); });
+    while (!firstSignalHeld.load()) std::this_thread::sleep_for(1ms);
+    condition.signal();
+    first.join();
+    Tolm::Condition::setReleasedHookForTests(nullptr);
+    for (std::thread& waiter : waiters) waiter.join();
+    EXPECT_EQ(leftWhileHeld.load(), 0) << "a waiter left wait() while the signal that released it was still under way";
+    EXPECT_EQ(leftWait.load(), 2);
+}
