@@ -60,7 +60,8 @@ LiveQueues& liveQueues() {
     return *queues;
 }
 
-std::atomic<void (*)()> startedHook{nullptr};
+constexpr const char* kThreadName = "audio stream";
+
 std::atomic<void (*)()> firstReadHook{nullptr};
 
 void callHook(const std::atomic<void (*)()>& hook) {
@@ -70,7 +71,7 @@ void callHook(const std::atomic<void (*)()>& hook) {
 }  // namespace
 
 void StreamQueue::setStartHooksForTests(void (*started)(), void (*firstRead)()) {
-    startedHook.store(started, std::memory_order_release);
+    setThreadCreatedHook(started != nullptr ? kThreadName : nullptr, started);
     firstReadHook.store(firstRead, std::memory_order_release);
 }
 
@@ -81,7 +82,7 @@ bool StreamQueue::waitUntilNoneRun(int timeoutMs) {
 }
 
 StreamQueue::StreamQueue(VoiceHandle handle, int channels, int rate)
-    : Thread("audio stream", kStackKb),
+    : Thread(kThreadName, kStackKb),
       channels_(channels),
       rate_(rate),
       handle_(handle),
@@ -101,10 +102,7 @@ StreamQueue* StreamQueue::open(VoiceHandle handle, int channels, int rate, Sound
                                float startSeconds, bool loop) {
     auto* queue = new StreamQueue(handle, channels, rate);
     queue->enqueue(loader, frames, startSeconds, loop);
-    if (queue->start(true)) {
-        callHook(startedHook);
-        return queue;
-    }
+    if (queue->start(true)) return queue;
     // No thread will feed the voice, nor end the queue's life.
     queue->submitBlocks(nullptr, 0);
     delete queue;

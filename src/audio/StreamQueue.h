@@ -46,10 +46,10 @@ public:
     // frames heard, not the frames read.
     float position(float voiceSeconds);
 
-    // For tests of a start against its thread's first read, null in the game (one check per
-    // stream): started runs on the starting thread once the thread is created, before open
-    // returns; firstRead on the stream's thread right after its first read, before it submits
-    // what it read.
+    // For tests of a start against its thread's first read, null in the game (each costs a
+    // stream one atomic load): started runs on the starting thread as soon as the thread exists,
+    // before anything else of open's runs; firstRead on the stream's thread right after its
+    // first read, before it submits what it read.
     static void setStartHooksForTests(void (*started)(), void (*firstRead)());
 
 protected:

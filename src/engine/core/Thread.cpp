@@ -24,9 +24,26 @@ bool refused(const char* name) {
     const char* refusal = refusedName.load();
     return refusal != nullptr && name != nullptr && std::strcmp(refusal, name) == 0;
 }
+
+std::atomic<const char*> createdHookName{nullptr};
+std::atomic<void (*)()> createdHook{nullptr};
+
+void callCreatedHook(const char* name) {
+    void (*created)() = createdHook.load(std::memory_order_acquire);
+    if (created == nullptr || name == nullptr) return;
+    const char* hooked = createdHookName.load(std::memory_order_acquire);
+    if (hooked != nullptr && std::strcmp(hooked, name) == 0) created();
+}
 }  // namespace
 
 void refuseThreadStarts(const char* name) { refusedName.store(name); }
+
+void setThreadCreatedHook(const char* name, void (*created)()) {
+    // Cleared before the name changes and set after, so a start never calls it for another name.
+    createdHook.store(nullptr, std::memory_order_release);
+    createdHookName.store(name, std::memory_order_release);
+    if (name != nullptr) createdHook.store(created, std::memory_order_release);
+}
 
 Thread::Thread(const char* name, int stackKb) : name_(name), stackKb_(stackKb) {}
 
@@ -98,15 +115,21 @@ bool Thread::create(bool detached) {
 }
 
 bool Thread::start(bool detached) {
-    MutexLock lock(stateMutex_);
-    detached_ = detached;
-    running_ = true;
-    if (create(detached)) {
+    // A detached thread may end, and delete this object, as soon as the state is let go.
+    const char* name = name_;
+    {
+        MutexLock lock(stateMutex_);
+        detached_ = detached;
+        running_ = true;
+        if (!create(detached)) {
+            running_ = false;
+            return false;
+        }
         started_ = true;
-        return true;
     }
-    running_ = false;
-    return false;
+    // Past the state's lock, which the new thread takes before it runs.
+    callCreatedHook(name);
+    return true;
 }
 
 uint32_t Thread::join() {

@@ -73,4 +73,11 @@ void setThreadName(const char* name);
 // alive until it clears the refusal with null.
 void refuseThreadStarts(const char* name);
 
+// For tests of what a thread does first against what its starter does once it has started it:
+// while set, every start() of a thread of exactly this name calls created on the starting thread
+// as soon as the thread exists, before start() returns (the new thread runs meanwhile). The
+// caller keeps the string alive until it clears the hook with null. Unset, a start pays one
+// atomic load for it.
+void setThreadCreatedHook(const char* name, void (*created)());
+
 }  // namespace Tolm

@@ -281,9 +281,9 @@ TEST_F(StreamTest, TheEndOfTheStreamEndsTheVoiceAndTheThread) {
     EXPECT_TRUE(source->discontinuity);
 }
 
-// Holds a stream's start until its thread has read once, and the thread, right after that
-// read, until the start has returned: the first read always comes before whatever the start
-// does after creating the thread.
+// Holds a stream's start, as soon as its thread exists, until the thread has read once, and the
+// thread, right after that read, until the start has returned: the first read always comes
+// before whatever the start does once the thread is there.
 class FirstReadBeforeStartReturns {
 public:
     FirstReadBeforeStartReturns() {

@@ -128,6 +128,35 @@ TEST(Thread, StartReportsWhetherTheThreadWasCreated) {
     EXPECT_EQ(refused.join(), 7u);
 }
 
+namespace {
+// What the created hook below waits for, and how often it ran.
+std::atomic<bool>* hookAwaits = nullptr;
+std::atomic<int> hookCalls{0};
+void waitForTheThreadsEnd() {
+    ++hookCalls;
+    // The new thread gets to run its body, and end, while its starter is held here.
+    EXPECT_TRUE(eventually([] { return hookAwaits->load(); }));
+}
+}  // namespace
+
+// The created hook holds the starter from the moment the thread exists until start() returns:
+// the thread runs meanwhile, to its end, and a detached one deletes itself without its starter
+// touching it afterwards. Threads of other names pass by the hook.
+TEST(Thread, TheCreatedHookHoldsTheStarterWhileTheThreadRuns) {
+    std::atomic<bool> destroyed{false};
+    hookAwaits = &destroyed;
+    Tolm::setThreadCreatedHook("selfdelete", &waitForTheThreadsEnd);
+    RecordingThread other("other");
+    EXPECT_TRUE(other.start(false));
+    EXPECT_EQ(other.join(), 7u);
+    EXPECT_EQ(hookCalls, 0);
+    EXPECT_TRUE((new SelfDeletingThread(destroyed))->start(true));
+    EXPECT_EQ(hookCalls, 1);
+    EXPECT_TRUE(destroyed);
+    Tolm::setThreadCreatedHook(nullptr, nullptr);
+    hookAwaits = nullptr;
+}
+
 TEST(Thread, PriorityIsAppliedBeforeAndAfterStart) {
     RecordingThread early("early");
     early.setPriority(Tolm::kPriorityLowest);

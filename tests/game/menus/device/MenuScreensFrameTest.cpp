@@ -374,22 +374,23 @@ void forEachChangedPixel(const std::vector<uint32_t>& with, const std::vector<ui
 // The save notice keeps off the orange lines at the top of the picture (the top panel's edge,
 // the frame's guide line): in the columns from its text's left to its icon's right, down to the
 // frame's guide line and a little below, no row that holds a letter or the icon's light face is
-// one of those lines.
-void expectNoticeOffTheOrangeLines(const std::vector<uint32_t>& pixels, const PictureGrid& grid,
-                                   const Tolm::Rect& textRect, const Tolm::Rect& iconRect, const std::string& picture) {
+// one of those lines. Letters and the icon are the pixels the notice turns white: the screen's
+// own white (the missions list's heading stands in those columns) is no notice.
+void expectNoticeOffTheOrangeLines(const std::vector<uint32_t>& without, const std::vector<uint32_t>& with,
+                                   const PictureGrid& grid, const Tolm::Rect& textRect, const Tolm::Rect& iconRect,
+                                   const std::string& picture) {
     const int left = std::max(grid.column(textRect.x), 0);
     const int right = std::min(grid.column(iconRect.x + iconRect.width), grid.width);
     ASSERT_LT(left, right) << picture;
     const PixelArea area{left, grid.band(), right, grid.layoutRow(200)};
-    const std::vector<int> lines = orangeLineRows(pixels, grid, area, 2, 5);
+    const std::vector<int> lines = orangeLineRows(without, grid, area, 2, 5);
     std::vector<int> letters;
-    for (int y = area.top; y < area.bottom; ++y) {
-        bool lettered = false;
-        for (int x = left; x < right && !lettered; ++x) lettered = white(pixelAt(pixels, grid, x, y));
-        if (lettered) letters.push_back(y);
-    }
+    forEachChangedPixel(with, without, grid, area, [&](int x, int y) {
+        if (!white(pixelAt(with, grid, x, y)) || white(pixelAt(without, grid, x, y))) return;
+        if (letters.empty() || letters.back() != y) letters.push_back(y);
+    });
     ASSERT_GE(lines.size(), 2u) << "the panel's edge and the guide line in " << picture;
-    ASSERT_FALSE(letters.empty()) << "no notice in " << picture;
+    EXPECT_FALSE(letters.empty()) << "no notice in " << picture;
     std::vector<int> crossed;
     std::set_intersection(letters.begin(), letters.end(), lines.begin(), lines.end(), std::back_inserter(crossed));
     EXPECT_TRUE(crossed.empty()) << "letters from row " << letters.front() << " to " << letters.back() << " cross "
@@ -406,7 +407,8 @@ const ScreenCase kNoticeScreens[] = {
     {"MainMenu", Shown::MainMenu}, {"Summary", Shown::Summary}, {"MissionsList", Shown::MissionsList}};
 
 // The notice that follows a saved profile, over the main menu, the mission summary and the
-// missions list, at the two window sizes a player meets most.
+// missions list, at the two window sizes a player meets most, each drawn with the notice and
+// again without it.
 TEST_F(MenuScreensFrame, TheSaveNoticeKeepsOffTheOrangeLines) {
     GameState& game = *GameState::instance();
     game.players[0].profile.slot = 0;
@@ -421,7 +423,7 @@ TEST_F(MenuScreensFrame, TheSaveNoticeKeepsOffTheOrangeLines) {
     };
     atPlayersWindows([&](const PictureGrid& grid, const std::string& size) {
         for (const ScreenCase& screenCase : kNoticeScreens) {
-            const std::string name = std::string("SaveNotice") + screenCase.name + size;
+            const std::string name = std::string("SaveNotice") + screenCase.name;
             SCOPED_TRACE(name);
             // Layouts take their screen rectangles from the screen's shape when they are read.
             CommonAssets& common = freshCommonAssets();
@@ -430,7 +432,9 @@ TEST_F(MenuScreensFrame, TheSaveNoticeKeepsOffTheOrangeLines) {
             Modul* screen = show(screenCase.shown);
             ASSERT_NE(screen, nullptr);
             showNotice(*screen);
-            expectNoticeOffTheOrangeLines(drawScreen(*screen, name), grid, textRect, iconRect, picture_);
+            const WithAndWithout drawn =
+                drawWithAndWithout(*screen, name, size, [&] { game.saveBubble.visibility = 0.0f; });
+            expectNoticeOffTheOrangeLines(drawn.without, drawn.with, grid, textRect, iconRect, drawn.picture);
             closeScreens();
         }
     });
