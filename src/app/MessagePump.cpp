@@ -4,7 +4,16 @@
 
 namespace Tolm {
 
-void pumpMessages() { pumpInput(&windowProc); }
+namespace {
+void (*pumpHook)() = nullptr;
+}
+
+void pumpMessages() {
+    if (pumpHook != nullptr) pumpHook();
+    pumpInput(&windowProc);
+}
+
+void setPumpHookForTests(void (*hook)()) { pumpHook = hook; }
 
 bool pumpUntilClosed() {
     pumpMessages();

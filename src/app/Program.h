@@ -38,6 +38,9 @@ bool closeRequested();
 
 // Runs every waiting window message through the window procedure and the input pump.
 void pumpMessages();
+// Runs as each pumpMessages begins, before a message is read (null removes it): what a test
+// sends the window from there arrives while that very pump runs.
+void setPumpHookForTests(void (*hook)());
 // The fatal assert's pump while the window is open: pumps messages; false once the window has
 // been asked to close or a stop signal (Ctrl+C, SIGTERM) has come.
 bool pumpUntilClosed();

@@ -23,6 +23,8 @@ namespace Tolm {
 
 namespace {
 
+OnlineKit* testKit = nullptr;
+
 void keepAlive(int mode, int times = 1) {
     for (int i = 0; i < times; ++i) loadingKeepAlive(mode);
 }
@@ -31,8 +33,10 @@ void keepAlive(int mode, int times = 1) {
 
 OnlineKit& onlineKit() {
     static OfflineKit kit;
-    return kit;
+    return testKit != nullptr ? *testKit : kit;
 }
+
+void setOnlineKitForTests(OnlineKit* kit) { testKit = kit; }
 
 void runGameMode() {
     keepAlive(0);

@@ -23,6 +23,9 @@ void runTestScriptMode();
 
 // The online-services kit of this build: its availability check answers "unavailable" at once.
 OnlineKit& onlineKit();
+// The kit onlineKit() gives instead of this build's (null puts it back): only a kit whose check
+// stays pending makes the start wait for the online services, pumping between its checks.
+void setOnlineKitForTests(OnlineKit* kit);
 
 // Every run mode by name, in the order runSelectedMode compares them.
 const std::vector<RunModeRow>& gameRunModes();

@@ -1,9 +1,12 @@
 // A window manager's close request, sent through a real X server, ends the game's start at once
-// with status 0, wherever the start is pumping messages when it comes: before the loading screen
-// has run a pass (the start's first keep-alive) and while the loading screen waits for a screen
-// to load. Those waits run for seconds on a slow machine or a large window. The start runs in a
-// child on the run folder's sample data, with a real X window for its messages; headless there
-// is no X server to ask, so the cases skip and the Xvfb step runs them.
+// with status 0 whichever of the start's pumps takes it in: a keep-alive, the wait for the
+// online services, a screen's image request, the loading screen's wait for a screen, a screen's
+// run before its first pass, a pass's input poll and a screen's finish. Those waits and loads
+// run for seconds on a slow machine or a large window. Each case arms the close just before
+// its pump; the pump hook sends it as that pump begins, so it arrives while that pump runs, and
+// anything the game does after it says "went on". The start runs in a child on the run
+// folder's sample data, with a real X window for its messages; headless there is no X server
+// to ask, so the test skips and the Xvfb step runs it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 
 #include "DataHome.h"
 #include "MenusFixture.h"
@@ -20,6 +22,7 @@
 #include "XCloseRequest.h"
 #include "app/Program.h"
 #include "game/modes/RunGameMode.h"
+#include "game/profiles/OnlineKit.h"
 #include "input/Input.h"
 
 namespace MenusTest {
@@ -30,15 +33,12 @@ bool underX11() {
     return driver != nullptr && std::strcmp(driver, "x11") == 0 && std::getenv("TOLM_HEADLESS") == nullptr;
 }
 
-void sendClose(SDL_Window* window) {
-    if (!ModesTest::askToCloseThroughX(window)) {
-        std::fprintf(stderr, "the close could not be sent\n");
-        std::_Exit(4);
-    }
-    std::fprintf(stderr, "close sent\n");
-}
+// In the child: the game's window, and the close a case arms for the next pump.
+SDL_Window* closeTarget = nullptr;
+bool closeArmed = false;
+bool closeSent = false;
 
-// SDL has read the close from the X server and holds it for the next poll.
+// SDL has read the close from the X server and holds it for the pump's poll.
 bool closeQueued() {
     SDL_PumpEvents();
     SDL_Event events[64];
@@ -48,55 +48,159 @@ bool closeQueued() {
     return false;
 }
 
-// A screen the loading screen waits for, whose wait brings the close: it counts as loaded only
-// once the close has been taken in, so a wait that goes on after the close returns.
-class CloseWhileAwaited : public Counting {
+// The pump hook: the armed close, once.
+void sendArmedClose() {
+    if (!closeArmed || closeSent) return;
+    closeSent = true;
+    if (!ModesTest::askToCloseThroughX(closeTarget)) {
+        std::fprintf(stderr, "the close could not be sent\n");
+        std::_Exit(4);
+    }
+    if (!Tolm::Test::eventually(closeQueued)) {
+        std::fprintf(stderr, "the close never reached SDL\n");
+        std::_Exit(3);
+    }
+    std::fprintf(stderr, "close sent\n");
+}
+
+// Anything the game does once the close is in: the pump that took it in let the game go on.
+void wentOnIfSent(const char* what) {
+    if (!closeSent) return;
+    std::fprintf(stderr, "went on: %s\n", what);
+    std::_Exit(1);
+}
+
+// Its first check stays pending, so the start pumps before it checks again.
+class PendingKit : public OfflineKit {
 public:
-    explicit CloseWhileAwaited(SDL_Window* window) : window_(window) { name = "awaited"; }
-    bool isLoaded() override {
-        if (!sent_) {
-            sendClose(window_);
-            sent_ = true;
+    int availabilityCheckStep() override {
+        if (!checked_) {
+            checked_ = true;
+            closeArmed = true;
+            return kPending;
         }
-        return Tolm::closeRequested();
+        wentOnIfSent("the online services' next check");
+        return kUnavailable;
     }
 
 private:
-    SDL_Window* window_;
-    bool sent_ = false;
+    bool checked_ = false;
 };
 
+// Its load asks for an image, and the load's first pump falls due with the request.
+class ImageLoadingScreen : public Counting {
+public:
+    void loadResources() override {
+        closeArmed = true;
+        loadImage("data/black.png", false);
+        wentOnIfSent("the load after the image's request");
+    }
+};
+
+// The loading screen waits for it: it counts as loaded once the close has been taken in, so a
+// wait that goes on after the close returns.
+class AwaitedScreen : public Counting {
+public:
+    bool isLoaded() override {
+        closeArmed = true;
+        return Tolm::closeRequested();
+    }
+};
+
+// Arms as it starts; with the clock moving as it is read, a tick falls due between the start
+// and the first pass.
+class StartingScreen : public Counting {
+public:
+    void start() override { closeArmed = true; }
+};
+
+// Arms as it draws; the mouse's pointer is held on its picture, so a poll after the pump asks
+// for it.
+class PolledScreen : public Counting {
+public:
+    void render() override { closeArmed = true; }
+    Tolm::Rect pictureArea() const override {
+        wentOnIfSent("the pointers' update after the poll's pump");
+        return Counting::pictureArea();
+    }
+};
+
+// Finishes on its first tick.
+class FinishingScreen : public Counting {
+public:
+    void update() override {
+        closeArmed = true;
+        finish(u"done");
+        wentOnIfSent("the update after its finish");
+    }
+};
+
+void runScreen(Modul& screen) { screen.run(nullptr, false, false); }
+
 struct CloseCase {
-    const char* name;
-    std::function<void(SDL_Window*)> play;
+    const char* pump;
+    void (*play)();
 };
 
 const CloseCase kCases[] = {
-    {"before the loading screen's first pass",
-     [](SDL_Window* window) {
-         sendClose(window);
-         if (!Tolm::Test::eventually(closeQueued)) {
-             std::fprintf(stderr, "the close never reached SDL\n");
-             std::_Exit(3);
-         }
+    {"the start's first keep-alive",
+     [] {
+         closeArmed = true;
          Tolm::runGameMode();
      }},
-    {"while the loading screen waits for a screen",
-     [](SDL_Window* window) {
-         CloseWhileAwaited screen(window);
+    {"the start's wait for the online services",
+     [] {
+         PendingKit kit;
+         Tolm::setOnlineKitForTests(&kit);
+         Tolm::runGameMode();
+     }},
+    {"a screen's image request",
+     [] {
+         ImageLoadingScreen screen;
+         screen.load();
+     }},
+    {"the loading screen's wait for a screen",
+     [] {
+         AwaitedScreen screen;
          LoadingModul::loadAndWait(screen);
+     }},
+    {"a screen's run before its first pass",
+     [] {
+         // Half a tick with every read.
+         Tolm::setShellClockForTests([] { return now += 5000; });
+         StartingScreen screen;
+         runScreen(screen);
+     }},
+    {"a pass's input poll",
+     [] {
+         PolledScreen screen;
+         runScreen(screen);
+     }},
+    {"a screen's finish",
+     [] {
+         FinishingScreen screen;
+         runScreen(screen);
      }},
 };
 
-// In the child: the game's window on the X server, then the case; anything the game does after
-// the close says "went on".
+// More than any case's pump needs before it falls due.
+constexpr int kPassLimit = 100;
+
+// In the child: the game's window on the X server, the hooks, then the case.
 void playCase(const CloseCase& entry) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) std::_Exit(4);
-    SDL_Window* window = Tolm::createMainWindow(0x102, 320, 200);
-    if (window == nullptr) std::_Exit(4);
-    Tolm::setInputWindow(window);
-    onPass = [](int) { std::fprintf(stderr, "went on: a screen's pass\n"); };
-    entry.play(window);
+    closeTarget = Tolm::createMainWindow(0x102, 320, 200);
+    if (closeTarget == nullptr) std::_Exit(4);
+    Tolm::setInputWindow(closeTarget);
+    Tolm::setPumpHookForTests(&sendArmedClose);
+    setScreenLoadHookForTests([](Modul&) { wentOnIfSent("a screen's load"); });
+    onPass = [](int pass) {
+        wentOnIfSent("a screen's pass");
+        if (pass < kPassLimit) return;
+        std::fprintf(stderr, "no pump took the close in %d passes\n", kPassLimit);
+        std::_Exit(3);
+    };
+    entry.play();
     std::fprintf(stderr, "went on: the case returned\n");
     std::_Exit(1);
 }
@@ -116,7 +220,7 @@ TEST_F(StartCloseDeathTest, AWindowManagersCloseEndsTheStartAtOnce) {
     for (const CloseCase& entry : kCases)
         EXPECT_EXIT(playCase(entry), testing::ExitedWithCode(0),
                     testing::AllOf(testing::HasSubstr("close sent"), testing::Not(testing::HasSubstr("went on"))))
-            << entry.name;
+            << "a close arriving while " << entry.pump << " pumps";
 }
 
 }  // namespace
