@@ -4,10 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/shell/Fonts.h"
 #include "game/shell/GuiState.h"
-#include "game/shell/Modul.h"
 #include "game/shell/PointerFreeze.h"
+#include "game/shell/PointerPicture.h"
 #include "game/shell/ShellGame.h"
 #include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
@@ -67,13 +66,6 @@ bool anyActiveWith(const uint8_t (&block)[PlayerControls::kPlayers][PlayerContro
     for (int p = 0; p < PlayerControls::kPlayers; ++p)
         if (isPlaying(p) && block[p][button] != 0) return true;
     return false;
-}
-
-// Where the pointers may go: the picture of the innermost screen, or the layout's area outside
-// every screen's loop.
-Tolm::Rect pointerArea() {
-    const Modul* screen = Modul::current();
-    return screen != nullptr ? screen->pictureArea() : Tolm::canvasToScreen({0.0f, 0.0f, 1.0f, 1.0f}, Tolm::kUiScale);
 }
 
 bool askButton(const uint8_t (&block)[PlayerControls::kPlayers][PlayerControls::kButtons], int player, int button) {
@@ -250,7 +242,7 @@ void PlayerControls::updatePointers() {
 // what a screen wider than 16:9 shows) stops at the picture's edge, so that nothing is aimed at
 // or clicked on unseen.
 Tolm::Vec2 PlayerControls::heldInBounds(Tolm::Vec2 p) const {
-    const Tolm::Rect area = pointerArea();
+    const Tolm::Rect area = pointerPicture();
     const float right = area.x + area.width, bottom = area.y + area.height;
     p.x = std::clamp(p.x, std::clamp(boundLeft, area.x, right), std::clamp(boundRight, area.x, right));
     p.y = std::clamp(p.y, std::clamp(boundTop, area.y, bottom), std::clamp(boundBottom, area.y, bottom));
