@@ -8,11 +8,11 @@
 
 #include "engine/math/Screen.h"
 #include "engine/strings/WideNarrow.h"
-#include "frame/Engine.h"
 #include "game/level/Level.h"
 #include "game/level/LevelHudLists.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/PointerPicture.h"
 #include "game/state/GameState.h"
 
 namespace Level {
@@ -35,18 +35,6 @@ float fastInverseSqrt(float x) {
 
 Tolm::Rect centredOn(const Tolm::Vec2& p, float width, float height) {
     return {p.x - width / 2.0f, p.y - height / 2.0f, width, height};
-}
-
-// The pointer may rest on the picture's right and bottom edges, which are the far sides of its
-// last column and row: the crosshair's tip is kept on that last pixel so that it stays in sight
-// (beyond the screen, or on the letterbox band below the picture).
-Tolm::Vec2 tipInPicture(Tolm::Vec2 pointer, const Tolm::Rect& picture) {
-    int width = 0, height = 0;
-    Tolm::engine.viewportSize(width, height);
-    if (width <= 0 || height <= 0) return pointer;
-    pointer.x = std::min(pointer.x, picture.x + picture.width - 2.0f * Tolm::screenAspect / static_cast<float>(width));
-    pointer.y = std::min(pointer.y, picture.y + picture.height - 2.0f / static_cast<float>(height));
-    return pointer;
 }
 
 // A prompt rectangle keeps its layout offset from the crosshair: moved as the crosshair was.

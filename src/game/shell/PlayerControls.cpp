@@ -4,10 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/shell/Fonts.h"
 #include "game/shell/GuiState.h"
-#include "game/shell/Modul.h"
 #include "game/shell/PointerFreeze.h"
+#include "game/shell/PointerPicture.h"
 #include "game/shell/ShellGame.h"
 #include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
@@ -29,7 +28,6 @@ constexpr float kFlickComponent = 25000.0f;
 constexpr float kDeadZone = 7500.0f;
 // sqrt(32767) is about 181: the square-root response reaches 1 at full deflection.
 constexpr float kResponseScale = 181.0f;
-constexpr float kKeepEdge = -1000.0f;
 
 float accelerationSpeed[PlayerControls::kPlayers] = {0.1f, 0.1f, 0.1f, 0.1f};
 
@@ -68,13 +66,6 @@ bool anyActiveWith(const uint8_t (&block)[PlayerControls::kPlayers][PlayerContro
     for (int p = 0; p < PlayerControls::kPlayers; ++p)
         if (isPlaying(p) && block[p][button] != 0) return true;
     return false;
-}
-
-// Where the pointers may go: the picture of the innermost screen, or the layout's area outside
-// every screen's loop.
-Tolm::Rect pointerArea() {
-    const Modul* screen = Modul::current();
-    return screen != nullptr ? screen->pictureArea() : Tolm::canvasToScreen({0.0f, 0.0f, 1.0f, 1.0f}, Tolm::kUiScale);
 }
 
 bool askButton(const uint8_t (&block)[PlayerControls::kPlayers][PlayerControls::kButtons], int player, int button) {
@@ -247,10 +238,11 @@ void PlayerControls::updatePointers() {
 }
 
 // The bounds are met only inside the picture the player sees: an edge that reaches into the
-// bands around it (a default edge on a screen of any shape but 16:9, a weapon's edge set for
-// 16:9) stops at the picture's edge, so that nothing is aimed at or clicked on unseen.
+// bands around it (a default edge on a screen of any shape but 16:9, a weapon's edge beyond
+// what a screen wider than 16:9 shows) stops at the picture's edge, so that nothing is aimed at
+// or clicked on unseen.
 Tolm::Vec2 PlayerControls::heldInBounds(Tolm::Vec2 p) const {
-    const Tolm::Rect area = pointerArea();
+    const Tolm::Rect area = pointerPicture();
     const float right = area.x + area.width, bottom = area.y + area.height;
     p.x = std::clamp(p.x, std::clamp(boundLeft, area.x, right), std::clamp(boundRight, area.x, right));
     p.y = std::clamp(p.y, std::clamp(boundTop, area.y, bottom), std::clamp(boundBottom, area.y, bottom));
@@ -335,17 +327,19 @@ void PlayerControls::rumble(int player) {
 }
 
 void PlayerControls::setCursorBounds(float left, float top, float right, float bottom) {
-    if (left == kKeepEdge) left = -Tolm::screenAspect;
-    if (top == kKeepEdge) top = -1.0f;
-    if (right == kKeepEdge) right = Tolm::screenAspect;
-    if (bottom == kKeepEdge) bottom = 1.0f;
+    if (left == kKeepCursorEdge) left = -Tolm::screenAspect;
+    if (top == kKeepCursorEdge) top = -1.0f;
+    if (right == kKeepCursorEdge) right = Tolm::screenAspect;
+    if (bottom == kKeepCursorEdge) bottom = 1.0f;
     boundLeft = std::min(left, right);
     boundRight = std::max(left, right);
     boundTop = std::min(top, bottom);
     boundBottom = std::max(top, bottom);
 }
 
-void PlayerControls::resetCursorBounds() { setCursorBounds(kKeepEdge, kKeepEdge, kKeepEdge, kKeepEdge); }
+void PlayerControls::resetCursorBounds() {
+    setCursorBounds(kKeepCursorEdge, kKeepCursorEdge, kKeepCursorEdge, kKeepCursorEdge);
+}
 
 void PlayerControls::listenToAllPlayers() {
     listeningMode = 4;

@@ -27,6 +27,9 @@ constexpr int kControlsAimedB = 3;
 constexpr int kControlsMouse = 4;
 constexpr int kControlsOtherPad = 12;  // a pad with another button layout: handled, never detected
 
+// A cursor bound of this value keeps that edge's default.
+constexpr float kKeepCursorEdge = -1000.0f;
+
 struct DeviceBinding {
     int device = -1;
     int subIndex = -1;
@@ -87,8 +90,10 @@ public:
     // A short rumble on the player's pad, unless it is the mouse and keyboard or vibration is off.
     void rumble(int player);
 
-    // -1000 keeps that edge's default (the whole screen); the bounds are stored ordered. The
-    // pointers meet them only inside the innermost screen's picture (Modul::pictureArea).
+    // In this screen's units (a weapon scales its own, measured on 16:9, to them first);
+    // kKeepCursorEdge keeps that edge's default (the whole screen); the bounds are stored
+    // ordered. The pointers meet them only inside the innermost screen's picture
+    // (Modul::pictureArea).
     void setCursorBounds(float left, float top, float right, float bottom);
     void resetCursorBounds();
 

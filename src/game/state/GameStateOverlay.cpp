@@ -1,5 +1,6 @@
 // The game state's overlay above every screen: players signed in and out by their controllers,
 // the timed notices, the info popups of achievements and the players' markers and pointers.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -16,6 +17,7 @@
 #include "game/shell/Localisation.h"
 #include "game/shell/Modul.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/PointerPicture.h"
 #include "game/state/CommonAssets.h"
 #include "game/state/GameState.h"
 #include "game/state/NoWiiMoteModul.h"
@@ -33,6 +35,19 @@ constexpr int kOverlayBlend = 1;
 bool validPlayer(int player) { return player >= 0 && player < GameState::kPlayers; }
 
 Tolm::ImageRect imageRect(const Tolm::Rect& r) { return {r.x, r.y, r.width, r.height}; }
+
+// The image stretched over the rectangle, drawn only where the rectangle lies on the picture: a
+// part beyond it (on a band beside or above and below it) is cut off, as the screen's edges
+// cut what lies beyond them.
+void drawCutToPicture(Tolm::Image& image, const Tolm::Rect& r, const Tolm::Rect& picture, const Tolm::Vec4& colour) {
+    const float left = std::max(r.x, picture.x), right = std::min(r.x + r.width, picture.x + picture.width);
+    const float top = std::max(r.y, picture.y), bottom = std::min(r.y + r.height, picture.y + picture.height);
+    if (left >= right || top >= bottom) return;
+    const Tolm::ImageRect part{(left - r.x) / r.width, (top - r.y) / r.height, (right - left) / r.width,
+                               (bottom - top) / r.height};
+    image.drawSubRect({left, top, right - left, bottom - top}, part, colour.x, colour.y, colour.z, colour.w,
+                      kOverlayBlend);
+}
 
 // The rectangle scaled by s about its centre.
 Tolm::Rect scaledAboutCentre(const Tolm::Rect& r, float s) {
@@ -218,10 +233,10 @@ void GameState::drawOverlay() {
 void drawPlayerCursor(Tolm::Image* image, int player) {
     if (image == nullptr || guiFocusMode(-1) == kGuiFocusMode || !validPlayer(player)) return;
     if (GameState::instance()->players[player].active == 0) return;
-    const Tolm::Vec2 p = PlayerControls::instance()->pointerPosition(player);
-    const Tolm::Vec4 colour = playerColour(player);
-    image->drawRect(p.x - 0.05f, p.y - 0.0666667f, 0.1f, 0.1333333f, colour.x, colour.y, colour.z, colour.w, 0.0f,
-                    nullptr, kOverlayBlend);
+    const Tolm::Rect picture = pointerPicture();
+    const Tolm::Vec2 tip = tipInPicture(PlayerControls::instance()->pointerPosition(player), picture);
+    // The arrow's tip is the middle of its picture.
+    drawCutToPicture(*image, {tip.x - 0.05f, tip.y - 0.0666667f, 0.1f, 0.1333333f}, picture, playerColour(player));
 }
 
 void GameState::awardAchievement(const Tolm::WString& name, int player) {

@@ -3,11 +3,13 @@
 #include <string>
 
 #include "engine/math/Matrix34.h"
+#include "engine/math/Screen.h"
 #include "frame/EngineCamera.h"
 #include "game/combat/weapons/Weapon.h"
 #include "game/combat/weapons/WeaponDef.h"
 #include "game/combat/weapons/WeaponParts.h"
 #include "game/level/Level.h"
+#include "game/shell/Fonts.h"
 #include "game/shell/PlayerControls.h"
 #include "scene/object/Object.h"
 
@@ -30,6 +32,15 @@ Tolm::Matrix34 translation(float x, float y, float z) {
     return m;
 }
 
+// A weapon's cursor bound is measured on a 16:9 screen, as its scatter is. The rail camera keeps
+// its width of view on every screen shape, so a screen unit spans more of the world on a
+// narrower screen (4:3 shows the 16:9 view letterboxed) and less on a wider one: scaled by the
+// screen's shape, the bound holds the aim on the same part of the world whatever the window.
+// The kept edge stays kept: the picture's edge.
+float boundOnThisScreen(float edge) {
+    return edge == kKeepCursorEdge ? edge : edge * Tolm::screenAspect / Tolm::kUiScale;
+}
+
 // a (1 - t) + b t, element by element.
 Tolm::Matrix34 blend(const Tolm::Matrix34& a, const Tolm::Matrix34& b, float t) {
     return Tolm::add(a.scaled(1.0f - t), b.scaled(t));
@@ -40,7 +51,9 @@ Tolm::Matrix34 blend(const Tolm::Matrix34& a, const Tolm::Matrix34& b, float t) 
 void StdWeaponInstance::update(bool hold, bool bob, const Tolm::Matrix44& camera, float, float) {
     if (!def->nodesBound && host != nullptr) def->bindNodes(host->weaponProjectiles());
     if (recoilSpeed == 0.0f) computeSpeeds();
-    PlayerControls::instance()->setCursorBounds(def->cursorLeft, def->cursorTop, def->cursorRight, def->cursorBottom);
+    PlayerControls::instance()->setCursorBounds(boundOnThisScreen(def->cursorLeft), boundOnThisScreen(def->cursorTop),
+                                                boundOnThisScreen(def->cursorRight),
+                                                boundOnThisScreen(def->cursorBottom));
     coverBlend = host != nullptr ? host->weaponCoverBlend() : 0.0f;
     readButtons();
     tick(hold);

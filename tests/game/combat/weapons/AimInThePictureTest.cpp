@@ -1,6 +1,7 @@
 // The players' aim in a live level on real input (the mouse through SDL's events, player 1's
 // stick and trigger on one of SDL's virtual pads), on screens of several shapes: pushed as far
-// as they go, the pointers stop at the edges of the world the players see, and the rounds fired
+// as they go, the pointers stop at the edges of the world the players see, or at the weapon's
+// own bounds, which mark the same part of that world on every screen, and the rounds fired
 // there are aimed there, never into the letterbox bands of a screen narrower than 16:9.
 #include <gtest/gtest.h>
 
@@ -37,21 +38,37 @@ protected:
 
 // Each row's screen: the world fills its width, and its height down to the 16:9 picture's on a
 // narrower screen (at 1024 x 768 the bands above and below are 96 pixels, at 800 x 800 175).
+// A rifle's bounds are the picture's edges. The tank's, top 0.8 and bottom -0.6 as its file
+// gives them (y grows downward), are measured on the 16:9 picture: the rail camera keeps its
+// width of view, so on a 4:3 screen they lie at 0.75 of that, at 1:1 at 0.5625, and on a
+// 32:9 screen, which shows the middle half of the 16:9 view's height, beyond the picture.
 // The mouse and the stick push to the top-left corner and fire, then to the bottom-right.
-TEST_F(AimInThePicture, PointersAndShotsStayOnTheWorldTheScreenShows) {
+TEST_F(AimInThePicture, PointersAndShotsStayOnTheWorldTheScreenShowsAndInTheWeaponsBounds) {
     const struct {
+        bool tank;
         int width, height;
-        float right, bottom;  // the picture's edges in screen space
+        float right, top, bottom;  // where the pointers stop, in screen space
     } rows[] = {
-        {1280, 720, 16.0f / 9.0f, 1.0f},
-        {1024, 768, 4.0f / 3.0f, 0.75f},
-        {800, 800, 1.0f, 0.5625f},
-        {2560, 720, 32.0f / 9.0f, 1.0f},
+        {false, 1280, 720, 16.0f / 9.0f, -1.0f, 1.0f},
+        {false, 1024, 768, 4.0f / 3.0f, -0.75f, 0.75f},
+        {false, 800, 800, 1.0f, -0.5625f, 0.5625f},
+        {false, 2560, 720, 32.0f / 9.0f, -1.0f, 1.0f},
+        {true, 1280, 720, 16.0f / 9.0f, -0.6f, 0.8f},
+        {true, 1024, 768, 4.0f / 3.0f, -0.45f, 0.6f},
+        {true, 800, 800, 1.0f, -0.3375f, 0.45f},
+        {true, 2560, 720, 32.0f / 9.0f, -1.0f, 1.0f},
     };
     ASSERT_NO_FATAL_FAILURE(armMouseAndPadPlayers());
+    WeaponDef& tank = define("tank", "Cursor Boundary Top: 0.8\nCursor Boundary Bottom: -0.6\n");
     const ControlsTest::VirtualPad& pad = pads_.at(0);
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
+        SCOPED_TRACE(std::string(row.tank ? "tank " : "rifle ") + std::to_string(row.width) + " x " +
+                     std::to_string(row.height));
+        if (row.tank && weapons.front()->def != &tank) {
+            weapons.clear();
+            arm(tank, 0);
+            arm(tank, 1);
+        }
         Tolm::screenAspect = static_cast<float>(row.width) / static_cast<float>(row.height);
         PlayerControls& controls = *PlayerControls::instance();
         // A fast pad: the stick crosses the screen in a few dozen ticks.
@@ -62,7 +79,7 @@ TEST_F(AimInThePicture, PointersAndShotsStayOnTheWorldTheScreenShows) {
             Tolm::Vec2 expected;
         };
         const Corner corners[] = {
-            {100, 100, -32768, {-row.right, -row.bottom}},
+            {100, 100, -32768, {-row.right, row.top}},
             {30000, 30000, 32767, {row.right, row.bottom}},
         };
         for (const Corner& corner : corners) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -29,8 +30,10 @@
 #include "game/profiles/ProfileList.h"
 #include "game/shell/Campaigns.h"
 #include "game/shell/Fonts.h"
+#include "game/shell/GuiState.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/PlayerControls.h"
+#include "game/shell/Tweaks.h"
 #include "game/state/CommonAssets.h"
 #include "game/state/GameState.h"
 #include "scene/SceneFrame.h"
@@ -693,6 +696,77 @@ TEST_F(MenuScreensFrame, TheMainMenuShowsNothingBesideItsPictureOnAWideScreen) {
                     << "row " << y << " x " << x << " in " << picture_;
         mainMenu_.reset();
         menuManagerModul::instance(true);
+    }
+}
+
+// The menus' pointer pushed into each corner of the picture, over the main menu and the missions
+// list, on screens of 16:9, 4:3 and 1:1 and on one wider than 16:9 whose picture's sides fall
+// inside pixels. The arrow's tip (the middle of its picture; the arrow reaches down and right
+// from it, its dark rim a texel around it) shows in the picture's corner pixel, and nothing of
+// the arrow or its rim in the bands, which stay as black as without the pointer.
+TEST_F(MenuScreensFrame, ThePointersTipReachesThePicturesCornersAndNothingOfItShowsInTheBands) {
+    Tolm::loadTweaks();  // the first player's colour: red
+    guiFocusMode(kGuiPointerMode);
+    const struct {
+        int width, height;
+    } sizes[] = {{1280, 720}, {1024, 768}, {800, 800}, {1800, 600}};
+    const struct {
+        const char* name;
+        int x, y;  // -1 towards the left or the top, 1 towards the right or the bottom
+    } corners[] = {{"TopLeft", -1, -1}, {"TopRight", 1, -1}, {"BottomLeft", -1, 1}, {"BottomRight", 1, 1}};
+    const ScreenCase screens[] = {{"MainMenu", Shown::MainMenu}, {"MissionsList", Shown::MissionsList}};
+    // Some of the arrow's white, in red, in the tip's pixel: the rim alone (0x101010 in red) gives
+    // 0x10 of red at the most, and the arrow's point, one texel wide, less than a pixel's worth.
+    const auto tipShows = [](uint32_t p) { return channel(p, 16) > 0x10 && channel(p, 16) >= 3 * channel(p, 8); };
+    PlayerControls& controls = *PlayerControls::instance();
+    for (const auto& size : sizes) {
+        const std::string sizeText = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(sizeText);
+        screenSize(size.width, size.height);
+        // The columns and rows whose middles lie on the 16:9 picture; the others are the bands.
+        const Tolm::Rect picture = Tolm::canvasToScreen({0.0f, 0.0f, 1.0f, 1.0f}, Tolm::kUiScale);
+        const auto firstInside = [](float edgeInPixels) { return static_cast<int>(std::ceil(edgeInPixels - 0.5f)); };
+        const float pixelsPerUnit = 0.5f * static_cast<float>(size.height);
+        const int firstColumn = firstInside((picture.x + Tolm::screenAspect) * pixelsPerUnit);
+        const int lastColumn = firstInside((picture.x + picture.width + Tolm::screenAspect) * pixelsPerUnit) - 1;
+        const int firstRow = firstInside((picture.y + 1.0f) * pixelsPerUnit);
+        const int lastRow = firstInside((picture.y + picture.height + 1.0f) * pixelsPerUnit) - 1;
+        const auto at = [&](const std::vector<uint32_t>& pixels, int x, int y) {
+            return pixels[static_cast<size_t>(y) * static_cast<size_t>(size.width) + static_cast<size_t>(x)];
+        };
+        for (const ScreenCase& screenCase : screens) {
+            SCOPED_TRACE(screenCase.name);
+            Modul* screen = show(screenCase.shown);
+            ASSERT_NE(screen, nullptr);
+            const std::string name = std::string("MenuPointer") + screenCase.name + sizeText;
+            Tolm::Image*& cursor =
+                screenCase.shown == Shown::MainMenu ? mainMenu_->cursorImage : missions_->cursorImage;
+            cursor = nullptr;
+            const std::vector<uint32_t> without = drawScreen(*screen, name + "Without");
+            cursor = image("data/menu/cursor.png");
+            for (const auto& corner : corners) {
+                SCOPED_TRACE(corner.name);
+                // Pushed far beyond the corner: the update holds the pointer on the picture.
+                controls.pointers[0] = {100.0f * static_cast<float>(corner.x), 100.0f * static_cast<float>(corner.y)};
+                controls.updatePointers();
+                const std::vector<uint32_t> with = drawScreen(*screen, name + corner.name);
+                int litInBands = 0, arrow = 0;
+                for (int y = 0; y < size.height; ++y)
+                    for (int x = 0; x < size.width; ++x) {
+                        if (x >= firstColumn && x <= lastColumn && y >= firstRow && y <= lastRow)
+                            arrow += at(with, x, y) != at(without, x, y) ? 1 : 0;
+                        else
+                            litInBands += ((at(with, x, y) | at(without, x, y)) & 0xFFFFFF) != 0 ? 1 : 0;
+                    }
+                EXPECT_EQ(litInBands, 0) << "pixels lit in the bands of " << picture_;
+                EXPECT_GT(arrow, 0) << "the pointer is drawn in " << picture_;
+                const int tipX = corner.x < 0 ? firstColumn : lastColumn, tipY = corner.y < 0 ? firstRow : lastRow;
+                const uint32_t tip = at(with, tipX, tipY);
+                EXPECT_TRUE(tipShows(tip)) << "the arrow's tip at " << tipX << ", " << tipY << " is " << std::hex
+                                           << (tip & 0xFFFFFF) << std::dec << " in " << picture_;
+            }
+            closeScreens();
+        }
     }
 }
 
