@@ -1,6 +1,7 @@
 // tolm-level: checks level data files with the game's own readers and writes map files; the
 // combat files (*.enm, *.ai, frames.txt, *.ss, *.cpl, CollisionParticles.dat, *.gun, any
-// file in a "projectiles" folder, _usedavatars) included.
+// file in a "projectiles" folder, _usedavatars) and the level's enemy list (_usedEnemis, its
+// types read from the level archive beside the levels folder) included.
 //   tolm-level check FILE...   prints what the game reads of each file, then each problem as
 //                              FILE:LINE: message; status 1 when the game would refuse one.
 //                              Level scripts (*.ls) print their problems as the game does,
@@ -9,13 +10,15 @@
 //                              missing or empty list, or an OUT that names SRC, is an error
 // Files are told apart by name: *.zq3map, *_config, *.scnprop, *.lod, flare.dat, *.ls, bonus
 // definitions (bonus_*.txt, or any file in a "bonuses" folder), the sound sets footsteps.cfg
-// and harm.cfg, the combat files above, and any other *.dat is an on-camera asset description.
+// and harm.cfg, _usedEnemis, the combat files above, and any other *.dat is an on-camera asset
+// description.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "EnemyListCheck.h"
 #include "NodeList.h"
 #include "ScriptCheck.h"
 #include "StandardOutput.h"
@@ -295,6 +298,8 @@ int check(const std::vector<std::string>& files) {
             good = checkFlare(file);
         else if (isBonusFile(file, name))
             good = checkBonus(file);
+        else if (name == "_usedEnemis")
+            good = LevelTool::checkEnemyList(file);
         else if (const CombatFileKind kind = combatFileKind(file); kind != CombatFileKind::None)
             good = checkCombat(file, kind);
         else if (endsWith(name, ".dat"))

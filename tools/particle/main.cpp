@@ -3,7 +3,7 @@
 // Compiles every ".par" source of the folder into "<output folder>/_particle" and copies each
 // emitter's texture beside it (the source folder itself may be the output folder). The output
 // folder is created when missing; nothing is deleted. A failed run (a curve picture that cannot
-// be read among the causes) writes no "_particle".
+// be read, or no source with its picture, among the causes) writes no "_particle".
 // Errors are one line on standard error and exit status 1.
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/files/FileSystem.h"
 #include "engine/files/LineFiles.h"
 #include "game/particles/ParticleFile.h"
 #include "game/particles/ParticleSource.h"
@@ -27,6 +28,25 @@ int fail(const std::string& message) {
     return 1;
 }
 
+// Names the pictures the sources lack, and a picture recipe beside a source (as the sample
+// systems' source folders hold them) with the tool that makes the picture from it.
+std::string noEmitterMessage(const std::string& source) {
+    std::vector<std::string> sources;
+    Tolm::listFiles(source, &sources, "*.par", true, false);
+    std::string pictures;
+    std::string recipes;
+    for (std::string path : sources) {
+        path.erase(0, source.size());
+        const std::string name = path.substr(0, path.find('.'));
+        pictures += (pictures.empty() ? "" : ", ") + name + ".png";
+        if (std::filesystem::is_regular_file(source + name + ".tex"))
+            recipes += (recipes.empty() ? "" : ", ") + name + ".tex";
+    }
+    std::string message = source + ": no source has its picture (" + pictures + "); the system would emit nothing";
+    if (!recipes.empty()) message += "; picture recipes beside them: " + recipes + " (tolm-tex build makes a picture of one)";
+    return message;
+}
+
 int compile(std::string source, const std::string& output) {
     if (source.empty() || source.back() != '/') source += '/';
     ParticleSystemDef system;
@@ -35,6 +55,8 @@ int compile(std::string source, const std::string& output) {
     if (!compileParticleFolder(system, source, textures, &unreadable)) return fail(source + ": no .par source");
     // The game would get the emitter without the curve the author drew.
     if (!unreadable.empty()) return fail(unreadable.front() + ": not a picture a curve can be read from");
+    // Emitters follow the pictures: without one the system would emit nothing wherever it is used.
+    if (system.emitters.empty()) return fail(noEmitterMessage(source));
 
     std::error_code error;
     std::filesystem::create_directories(output, error);

@@ -57,14 +57,18 @@ void appendUtf8(std::string& out, const WString& line) {
 
 }  // namespace
 
-void readLines(std::vector<WString>& lines, const std::string& path) {
+bool readLines(std::vector<WString>& lines, const std::string& path) {
     TextReader reader;
-    if (reader.open(path, TextReader::kDetect)) readAll(reader, lines, same);
+    if (!reader.open(path, TextReader::kDetect)) return false;
+    readAll(reader, lines, same);
+    return true;
 }
 
-void readNarrowLines(std::vector<std::string>& lines, const std::string& path) {
+bool readNarrowLines(std::vector<std::string>& lines, const std::string& path) {
     TextReader reader;
-    if (reader.open(path, TextReader::kDetect)) readAll(reader, lines, narrow);
+    if (!reader.open(path, TextReader::kDetect)) return false;
+    readAll(reader, lines, narrow);
+    return true;
 }
 
 void readBlobLines(std::vector<WString>& lines, const std::string& name, const Blob& blob) {

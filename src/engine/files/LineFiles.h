@@ -3,6 +3,8 @@
 // at line feeds, drop carriage returns and keep empty lines; a last line without a line
 // feed is kept, an empty file gives nothing. All of them append to the caller's vector;
 // a file that cannot be opened or an archive entry that does not exist adds nothing.
+// readLines and readNarrowLines say whether the file could be opened, which tells a missing
+// file (or a folder) from an empty one.
 #include <string>
 #include <vector>
 
@@ -13,9 +15,9 @@ class Blob;
 
 namespace Tolm {
 
-void readLines(std::vector<WString>& lines, const std::string& path);
+bool readLines(std::vector<WString>& lines, const std::string& path);
 // Each line narrowed to the low 8 bits of its units.
-void readNarrowLines(std::vector<std::string>& lines, const std::string& path);
+bool readNarrowLines(std::vector<std::string>& lines, const std::string& path);
 void readBlobLines(std::vector<WString>& lines, const std::string& name, const Blob& blob);
 void readNarrowBlobLines(std::vector<std::string>& lines, const std::string& name, const Blob& blob);
 // The lines of a file already read into memory; name is the file it came from, for messages.

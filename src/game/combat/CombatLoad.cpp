@@ -9,13 +9,16 @@
 #include "game/combat/CombatAssets.h"
 #include "game/combat/CombatLists.h"
 
-std::optional<EnemyListEntry> readEnemyListEntry(const std::string& name) {
+std::optional<EnemyListEntry> enemyListEntry(const std::string& name) {
     if (name.compare(0, 5, "MUTED") != 0) return EnemyListEntry{name, false};
-    if (name.size() <= 6) {
-        Tolm::logWarning(Tolm::engineLog, "enemy list: \"%s\" names no enemy type, skipped\n", name.c_str());
-        return std::nullopt;
-    }
+    if (name.size() <= 6) return std::nullopt;
     return EnemyListEntry{name.substr(6), true};
+}
+
+std::optional<EnemyListEntry> readEnemyListEntry(const std::string& name) {
+    std::optional<EnemyListEntry> entry = enemyListEntry(name);
+    if (!entry) Tolm::logWarning(Tolm::engineLog, "enemy list: \"%s\" names no enemy type, skipped\n", name.c_str());
+    return entry;
 }
 
 void beginCombatLoad(CombatLists& lists) {
@@ -24,21 +27,28 @@ void beginCombatLoad(CombatLists& lists) {
     lists.enemyTypes.clear();
 }
 
-void loadEnemyTypes(const std::vector<std::string>& names, const Blob& archive, CombatAssets& assets,
-                    CombatLists& lists) {
+std::optional<EnemyListFailure> readEnemyTypes(const std::vector<std::string>& names, const Blob& archive,
+                                               CombatAssets& assets, CombatLists& lists) {
     assets.keepAlive();
     for (size_t i = 0; i < names.size(); ++i) {
         assets.keepAlive();
         Tolm::printLine(("\nenemy: " + std::to_string(i) + " - before").c_str());
         if (const auto entry = readEnemyListEntry(names[i])) {
             EnemyType type;
-            const auto error = type.load(archive, "data/assets/enemies/" + entry->typeName + ".enm", assets,
-                                         entry->muted, lists);
-            Tolm::fatalAssert(!error, error ? error->message : std::string());
+            if (auto error = type.load(archive, "data/assets/enemies/" + entry->typeName + ".enm", assets,
+                                       entry->muted, lists))
+                return EnemyListFailure{i, std::move(*error)};
             lists.enemyTypes.push_back(std::move(type));
         }
         Tolm::printLine(("\nenemy: " + std::to_string(i) + " - after").c_str());
     }
+    return std::nullopt;
+}
+
+void loadEnemyTypes(const std::vector<std::string>& names, const Blob& archive, CombatAssets& assets,
+                    CombatLists& lists) {
+    const auto failure = readEnemyTypes(names, archive, assets, lists);
+    Tolm::fatalAssert(!failure, failure ? failure->error.message : std::string());
 }
 
 void loadCollisionMaterials(const std::string& path, CombatAssets& assets, CombatLists& lists) {

@@ -32,7 +32,11 @@ void runEditorMode() {
 void runTestScriptMode() {
     const std::string configPath = editorRoot() + "ver_viewer/data/config_viewer.txt";
     std::vector<std::string> lines;
-    readNarrowLines(lines, configPath);
+    if (!readNarrowLines(lines, configPath)) {
+        std::printf("testScript - %s cannot be read\n", configPath.c_str());
+        setProgramExitStatus(1);
+        return;
+    }
     if (lines.size() < 2) {
         std::printf("testScript - %s has no level number on its line 2\n", configPath.c_str());
         setProgramExitStatus(1);

@@ -89,7 +89,11 @@ void runViewerMode(const std::string& modeName) {
     while (!closeRequested() && !stopRequested()) {
         if (modeName != "low") publishParticleSources(editorRoot());
         std::vector<WString> lines;
-        readLines(lines, "data/config_viewer.txt");
+        if (!readLines(lines, "data/config_viewer.txt")) {
+            logError(engineLog, "levelViewer - data/config_viewer.txt cannot be read\n");
+            setProgramExitStatus(1);
+            return;
+        }
         say("levelViewer - config");
         setCursorVisible(false);
         const ViewerConfig config = parseViewerConfig(lines);

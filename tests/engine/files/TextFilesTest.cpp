@@ -136,9 +136,16 @@ TEST(LineFiles, NarrowAndArchiveReadersGiveTheSameLines) {
     TempFolder dir;
     const std::string path = dir.write("n.txt", text);
     std::vector<std::string> fromDisk;
-    readNarrowLines(fromDisk, path);
-    readNarrowLines(fromDisk, dir.file("missing.txt"));
+    EXPECT_TRUE(readNarrowLines(fromDisk, path));
+    // Only what cannot be opened says so: an empty file is read, as no lines.
+    EXPECT_FALSE(readNarrowLines(fromDisk, dir.file("missing.txt")));
+    EXPECT_FALSE(readNarrowLines(fromDisk, dir.path()));
+    EXPECT_TRUE(readNarrowLines(fromDisk, dir.write("empty.txt", "")));
     EXPECT_EQ(fromDisk, traced);
+    std::vector<WString> wideFromDisk;
+    EXPECT_TRUE(readLines(wideFromDisk, path));
+    EXPECT_FALSE(readLines(wideFromDisk, dir.file("missing.txt")));
+    EXPECT_EQ(wideFromDisk.size(), 2u);
 }
 
 TEST(LineFiles, WriteLinesProducesExactBytesAndAppendsOnANewLine) {

@@ -208,7 +208,8 @@ struct OutputCase {
 };
 
 // The inputs every case reads: a folder to pack, a text to compress and its compressed form,
-// a scene text and the model built from it, a picture recipe, a node list, a particle source.
+// a scene text and the model built from it, a picture recipe, a node list, a particle source
+// with its picture (made from the recipe), which compiles in place.
 void writeToolInputs(const TempFolder& dir) {
     dir.write("data/a.txt", "packed\n");
     dir.write("in.txt", "compressed text\n");
@@ -218,6 +219,7 @@ void writeToolInputs(const TempFolder& dir) {
     dir.write("particles/spark.par", "TRYB BLENDOWANIA: additive\n");
     ASSERT_EQ(runTool("tolm-cooc", "compress " + dir.file("in.txt") + " " + dir.file("in.cooc"), dir).status, 0);
     ASSERT_EQ(runTool("tolm-model", "build " + dir.file("scene.txt") + " " + dir.file("model.3dn"), dir).status, 0);
+    ASSERT_EQ(runTool("tolm-tex", "build " + dir.file("recipe.tex") + " " + dir.file("particles/spark.png"), dir).status, 0);
 }
 
 std::vector<OutputCase> outputCases(const TempFolder& dir) {
@@ -234,7 +236,7 @@ std::vector<OutputCase> outputCases(const TempFolder& dir) {
         {"tolm-font", "make " + font + " 12 " + dir.file("face"), "face.png"},
         {"tolm-font", "make " + font + " 12 " + dir.file("face"), "face.data"},
         {"tolm-level", "map " + dir.file("nodes.txt") + " @", "out.zq3map"},
-        {"tolm-particle", "compile " + dir.file("particles") + " " + dir.file("compiled"), "compiled/_particle"},
+        {"tolm-particle", "compile " + dir.file("particles") + " " + dir.file("particles"), "particles/_particle"},
     };
 }
 
@@ -313,7 +315,6 @@ TEST(ToolOutput, ADeviceIsWrittenInPlaceAndAFullOneFailsTheRun) {
     namespace fs = std::filesystem;
     TempFolder dir;
     writeToolInputs(dir);
-    fs::create_directories(dir.file("compiled"));
     for (const OutputCase& c : outputCases(dir)) {
         const std::string target = dir.file(c.target);
         for (const char* device : {"/dev/full", "/dev/null"}) {
@@ -338,7 +339,6 @@ TEST(ToolOutput, AFolderInTheOutputsPlaceFailsTheRunAndLeavesNothing) {
     namespace fs = std::filesystem;
     TempFolder dir;
     writeToolInputs(dir);
-    fs::create_directories(dir.file("compiled"));
     for (const OutputCase& c : outputCases(dir)) {
         const std::string target = dir.file(c.target);
         fs::create_directories(target);
@@ -367,7 +367,6 @@ TEST(ToolOutput, AFailedSyncFailsTheRunAndKeepsTheOldOutput) {
     namespace fs = std::filesystem;
     TempFolder dir;
     writeToolInputs(dir);
-    fs::create_directories(dir.file("compiled"));
     const std::string failingSync = std::string("LD_PRELOAD=") + TOLM_FAILING_SYNC;
     for (const OutputCase& c : outputCases(dir)) {
         const std::string target = dir.file(c.target);
@@ -389,7 +388,6 @@ TEST(ToolOutput, ARunRemovesWhatAKilledRunOntoItsOutputLeft) {
     namespace fs = std::filesystem;
     TempFolder dir;
     writeToolInputs(dir);
-    fs::create_directories(dir.file("compiled"));
     for (const OutputCase& c : outputCases(dir)) {
         const fs::path target = dir.file(c.target);
         const fs::path leftover = target.parent_path() / ("." + target.filename().string() + ".k1LLd9");

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
+#include "engine/files/BlobWriter.h"
 #include "engine/files/TempFolder.h"
+#include "engine/files/WorkingFolder.h"
 #include "game/level/LevelToolRun.h"
 
 namespace {
@@ -32,6 +36,57 @@ TEST(CombatTool, ProblemsNameFileAndLine) {
     const ToolRun lenient = checkFiles(list);
     EXPECT_EQ(lenient.status, 0) << lenient.out;
     EXPECT_TRUE(has(lenient.out, "tank.cpl: AI list \"std\" names 1 scripts for 2 parts")) << lenient.out;
+}
+
+// A level's enemy list is checked as the level load reads it: each type it names from the level
+// archive of the data folder above the level's folder, a fatal data error in a type's file or
+// AI scripts failing the check at the list's line, as it would stop the game.
+TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
+    const std::map<std::string, std::string> archive = {
+        {"assets/enemies/grunt.enm", "HP: 10\nPoints: 100\n"},
+        {"assets/enemies/nameless.enm", "HP: 3\nPosition Node:\n"},
+        {"assets/enemies/talker.enm", "Model: talker.3DN\n"},
+        {"assets/ai/talker/std.ai", "START(STA)[]\n_START|1->IDLE|[1,1]|GoTo:\"IDLE\n"},
+    };
+    const struct {
+        const char* what;
+        const char* list;
+        bool archived;  // the run folder holds the archive
+        int status;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"good list", "grunt\nMUTED grunt\n", true, 0, {"type grunt hp 10 points 100\ntype grunt hp 10 points 100 muted\n"}},
+        {"type without a file", "grunt\nghost\n", true, 0,
+         {"_usedEnemis:2: no enemy type \"ghost\": data/ai.zip has no assets/enemies/ghost.enm, and the game reads an "
+          "empty type for it"}},
+        {"type file the game refuses", "grunt\nnameless\ngrunt\n", true, 1,
+         {"_usedEnemis:2: enemy type \"nameless\" stops the game: assets/enemies/nameless.enm:2 of data/ai.zip: Nie "
+          "podano nazwy positionNode'a"}},
+        {"AI script the game refuses", "talker\n", true, 1,
+         {"_usedEnemis:1: enemy type \"talker\" stops the game: assets/ai/talker/std.ai:2 of data/ai.zip: Brakuje "
+          "cudzyslowiu"}},
+        {"no level archive", "grunt\n", false, 1,
+         {"_usedEnemis:0: the level archive data/ai.zip is missing: the game loads no level without it"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder run;
+        if (c.archived) {
+            BlobWriter writer;
+            for (const auto& [name, text] : archive) ASSERT_TRUE(writer.add(name, {text.begin(), text.end()}));
+            const std::vector<uint8_t> bytes = writer.build();
+            run.write("data/ai.zip", {bytes.begin(), bytes.end()});
+        }
+        run.write("data/levels/level05/_usedEnemis", c.list);
+        WorkingFolder inRun(run.path());
+        ASSERT_TRUE(inRun.entered());
+        const ToolRun check = checkFiles("data/levels/level05/_usedEnemis");
+        EXPECT_EQ(check.status, c.status) << check.out;
+        for (const std::string& line : c.lines) EXPECT_TRUE(has(check.out, line)) << line << "\n" << check.out;
+        if (c.status == 0) {
+            EXPECT_FALSE(has(check.out, "stops the game")) << check.out;
+        }
+    }
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "MapFixtures.h"
 #include "engine/files/TempFolder.h"
+#include "engine/files/WorkingFolder.h"
 #include "game/level/LevelToolRun.h"
 #include "game/level/map/MapFile.h"
 
@@ -111,10 +113,29 @@ TEST(LevelTool, AMapOverItsOwnNodeListIsRefused) {
     }
 }
 
+// Every file the build puts in a sample level's folder is one the game reads when it loads the
+// level: the check of the whole folder, run in the run folder as a modder runs it, passes.
+TEST(LevelTool, EachSampleLevelFolderPassesWhole) {
+    const std::filesystem::path run = TOLM_RUN_DIR;
+    std::vector<std::string> levels;
+    for (const auto& entry : std::filesystem::directory_iterator(run / "data/levels"))
+        levels.push_back(entry.path().filename().string());
+    EXPECT_GE(levels.size(), 2u) << "the mission and the demo's copy of it";
+    WorkingFolder inRun(run.string());
+    ASSERT_TRUE(inRun.entered());
+    for (const std::string& level : levels) {
+        const ToolRun check = runLevelTool("check data/levels/" + level + "/*");
+        EXPECT_EQ(check.status, 0) << level << "\n" << check.out;
+        for (const std::string& line : {"== data/levels/" + level + "/_usedEnemis\n", std::string("type grunt hp 10"),
+                                        "== data/levels/" + level + "/" + level + "_map.zq3map\n"})
+            EXPECT_TRUE(has(check.out, line)) << line << "\n" << check.out;
+    }
+}
+
 TEST(LevelTool, AFileItCannotReadFailsWhateverItsKind) {
     TempFolder folder;
     for (const char* name : {"level23_00.ls", "x.zq3map", "x_config", "a.scnprop", "tree.lod", "flare.dat", "hands.dat",
-                             "bonus_medkit.txt", "footsteps.cfg", "grunt.enm"}) {
+                             "bonus_medkit.txt", "footsteps.cfg", "grunt.enm", "_usedEnemis"}) {
         const ToolRun run = runLevelTool("check " + folder.file(name));
         EXPECT_EQ(run.status, 1) << name;
         EXPECT_TRUE(has(run.out, folder.file(name) + ":0: cannot be read\n")) << run.out;
@@ -126,7 +147,7 @@ TEST(LevelTool, AFileItCannotReadFailsWhateverItsKind) {
 TEST(LevelTool, AFolderInAFilesPlaceFailsWhateverItsKind) {
     TempFolder folder;
     for (const char* name : {"level23_00.ls", "x.zq3map", "x_config", "a.scnprop", "tree.lod", "flare.dat", "hands.dat",
-                             "bonus_medkit.txt", "footsteps.cfg", "grunt.enm"}) {
+                             "bonus_medkit.txt", "footsteps.cfg", "grunt.enm", "_usedEnemis"}) {
         std::filesystem::create_directories(folder.file(name));
         const ToolRun run = runLevelTool("check " + folder.file(name));
         EXPECT_EQ(run.status, 1) << name;

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <filesystem>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "game/particles/ParticleFile.h"
 #include "game/particles/ParticleSource.h"
 #include "LogCapture.h"
+#include "ParticleFixtures.h"
 #include "render/image/Image.h"
 #include "render/image/PngFile.h"
 
@@ -276,6 +281,65 @@ TEST(ParticleSource, ACurvePictureThatCannotBeReadFailsTheRun) {
         EXPECT_NE(run.err.find(curve), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(dir.file("out/fire/_particle"))) << curve;
     }
+}
+
+// A folder in which no source has its picture would compile into a system that emits nothing:
+// the run fails, names the pictures (and the recipes a sample system's source folder holds in
+// their place), and writes no compiled file.
+TEST(ParticleCompiler, AFolderWithoutAnyPictureOfItsSourcesFails) {
+    TempFolder dir;
+    dir.write("fire/smoke.par", "TRYB BLENDOWANIA: additive\n");
+    dir.write("fire/Smoke.png", curvePicture({{1, 1}}));
+    const struct {
+        const char* what;
+        std::string folder;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"a sample system's source folder", std::string(TOLM_PROJECT_DIR) + "/content/particles/sparks",
+         {"(sparks.png)", "recipes beside them: sparks.tex"}},
+        {"a picture named in another case", dir.file("fire"), {"(smoke.png)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun run = runCompiler("compile " + c.folder + " " + dir.file("out"), dir);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find("emit nothing"), std::string::npos) << run.err;
+        for (const std::string& name : c.named) EXPECT_NE(run.err.find(name), std::string::npos) << name << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out/_particle")));
+    }
+}
+
+// The README's example, run as it stands from the checkout's root (its build/ this tree's, its
+// output folder a fresh one), compiles a system that the game's reader loads and that emits.
+TEST(ParticleCompiler, TheReadmesExampleCompilesASystemThatEmits) {
+    std::ifstream readme(std::string(TOLM_PROJECT_DIR) + "/README.md");
+    const std::string text{std::istreambuf_iterator<char>(readme), std::istreambuf_iterator<char>()};
+    const size_t at = text.find("build/bin/tolm-particle compile ");
+    ASSERT_NE(at, std::string::npos) << "the README has no example of tolm-particle";
+    std::istringstream example(text.substr(at, text.find('`', at) - at));
+    std::vector<std::string> words{std::istream_iterator<std::string>(example), std::istream_iterator<std::string>()};
+    ASSERT_EQ(words.size(), 4u);
+    for (std::string& word : words)
+        if (word.rfind("build/", 0) == 0) word.replace(0, 5, TOLM_BUILD_DIR);
+    TempFolder dir;
+    const std::string output = dir.file("out");
+    const std::string command = "cd " + std::string(TOLM_PROJECT_DIR) + " && " + words[0] + " " + words[1] + " " +
+                                words[2] + " " + output + " >/dev/null 2>" + dir.file("err");
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << dir.read("err");
+
+    ParticleSystemDef system;
+    std::vector<std::string> textures;
+    ASSERT_TRUE(loadCompiledParticleSystem(system, output + "/", textures));
+    ASSERT_FALSE(system.emitters.empty());
+    for (const std::string& texture : textures) EXPECT_TRUE(std::filesystem::exists(output + "/" + texture)) << texture;
+    Tolm::seedRandom(5);
+    ParticleManager manager;
+    addSystemWithInstance(manager, system);
+    // The first burst comes within the longest burst interval.
+    for (int step = 0; step < 100 && manager.particleCount() == 0; ++step) manager.update(0.01f);
+    EXPECT_GT(manager.particleCount(), 0);
 }
 
 TEST(ParticleSamples, CompiledSamplesLoadBackAsCompiled) {

@@ -36,6 +36,9 @@ bool parseParticleViewerConfig(const std::vector<Tolm::WString>& lines, Tolm::Ob
 
 bool readParticleViewerConfig(Tolm::Object& model, ParticleViewerConfig& config, const std::string& path) {
     std::vector<Tolm::WString> lines;
-    Tolm::readLines(lines, path);
+    if (!Tolm::readLines(lines, path)) {
+        std::printf("particleViewer - the configuration %s cannot be read\n", path.c_str());
+        return false;
+    }
     return parseParticleViewerConfig(lines, &model, config);
 }

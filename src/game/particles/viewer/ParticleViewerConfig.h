@@ -24,7 +24,8 @@ struct ParticleViewerConfig {
 };
 
 // Reads the lines into the configuration, looking the emitter node up in the model (none: -1).
-// False, with a message, when the file names no plain particle folder.
+// False, with a message, when the file names no plain particle folder (or, for
+// readParticleViewerConfig, cannot be read).
 bool parseParticleViewerConfig(const std::vector<Tolm::WString>& lines, Tolm::Object* model, ParticleViewerConfig& config);
 bool readParticleViewerConfig(Tolm::Object& model, ParticleViewerConfig& config,
                               const std::string& path = "data/configpatricleedit.txt");

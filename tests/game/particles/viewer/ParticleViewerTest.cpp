@@ -94,11 +94,31 @@ TEST_F(ParticleViewerTest, ConfigurationReadsItsFourLines) {
     }
 }
 
+// A configuration that names no folder, or none at all, gives the viewer nothing to show: it
+// does not start, and says which of the two it was.
 TEST_F(ParticleViewerTest, AConfigurationWithoutAFolderDoesNotStart) {
-    ViewerFolder run;
-    run.writeConfig("only\nthree\nlines");
-    ParticleViewer viewer("data", "editor/");
-    EXPECT_FALSE(viewer.start(0));
+    const struct {
+        const char* what;
+        const char* text;  // null: no configuration file
+        const char* message;
+    } cases[] = {
+        {"three lines", "only\nthree\nlines", "line 11 of the configuration names no particle folder"},
+        {"no file", nullptr, "the configuration data/configpatricleedit.txt cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewerFolder run;
+        if (c.text != nullptr)
+            run.writeConfig(c.text);
+        else
+            fs::remove(run.folder.file("data/configpatricleedit.txt"));
+        ParticleViewer viewer("data", "editor/");
+        testing::internal::CaptureStdout();
+        const bool started = viewer.start(0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(started);
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    }
 }
 
 TEST_F(ParticleViewerTest, StartPublishesTheCompiledSystemWithItsTexture) {

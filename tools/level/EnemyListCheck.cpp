@@ -1,0 +1,85 @@
+#include "EnemyListCheck.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/files/Blob.h"
+#include "engine/files/LineFiles.h"
+#include "engine/strings/WideNarrow.h"
+#include "game/combat/CombatAssets.h"
+#include "game/combat/CombatLists.h"
+#include "game/combat/CombatLoad.h"
+
+namespace LevelTool {
+
+namespace {
+
+const char* archiveFault(Blob::Status status) {
+    switch (status) {
+    case Blob::Status::Missing: return "is missing";
+    case Blob::Status::Malformed: return "holds no index it can be read by";
+    case Blob::Status::DigestMismatch:
+    case Blob::Status::Loaded: break;
+    }
+    return "cannot be used";
+}
+
+// Size 0 entries cannot be found, as the game's reader finds none.
+bool hasEntry(const Blob& archive, const std::string& entry) {
+    const std::unique_ptr<Tolm::MemFile> file(archive.open(entry));
+    return file != nullptr;
+}
+
+}  // namespace
+
+std::string levelArchiveOf(const std::string& listPath) {
+    const std::filesystem::path levels = std::filesystem::path(listPath).parent_path() / ".." / "..";
+    return (levels / "ai.zip").lexically_normal().string();
+}
+
+bool checkEnemyList(const std::string& path) {
+    std::vector<Tolm::WString> wide;
+    Tolm::readLines(wide, path);
+    std::vector<std::string> names;
+    for (const Tolm::WString& line : wide) names.push_back(Tolm::narrow(line));
+
+    const std::string archivePath = levelArchiveOf(path);
+    const Blob archive(archivePath, nullptr);
+    if (archive.status() != Blob::Status::Loaded) {
+        std::printf("%s:0: the level archive %s %s: the game loads no level without it, and the enemy types "
+                    "cannot be checked\n",
+                    path.c_str(), archivePath.c_str(), archiveFault(archive.status()));
+        return false;
+    }
+
+    NullAssets assets;
+    CombatLists lists;
+    std::fflush(stdout);
+    const std::optional<EnemyListFailure> failure = readEnemyTypes(names, archive, assets, lists);
+    // The type reader's own progress lines end without a line feed.
+    std::printf("\n");
+    // The types stand in the list's order; a bare "MUTED" gave none.
+    std::vector<std::string> problems;
+    size_t type = 0;
+    for (size_t i = 0; i < (failure ? failure->entry : names.size()); ++i) {
+        const std::optional<EnemyListEntry> entry = enemyListEntry(names[i]);
+        if (!entry || type >= lists.enemyTypes.size()) continue;
+        const EnemyType& read = lists.enemyTypes[type++];
+        std::printf("type %s hp %g points %d%s\n", read.name.c_str(), static_cast<double>(read.hitPoints), read.points,
+                    entry->muted ? " muted" : "");
+        const std::string file = "assets/enemies/" + entry->typeName + ".enm";
+        if (!hasEntry(archive, file))
+            problems.push_back(path + ":" + std::to_string(i + 1) + ": no enemy type \"" + entry->typeName + "\": " +
+                               archivePath + " has no " + file + ", and the game reads an empty type for it");
+    }
+    for (const std::string& problem : problems) std::printf("%s\n", problem.c_str());
+    if (failure)
+        std::printf("%s:%zu: enemy type \"%s\" stops the game: %s of %s: %s\n", path.c_str(), failure->entry + 1,
+                    names[failure->entry].c_str(), failure->error.where.c_str(), archivePath.c_str(),
+                    failure->error.message.c_str());
+    return !failure;
+}
+
+}  // namespace LevelTool
