@@ -345,10 +345,11 @@ bool FlowPlayer::step(const FlowStep& step) {
     case FlowAction::Picture:
         // The frame of this pass is drawn after the hook: it is read back on the next. A screen
         // that opens a loop of its own while drawing (a fade) never finishes the pass whose
-        // frame was asked for: the picture waits until that loop has ended and asks again.
+        // frame was asked for: the picture waits until that loop has ended and asks again. A
+        // fade the stopped clock holds still is the picture itself.
         if (phase_ == 0) {
             if (now_ - stepStart_ < step.settleTicks * kTickMicros) return false;
-            if (Modul::current() != nullptr && Modul::current()->name == "Fade") return false;
+            if (!clockStopped_ && Modul::current() != nullptr && Modul::current()->name == "Fade") return false;
             requestFrame();
             pictureScreen_ = Modul::current();
             phase_ = 1;

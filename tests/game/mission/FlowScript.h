@@ -33,7 +33,10 @@
 //                                 last count
 //   expect steady                 a check that the last two counts agree: the heap within
 //                                 kHeapSlackKiB, the sound manager's references left out
-//   picture NAME                  the next frame read back, written as NAME.png beside the log
+//   picture NAME [TICKS]          the next frame read back (after TICKS ticks, to let the
+//                                 screen settle, and once any fade over it has ended; while the
+//                                 clock stands, a fade stands too and is pictured), written as
+//                                 NAME.png beside the log
 //   reset [failing]               the device lost at the next frame's present (that frame is
 //                                 drawn and not shown), so that the engine resets it before the
 //                                 frame after, as it does for a device the system took away; the
