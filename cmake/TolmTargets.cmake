@@ -49,6 +49,18 @@ function(tolm_test_code name)
   endif()
 endfunction()
 
+# Under ThreadSanitizer the software GL driver draws on the thread that calls it, with no worker
+# threads of its own. Its workers race with each other inside it (a fence torn down while its
+# worker is still leaving the call that signalled it), in code without symbols, which only a
+# line naming the driver's whole library could suppress; such a line matches a frame of the
+# driver in either stack, so it hides every race of ours through a GL call too (a buffer written
+# on one thread while glBufferSubData reads it on another). scripts/test, scripts/run-game and
+# the program tests below set the same.
+set(TOLM_TSAN_ENVIRONMENT)
+if(TOLM_SANITIZE STREQUAL "thread")
+  set(TOLM_TSAN_ENVIRONMENT "LP_NUM_THREADS=0")
+endif()
+
 # tolm_test(NAME SOURCES ... LIBS ... [HEADLESS] [COST SECONDS])
 # A GoogleTest program registered case by case with CTest, or as one test running the whole
 # program when TOLM_WHOLE_PROGRAM_TESTS is on; either way labelled with the program's name. HEADLESS runs it with SDL's
@@ -65,7 +77,8 @@ function(tolm_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tolm_own_data_home tolm_skip_log tolm_test_support GTest::gtest
     GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(env "TOLM_HEADLESS=1" "TOLM_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" "TOLM_BIN=${CMAKE_BINARY_DIR}/bin")
+  set(env "TOLM_HEADLESS=1" "TOLM_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" "TOLM_BIN=${CMAKE_BINARY_DIR}/bin"
+      ${TOLM_TSAN_ENVIRONMENT})
   if(ARG_HEADLESS)
     list(APPEND env "SDL_VIDEODRIVER=offscreen" "SDL_AUDIODRIVER=dummy")
   endif()
@@ -132,8 +145,9 @@ function(tolm_fuzzer name)
 endfunction()
 
 
-# Tests that run the game program itself: under ThreadSanitizer they take the software GL
-# driver's suppressions, as the game run test does (the program is not a test program, and the
-# driver's fence teardown is not ours).
+# Tests that run the game program itself: under ThreadSanitizer they take the program's
+# suppressions (tests/app/tsan-program.supp says what they hide), as the game run test does, and
+# the GL driver draws on the calling thread.
 set(TOLM_PROGRAM_TEST_ENVIRONMENT
-    "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/app/tsan-driver.supp")
+    "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/app/tsan-program.supp"
+    ${TOLM_TSAN_ENVIRONMENT})

@@ -28,12 +28,6 @@
 #include "platform/gpu/GpuTypes.h"
 #include "platform/gpu/TargetLimit.h"
 
-// Mesa's software driver tears down a fence (its mutex and condition) once the waiting thread
-// has seen it signalled, while its worker thread may still be leaving the signalling call; the
-// two meet only in the driver's own object, whose functions carry no symbols: the suppression
-// names the driver's library, so a race with no frame of the driver in its stacks is reported.
-extern "C" const char* __tsan_default_suppressions() { return "race:swrast_dri.so\n"; }
-
 namespace {
 
 using namespace std::chrono_literals;

@@ -8,9 +8,14 @@
 #include "audio/AudioDevice.h"
 #include "audio/XABus.h"
 
-// The engine's own mixing thread takes its internal locks in more than one order; that is
-// the engine's business, not this program's. Every program that captures the mix links this.
-extern "C" const char* __tsan_default_suppressions() { return "deadlock:libFAudio.so\n"; }
+// FAudio's mixing pass takes two of its own mutexes in both orders on the device thread, with
+// none of ours held: every stack of the cycle ThreadSanitizer reports reads pthread_mutex_lock,
+// SDL's mutex lock (no symbols), then FAudio_INTERNAL_UpdateEngine, the engine's function that
+// calls the tick below. The line names that function, which lies under every stack of the
+// mixing thread while the tick wraps it, so in the programs that link this a cycle of ours with
+// a stack in a sound callback goes unreported too; the sound programs that do not capture the
+// mix run the same callbacks with no lock-order line.
+extern "C" const char* __tsan_default_suppressions() { return "deadlock:FAudio_INTERNAL_UpdateEngine\n"; }
 
 namespace TolmTest {
 

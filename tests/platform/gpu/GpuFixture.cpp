@@ -9,13 +9,6 @@
 
 #include "platform/gpu/Window.h"
 
-// Mesa's software driver tears down a fence (its mutex and condition) once the waiting thread
-// has seen it signalled, while its worker thread may still be leaving the signalling call;
-// the two meet only in the driver's own object. Its functions carry no symbols, so the
-// suppression names the driver's library: a race with no frame of the driver in its stacks,
-// ours tearing down a mutex or a condition included, is reported.
-extern "C" const char* __tsan_default_suppressions() { return "race:swrast_dri.so\n"; }
-
 namespace Tolm::Gpu::Test {
 
 void GpuTest::SetUp() {
