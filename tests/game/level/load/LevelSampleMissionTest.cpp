@@ -189,6 +189,7 @@ TEST_F(LevelSampleMission, LoadsCleanThroughTheLoader) {
         ASSERT_NE(at, std::string::npos) << "step " << step;
     }
     EXPECT_NE(out.find("###   Level::loadMOD: STOP", at), std::string::npos);
+    EXPECT_EQ(out.find("malformed"), std::string::npos) << "the archive is sound, yet the load says:\n" << out;
     EXPECT_FALSE(Level::scriptEvents().empty());
     EXPECT_EQ(level_->defaultGround, "ground");
     ASSERT_EQ(Level::harmSets().count("std"), 1u);
