@@ -1,7 +1,8 @@
 // tolm-pack: builds, lists and reads the packed archives the game loads.
 //   tolm-pack create ARCHIVE FOLDER   packs every file under FOLDER but ARCHIVE itself (and
 //                                     the temporary files of its writing); prints the MD5 last
-//   tolm-pack list ARCHIVE [FOLDER]   entry names, one a line, in index order
+//   tolm-pack list ARCHIVE [FOLDER]   entry names (under FOLDER, its final "/" optional), one a
+//                                     line, in index order
 //   tolm-pack cat ARCHIVE NAME        an entry's bytes on standard output
 // Errors are one line on standard error; a bad archive or entry exits with status 1,
 // a wrong command line with 2.
@@ -99,7 +100,10 @@ int main(int argc, char** argv) {
         Blob blob(archive, nullptr);
         if (!problem(blob).empty()) return fail(archive + ": " + problem(blob));
         std::vector<std::string> names;
-        blob.list(argc == 4 ? argv[3] : "", names);
+        // The archive's folders end in "/"; a folder named without it is the same folder.
+        std::string folder = argc == 4 ? argv[3] : "";
+        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+        blob.list(folder, names);
         for (const std::string& name : names) std::printf("%s\n", name.c_str());
         return finishStandardOutput("tolm-pack", 0);
     }

@@ -23,6 +23,8 @@ public:
     Blob(const std::string& path, const char* expected);
     // The same over bytes already in memory; name stands for the path in messages.
     Blob(const std::string& name, std::vector<uint8_t> bytes, const char* expected);
+    // An empty archive that stands for none at all: status Missing, nothing logged.
+    Blob() = default;
     Blob(const Blob&) = delete;
     Blob& operator=(const Blob&) = delete;
 

@@ -19,6 +19,8 @@ public:
     void setCanvasOffset(const Tolm::WString& name, float dx, float dy) override;
     void drawAll() override { layout_.drawAll(); }
     void helperRect(const Tolm::WString& name, float out[4]) override;
+    bool hasHelper(const Tolm::WString& name) override { return layout_.hasHelper(name); }
+    std::string layerImagePath(const Tolm::WString& name) override { return layout_.layerImagePath(name); }
     void setLabelText(const Tolm::WString& name, const Tolm::WString& text, int alignX, int alignY,
                       bool wrap) override;
 

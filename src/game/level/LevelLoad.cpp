@@ -54,7 +54,7 @@ bool usesSecondHud(const std::string& name) {
 }  // namespace
 
 const Blob& Level::archive() const {
-    static const Blob none("", std::vector<uint8_t>(), nullptr);
+    static const Blob none;
     return archive_ ? *archive_ : none;
 }
 

@@ -75,7 +75,10 @@ TEST(PackTool, CreatesArchivesWhoseDigestMatchesMd5sum) {
     EXPECT_EQ(entry->size(), 7);
 
     EXPECT_EQ(runTool("tolm-pack", "list " + archive, dir).out, "ai/a.txt\nai/c.txt\nai/sub/b.txt\n");
-    EXPECT_EQ(runTool("tolm-pack", "list " + archive + " ai/sub/", dir).out, "ai/sub/b.txt\n");
+    // A folder is named with its slash or without, as a shell completes it or a player types it.
+    for (const char* folder : {"ai/sub/", "ai/sub", "AI/Sub"})
+        EXPECT_EQ(runTool("tolm-pack", "list " + archive + " " + folder, dir).out, "ai/sub/b.txt\n") << folder;
+    EXPECT_EQ(runTool("tolm-pack", "list " + archive + " ai", dir).out, "ai/a.txt\nai/c.txt\nai/sub/b.txt\n");
     const ToolRun cat = runTool("tolm-pack", "cat " + archive + " ai/sub/b.txt", dir);
     EXPECT_EQ(cat.status, 0);
     EXPECT_EQ(cat.out, "second\n");

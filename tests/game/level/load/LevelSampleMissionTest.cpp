@@ -189,6 +189,7 @@ TEST_F(LevelSampleMission, LoadsCleanThroughTheLoader) {
         ASSERT_NE(at, std::string::npos) << "step " << step;
     }
     EXPECT_NE(out.find("###   Level::loadMOD: STOP", at), std::string::npos);
+    EXPECT_EQ(out.find("malformed"), std::string::npos) << "the archive is sound, yet the load says:\n" << out;
     EXPECT_FALSE(Level::scriptEvents().empty());
     EXPECT_EQ(level_->defaultGround, "ground");
     ASSERT_EQ(Level::harmSets().count("std"), 1u);
@@ -214,6 +215,33 @@ TEST_F(LevelSampleMission, LoadsCleanThroughTheLoader) {
     EXPECT_GE(level_->loopCoverModel->findNode("KAMERA_LOOOPWALNA_COVER"), 0);
     for (const char* node : {"hit_001", "hit_005"}) EXPECT_GE(level_->hitModel->findNode(node), 0) << node;
     EXPECT_GE(level_->deathModel->findNode("DeathCam"), 0);
+}
+
+// Through the level's own HUD, as the game plays: each bonus gets the icon of its number and
+// its name and points beside the icon, as the HUD layout's helpers place them.
+TEST_F(LevelSampleMission, BonusesTakeTheirIconAndTextPlacesFromTheLevelsOwnHud) {
+    Tolm_render::NullRender render;
+    level_->setHud(nullptr);
+    const std::string out = loadMission();
+    ASSERT_FALSE(level_->loadError()) << level_->loadErrorMessage();
+    EXPECT_EQ(out.find("the HUD has no helper"), std::string::npos) << out;
+    LayoutGUI& layout = level_->hudLayout;
+    const Tolm::Rect icon = layout.helperRect(u"HELPER_IcoB1");
+    const Tolm::Rect name = layout.helperRect(u"HELPER_NameB1");
+    const Tolm::Rect score = layout.helperRect(u"HELPER_ScoreB1");
+    ASSERT_EQ(Level::bonusDefs().size(), 2u);
+    for (const Level::BonusDef& def : Level::bonusDefs()) {
+        ASSERT_NE(def.image, nullptr) << def.name;
+        EXPECT_TRUE(def.image->isReady()) << def.name;
+        EXPECT_FALSE(Tolm::backgroundLoader().payloadFailed(def.image)) << def.name;
+        const float nameAt[4] = {name.x - icon.x, name.y - icon.y, name.width, name.height};
+        const float scoreAt[4] = {score.x - icon.x, score.y - icon.y, score.width, score.height};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(def.nameRect[i], nameAt[i]) << def.name << " name " << i;
+            EXPECT_FLOAT_EQ(def.scoreRect[i], scoreAt[i]) << def.name << " points " << i;
+        }
+        EXPECT_GT(def.nameRect[2], 0.0f) << def.name;
+    }
 }
 
 // Stages at 6, 15 and 25 s of about 500 ticks each, full cover in 25 ticks, the checkpoint
