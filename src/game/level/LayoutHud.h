@@ -17,6 +17,7 @@ public:
     void showNow(const Tolm::WString& name) override;
     void hideNow(const Tolm::WString& name) override;
     void setCanvasOffset(const Tolm::WString& name, float dx, float dy) override;
+    void updateAll() override { layout_.updateAll(); }
     void drawAll() override { layout_.drawAll(); }
     void helperRect(const Tolm::WString& name, float out[4]) override;
     bool hasHelper(const Tolm::WString& name) override { return layout_.hasHelper(name); }

@@ -244,6 +244,21 @@ TEST_F(LevelSampleMission, BonusesTakeTheirIconAndTextPlacesFromTheLevelsOwnHud)
     }
 }
 
+// The level's own HUD hands the tick's update to its layout's elements, so an element fading
+// in over 100 ms is shown after ten ticks' updates.
+TEST_F(LevelSampleMission, TheLevelsOwnHudUpdatesItsLayoutsElements) {
+    Tolm_render::NullRender render;
+    level_->setHud(nullptr);
+    loadMission();
+    ASSERT_FALSE(level_->loadError()) << level_->loadErrorMessage();
+    LayoutGUI& layout = level_->hudLayout;
+    layout.hideAll(0);
+    layout.showAll(100);
+    ASSERT_FALSE(layout.allShown());
+    for (int tick = 0; tick < 10; ++tick) level_->hud->updateAll();
+    EXPECT_TRUE(layout.allShown());
+}
+
 // Stages at 6, 15 and 25 s of about 500 ticks each, full cover in 25 ticks, the checkpoint
 // saved, and the end at 35 s; the gesture in time costs nothing and jumps nowhere.
 TEST_F(LevelSampleMission, PlaysToVictoryWithTheGestureInTime) {
