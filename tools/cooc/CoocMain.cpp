@@ -3,7 +3,8 @@
 //   tolm-cooc decompress IN OUT
 // OUT appears only when complete and synced (written beside it, then renamed); what killed
 // runs onto OUT left beside it goes, so it neither piles up nor gets packed with the folder.
-// Errors are one line on standard error with exit status 1; a wrong command line exits with 2.
+// Errors are one line on standard error with exit status 1; a wrong command line exits with 2,
+// after a line saying what is wrong with an option (and the usage).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,12 @@ constexpr int32_t kSlice = 1 << 20;
 int usage() {
     std::fprintf(stderr, "usage: tolm-cooc compress IN OUT [--level N] | decompress IN OUT\n");
     return 2;
+}
+
+// A wrong command line that names what is wrong with it before the usage.
+int badOption(const std::string& message) {
+    std::fprintf(stderr, "tolm-cooc: %s\n", message.c_str());
+    return usage();
 }
 
 int fail(const std::string& message) {
@@ -89,11 +96,15 @@ int main(int argc, char** argv) {
     if (argc < 4) return usage();
     const std::string command = argv[1];
     if (command == "decompress" && argc == 4) return decompress(argv[2], argv[3]);
-    if (command != "compress" || (argc != 4 && argc != 6)) return usage();
+    if (command != "compress" || argc > 6) return usage();
     int level = 5;
-    if (argc == 6) {
-        const std::string flag = argv[4], value = argv[5];
-        if (flag != "--level" || value.size() != 1 || value[0] < '0' || value[0] > '9') return usage();
+    if (argc > 4) {
+        const std::string flag = argv[4];
+        if (flag != "--level") return badOption("unknown option " + flag + " (the one option is --level)");
+        if (argc == 5) return badOption("--level needs a value, a whole number from 0 to 9");
+        const std::string value = argv[5];
+        if (value.size() != 1 || value[0] < '0' || value[0] > '9')
+            return badOption("--level " + value + ": the level is a whole number from 0 to 9");
         level = value[0] - '0';
     }
     return compress(argv[2], argv[3], level);

@@ -137,6 +137,32 @@ TEST(CoocTool, RoundTripsAndRefusesBrokenInput) {
     EXPECT_EQ(runTool("tolm-cooc", "compress " + in + " " + dir.file("y.cooc") + " --level 12", dir).status, 2);
 }
 
+// A wrong level or option is named with what it may be, above the usage, and still a wrong
+// command line (status 2) that writes nothing.
+TEST(CoocTool, AWrongOptionIsNamedWithWhatItMayBe) {
+    TempFolder dir;
+    const std::string in = dir.write("in.txt", "some text\n");
+    const struct {
+        const char* option;
+        const char* named;
+    } cases[] = {
+        {"--level 20", "--level 20: the level is a whole number from 0 to 9"},
+        {"--level 10", "--level 10: the level is a whole number from 0 to 9"},
+        {"--level -1", "--level -1: the level is a whole number from 0 to 9"},
+        {"--level x", "--level x: the level is a whole number from 0 to 9"},
+        {"--level", "--level needs a value, a whole number from 0 to 9"},
+        {"--speed 3", "unknown option --speed (the one option is --level)"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = runTool("tolm-cooc", "compress " + in + " " + dir.file("out.cooc") + " " + c.option, dir);
+        EXPECT_EQ(run.status, 2) << c.option;
+        EXPECT_EQ(run.err, std::string("tolm-cooc: ") + c.named +
+                               "\nusage: tolm-cooc compress IN OUT [--level N] | decompress IN OUT\n")
+            << c.option;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.cooc"))) << c.option;
+    }
+}
+
 // A source or output folder that cannot be read or made is one line and status 1, never an
 // abort: a modder's first run often names a folder wrongly.
 TEST(ShaderDbTool, FoldersItCannotUseGetOneLineAndStatusOne) {
