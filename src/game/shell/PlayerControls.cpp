@@ -272,8 +272,11 @@ void PlayerControls::updatePadPointer(int player) {
     const float invert = invertsAxis(player) ? -1.0f : 1.0f;
     const float dx = stickAcceleration(m, player, true) * nx * Tolm::sign(sx);
     const float dy = stickAcceleration(m, player, false) * ny * Tolm::sign(sy) * invert;
-    pointers[player].x += padSpeedX[player] * dx;
-    pointers[player].y += padSpeedY[player] * dy;
+    // The speeds are set for a 16:9 screen, whose picture is 2 high; a narrower screen shows the
+    // picture smaller, and the steps shrink with it, so that the stick crosses it as fast.
+    const float pictureScale = pointerPicture().height / 2.0f;
+    pointers[player].x += padSpeedX[player] * dx * pictureScale;
+    pointers[player].y += padSpeedY[player] * dy * pictureScale;
     clampPointer(player);
 }
 

@@ -352,6 +352,47 @@ TEST_F(Controls, PointersStopAtThePicturesEdgesOnScreensOfEveryShape) {
     Tolm::screenAspect = 16.0f / 9.0f;
 }
 
+// The stick moves the pointer across the picture it is held on in as many updates on a screen
+// of any shape: a narrower screen shows the 16:9 picture smaller, and the pointer's steps shrink
+// with it, as a weapon's bounds do.
+TEST_F(Controls, TheStickCrossesThePictureInAsManyUpdatesOnEveryShape) {
+    VirtualPad& pad = attachPad();
+    pollControls();
+    PlayerControls& c = *PlayerControls::instance();
+    c.padSpeedX[1] = c.padSpeedY[1] = 0.02f;
+    // Updates of a full deflection from one edge of the picture to the other, along the axis.
+    const auto crossing = [&](SDL_GameControllerAxis axis) {
+        const auto along = [axis](Tolm::Vec2 p) { return axis == SDL_CONTROLLER_AXIS_LEFTX ? p.x : p.y; };
+        SDL_JoystickSetVirtualAxis(pad.handle, axis, -kAxisFull);
+        for (float before = -1e6f; along(c.pointerPosition(1)) != before;) {
+            before = along(c.pointerPosition(1));
+            pollControls();
+        }
+        SDL_JoystickSetVirtualAxis(pad.handle, axis, 0);
+        pollControls();  // the acceleration starts again
+        SDL_JoystickSetVirtualAxis(pad.handle, axis, kAxisFull);
+        int updates = 0;
+        for (float before = -1e6f; updates < 2000 && along(c.pointerPosition(1)) != before; ++updates) {
+            before = along(c.pointerPosition(1));
+            pollControls();
+        }
+        SDL_JoystickSetVirtualAxis(pad.handle, axis, 0);
+        pollControls();
+        return updates;
+    };
+    Tolm::screenAspect = 16.0f / 9.0f;
+    c.resetCursorBounds();
+    const int across = crossing(SDL_CONTROLLER_AXIS_LEFTX), down = crossing(SDL_CONTROLLER_AXIS_LEFTY);
+    for (const float aspect : {4.0f / 3.0f, 1.0f, 3.0f, 32.0f / 9.0f}) {
+        SCOPED_TRACE(::testing::Message() << "aspect " << aspect);
+        Tolm::screenAspect = aspect;
+        c.resetCursorBounds();
+        EXPECT_NEAR(crossing(SDL_CONTROLLER_AXIS_LEFTX), across, 1) << "16:9 takes " << across;
+        EXPECT_NEAR(crossing(SDL_CONTROLLER_AXIS_LEFTY), down, 1) << "16:9 takes " << down;
+    }
+    Tolm::screenAspect = 16.0f / 9.0f;
+}
+
 TEST_F(Controls, RumbleReachesThePadUnlessVibrationIsOffOrThePlayerUsesTheMouse) {
     VirtualPad& pad = attachPad();
     pollControls();
