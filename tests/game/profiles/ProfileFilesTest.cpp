@@ -408,6 +408,50 @@ TEST_F(ProfileFiles, ASaveWhoseAchievementsCannotBeWrittenIsNotShownAsSaved) {
     EXPECT_FALSE(consumeSavedSlot(0));
 }
 
+// A pipe where a save file belongs is no file of the game's (its readers refuse it): a save
+// must neither pour the lines into it and count them as saved, nor wait for good on a pipe
+// that nobody reads.
+TEST_F(ProfileFiles, APipeWhereASaveFileBelongsTakesNoSave) {
+    ASSERT_EQ(createProfile(u"Pia"), 0);
+    PlayerInfo player;
+    signIn(player, 0);
+    clearSavedSlots();
+    const std::string ach = profilePath("00.ach");
+    const auto pipeInPlace = [&] { return std::remove(ach.c_str()) == 0 && ::mkfifo(ach.c_str(), 0644) == 0; };
+    ASSERT_TRUE(pipeInPlace());
+    // Something reads the pipe, so that a write into it returns at once.
+    const int reader = ::open(ach.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    char poured[64];
+    testing::internal::CaptureStdout();
+    player.profile.save();
+    const bool saved = consumeSavedSlot(0);
+    const ssize_t savedBytes = ::read(reader, poured, sizeof poured);
+    const bool deleted = deleteProfile(0);
+    const ssize_t deletedBytes = ::read(reader, poured, sizeof poured);
+    ::close(reader);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(saved) << "a save into a pipe was shown as saved";
+    EXPECT_LT(savedBytes, 1) << "the save wrote into the pipe";
+    EXPECT_TRUE(deleted) << "the profile file itself was emptied";
+    EXPECT_LT(deletedBytes, 1) << "the delete wrote into the pipe";
+    EXPECT_NE(printed.find("Could not open " + ach), std::string::npos) << printed;
+
+    // Nobody reads it now: a save or a delete that opened it would wait for a reader for good.
+    ASSERT_EQ(createProfile(u"Pia"), 0);
+    EXPECT_TRUE(std::filesystem::is_fifo(ach + ".bak")) << "the pipe was set aside as a file that cannot be read";
+    signIn(player, 0);
+    clearSavedSlots();
+    ASSERT_TRUE(pipeInPlace());
+    testing::internal::CaptureStdout();
+    player.profile.save();
+    const bool deletedAgain = deleteProfile(0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(deletedAgain);
+    EXPECT_FALSE(consumeSavedSlot(0));
+    EXPECT_TRUE(std::filesystem::is_fifo(ach));
+}
+
 // A delete that cannot empty the profile file deletes nothing: the profile stays listed with
 // its achievements, and the caller hears that it failed.
 TEST_F(ProfileFiles, ADeleteThatCannotBeWrittenKeepsTheProfile) {
