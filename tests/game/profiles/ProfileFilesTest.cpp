@@ -20,6 +20,7 @@
 #include "engine/files/LineFiles.h"
 #include "engine/strings/NumberText.h"
 #include "engine/strings/WideNarrow.h"
+#include "game/menus/ScoreTable.h"
 #include "game/profiles/ProfileText.h"
 #include "game/state/PlayerInfo.h"
 
@@ -576,6 +577,49 @@ TEST_F(ProfileFiles, WithoutASavedGamesFolderNothingIsWritten) {
         EXPECT_EQ(entry.path().string().find(".prof"), std::string::npos) << entry.path();
     }
     EXPECT_FALSE(std::filesystem::exists("/02.ach")) << "never the bare name at the root";
+}
+
+// A "\" is an ordinary character of a folder's name here, and a data home may have one: the
+// saves go into that folder and are found there again, not in folders of its pieces.
+TEST_F(ProfileFiles, ADataHomeWithABackslashInItsNameKeepsEverySave) {
+    const std::string dataHome = shell_.folder.path() + "/saves\\of\\Pat";
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    std::string saved;
+    ASSERT_TRUE(savedFolder(saved));
+    ASSERT_EQ(saved, dataHome + "/Brackwell/Korvane Vintaro");
+
+    testing::internal::CaptureStdout();
+    const int slot = createProfile(u"Pat");
+    PlayerInfo& player = GameState::instance()->mainPlayer();
+    player.profile.assignSlot(slot);
+    player.profile.load();
+    player.profile.missions[3].score = 77;
+    player.profile.save();
+    const bool ranked = updateLocalLeaderboard(77);
+    ScoreTable table(saved + "/hs_save", "data/hs_save", [](const Tolm::WString&) { return u"Ace"; });
+    table.resetScores();
+    table.placeScore(77);
+    const bool tableSaved = table.saveScores();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(slot, 0) << printed;
+    EXPECT_TRUE(consumeSavedSlot(0)) << "the profile save";
+    EXPECT_TRUE(ranked) << "the leaderboard";
+    EXPECT_TRUE(tableSaved) << "the demo's score table";
+
+    resetProfileList();
+    resetLeaderboard();
+    EXPECT_EQ(listed(), (std::vector<std::pair<int, Tolm::WString>>{{0, u"Pat"}}));
+    PlayerInfo again;
+    signIn(again, 0);
+    EXPECT_EQ(again.profile.missions[3].score, 77);
+    std::vector<LeaderboardEntry> rows;
+    int place = 0;
+    EXPECT_EQ(readLeaderboard(rows, place), 1);
+    ScoreTable reread(saved + "/hs_save", "data/hs_save", [](const Tolm::WString&) { return u"Ace"; });
+    reread.loadScores();
+    EXPECT_EQ(reread.row(0).score, 77);
+    EXPECT_TRUE(std::filesystem::exists(saved + "/profiles/00.ach"));
+    EXPECT_FALSE(std::filesystem::exists(shell_.folder.path() + "/saves")) << "the name was taken apart";
 }
 
 void killBeforeRename(const std::string&) { raise(SIGKILL); }
