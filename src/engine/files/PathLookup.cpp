@@ -42,24 +42,9 @@ std::string findIgnoringCase(const std::string& folder, const std::string& compo
     return best;
 }
 
-}  // namespace
-
-std::string slashPath(const std::string& path) {
-    std::string result = path;
-    std::replace(result.begin(), result.end(), '\\', '/');
-    return result;
-}
-
-std::string resolvePath(const std::string& path) {
-    const std::string slashed = slashPath(path);
-    if (slashed.empty() || exists(slashed)) return slashed;
-
-    std::string resolved;
-    size_t start = 0;
-    if (slashed[0] == '/') {
-        resolved = "/";
-        start = 1;
-    }
+// Resolves the "/"-separated components of slashed from start on, each within the folder
+// resolved so far, as resolvePath describes.
+std::string resolveFrom(std::string resolved, const std::string& slashed, size_t start) {
     bool matching = true;
     while (start <= slashed.size()) {
         size_t end = slashed.find('/', start);
@@ -85,6 +70,33 @@ std::string resolvePath(const std::string& path) {
         start = end + 1;
     }
     return resolved;
+}
+
+}  // namespace
+
+std::string slashPath(const std::string& path) {
+    std::string result = path;
+    std::replace(result.begin(), result.end(), '\\', '/');
+    return result;
+}
+
+std::string resolvePath(const std::string& path) {
+    // A "\" may be a character of a folder's name that the system gave (a home or data-home
+    // folder, with the saved games below it): the longest leading part of the path that exists
+    // as written keeps its "\", and only what follows is looked up.
+    if (path.find('\\') != std::string::npos) {
+        if (exists(path)) return path;
+        for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
+             slash = path.rfind('/', slash - 1)) {
+            const std::string head = path.substr(0, slash);
+            if (head.find('\\') == std::string::npos) break;
+            if (exists(head)) return resolveFrom(head, slashPath(path), slash + 1);
+        }
+    }
+    const std::string slashed = slashPath(path);
+    if (slashed.empty() || exists(slashed)) return slashed;
+    if (slashed[0] == '/') return resolveFrom("/", slashed, 1);
+    return resolveFrom("", slashed, 0);
 }
 
 bool acceptDataPath(std::string_view path) {

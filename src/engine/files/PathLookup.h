@@ -14,7 +14,9 @@ std::string slashPath(const std::string& path);
 // unchanged (apart from the separators). Otherwise each component that does not exist as
 // written is replaced by a case-blind match in its folder (the first in byte order when
 // several differ only in case); from the first component with no match on, the rest is kept
-// as written, so a file about to be created gets the folder's real spelling.
+// as written, so a file about to be created gets the folder's real spelling. The longest
+// leading part of a path that exists as written keeps any "\" in it as a character of its
+// names (a home folder may hold one); only what follows it is looked up as above.
 std::string resolvePath(const std::string& path);
 
 // Paths taken from data files must stay inside the data roots: an absolute path (leading

@@ -89,7 +89,7 @@ bool ScoreTable::saveScores() const {
         lines.push_back(scoreNameText(row.name.data()));
         lines.push_back(Tolm::widen(std::to_string(row.score)));
     }
-    return Tolm::writeLines(writePath(), std::move(lines), false);
+    return writeTextFile(writePath(), lines);
 }
 
 void ScoreTable::resetScores() {

@@ -11,7 +11,8 @@
 // and codes are not stored. The player's copy (in the saved-games folder) wins over the
 // shipped one when it exists, and every write goes to the player's copy, through a temporary
 // file renamed over the old one. Without a saved-games folder the shipped file is used for
-// both. A file that is there but cannot be read is never written over.
+// both. A file that is there but cannot be read is never written over, nor is a pipe or a
+// device in the file's place.
 #include <array>
 #include <functional>
 #include <string>

@@ -9,6 +9,8 @@
 #include <cstdio>
 
 #include "app/Program.h"
+#include "engine/core/Log.h"
+#include "engine/files/FileReplacement.h"
 #include "engine/files/LineFiles.h"
 #include "engine/files/PathLookup.h"
 #include "engine/strings/WideNarrow.h"
@@ -70,7 +72,12 @@ FileRead readTextFile(const std::string& path, std::vector<Tolm::WString>& lines
 }
 
 bool writeTextFile(const std::string& path, const std::vector<Tolm::WString>& lines) {
-    if (faults.unwritable && faults.unwritable(path)) {
+    // A pipe or a device at the file's name would take the lines in place of a file, and a
+    // pipe that nobody reads would hold the game for good: it is no save file, and the
+    // readers refuse it too.
+    const bool noFile = Tolm::isDeviceOrPipe(path);
+    if (noFile) Tolm::logError(Tolm::engineLog, "%s is no file; it is not written\n", path.c_str());
+    if (noFile || (faults.unwritable && faults.unwritable(path))) {
         std::printf("Could not open %s\n", path.c_str());
         std::fflush(stdout);
         return false;

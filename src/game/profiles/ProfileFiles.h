@@ -25,6 +25,8 @@ constexpr size_t kMostTextFileBytes = size_t{1} << 20;
 // a killed save of it left are removed first (Tolm::removeLeftoverTemporaries).
 FileRead readTextFile(const std::string& path, std::vector<Tolm::WString>& lines);
 // Replaces the file with the lines through Tolm::writeLines; false when nothing was written.
+// A pipe, device or socket at the path is left alone: false, "Could not open" printed as for
+// any file that cannot be written, and the reason logged.
 bool writeTextFile(const std::string& path, const std::vector<Tolm::WString>& lines);
 
 // Test seam: a path the first predicate accepts is there but cannot be read; one the second

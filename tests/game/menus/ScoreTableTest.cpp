@@ -160,6 +160,30 @@ TEST_F(ScoreTableFile, AFileThatCannotBeWrittenKeepsTheTableInMemory) {
     EXPECT_EQ(table.row(0).score, 7);
 }
 
+// A pipe put in the player's copy's place after the table was read is no table: the save
+// writes nothing into it and says so (nor would it wait for good for a reader it lacks).
+TEST_F(ScoreTableFile, APipeInTheTablesPlaceIsNotWrittenInto) {
+    dir.write("saved/hs_save", lines(fullFile()));
+    ScoreTable table = withSavedCopy();
+    table.loadScores();
+    const std::string path = dir.file("saved/hs_save");
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    // Something reads the pipe, so that a write into it returns at once.
+    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    testing::internal::CaptureStdout();
+    const bool saved = table.saveScores();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    char poured[64];
+    const ssize_t pouredBytes = read(reader, poured, sizeof poured);
+    close(reader);
+    EXPECT_FALSE(saved) << "a save into a pipe said it wrote";
+    EXPECT_LT(pouredBytes, 1) << "the table was written into the pipe";
+    EXPECT_NE(printed.find("Could not open " + path), std::string::npos) << printed;
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
+}
+
 // The player's copy opens but fails every read, as a file on a failing disk does.
 TEST_F(ScoreTableFile, ATableWhoseReadsFailIsNeverWrittenOver) {
     const char* const failing = "/proc/self/mem";

@@ -20,6 +20,7 @@
 #include "engine/files/LineFiles.h"
 #include "engine/strings/NumberText.h"
 #include "engine/strings/WideNarrow.h"
+#include "game/menus/ScoreTable.h"
 #include "game/profiles/ProfileText.h"
 #include "game/state/PlayerInfo.h"
 
@@ -408,6 +409,50 @@ TEST_F(ProfileFiles, ASaveWhoseAchievementsCannotBeWrittenIsNotShownAsSaved) {
     EXPECT_FALSE(consumeSavedSlot(0));
 }
 
+// A pipe where a save file belongs is no file of the game's (its readers refuse it): a save
+// must neither pour the lines into it and count them as saved, nor wait for good on a pipe
+// that nobody reads.
+TEST_F(ProfileFiles, APipeWhereASaveFileBelongsTakesNoSave) {
+    ASSERT_EQ(createProfile(u"Pia"), 0);
+    PlayerInfo player;
+    signIn(player, 0);
+    clearSavedSlots();
+    const std::string ach = profilePath("00.ach");
+    const auto pipeInPlace = [&] { return std::remove(ach.c_str()) == 0 && ::mkfifo(ach.c_str(), 0644) == 0; };
+    ASSERT_TRUE(pipeInPlace());
+    // Something reads the pipe, so that a write into it returns at once.
+    const int reader = ::open(ach.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    char poured[64];
+    testing::internal::CaptureStdout();
+    player.profile.save();
+    const bool saved = consumeSavedSlot(0);
+    const ssize_t savedBytes = ::read(reader, poured, sizeof poured);
+    const bool deleted = deleteProfile(0);
+    const ssize_t deletedBytes = ::read(reader, poured, sizeof poured);
+    ::close(reader);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(saved) << "a save into a pipe was shown as saved";
+    EXPECT_LT(savedBytes, 1) << "the save wrote into the pipe";
+    EXPECT_TRUE(deleted) << "the profile file itself was emptied";
+    EXPECT_LT(deletedBytes, 1) << "the delete wrote into the pipe";
+    EXPECT_NE(printed.find("Could not open " + ach), std::string::npos) << printed;
+
+    // Nobody reads it now: a save or a delete that opened it would wait for a reader for good.
+    ASSERT_EQ(createProfile(u"Pia"), 0);
+    EXPECT_TRUE(std::filesystem::is_fifo(ach + ".bak")) << "the pipe was set aside as a file that cannot be read";
+    signIn(player, 0);
+    clearSavedSlots();
+    ASSERT_TRUE(pipeInPlace());
+    testing::internal::CaptureStdout();
+    player.profile.save();
+    const bool deletedAgain = deleteProfile(0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(deletedAgain);
+    EXPECT_FALSE(consumeSavedSlot(0));
+    EXPECT_TRUE(std::filesystem::is_fifo(ach));
+}
+
 // A delete that cannot empty the profile file deletes nothing: the profile stays listed with
 // its achievements, and the caller hears that it failed.
 TEST_F(ProfileFiles, ADeleteThatCannotBeWrittenKeepsTheProfile) {
@@ -532,6 +577,49 @@ TEST_F(ProfileFiles, WithoutASavedGamesFolderNothingIsWritten) {
         EXPECT_EQ(entry.path().string().find(".prof"), std::string::npos) << entry.path();
     }
     EXPECT_FALSE(std::filesystem::exists("/02.ach")) << "never the bare name at the root";
+}
+
+// A "\" is an ordinary character of a folder's name here, and a data home may have one: the
+// saves go into that folder and are found there again, not in folders of its pieces.
+TEST_F(ProfileFiles, ADataHomeWithABackslashInItsNameKeepsEverySave) {
+    const std::string dataHome = shell_.folder.path() + "/saves\\of\\Pat";
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    std::string saved;
+    ASSERT_TRUE(savedFolder(saved));
+    ASSERT_EQ(saved, dataHome + "/Brackwell/Korvane Vintaro");
+
+    testing::internal::CaptureStdout();
+    const int slot = createProfile(u"Pat");
+    PlayerInfo& player = GameState::instance()->mainPlayer();
+    player.profile.assignSlot(slot);
+    player.profile.load();
+    player.profile.missions[3].score = 77;
+    player.profile.save();
+    const bool ranked = updateLocalLeaderboard(77);
+    ScoreTable table(saved + "/hs_save", "data/hs_save", [](const Tolm::WString&) { return u"Ace"; });
+    table.resetScores();
+    table.placeScore(77);
+    const bool tableSaved = table.saveScores();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(slot, 0) << printed;
+    EXPECT_TRUE(consumeSavedSlot(0)) << "the profile save";
+    EXPECT_TRUE(ranked) << "the leaderboard";
+    EXPECT_TRUE(tableSaved) << "the demo's score table";
+
+    resetProfileList();
+    resetLeaderboard();
+    EXPECT_EQ(listed(), (std::vector<std::pair<int, Tolm::WString>>{{0, u"Pat"}}));
+    PlayerInfo again;
+    signIn(again, 0);
+    EXPECT_EQ(again.profile.missions[3].score, 77);
+    std::vector<LeaderboardEntry> rows;
+    int place = 0;
+    EXPECT_EQ(readLeaderboard(rows, place), 1);
+    ScoreTable reread(saved + "/hs_save", "data/hs_save", [](const Tolm::WString&) { return u"Ace"; });
+    reread.loadScores();
+    EXPECT_EQ(reread.row(0).score, 77);
+    EXPECT_TRUE(std::filesystem::exists(saved + "/profiles/00.ach"));
+    EXPECT_FALSE(std::filesystem::exists(shell_.folder.path() + "/saves")) << "the name was taken apart";
 }
 
 void killBeforeRename(const std::string&) { raise(SIGKILL); }

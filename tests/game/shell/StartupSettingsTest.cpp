@@ -105,6 +105,19 @@ TEST(StartupSettings, SavedCopyWinsOverTheDataFolder) {
     }
 }
 
+// A "\" in the data home's name is part of that name: the saved copy in that folder is the
+// one read.
+TEST(StartupSettings, SavedCopyUnderADataHomeWithABackslashWins) {
+    ShellFolder here;
+    here.folder.write("data/resolution.txt", "1024\n768\nFULL_SCREEN\n");
+    const std::string dataHome = here.folder.path() + "/saves\\of\\Pat";
+    here.folder.write("saves\\of\\Pat/Brackwell/Korvane Vintaro/resolution.txt", "1600\n900\n");
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    Tolm::loadStartupSettings();
+    EXPECT_EQ(Tolm::startupSettings.width, 1600);
+    EXPECT_EQ(Tolm::startupSettings.height, 900);
+}
+
 // A saved copy that is no settings file (a folder, a named pipe that would hold the start until
 // something wrote to it, a file of megabytes whose lines would fill the memory) is passed over
 // for the data folder's file.
