@@ -394,6 +394,9 @@ bool FlowPlayer::step(const FlowStep& step) {
         // a backlog longer than the loop catches up at once runs on into the next pass: the
         // screen stands still from the pass after that.
         return ++phase_ > 2;
+    case FlowAction::Frames:
+        setFramesLate(step.name == "late");
+        return true;
     case FlowAction::Resize: {
         const uint64_t losses = Tolm_render::UnmanagedResource::lossCount();
         Tolm::engine.resizeWindow(Tolm::renderViews[0].window(), std::stoi(step.name), std::stoi(step.value));

@@ -187,6 +187,11 @@ struct Reader {
             if (!stop && !(words.size() == 1 && words[0] == "run"))
                 return why = "expected: clock stop [TICKS] or clock run", false;
             step.name = words[0];
+        } else if (verb == "frames") {
+            step.action = FlowAction::Frames;
+            if (words.size() != 1 || (words[0] != "late" && words[0] != "prompt"))
+                return why = "expected: frames late|prompt", false;
+            step.name = words[0];
         } else if (verb == "include") {
             if (words.size() != 1) return why = "expected: include FILE", false;
             return read((folder / words[0]).string(), out, error);

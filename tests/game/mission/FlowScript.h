@@ -49,6 +49,11 @@
 //                                 still while frames are drawn, read back and the device is
 //                                 reset; the steps' own waits and limits count 10 ms a pass
 //   clock run                     the game's clock run on from where it stood
+//   frames late|prompt            late: from here the device thread takes each frame the game
+//                                 draws in a pass only once the game's next pass has begun, as
+//                                 on a slow or loaded machine (a frame drawn outside a pass is
+//                                 let go after a quarter of a second at most); prompt: as soon
+//                                 as it can again
 //   mission FILE [through TICK]   the next level's play runs that mission script from its first
 //                                 tick (with "through", its lines up to the first one past TICK);
 //                                 the flow goes on when its lines are played, or when the
@@ -63,7 +68,7 @@
 
 namespace MissionRun {
 
-enum class FlowAction { Click, Type, Key, Continue, WaitScreen, WaitState, WaitShown, ExpectScreen, ExpectState, ExpectProfile, ExpectPlaced, ExpectHall, ExpectMission, ExpectLabel, Keep, ExpectUnchanged, Picture, Reset, Resize, Clock, Mission, Count, ExpectSteady };
+enum class FlowAction { Click, Type, Key, Continue, WaitScreen, WaitState, WaitShown, ExpectScreen, ExpectState, ExpectProfile, ExpectPlaced, ExpectHall, ExpectMission, ExpectLabel, Keep, ExpectUnchanged, Picture, Reset, Resize, Clock, Frames, Mission, Count, ExpectSteady };
 
 struct FlowStep {
     FlowAction action = FlowAction::Click;

@@ -43,7 +43,7 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
                                    "expect mission 1\nmission sub/play.txt through 7\nexpect label LABEL_TimeP1  0:59 s\n"
                                    "keep profiles/02.prof\nexpect unchanged profiles/02.prof\n"
                                    "expect profile name Zoë Åström\nreset\nreset failing\nresize 400 240\ncount\nexpect steady\n"
-                                   "clock stop\nclock stop 200\nclock run\n");
+                                   "clock stop\nclock stop 200\nclock run\nframes late\nframes prompt\n");
     FlowScript script;
     std::string error;
     ASSERT_TRUE(readFlowScript(path, script, error)) << error;
@@ -79,6 +79,8 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
         "clock stop|stop||0",
         "clock stop 200|stop||0",
         "clock run|run||0",
+        "frames late|late||0",
+        "frames prompt|prompt||0",
     };
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(script.steps[27].settleTicks, 200);
@@ -134,6 +136,9 @@ TEST_F(FlowScriptFiles, RefusesBadLinesNamingFileAndLine) {
         {"clock halt", "expected: clock stop [TICKS] or clock run"},
         {"clock stop soon", "expected: clock stop [TICKS] or clock run"},
         {"clock run 200", "expected: clock stop [TICKS] or clock run"},
+        {"frames", "expected: frames late|prompt"},
+        {"frames slow", "expected: frames late|prompt"},
+        {"frames late prompt", "expected: frames late|prompt"},
     };
     for (const auto& c : cases) {
         const std::string path = write("bad.txt", std::string("click BTN_PLAY\n") + c.line + "\n");

@@ -299,7 +299,7 @@ bool levelTimeRuns(Modul* current) {
     return current == Fade::instance() && dynamic_cast<Level::Level*>(current->parent) != nullptr;
 }
 
-void onPass() {
+void playPass() {
     Modul* current = Modul::current();
     auto* playing = dynamic_cast<Level::Level*>(current);
     switchClock(levelTimeRuns(current));
@@ -327,6 +327,13 @@ void onPass() {
         run.selectHeld = false;
     }
     levelPass();
+}
+
+// The read-back learns of the pass once what the pass hook does is done: a frame it holds back
+// for the pass reaches the renderer after the flow's request of that pass.
+void onPass() {
+    playPass();
+    passBegun();
 }
 
 // The lines after the level's end up to a retry: its checks read the level as the play left

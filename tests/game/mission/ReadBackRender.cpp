@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/core/TaskRunner.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Surface.h"
 #include "render/CreateRender.h"
@@ -19,13 +20,27 @@ namespace MissionRun {
 
 namespace {
 
+// Requests are numbered: the main thread waits for the frame read for its latest one, so a
+// frame a request before it still had coming is never taken for it.
 struct Hand {
     std::mutex mutex;
     std::condition_variable ready;
+    uint64_t asked = 0;  // the latest request, on the main thread
+    uint64_t armed = 0;  // the request the device thread reads the next frame for
+    uint64_t read = 0;   // the request the frame read last was for
     bool wanted = false;
-    bool taken = false;
     Frame frame;
+    // The flow's "frames late": the passes begun, and the pass whose frame the device thread
+    // is handed next.
+    std::condition_variable passSeen;
+    bool late = false;
+    uint64_t passes = 0;
+    uint64_t passOfWindowFrame = 0;
 };
+
+// How long a late frame drawn outside a pass waits for a pass that will not come before the
+// next frame.
+constexpr auto kLateFrameLimit = std::chrono::milliseconds(250);
 
 Hand& hand() {
     static Hand h;
@@ -62,7 +77,13 @@ public:
 
     const Tolm::RenderParams& getParams() const override { return inner_->getParams(); }
     void shutdown() override { inner_->shutdown(); }
+    // The engine sets the window target on the main thread, just before it hands the frame over.
     void setTargetWindow(Tolm_render::RenderWindow* window) override {
+        {
+            Hand& h = hand();
+            std::lock_guard<std::mutex> lock(h.mutex);
+            h.passOfWindowFrame = h.passes;
+        }
         targetIsWindow_ = true;
         inner_->setTargetWindow(window);
     }
@@ -76,7 +97,8 @@ public:
     void renderQueue(Tolm_render::RenderQueue* queue) override {
         if (targetIsWindow_) {
             Hand& h = hand();
-            std::lock_guard<std::mutex> lock(h.mutex);
+            std::unique_lock<std::mutex> lock(h.mutex);
+            if (h.late) h.passSeen.wait_for(lock, kLateFrameLimit, [&] { return h.passes > h.passOfWindowFrame; });
             if (!h.wanted) return;
             windowDrawn_ = true;
         }
@@ -90,7 +112,7 @@ public:
             if (h.wanted && windowDrawn_) {
                 h.frame = readBackBuffer(inner_->getWindow(0));
                 h.wanted = false;
-                h.taken = true;
+                h.read = h.armed;
                 h.ready.notify_all();
             }
         }
@@ -132,6 +154,18 @@ private:
     bool windowDrawn_ = false;
 };
 
+// The main thread hands the device thread one frame ahead of the one it draws: the frame of
+// the pass before may not have reached the renderer yet, and a request it found would read that
+// frame, older than the state the caller asked in. Made a task of the device runner, the request
+// comes after every frame handed over before it and before every frame handed over after it,
+// however late the runner is.
+void armRequest(void* number) {
+    Hand& h = hand();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    h.armed = reinterpret_cast<uintptr_t>(number);
+    h.wanted = true;
+}
+
 }  // namespace
 
 Tolm_render::IRender* makeReadBackRender(const Tolm::RenderParams& params) {
@@ -145,17 +179,33 @@ Tolm_render::IRender* makeReadBackRender(const Tolm::RenderParams& params) {
 
 void requestFrame() {
     Hand& h = hand();
+    uintptr_t number = 0;
+    {
+        std::lock_guard<std::mutex> lock(h.mutex);
+        number = static_cast<uintptr_t>(++h.asked);
+    }
+    Tolm::deviceTaskRunner.enqueue({&armRequest, reinterpret_cast<void*>(number), u"Arm read-back", 0});
+}
+
+void passBegun() {
+    Hand& h = hand();
     std::lock_guard<std::mutex> lock(h.mutex);
-    h.wanted = true;
-    h.taken = false;
+    ++h.passes;
+    h.passSeen.notify_all();
+}
+
+void setFramesLate(bool late) {
+    Hand& h = hand();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    h.late = late;
 }
 
 bool takeFrame(Frame& out) {
     Hand& h = hand();
     std::unique_lock<std::mutex> lock(h.mutex);
-    if (!h.ready.wait_for(lock, std::chrono::seconds(20), [&] { return h.taken; })) return false;
+    if (!h.ready.wait_for(lock, std::chrono::seconds(20), [&] { return h.read == h.asked; })) return false;
     out = std::move(h.frame);
-    h.taken = false;
+    h.frame = {};
     return !out.pixels.empty();
 }
 
