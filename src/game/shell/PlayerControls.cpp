@@ -6,6 +6,7 @@
 
 #include "game/shell/GuiState.h"
 #include "game/shell/PointerFreeze.h"
+#include "game/shell/Fonts.h"
 #include "game/shell/PointerPicture.h"
 #include "game/shell/ShellGame.h"
 #include "game/shell/TuningIds.h"
@@ -272,9 +273,12 @@ void PlayerControls::updatePadPointer(int player) {
     const float invert = invertsAxis(player) ? -1.0f : 1.0f;
     const float dx = stickAcceleration(m, player, true) * nx * Tolm::sign(sx);
     const float dy = stickAcceleration(m, player, false) * ny * Tolm::sign(sy) * invert;
-    // The speeds are set for a 16:9 screen, whose picture is 2 high; a narrower screen shows the
-    // picture smaller, and the steps shrink with it, so that the stick crosses it as fast.
-    const float pictureScale = pointerPicture().height / 2.0f;
+    // The speeds are set for a 16:9 screen's picture, 2 x kUiScale wide. The steps go with the
+    // picture's width: a narrower screen shows the 16:9 picture smaller, and a level on a wider
+    // one spreads the same width of the world over the whole screen (the rail camera keeps its
+    // width of view), so the stick turns the aim over the world, and crosses a menu's layout,
+    // at one pace on every shape.
+    const float pictureScale = pointerPicture().width / (2.0f * Tolm::kUiScale);
     pointers[player].x += padSpeedX[player] * dx * pictureScale;
     pointers[player].y += padSpeedY[player] * dy * pictureScale;
     clampPointer(player);

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "WeaponFixture.h"
 #include "engine/math/Screen.h"
 #include "game/level/Level.h"
+#include "game/shell/Fonts.h"
 #include "game/shell/ScreenResults.h"
 
 namespace WeaponTest {
@@ -121,6 +123,61 @@ TEST_F(AimInThePicture, PointersAndShotsStayOnTheWorldTheScreenShowsAndInTheWeap
             }
             tick(5);
         }
+    }
+}
+
+
+// The stick turns the aim over the world at one pace on every screen shape: the rail camera
+// keeps its width of view, so a screen unit spans 16:9 / aspect of a 16:9 screen's, narrower
+// or wider. From the top-left corner the stick is pushed right and down for 20 ticks at a
+// slow speed, well short of the far edges.
+TEST_F(AimInThePicture, TheStickTurnsTheAimOverTheWorldAtOnePaceOnEveryShape) {
+    ASSERT_NO_FATAL_FAILURE(armMouseAndPadPlayers());
+    const ControlsTest::VirtualPad& pad = pads_.at(0);
+    PlayerControls& controls = *PlayerControls::instance();
+    // How far the stick's pointer went, in the units of a 16:9 screen's view.
+    const auto turned = [&](int width, int height) {
+        Tolm::screenAspect = static_cast<float>(width) / static_cast<float>(height);
+        Tolm::Vec2 start, end;
+        int ticks = 0;
+        level_->onUpdate = [&] {
+            ++ticks;
+            if (ticks == 1) {
+                controls.padSpeedX[1] = controls.padSpeedY[1] = 0.2f;
+                padAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+                padAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+            }
+            if (ticks == 80) {
+                padAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+                padAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+            }
+            if (ticks == 81) {
+                controls.padSpeedX[1] = controls.padSpeedY[1] = 0.01f;
+                start = controls.pointerPosition(1);
+                padAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+                padAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+            }
+            tick();
+            if (ticks == 100) {
+                end = controls.pointerPosition(1);
+                padAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+                padAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+                level_->finish(kResultEnd);
+            }
+        };
+        EXPECT_EQ(level_->play(false, nullptr), kResultEnd);
+        tick(5);
+        const float toView = Tolm::kUiScale / Tolm::screenAspect;
+        return Tolm::Vec2{(end.x - start.x) * toView, (end.y - start.y) * toView};
+    };
+    const Tolm::Vec2 atSixteenNine = turned(1280, 720);
+    ASSERT_GT(atSixteenNine.x, 0.05f);
+    ASSERT_GT(atSixteenNine.y, 0.05f);
+    for (const auto& [width, height] : {std::pair{1024, 768}, {800, 800}, {2560, 720}, {1800, 600}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const Tolm::Vec2 moved = turned(width, height);
+        EXPECT_NEAR(moved.x, atSixteenNine.x, 1e-4f) << "across";
+        EXPECT_NEAR(moved.y, atSixteenNine.y, 1e-4f) << "down";
     }
 }
 
