@@ -1,5 +1,6 @@
 #include "EnemyListCheck.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "game/combat/CombatAssets.h"
 #include "game/combat/CombatLists.h"
 #include "game/combat/CombatLoad.h"
+#include "game/level/Bonus.h"
 
 namespace LevelTool {
 
@@ -24,6 +26,27 @@ const char* archiveFault(Blob::Status status) {
     case Blob::Status::Loaded: break;
     }
     return "cannot be used";
+}
+
+// The names of the bonus definitions the level load reads from the archive.
+std::vector<std::string> bonusNames(const Blob& archive) {
+    std::vector<std::string> entries;
+    archive.list("assets/bonuses/", entries);
+    std::vector<std::string> names;
+    for (const std::string& entry : entries) names.push_back(Level::bonusNameFromPath(entry));
+    return names;
+}
+
+// A kill awards the type's bonus by name, found ignoring case; CANNOT_KILL needs no definition.
+bool bonusDefined(const std::string& bonus, const std::vector<std::string>& names) {
+    const auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    if (bonus == "CANNOT_KILL") return true;
+    for (const std::string& name : names)
+        if (lower(name) == lower(bonus)) return true;
+    return false;
 }
 
 // Size 0 entries cannot be found, as the game's reader finds none.
@@ -62,6 +85,7 @@ bool checkEnemyList(const std::string& path) {
     std::printf("\n");
     // The types stand in the list's order; a bare "MUTED" gave none.
     std::vector<std::string> problems;
+    const std::vector<std::string> bonuses = bonusNames(archive);
     size_t type = 0;
     for (size_t i = 0; i < (failure ? failure->entry : names.size()); ++i) {
         const std::optional<EnemyListEntry> entry = enemyListEntry(names[i]);
@@ -73,6 +97,10 @@ bool checkEnemyList(const std::string& path) {
         if (!hasEntry(archive, file))
             problems.push_back(path + ":" + std::to_string(i + 1) + ": no enemy type \"" + entry->typeName + "\": " +
                                archivePath + " has no " + file + ", and the game reads an empty type for it");
+        if (!read.bonus.empty() && !bonusDefined(read.bonus, bonuses))
+            problems.push_back(path + ":" + std::to_string(i + 1) + ": enemy type \"" + entry->typeName +
+                               "\" names the bonus \"" + read.bonus + "\", which no file under assets/bonuses/ of " +
+                               archivePath + " defines: a kill of it shows no bonus and scores none for it");
     }
     for (const std::string& problem : problems) std::printf("%s\n", problem.c_str());
     if (failure)

@@ -10,9 +10,11 @@ std::string levelArchiveOf(const std::string& listPath);
 
 // Reads the list and each type it names from the level archive as the level load does, and
 // prints "type NAME hp H points P" per type read ("muted" added for a muted one). A name whose
-// type file the archive lacks is a problem (the game reads an empty type for it). False when the
-// archive cannot be used, or when a type's file or AI scripts hold a fatal data error: its
-// entry's line, the type's file and line in the archive and the game's message are printed.
+// type file the archive lacks is a problem (the game reads an empty type for it), as is a type's
+// bonus that no bonus definition of the archive gives (a kill of it shows none and scores none).
+// False when the archive cannot be used, or when a type's file or AI scripts hold a fatal data
+// error: its entry's line, the type's file and line in the archive and the game's message are
+// printed.
 bool checkEnemyList(const std::string& path);
 
 }  // namespace LevelTool

@@ -47,6 +47,9 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
         {"assets/enemies/nameless.enm", "HP: 3\nPosition Node:\n"},
         {"assets/enemies/talker.enm", "Model: talker.3DN\n"},
         {"assets/ai/talker/std.ai", "START(STA)[]\n_START|1->IDLE|[1,1]|GoTo:\"IDLE\n"},
+        {"assets/enemies/hunted.enm", "HP: 4\nBonus: Head\n"},
+        {"assets/enemies/greedy.enm", "HP: 4\nBonus: HEADD\n"},
+        {"assets/bonuses/bonus_HEAD.txt", "Points: 50\n"},
     };
     const struct {
         const char* what;
@@ -65,6 +68,10 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
         {"AI script the game refuses", "talker\n", true, 1,
          {"_usedEnemis:1: enemy type \"talker\" stops the game: assets/ai/talker/std.ai:2 of data/ai.zip: Brakuje "
           "cudzyslowiu"}},
+        // The kill of a type awards its bonus by name, found ignoring case.
+        {"type bonus without a definition", "hunted\ngreedy\n", true, 0,
+         {"_usedEnemis:2: enemy type \"greedy\" names the bonus \"HEADD\", which no file under assets/bonuses/ of "
+          "data/ai.zip defines: a kill of it shows no bonus and scores none for it"}},
         {"no level archive", "grunt\n", false, 1,
          {"_usedEnemis:0: the level archive data/ai.zip is missing: the game loads no level without it"}},
     };
@@ -85,6 +92,7 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
         for (const std::string& line : c.lines) EXPECT_TRUE(has(check.out, line)) << line << "\n" << check.out;
         if (c.status == 0) {
             EXPECT_FALSE(has(check.out, "stops the game")) << check.out;
+            EXPECT_FALSE(has(check.out, "\"hunted\" names the bonus")) << check.out;
         }
     }
 }
