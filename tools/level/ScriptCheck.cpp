@@ -1,10 +1,12 @@
 #include "ScriptCheck.h"
 
+#include <climits>
 #include <cstdio>
 
 #include "engine/files/LineFiles.h"
 #include "game/level/script/ScriptKeywords.h"
 #include "game/level/script/ScriptParser.h"
+#include "game/level/script/ScriptText.h"
 
 namespace LevelTool {
 
@@ -32,6 +34,18 @@ std::vector<std::string> keywordsInLine(const std::string& line) {
     return keywords;
 }
 
+namespace {
+
+// Whether the line's time reads all three fields: a field that does not read is left as it was,
+// and none can read as INT_MIN.
+bool readsWholeTime(const std::string& line) {
+    Level::ScriptClock probe{INT_MIN, INT_MIN, INT_MIN};
+    probe.read(line);
+    return probe.minutes != INT_MIN && probe.seconds != INT_MIN && probe.hundredths != INT_MIN;
+}
+
+}  // namespace
+
 bool checkScript(const std::string& path) {
     std::vector<std::string> lines;
     Tolm::readNarrowLines(lines, path);
@@ -41,9 +55,16 @@ bool checkScript(const std::string& path) {
     std::vector<Level::LevelScriptEvent> events;
     const std::vector<std::string> problems = Level::parseScriptLines(lines, hooks, names, events);
     Level::printScriptProblems(path, problems);
+    // The game reads each line's time into the same clock, so a field that does not read keeps
+    // what the line before left in it: a typo gives no problem there, but a time nobody wrote.
+    Level::ScriptClock clock;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string line = lines[i].substr(0, lines[i].find("//"));
-        if (line.find_first_of("{}") != std::string::npos) continue;
+        if (line.empty() || line.find_first_of("{}") != std::string::npos) continue;
+        clock.read(line);
+        if (!readsWholeTime(line) && Level::findScriptKeyword(line) != nullptr)
+            std::printf("%s:%zu: warning: the time does not read in full as mm.ss.hh; the line takes the time %.2f\n",
+                        path.c_str(), i + 1, static_cast<double>(clock.value()));
         const std::vector<std::string> keywords = keywordsInLine(line);
         if (keywords.size() < 2) continue;
         std::printf("%s:%zu: warning: the line holds %s and %s; %s counts\n", path.c_str(), i + 1,

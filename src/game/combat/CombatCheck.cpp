@@ -84,10 +84,14 @@ CombatCheck checkCombatFile(CombatFileKind kind, const std::string& fileName, co
     CombatCheck result;
     const std::string name = baseName(fileName);
     if (kind == CombatFileKind::None || name.empty()) return result;
-    // Weapons and projectiles are found by folder, and archive entry names are lower case.
-    std::string entry = name;
+    // A reader that names its file by the path it reads is given the path as given, so that its
+    // warnings name the file as the fatal error does (two enemy folders may each hold a run.ai).
+    // Enemy types and model event scripts are read as "data/" and the entry, weapons and
+    // projectiles are found by folder, and archive entry names are lower case.
+    std::string entry = fileName;
     std::string weaponName = Blob::normalise(name);
     if (endsWith(weaponName, ".gun")) weaponName.resize(weaponName.size() - 4);
+    if (kind == CombatFileKind::EnemyType || kind == CombatFileKind::ModelEvents) entry = name;
     if (kind == CombatFileKind::Weapon) entry = "assets/guns/" + weaponName + ".gun";
     if (kind == CombatFileKind::Projectile) entry = "assets/projectiles/" + Blob::normalise(name);
     BlobWriter writer;
@@ -113,7 +117,7 @@ CombatCheck checkCombatFile(CombatFileKind kind, const std::string& fileName, co
             ClipIndex death;
             readFrameFile(archive, "", fixed, clips, death);
             AiScript script;
-            result.error = script.load(name, clips, archive);
+            result.error = script.load(fileName, clips, archive);
             line("script " + script.name + (script.dynamic ? " dynamic" : " static") + " transitions " +
                  std::to_string(script.transitions.size()) + " instant " + std::to_string(script.instantTransitions.size()));
             for (const auto& [clip, index] : clips)
@@ -124,7 +128,7 @@ CombatCheck checkCombatFile(CombatFileKind kind, const std::string& fileName, co
             std::vector<Clip> clips;
             ClipIndex index;
             ClipIndex death;
-            readFrameFile(archive, name, clips, index, death);
+            readFrameFile(archive, fileName, clips, index, death);
             for (const auto& [clip, i] : index)
                 if (i >= 4)
                     line("clip " + clip + " " + std::to_string(clips[static_cast<size_t>(i)].start) + " " +
@@ -140,15 +144,15 @@ CombatCheck checkCombatFile(CombatFileKind kind, const std::string& fileName, co
         }
         case CombatFileKind::ConstructList: {
             ConstructDef definition;
-            definition.load(name, archive);
-            logAiListLengths(name, definition);
+            definition.load(fileName, archive);
+            logAiListLengths(fileName, definition);
             line("construct " + definition.name + " parts " + std::to_string(definition.parts.size()));
             for (const auto& [key, scripts] : definition.aiLists) line("ai " + key + " " + std::to_string(scripts.size()));
             break;
         }
         case CombatFileKind::CollisionParticles: {
             std::vector<Tolm::WString> wide;
-            Tolm::readBlobLines(wide, name, archive);
+            Tolm::readBlobLines(wide, fileName, archive);
             std::vector<std::string> lines;
             for (const Tolm::WString& text : wide) lines.push_back(Tolm::narrow(text));
             buildCollisionMaterials(lines, lists.collisionMaterials, assets);
@@ -171,7 +175,7 @@ CombatCheck checkCombatFile(CombatFileKind kind, const std::string& fileName, co
         }
         case CombatFileKind::UsedWeapons: {
             std::vector<Tolm::WString> wide;
-            Tolm::readBlobLines(wide, name, archive);
+            Tolm::readBlobLines(wide, fileName, archive);
             for (const std::string& weapon : levelWeaponNames(wide)) line("weapon " + weapon);
             break;
         }

@@ -38,6 +38,29 @@ TEST(CombatTool, ProblemsNameFileAndLine) {
     EXPECT_TRUE(has(lenient.out, "tank.cpl: AI list \"std\" names 1 scripts for 2 parts")) << lenient.out;
 }
 
+// Scripts in different enemy folders may share a name: a warning names its file by the path
+// given, as the fatal error does, not by the file's name alone.
+TEST(CombatTool, WarningsNameTheFileAsGiven) {
+    const struct {
+        const char* file;
+        const char* text;
+        const char* warning;  // after the path
+    } cases[] = {
+        {"runner/run.ai", "A(STA)[]\nIDLE|1->WALK\n", ":2: no repeat range [a,b] after the target"},
+        {"runner/frames.txt", "#\"IDLE\", 0.00.00, 0.01.00\n#\"WALK\", soon\n", ":2: clip \"WALK\" has no start and end time"},
+        {"tanks/tank.cpl", "turret,hull\nstd=aim\n", ": AI list \"std\" names 1 scripts for 2 parts"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempFolder folder;
+        folder.write(c.file, c.text);
+        WorkingFolder inFolder(folder.path());
+        ASSERT_TRUE(inFolder.entered());
+        const ToolRun check = checkFiles(c.file);
+        EXPECT_TRUE(has(check.out, "\n" + std::string(c.file) + c.warning)) << check.out;
+    }
+}
+
 // A level's enemy list is checked as the level load reads it: each type it names from the level
 // archive of the data folder above the level's folder, a fatal data error in a type's file or
 // AI scripts failing the check at the list's line, as it would stop the game.

@@ -193,6 +193,38 @@ TEST(LevelTool, ScriptsPrintTheGamesProblemsThenTheirEvents) {
     EXPECT_TRUE(has(good.out, "event 25.00 10 0 key 2\nevent 35.00 11 0\n")) << good.out;
 }
 
+// A time that does not read in full keeps, for the fields that do not read, what the line before
+// left (as the game reads it, by design): a typo can end the level seconds in. The check warns
+// with the time the line takes, and the game would not refuse the script, so the status is 0.
+TEST(LevelTool, ScriptTimesThatDoNotReadInFullAreWarnedOf) {
+    const struct {
+        const char* what;
+        const char* text;
+        const char* warning;  // after "s.ls:"; empty for none
+    } cases[] = {
+        {"letter in a field", "00.05.50 CHECK_POINT\n00.3x.00 END_LEVEL\n",
+         "2: warning: the time does not read in full as mm.ss.hh; the line takes the time 3.50\n"},
+        {"no time", "00.05.00 CHECK_POINT\n// the end\n\nEND_LEVEL\n",
+         "4: warning: the time does not read in full as mm.ss.hh; the line takes the time 5.00\n"},
+        {"no time on the first line", "END_LEVEL\n",
+         "1: warning: the time does not read in full as mm.ss.hh; the line takes the time 0.00\n"},
+        {"inside a block", "{ALT1\n00.01.25 CHECK_POINT\n00.02 END_LEVEL\n}\n",
+         "3: warning: the time does not read in full as mm.ss.hh; the line takes the time 2.25\n"},
+        {"whole times, blocks and comments", "// 00.xx\n{ALT1\n0.1.5 CHECK_POINT\n}\n01.00.00 END_LEVEL\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string script = folder.write("s.ls", c.text);
+        const ToolRun run = runLevelTool("check " + script);
+        EXPECT_EQ(run.status, 0) << run.out;
+        if (*c.warning != '\0')
+            EXPECT_TRUE(has(run.out, "\n" + script + ":" + c.warning)) << run.out;
+        else
+            EXPECT_FALSE(has(run.out, "does not read")) << run.out;
+    }
+}
+
 // A script without events (an empty export, or nothing but comments and blank lines) gives a
 // level that never ends; the game's own script check refuses it, and so does this one.
 TEST(LevelTool, AScriptWithoutEventsFails) {
