@@ -3,11 +3,15 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "engine/files/Blob.h"
+#include "engine/files/FileSystem.h"
+#include "engine/files/IFile.h"
 #include "engine/files/LineFiles.h"
+#include "engine/files/PathLookup.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/combat/CombatAssets.h"
 #include "game/combat/CombatLists.h"
@@ -55,6 +59,39 @@ bool hasEntry(const Blob& archive, const std::string& entry) {
     return file != nullptr;
 }
 
+// Loads nothing, and keeps the model path each type asks for, by the type's index (the number of
+// types read before it); of a type with several "Model:" lines the last one is its model.
+class ModelRequests final : public CombatAssets {
+public:
+    explicit ModelRequests(const CombatLists& lists) : lists_(lists) {}
+    Tolm::Object* loadObject(const std::string& path) override {
+        paths[lists_.enemyTypes.size()] = path;
+        return nullptr;
+    }
+    Tolm::Image* loadImage(const std::string&) override { return nullptr; }
+    Tolm::Sound_Buffer* getSound(const std::string&) override { return nullptr; }
+    void keepAlive() override {}
+
+    std::map<size_t, std::string> paths;
+
+private:
+    const CombatLists& lists_;
+};
+
+// The model as the type's "Model:" line names it: the path the type asks for under data/assets/.
+std::string modelName(const std::string& request) {
+    const std::string folder = "data/assets/";
+    return request.rfind(folder, 0) == 0 ? request.substr(folder.size()) : request;
+}
+
+// The game asks for models relative to its run folder, which holds "data/levels/<level>/"; it
+// refuses a path that leaves the data folders and opens the rest ignoring case.
+bool modelFound(const std::string& request, const std::string& runPath) {
+    if (!Tolm::acceptDataPath(request)) return false;
+    const std::unique_ptr<Tolm::IFile> file(Tolm::FileSystem::instance().open(runPath, Tolm::kFileRead));
+    return file != nullptr;
+}
+
 }  // namespace
 
 std::string levelArchiveOf(const std::string& listPath) {
@@ -77,8 +114,8 @@ bool checkEnemyList(const std::string& path) {
         return false;
     }
 
-    NullAssets assets;
     CombatLists lists;
+    ModelRequests assets(lists);
     std::fflush(stdout);
     const std::optional<EnemyListFailure> failure = readEnemyTypes(names, archive, assets, lists);
     // The type reader's own progress lines end without a line feed.
@@ -86,10 +123,12 @@ bool checkEnemyList(const std::string& path) {
     // The types stand in the list's order; a bare "MUTED" gave none.
     std::vector<std::string> problems;
     const std::vector<std::string> bonuses = bonusNames(archive);
+    const std::filesystem::path runFolder = std::filesystem::path(path).parent_path() / ".." / ".." / "..";
     size_t type = 0;
     for (size_t i = 0; i < (failure ? failure->entry : names.size()); ++i) {
         const std::optional<EnemyListEntry> entry = enemyListEntry(names[i]);
         if (!entry || type >= lists.enemyTypes.size()) continue;
+        const auto model = assets.paths.find(type);
         const EnemyType& read = lists.enemyTypes[type++];
         std::printf("type %s hp %g points %d%s\n", read.name.c_str(), static_cast<double>(read.hitPoints), read.points,
                     entry->muted ? " muted" : "");
@@ -101,6 +140,14 @@ bool checkEnemyList(const std::string& path) {
             problems.push_back(path + ":" + std::to_string(i + 1) + ": enemy type \"" + entry->typeName +
                                "\" names the bonus \"" + read.bonus + "\", which no file under assets/bonuses/ of " +
                                archivePath + " defines: a kill of it shows no bonus and scores none for it");
+        if (model != assets.paths.end()) {
+            const std::string modelPath = (runFolder / model->second).lexically_normal().string();
+            if (!modelFound(model->second, modelPath))
+                problems.push_back(path + ":" + std::to_string(i + 1) + ": enemy type \"" + entry->typeName +
+                                   "\" names the model \"" + modelName(model->second) +
+                                   "\", which the game does not find at " + modelPath +
+                                   ": the type loads without it, with no hit zones, and its enemies cannot be hit");
+        }
     }
     for (const std::string& problem : problems) std::printf("%s\n", problem.c_str());
     if (failure)

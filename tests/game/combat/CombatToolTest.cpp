@@ -73,6 +73,8 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
         {"assets/enemies/hunted.enm", "HP: 4\nBonus: Head\n"},
         {"assets/enemies/greedy.enm", "HP: 4\nBonus: HEADD\n"},
         {"assets/bonuses/bonus_HEAD.txt", "Points: 50\n"},
+        {"assets/enemies/shooter.enm", "HP: 4\nModel: shooter.3dn\n"},
+        {"assets/enemies/misspelt.enm", "HP: 4\nModel: shootr.3DN\n"},
     };
     const struct {
         const char* what;
@@ -95,6 +97,10 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
         {"type bonus without a definition", "hunted\ngreedy\n", true, 0,
          {"_usedEnemis:2: enemy type \"greedy\" names the bonus \"HEADD\", which no file under assets/bonuses/ of "
           "data/ai.zip defines: a kill of it shows no bonus and scores none for it"}},
+        // The game asks for the model under data/assets/ of the run folder, its name found ignoring case.
+        {"type model the game does not find", "shooter\nmisspelt\n", true, 0,
+         {"_usedEnemis:2: enemy type \"misspelt\" names the model \"shootr.3DN\", which the game does not find at "
+          "data/assets/shootr.3DN: the type loads without it, with no hit zones, and its enemies cannot be hit"}},
         {"no level archive", "grunt\n", false, 1,
          {"_usedEnemis:0: the level archive data/ai.zip is missing: the game loads no level without it"}},
     };
@@ -106,6 +112,7 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
             for (const auto& [name, text] : archive) ASSERT_TRUE(writer.add(name, {text.begin(), text.end()}));
             const std::vector<uint8_t> bytes = writer.build();
             run.write("data/ai.zip", {bytes.begin(), bytes.end()});
+            run.write("data/assets/Shooter.3DN", "model");
         }
         run.write("data/levels/level05/_usedEnemis", c.list);
         WorkingFolder inRun(run.path());
@@ -116,6 +123,7 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
         if (c.status == 0) {
             EXPECT_FALSE(has(check.out, "stops the game")) << check.out;
             EXPECT_FALSE(has(check.out, "\"hunted\" names the bonus")) << check.out;
+            EXPECT_FALSE(has(check.out, "\"shooter\" names the model")) << check.out;
         }
     }
 }
