@@ -1,7 +1,7 @@
 #include "EnemyListCheck.h"
 
-#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -17,19 +17,30 @@
 #include "game/combat/CombatLists.h"
 #include "game/combat/CombatLoad.h"
 #include "game/level/Bonus.h"
+#include "game/level/Level.h"
 
 namespace LevelTool {
 
 namespace {
 
-const char* archiveFault(Blob::Status status) {
-    switch (status) {
-    case Blob::Status::Missing: return "is missing";
-    case Blob::Status::Malformed: return "holds no index it can be read by";
+// Why the game loads no level from the archive, after its path.
+std::string archiveFault(const Blob& archive, const char* expected) {
+    switch (archive.status()) {
+    case Blob::Status::Missing: return "is missing: the game loads no level without it";
+    case Blob::Status::Malformed: return "holds no index it can be read by: the game loads no level without one";
     case Blob::Status::DigestMismatch:
+        return std::string("is not the archive this build's game takes (its digest is ") + archive.digest() +
+               ", the game's " + expected + "; the build packs it anew): the game loads no level from it";
     case Blob::Status::Loaded: break;
     }
     return "cannot be used";
+}
+
+// The digest the game holds the archive to; tests that pack an archive of their own name its
+// digest in TOLM_LEVEL_ARCHIVE_DIGEST_FOR_TESTS.
+const char* expectedDigest() {
+    const char* forTests = std::getenv("TOLM_LEVEL_ARCHIVE_DIGEST_FOR_TESTS");
+    return forTests != nullptr ? forTests : Level::Level::builtInArchiveDigest();
 }
 
 // The names of the bonus definitions the level load reads from the archive.
@@ -43,13 +54,9 @@ std::vector<std::string> bonusNames(const Blob& archive) {
 
 // A kill awards the type's bonus by name, found ignoring case; CANNOT_KILL needs no definition.
 bool bonusDefined(const std::string& bonus, const std::vector<std::string>& names) {
-    const auto lower = [](std::string text) {
-        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return text;
-    };
     if (bonus == "CANNOT_KILL") return true;
     for (const std::string& name : names)
-        if (lower(name) == lower(bonus)) return true;
+        if (equalsIgnoringCase(name, bonus)) return true;
     return false;
 }
 
@@ -106,11 +113,11 @@ bool checkEnemyList(const std::string& path) {
     for (const Tolm::WString& line : wide) names.push_back(Tolm::narrow(line));
 
     const std::string archivePath = levelArchiveOf(path);
-    const Blob archive(archivePath, nullptr);
+    const char* expected = expectedDigest();
+    const Blob archive(archivePath, expected);
     if (archive.status() != Blob::Status::Loaded) {
-        std::printf("%s:0: the level archive %s %s: the game loads no level without it, and the enemy types "
-                    "cannot be checked\n",
-                    path.c_str(), archivePath.c_str(), archiveFault(archive.status()));
+        std::printf("%s:0: the level archive %s %s, and the enemy types cannot be checked\n", path.c_str(),
+                    archivePath.c_str(), archiveFault(archive, expected).c_str());
         return false;
     }
 

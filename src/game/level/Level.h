@@ -191,6 +191,8 @@ public:
     // The archive the load opens and the digest it must have (32 lower-case hex digits); the
     // program's own "data/ai.zip" and its built-in digest by default.
     void setArchive(const std::string& path, const std::string& expectedDigest);
+    // The digest this build's data/ai.zip has, which a load holds the archive to by default.
+    static const char* builtInArchiveDigest();
     // The archive of the load in progress (empty outside a load), for the combat's load.
     const Blob& archive() const;
     // The preloads, before any level: every compiled particle system of

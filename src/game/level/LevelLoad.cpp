@@ -58,6 +58,8 @@ const Blob& Level::archive() const {
     return archive_ ? *archive_ : none;
 }
 
+const char* Level::builtInArchiveDigest() { return kLevelArchiveDigest; }
+
 void Level::setArchive(const std::string& path, const std::string& expectedDigest) {
     archivePath_ = path;
     archiveDigest_ = expectedDigest;
@@ -121,7 +123,7 @@ void Level::loadMOD() {
 
     // The archive, checked against the digest of the data it was shipped with.
     archive_ = std::make_unique<Blob>(archivePath_,
-                                      archiveDigest_.empty() ? kLevelArchiveDigest : archiveDigest_.c_str());
+                                      archiveDigest_.empty() ? builtInArchiveDigest() : archiveDigest_.c_str());
     if (archive_->status() != Blob::Status::Loaded) {
         // An archive that failed its check reads as empty: no script, no end, a rail that
         // never stops. The level must not run.

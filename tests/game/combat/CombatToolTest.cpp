@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/files/Blob.h"
 #include "engine/files/BlobWriter.h"
 #include "engine/files/TempFolder.h"
 #include "engine/files/WorkingFolder.h"
@@ -82,6 +84,8 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
         bool archived;  // the run folder holds the archive
         int status;
         std::vector<std::string> lines;
+        // The digest the game holds the archive to; null: the packed archive's own.
+        const char* gameDigest = nullptr;
     } cases[] = {
         {"good list", "grunt\nMUTED grunt\n", true, 0, {"type grunt hp 10 points 100\ntype grunt hp 10 points 100 muted\n"}},
         {"type without a file", "grunt\nghost\n", true, 0,
@@ -103,6 +107,11 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
           "data/assets/shootr.3DN: the type loads without it, with no hit zones, and its enemies cannot be hit"}},
         {"no level archive", "grunt\n", false, 1,
          {"_usedEnemis:0: the level archive data/ai.zip is missing: the game loads no level without it"}},
+        // An archive packed by hand, or by another build, is one the game refuses whole.
+        {"another build's archive", "grunt\n", true, 1,
+         {"_usedEnemis:0: the level archive data/ai.zip is not the archive this build's game takes (its digest is ",
+          ", the game's 0123456789abcdef0123456789abcdef; the build packs it anew): the game loads no level from it"},
+         "0123456789abcdef0123456789abcdef"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,6 +122,10 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
             const std::vector<uint8_t> bytes = writer.build();
             run.write("data/ai.zip", {bytes.begin(), bytes.end()});
             run.write("data/assets/Shooter.3DN", "model");
+            const Blob packed("ai.zip", bytes, nullptr);
+            ASSERT_EQ(::setenv("TOLM_LEVEL_ARCHIVE_DIGEST_FOR_TESTS",
+                               c.gameDigest != nullptr ? c.gameDigest : packed.digest().c_str(), 1),
+                      0);
         }
         run.write("data/levels/level05/_usedEnemis", c.list);
         WorkingFolder inRun(run.path());
@@ -125,6 +138,7 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
             EXPECT_FALSE(has(check.out, "\"hunted\" names the bonus")) << check.out;
             EXPECT_FALSE(has(check.out, "\"shooter\" names the model")) << check.out;
         }
+        ::unsetenv("TOLM_LEVEL_ARCHIVE_DIGEST_FOR_TESTS");
     }
 }
 
