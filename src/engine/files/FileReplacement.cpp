@@ -36,6 +36,19 @@ bool writeAll(int handle, const std::string& bytes) {
     return true;
 }
 
+// Syncs the folder that holds the path; false, with errno telling why, when it cannot.
+bool syncFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) return false;
+    const bool synced = ::fsync(handle) == 0;
+    const int cause = errno;
+    ::close(handle);
+    errno = cause;
+    return synced;
+}
+
 // False with errno telling why, after logging the failure.
 bool saveFailed(const std::string& path, int cause) {
     logError(engineLog, "Could not save %s\n", path.c_str());
@@ -175,6 +188,12 @@ bool FileReplacement::commit() {
         cause = errno;
     }
     committed_ = ok;
+    // The rename is an entry of the folder: until the folder reaches the disk a power cut can
+    // bring the old file back, so the folder is synced before the file counts as written.
+    if (ok && !syncFolderOf(target_)) {
+        ok = false;
+        cause = errno;
+    }
     errno = cause;
     return ok;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Whole files replaced so that a crash, a kill or a failing disk leaves the old content or the
 // new one, never a mix or an empty file: the new content goes to a temporary file beside the
-// old one (".<name>." and six letters or digits), is synced, and is then renamed over it.
+// old one (".<name>." and six letters or digits), is synced, is then renamed over it,
+// and the folder holding both is synced, so that the rename itself outlasts a power cut.
 #include <string>
 
 namespace Tolm {
@@ -31,8 +32,9 @@ public:
     const std::string& writePath() const { return writePath_; }
     // The temporary file, open for writing at its start; -1 in place or when not opened.
     int handle() const { return handle_; }
-    // Syncs the content and puts it in place of the old file; false, with errno telling why
-    // and the old file kept, when either fails. Once only.
+    // Syncs the content, puts it in place of the old file and syncs the folder; false, with
+    // errno telling why, when any fails (the old file kept unless only the folder's sync
+    // failed, when the new one is in place but may not outlast a power cut). Once only.
     [[nodiscard]] bool commit();
 
 private:

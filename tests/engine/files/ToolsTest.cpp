@@ -410,6 +410,35 @@ TEST(ToolOutput, AFailedSyncFailsTheRunAndKeepsTheOldOutput) {
     }
 }
 
+// Once a run has ended its output is on the disk for good: the content is synced before it is
+// renamed into place, and the folder after, since the rename lives in the folder and a power
+// cut before the folder reaches the disk can bring the old file back.
+TEST(ToolOutput, TheOutputAndItsFolderAreSyncedAroundTheRename) {
+    namespace fs = std::filesystem;
+    TempFolder dir;
+    writeToolInputs(dir);
+    const std::string log = dir.file("sync.log");
+    const std::string logged = "LD_PRELOAD=" + std::string(TOLM_SYNC_LOG_LIBRARY) + " TOLM_SYNC_LOG=" + log;
+    for (const OutputCase& c : outputCases(dir)) {
+        SCOPED_TRACE(c.tool + " " + c.arguments + " -> " + c.target);
+        const std::string target = fs::canonical(dir.path()).string() + "/" + c.target;
+        fs::remove(log);
+        const ToolRun run = runTool(c.tool, withTarget(c, target), dir, logged);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string lines = dir.read("sync.log");
+        const size_t rename = lines.find(" " + target + "\n");
+        ASSERT_NE(rename, std::string::npos) << "no rename onto the output in:\n" << lines;
+        const size_t lineStart = lines.rfind('\n', rename) == std::string::npos ? 0 : lines.rfind('\n', rename) + 1;
+        ASSERT_EQ(lines.compare(lineStart, 7, "rename "), 0) << lines;
+        const std::string temporary = lines.substr(lineStart + 7, rename - lineStart - 7);
+        EXPECT_NE(lines.rfind("sync file " + temporary + "\n", lineStart), std::string::npos)
+            << "the content was not synced before the rename:\n" << lines;
+        EXPECT_NE(lines.find("sync folder " + fs::path(target).parent_path().string() + "\n", rename),
+                  std::string::npos)
+            << "the folder was not synced after the rename:\n" << lines;
+    }
+}
+
 // A run killed before its output was in place (Ctrl+C, a kill, a crash) leaves its temporary
 // file beside the output; the next run of a tool onto that output removes it, so such files
 // neither pile up nor end up packed into an archive of the folder.
