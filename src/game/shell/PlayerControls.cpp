@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/shell/Fonts.h"
 #include "game/shell/GuiState.h"
 #include "game/shell/PointerFreeze.h"
-#include "game/shell/Fonts.h"
 #include "game/shell/PointerPicture.h"
 #include "game/shell/ShellGame.h"
 #include "game/shell/TuningIds.h"
