@@ -86,12 +86,12 @@ CombatCheck checkCombatFile(CombatFileKind kind, const std::string& fileName, co
     if (kind == CombatFileKind::None || name.empty()) return result;
     // A reader that names its file by the path it reads is given the path as given, so that its
     // warnings name the file as the fatal error does (two enemy folders may each hold a run.ai).
-    // Enemy types and model event scripts are read as "data/" and the entry, weapons and
-    // projectiles are found by folder, and archive entry names are lower case.
+    // Enemy types are read as "data/" and their entry, weapons and projectiles are found by
+    // folder, and archive entry names are lower case.
     std::string entry = fileName;
     std::string weaponName = Blob::normalise(name);
     if (endsWith(weaponName, ".gun")) weaponName.resize(weaponName.size() - 4);
-    if (kind == CombatFileKind::EnemyType || kind == CombatFileKind::ModelEvents) entry = name;
+    if (kind == CombatFileKind::EnemyType) entry = name;
     if (kind == CombatFileKind::Weapon) entry = "assets/guns/" + weaponName + ".gun";
     if (kind == CombatFileKind::Projectile) entry = "assets/projectiles/" + Blob::normalise(name);
     BlobWriter writer;
@@ -137,7 +137,7 @@ CombatCheck checkCombatFile(CombatFileKind kind, const std::string& fileName, co
         }
         case CombatFileKind::ModelEvents: {
             std::vector<EventFrame> frames;
-            readModelEvents(archive, "data/" + name, frames, assets, false);
+            readModelEvents(archive, "data/" + fileName, frames, assets, false);
             for (const EventFrame& frame : frames)
                 line("event " + std::to_string(frame.time) + " variants " + std::to_string(frame.variants.size()));
             break;

@@ -34,7 +34,7 @@ struct CombatCheck {
 };
 
 // Reads the bytes as a file of that kind inside an archive of its own, under the path as given
-// where the reader names its file by it (AI scripts, frame files, construct lists, collision
-// materials, weapon lists), so that their log lines name it as the error does; models, images
+// where the reader names its file by it (AI scripts, model event scripts, frame files, construct
+// lists, collision materials, weapon lists), so that their log lines name it as the error does; models, images
 // and sounds are not loaded.
 CombatCheck checkCombatFile(CombatFileKind kind, const std::string& fileName, const std::vector<uint8_t>& bytes);

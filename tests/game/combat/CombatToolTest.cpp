@@ -51,6 +51,7 @@ TEST(CombatTool, WarningsNameTheFileAsGiven) {
         {"runner/run.ai", "A(STA)[]\nIDLE|1->WALK\n", ":2: no repeat range [a,b] after the target"},
         {"runner/frames.txt", "#\"IDLE\", 0.00.00, 0.01.00\n#\"WALK\", soon\n", ":2: clip \"WALK\" has no start and end time"},
         {"tanks/tank.cpl", "turret,hull\nstd=aim\n", ": AI list \"std\" names 1 scripts for 2 parts"},
+        {"runner/grunt.ss", "1.0[INIT_INDEP,1\n", ":1: INIT_INDEP without its (arguments)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
