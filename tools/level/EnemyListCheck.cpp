@@ -18,6 +18,8 @@
 #include "game/combat/CombatLoad.h"
 #include "game/level/Bonus.h"
 #include "game/level/Level.h"
+#include "nullrender/NullRender.h"
+#include "scene/object/Object.h"
 
 namespace LevelTool {
 
@@ -92,11 +94,18 @@ std::string modelName(const std::string& request) {
 }
 
 // The game asks for models relative to its run folder, which holds "data/levels/<level>/"; it
-// refuses a path that leaves the data folders and opens the rest ignoring case.
-bool modelFound(const std::string& request, const std::string& runPath) {
-    if (!Tolm::acceptDataPath(request)) return false;
+// refuses a path that leaves the data folders, opens the rest ignoring case and reads it as its
+// loader does (flags 5: the query geometry the hit zones take, the materials prepared).
+enum class ModelFault { None, NotFound, Unreadable };
+
+ModelFault modelFault(const std::string& request, const std::string& runPath) {
+    if (!Tolm::acceptDataPath(request)) return ModelFault::NotFound;
     const std::unique_ptr<Tolm::IFile> file(Tolm::FileSystem::instance().open(runPath, Tolm::kFileRead));
-    return file != nullptr;
+    if (file == nullptr) return ModelFault::NotFound;
+    Tolm::Object model;
+    return model.load(file.get(), Tolm::Object::kKeepQueryGeometry | Tolm::Object::kPrepareMaterials, nullptr)
+               ? ModelFault::None
+               : ModelFault::Unreadable;
 }
 
 }  // namespace
@@ -123,6 +132,8 @@ bool checkEnemyList(const std::string& path) {
 
     CombatLists lists;
     ModelRequests assets(lists);
+    // The models are read as the game reads them, with a renderer that keeps nothing.
+    Tolm_render::NullRender render;
     std::fflush(stdout);
     const std::optional<EnemyListFailure> failure = readEnemyTypes(names, archive, assets, lists);
     // The type reader's own progress lines end without a line feed.
@@ -149,10 +160,12 @@ bool checkEnemyList(const std::string& path) {
                                archivePath + " defines: a kill of it shows no bonus and scores none for it");
         if (model != assets.paths.end()) {
             const std::string modelPath = (runFolder / model->second).lexically_normal().string();
-            if (!modelFound(model->second, modelPath))
+            const ModelFault fault = modelFault(model->second, modelPath);
+            if (fault != ModelFault::None)
                 problems.push_back(path + ":" + std::to_string(i + 1) + ": enemy type \"" + entry->typeName +
-                                   "\" names the model \"" + modelName(model->second) +
-                                   "\", which the game does not find at " + modelPath +
+                                   "\" names the model \"" + modelName(model->second) + "\", which the game " +
+                                   (fault == ModelFault::NotFound ? "does not find" : "cannot read") + " at " +
+                                   modelPath +
                                    ": the type loads without it, with no hit zones, and its enemies cannot be hit");
         }
     }

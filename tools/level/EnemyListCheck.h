@@ -13,7 +13,8 @@ std::string levelArchiveOf(const std::string& listPath);
 // type file the archive lacks is a problem (the game reads an empty type for it), as is a type's
 // bonus that no bonus definition of the archive gives (a kill of it shows none and scores none),
 // and a type's model the game would not find under data/assets/ of the run folder that holds
-// data/levels/ (the type loads without it: its enemies have no hit zones and cannot be hit).
+// data/levels/, or cannot read (the type loads without it: its enemies have no hit zones and
+// cannot be hit).
 // False when the archive cannot be used (missing, unreadable, or another than the one this
 // build's game holds it to by its digest), or when a type's file or AI scripts hold a fatal data
 // error: its entry's line, the type's file and line in the archive and the game's message are

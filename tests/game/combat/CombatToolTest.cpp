@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -78,6 +80,7 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
         {"assets/bonuses/bonus_HEAD.txt", "Points: 50\n"},
         {"assets/enemies/shooter.enm", "HP: 4\nModel: shooter.3dn\n"},
         {"assets/enemies/misspelt.enm", "HP: 4\nModel: shootr.3DN\n"},
+        {"assets/enemies/garbled.enm", "HP: 4\nModel: garbled.3DN\n"},
     };
     const struct {
         const char* what;
@@ -106,6 +109,9 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
         {"type model the game does not find", "shooter\nmisspelt\n", true, 0,
          {"_usedEnemis:2: enemy type \"misspelt\" names the model \"shootr.3DN\", which the game does not find at "
           "data/assets/shootr.3DN: the type loads without it, with no hit zones, and its enemies cannot be hit"}},
+        {"type model the game cannot read", "shooter\ngarbled\n", true, 0,
+         {"_usedEnemis:2: enemy type \"garbled\" names the model \"garbled.3DN\", which the game cannot read at "
+          "data/assets/garbled.3DN: the type loads without it, with no hit zones, and its enemies cannot be hit"}},
         {"no level archive", "grunt\n", false, 1,
          {"_usedEnemis:0: the level archive data/ai.zip is missing: the game loads no level without it"}},
         // An archive packed by hand, or by another build, is one the game refuses whole.
@@ -122,7 +128,12 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
             for (const auto& [name, text] : archive) ASSERT_TRUE(writer.add(name, {text.begin(), text.end()}));
             const std::vector<uint8_t> bytes = writer.build();
             run.write("data/ai.zip", {bytes.begin(), bytes.end()});
-            run.write("data/assets/Shooter.3DN", "model");
+            // A model the sample's grunt is built from, and one cut short.
+            std::ifstream model(std::string(TOLM_RUN_DIR) + "/data/assets/grunt.3DN", std::ios::binary);
+            const std::string modelBytes{std::istreambuf_iterator<char>(model), {}};
+            ASSERT_FALSE(modelBytes.empty());
+            run.write("data/assets/Shooter.3DN", modelBytes);
+            run.write("data/assets/garbled.3DN", modelBytes.substr(0, modelBytes.size() / 2));
             const Blob packed("ai.zip", bytes, nullptr);
             ASSERT_EQ(::setenv("TOLM_LEVEL_ARCHIVE_DIGEST_FOR_TESTS",
                                c.gameDigest != nullptr ? c.gameDigest : packed.digest().c_str(), 1),
