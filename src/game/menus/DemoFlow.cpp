@@ -12,6 +12,7 @@
 #include "game/menus/PopupModul.h"
 #include "game/menus/SecretCodeModul.h"
 #include "game/shell/Campaigns.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/ScreenResults.h"
 
 namespace {
@@ -67,6 +68,9 @@ void runDemoFlow() {
                 // A level that did not load cannot be played; the briefing stays the way on.
                 Tolm::logError(Tolm::engineLog, "The demo level could not be loaded: %s\n",
                                level != nullptr ? level->loadErrorMessage().c_str() : "no level");
+                PopupModulInstance::instance()->showOneButton(Tolm::localisation.text(u"LEVEL_LOAD_FAILED"),
+                                                              Tolm::localisation.text(u"Ok"), briefing, true, false,
+                                                              false, true);
                 state = kDebrief;
                 continue;
             }

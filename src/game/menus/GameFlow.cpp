@@ -330,6 +330,8 @@ void menuManagerModul::runPlay() {
     screens.showLoading(kLoadModeAfterGame, afterGame);
     enter();
     if (loadFailed) {
+        // The player asked for the mission: say that it did not come, over the menus again.
+        screens.popup(false)->showOneButton(text(u"LEVEL_LOAD_FAILED"), text(u"Ok"), this, true, false, false, true);
         state = kStateMissionsList;
         return;
     }

@@ -219,7 +219,8 @@ TEST_F(DemoFlow, HighScoresOverPlayAndAConfirmedQuitOverBoth) {
 TEST_F(DemoFlow, ALevelThatFailedToLoadIsNotPlayed) {
     loadFails = true;
     levelResults = {kResultVictory};
-    script.click(briefing(), u"BTN_START");
+    // The player is told, and the briefing comes back.
+    script.click(briefing(), u"BTN_START").click(PopupModulInstance::instance()->layout, u"BTN_CENTER");
     quit();
     runDemoFlow();
     EXPECT_TRUE(script.done());
