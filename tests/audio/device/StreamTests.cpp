@@ -25,6 +25,7 @@
 #include "audio/StreamQueue.h"
 #include "audio/VoiceDestructor.h"
 #include "audio/VoicePool.h"
+#include "engine/core/Eventually.h"
 #include "engine/core/Log.h"
 #include "engine/files/FileSystem.h"
 
@@ -316,15 +317,19 @@ private:
         static Gate g;
         return g;
     }
+    // Each side's wait takes milliseconds; one that ends at its bound lets the other side on, so
+    // that the test can report it.
     static void started() {
         std::unique_lock lock(gate().mutex);
-        gate().changed.wait(lock, [] { return gate().read; });
+        EXPECT_TRUE(gate().changed.wait_for(lock, Tolm::Test::kHangBound, [] { return gate().read; }))
+            << "the stream's thread did not read while its start was held";
     }
     static void firstRead() {
         std::unique_lock lock(gate().mutex);
         gate().read = true;
         gate().changed.notify_all();
-        gate().changed.wait(lock, [] { return gate().startReturned; });
+        EXPECT_TRUE(gate().changed.wait_for(lock, Tolm::Test::kHangBound, [] { return gate().startReturned; }))
+            << "the stream's start did not return while its thread was held";
     }
 };
 

@@ -8,6 +8,8 @@
 #include "engine/core/Condition.h"
 #include "engine/core/Mutex.h"
 
+#include "HangGuard.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -56,6 +58,7 @@ struct Waiters {
         return woken;
     }
     ~Waiters() {
+        Tolm::Test::HangGuard guard("the waiters' wake-up");
         for (auto& thread : threads) thread.join();
     }
 };
@@ -105,6 +108,8 @@ TEST(Condition, HandOverLoopLosesNothing) {
     int slot = 0;  // 0 empty, otherwise the item
     long sum = 0;
     constexpr int kItems = 2000;
+    // A lost hand-over leaves both sides waiting.
+    Tolm::Test::HangGuard guard("the hand-over of every item");
     std::thread consumer([&] {
         Tolm::MutexLock lock(mutex);
         for (int received = 0; received < kItems; ++received) {

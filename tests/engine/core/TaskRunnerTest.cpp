@@ -10,6 +10,7 @@
 #include "engine/core/TaskRunner.h"
 
 #include "Eventually.h"
+#include "HangGuard.h"
 
 namespace {
 
@@ -88,8 +89,11 @@ TEST(TaskRunner, StopDuringATaskLetsItFinishAndDropsTheRest) {
     ASSERT_TRUE(eventually([&] { return runner.queuedTasks() == 4; }));
     EXPECT_FALSE(idleReturned.load());
     gate = true;
-    stopper.join();
-    waiter.join();  // a dropped tail must not leave a waiter hanging
+    {
+        Tolm::Test::HangGuard guard("the stop and the wait for its dropped tasks");
+        stopper.join();
+        waiter.join();  // a dropped tail must not leave a waiter hanging
+    }
     EXPECT_TRUE(idleReturned.load());
     EXPECT_EQ(journal.ran, std::vector<int>{1});
     EXPECT_EQ(runner.queuedTasks(), 0u);

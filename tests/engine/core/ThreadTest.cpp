@@ -21,6 +21,8 @@ namespace {
 using namespace std::chrono_literals;
 
 using Tolm::Test::eventually;
+using Tolm::Test::kHangBound;
+using Tolm::Test::within;
 
 class RecordingThread : public Tolm::Thread {
 public:
@@ -134,8 +136,10 @@ std::atomic<bool>* hookAwaits = nullptr;
 std::atomic<int> hookCalls{0};
 void waitForTheThreadsEnd() {
     ++hookCalls;
-    // The new thread gets to run its body, and end, while its starter is held here.
-    EXPECT_TRUE(eventually([] { return hookAwaits->load(); }));
+    // The new thread gets to run its body, and end, while its starter is held here: it takes
+    // milliseconds, and a thread that cannot run before start() returns never ends meanwhile.
+    EXPECT_TRUE(within(kHangBound, [] { return hookAwaits->load(); }))
+        << "the thread did not run while its starter was held in the hook";
 }
 }  // namespace
 
@@ -153,6 +157,8 @@ TEST(Thread, TheCreatedHookHoldsTheStarterWhileTheThreadRuns) {
     EXPECT_TRUE((new SelfDeletingThread(destroyed))->start(true));
     EXPECT_EQ(hookCalls, 1);
     EXPECT_TRUE(destroyed);
+    // A thread that could not run in the hook ends only now, and still sets `destroyed`.
+    within(kHangBound, [&] { return destroyed.load(); });
     Tolm::setThreadCreatedHook(nullptr, nullptr);
     hookAwaits = nullptr;
 }
