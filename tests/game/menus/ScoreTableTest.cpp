@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PythonScript.h"
+#include "engine/core/HangGuard.h"
 #include "engine/files/KilledSave.h"
 #include "engine/files/TempFolder.h"
 #include "engine/strings/WideNarrow.h"
@@ -181,6 +182,26 @@ TEST_F(ScoreTableFile, APipeInTheTablesPlaceIsNotWrittenInto) {
     EXPECT_FALSE(saved) << "a save into a pipe said it wrote";
     EXPECT_LT(pouredBytes, 1) << "the table was written into the pipe";
     EXPECT_NE(printed.find("Could not open " + path), std::string::npos) << printed;
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
+}
+
+// A pipe in the player's copy's place is a table that cannot be read: nothing writes into it,
+// so a read that opened it would wait for good. The defaults come at once, and no save
+// replaces it.
+TEST_F(ScoreTableFile, APipeInTheTablesPlaceIsReadAsUnreadableWithoutWaiting) {
+    dir.write("data/hs_save", lines(fullFile()));
+    dir.write("saved/.keep", "");
+    const std::string path = dir.file("saved/hs_save");
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    ScoreTable table = withSavedCopy();
+    bool saved = true;
+    {
+        Tolm::Test::HangGuard guard("a score table read of a pipe nobody writes");
+        table.loadScores();
+        saved = table.saveScores();
+    }
+    EXPECT_EQ(name(table, 0), "Ace  ") << "not the defaults";
+    EXPECT_FALSE(saved) << "the defaults were saved over the player's copy";
     EXPECT_TRUE(std::filesystem::is_fifo(path));
 }
 

@@ -1,9 +1,11 @@
 // The local leaderboard file: entries by name, rows by score.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "ProfileFixture.h"
+#include "engine/core/HangGuard.h"
 #include "engine/files/KilledSave.h"
 #include "engine/strings/NumberText.h"
 #include "engine/strings/WideNarrow.h"
@@ -136,6 +138,28 @@ TEST_F(Leaderboard, AFileThatCannotBeReadIsNeverRewritten) {
     setProfileFileFaults({});
     EXPECT_TRUE(updateLocalLeaderboard(100));
     EXPECT_EQ(bytesOf(path), "\xEF\xBB\xBF" "Alpha,300,1\nBeta,200,0\nGamma,100,0\nZed,100,0");
+}
+
+// A pipe at the file's path is a leaderboard that cannot be read: nothing writes into it, so a
+// read that opened it would wait for good. It is refused at once, and never replaced.
+TEST_F(Leaderboard, APipeAtItsPathIsRefusedWithoutWaiting) {
+    std::string folder;
+    ASSERT_TRUE(savedFolder(folder));
+    const std::string path = folder + "/leaderboards.bin";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    GameState::instance()->mainPlayer().profile.name = u"Zed";
+    bool updated = true;
+    std::vector<LeaderboardEntry> rows;
+    int position = 0;
+    int read = -1;
+    {
+        Tolm::Test::HangGuard guard("a leaderboard read of a pipe nobody writes");
+        updated = updateLocalLeaderboard(100);
+        read = readLeaderboard(rows, position);
+    }
+    EXPECT_FALSE(updated) << "the pipe was taken for an empty leaderboard";
+    EXPECT_EQ(read, 0);
+    EXPECT_TRUE(std::filesystem::is_fifo(path)) << "the pipe was replaced by a leaderboard of one name";
 }
 
 TEST_F(Leaderboard, AFileLargerThanAnyTheGameWritesIsNeverRewritten) {

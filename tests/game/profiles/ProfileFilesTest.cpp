@@ -17,6 +17,7 @@
 #include "ProfileFixture.h"
 #include "TestDataFolder.h"
 #include "app/StopSignal.h"
+#include "engine/core/HangGuard.h"
 #include "engine/files/LineFiles.h"
 #include "engine/strings/NumberText.h"
 #include "engine/strings/WideNarrow.h"
@@ -438,15 +439,23 @@ TEST_F(ProfileFiles, APipeWhereASaveFileBelongsTakesNoSave) {
     EXPECT_LT(deletedBytes, 1) << "the delete wrote into the pipe";
     EXPECT_NE(printed.find("Could not open " + ach), std::string::npos) << printed;
 
-    // Nobody reads it now: a save or a delete that opened it would wait for a reader for good.
-    ASSERT_EQ(createProfile(u"Pia"), 0);
+    // Nobody writes or reads it now: a read that opened it would wait for a writer for good, a
+    // save or a delete that opened it for a reader.
+    {
+        Tolm::Test::HangGuard guard("a profile read past a pipe nobody writes");
+        ASSERT_EQ(createProfile(u"Pia"), 0);
+    }
     EXPECT_TRUE(std::filesystem::is_fifo(ach + ".bak")) << "the pipe was set aside as a file that cannot be read";
     signIn(player, 0);
     clearSavedSlots();
     ASSERT_TRUE(pipeInPlace());
     testing::internal::CaptureStdout();
-    player.profile.save();
-    const bool deletedAgain = deleteProfile(0);
+    bool deletedAgain = false;
+    {
+        Tolm::Test::HangGuard guard("a save and a delete into a pipe nobody reads");
+        player.profile.save();
+        deletedAgain = deleteProfile(0);
+    }
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(deletedAgain);
     EXPECT_FALSE(consumeSavedSlot(0));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ShellFiles.h"
+#include "engine/core/HangGuard.h"
 #include "frame/Engine.h"
 #include "render/RenderView.h"
 #include "game/shell/RunMode.h"
@@ -141,7 +142,10 @@ TEST(StartupSettings, ASavedCopyThatIsNoSettingsFileIsPassedOver) {
         here.folder.write("data/resolution.txt", "1024\n768\nFULL_SCREEN\n");
         here.folder.write(here.savedFile("other.txt"), "");
         c.make(here.folder.file(here.savedFile("resolution.txt")));
-        Tolm::loadStartupSettings();
+        {
+            Tolm::Test::HangGuard guard(std::string("the start-up settings' read past a ") + c.label);
+            Tolm::loadStartupSettings();
+        }
         EXPECT_EQ(Tolm::startupSettings.width, 1024);
         EXPECT_EQ(Tolm::startupSettings.height, 768);
         EXPECT_EQ(Tolm::engine.flags, 0x10Au);
