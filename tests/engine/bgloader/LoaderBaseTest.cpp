@@ -14,6 +14,7 @@
 
 #include "engine/bgloader/ZQ_BGLoader_base.h"
 #include "engine/core/Eventually.h"
+#include "engine/core/HangGuard.h"
 #include "engine/core/Thread.h"
 
 namespace {
@@ -325,6 +326,7 @@ TEST(LoaderStop, DestroyingTheLoaderFinishesTheRunningLoadAndDropsTheQueue) {
             journal.setOpen(true);
         });
         // The destroyer waits for the running load; the queued one never starts.
+        Tolm::Test::HangGuard guard("the stop's wait for the running load");
         loader.stop();
         opener.join();
         EXPECT_TRUE(journal.seen("end running"));
@@ -341,7 +343,10 @@ TEST(LoaderStop, LoadNowAfterTheStopRunsADroppedOrLaterTaskOnTheCallingThread) {
     ZQ_BGLoader_base loader;
     ASSERT_TRUE(eventually([&] { return loader.sleeping(); }));
     ZQ_BGLoader_base::Resource* dropped = loader.request("dropped", ZQ_BGLauncher::makeKey(8, 0), FakeFactory(journal));
-    loader.stop();
+    {
+        Tolm::Test::HangGuard guard("the stop of a sleeping worker");
+        loader.stop();
+    }
     ASSERT_EQ(dropped->state(), ZQ_BGLauncher::kIdle);
     ZQ_BGLoader_base::Resource* later = loader.request("later", ZQ_BGLauncher::makeKey(8, 0), FakeFactory(journal));
 
@@ -370,7 +375,10 @@ TEST(LoaderStop, AWaitForATaskThatNoWorkerWillTakeReturnsThatItDidNotRun) {
     ZQ_BGLoader_base::Resource* dropped = loader.request("dropped", ZQ_BGLauncher::makeKey(8, 0), FakeFactory(journal));
     std::future<bool> droppedWait = waitInBackground(dropped);
     EXPECT_EQ(droppedWait.wait_for(50ms), std::future_status::timeout);
-    loader.stop();
+    {
+        Tolm::Test::HangGuard guard("the stop of a sleeping worker");
+        loader.stop();
+    }
     ZQ_BGLoader_base::Resource* later = loader.request("later", ZQ_BGLauncher::makeKey(8, 0), FakeFactory(journal));
     std::future<bool> laterWait = waitInBackground(later);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GpuFixture.h"
+#include "engine/core/HangGuard.h"
 
 namespace Tolm::Gpu::Test {
 
@@ -105,10 +106,14 @@ TEST_F(ThreadTest, TwoThreadsTakeTurnsOnOneLockableObject) {
             buffer->unlock();
         }
     };
-    std::thread first(fill, uint8_t(0x11));
-    std::thread second(fill, uint8_t(0x22));
-    first.join();
-    second.join();
+    {
+        // A lock that is never given back leaves the other thread trying for good.
+        Tolm::Test::HangGuard guard("two threads' turns on one texture and one buffer");
+        std::thread first(fill, uint8_t(0x11));
+        std::thread second(fill, uint8_t(0x22));
+        first.join();
+        second.join();
+    }
     EXPECT_FALSE(overlapped) << "two threads held one lock";
     device_->runPendingWork();
     texture->release();

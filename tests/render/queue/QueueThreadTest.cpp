@@ -7,6 +7,7 @@
 
 #include "RenderFixture.h"
 #include "engine/core/Condition.h"
+#include "engine/core/HangGuard.h"
 #include "engine/core/Mutex.h"
 #include "render/queue/RenderQueue.h"
 
@@ -49,6 +50,8 @@ TEST_F(QueueThreadTest, MainThreadFillsOneQueueWhileTheDeviceThreadCyclesTheOthe
     int finished = -1;  // the last frame whose queue the device thread reset and locked again
 
     device_->releaseThread();
+    // A hand-over lost either way leaves both threads waiting.
+    Tolm::Test::HangGuard guard("the hand-over of every frame's queue");
     std::thread deviceThread([&] {
         device_->acquireThread();
         for (int frame = 0; frame < kFrames; ++frame) {
