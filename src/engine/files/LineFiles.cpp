@@ -131,8 +131,12 @@ bool writeLines(const std::string& path, std::vector<WString> lines, bool append
     bool opened = false;
     const bool ok = replaceFileContent(path, bytes, &opened);
     if (!opened) {
+        // The first output to stdout may set errno (its checks of what stdout is), and the
+        // caller tells the player why the save failed from it.
+        const int cause = errno;
         std::printf("Could not open %s\n", path.c_str());
         std::fflush(stdout);
+        errno = cause;
     }
     return ok;
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "game/level/Level.h"
 #include "game/menus/DemoScreens.h"
+#include "game/menus/FailedSaveBox.h"
 #include "game/menus/HallOfFameModul.h"
 #include "game/menus/LoadingModul.h"
 #include "game/menus/MenuManager.h"
@@ -61,6 +62,8 @@ void runDemoFlow() {
     Tolm::WString state = kDebrief;
     while (state != kResultBack) {
         if (state == kDebrief) {
+            // Over the briefing, before it takes input again: never in the level.
+            tellOfFailedSave(*PopupModulInstance::instance(), briefing);
             state = briefing->run(nullptr, true, false);
         } else if (state == kResultPlay) {
             Level::Level* level = menuScreens().level(false);

@@ -11,6 +11,7 @@
 #include "engine/files/MatchPattern.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/level/Level.h"
+#include "game/menus/FailedSaveBox.h"
 #include "game/menus/LoadingModes.h"
 #include "game/menus/MenuManager.h"
 #include "game/menus/MenuScreens.h"
@@ -113,6 +114,9 @@ void menuManagerModul::update() {
     MenuScreens& screens = menuScreens();
     while (!state.empty()) {
         Tolm::pumpMessages();
+        // Between two screens, over the menus: a save that failed in a level (an achievement)
+        // is told once the level is over, one that failed on a screen once it is left.
+        tellOfFailedSave(*screens.popup(false), this);
         if (state == kStateMainScreen) runMainScreen();
         if (state == kStateOptions) {
             fetchLoaded(screens.options);

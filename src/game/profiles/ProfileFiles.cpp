@@ -80,6 +80,7 @@ bool writeTextFile(const std::string& path, const std::vector<Tolm::WString>& li
     if (noFile || (faults.unwritable && faults.unwritable(path))) {
         std::printf("Could not open %s\n", path.c_str());
         std::fflush(stdout);
+        errno = noFile ? EINVAL : faults.writeError;
         return false;
     }
     return Tolm::writeLines(path, lines, false);

@@ -1,6 +1,7 @@
 #pragma once
 // Where the profiles and the leaderboard are kept, and how their text files are read and
 // written. Every path is made of the saved-games folder and "/"-joined names.
+#include <cerrno>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -24,15 +25,17 @@ constexpr size_t kMostTextFileBytes = size_t{1} << 20;
 // kMostTextFileBytes, or is not a regular file, is Unreadable and adds nothing. Temporary files
 // a killed save of it left are removed first (Tolm::removeLeftoverTemporaries).
 FileRead readTextFile(const std::string& path, std::vector<Tolm::WString>& lines);
-// Replaces the file with the lines through Tolm::writeLines; false when nothing was written.
-// A pipe, device or socket at the path is left alone: false, "Could not open" printed as for
-// any file that cannot be written, and the reason logged.
+// Replaces the file with the lines through Tolm::writeLines; false, with errno telling why,
+// when nothing was written. A pipe, device or socket at the path is left alone: false (EINVAL),
+// "Could not open" printed as for any file that cannot be written, and the reason logged.
 bool writeTextFile(const std::string& path, const std::vector<Tolm::WString>& lines);
 
 // Test seam: a path the first predicate accepts is there but cannot be read; one the second
-// accepts cannot be written ("Could not open" is printed as for a real failure).
+// accepts cannot be written ("Could not open" is printed as for a real failure), failing with
+// writeError as errno (by default as on a full disk).
 struct ProfileFileFaults {
     std::function<bool(const std::string&)> unreadable;
     std::function<bool(const std::string&)> unwritable;
+    int writeError = ENOSPC;
 };
 void setProfileFileFaults(ProfileFileFaults faults);

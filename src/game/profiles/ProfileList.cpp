@@ -13,6 +13,7 @@
 #include "engine/files/MatchPattern.h"
 #include "engine/files/PathLookup.h"
 #include "game/profiles/AchievementTable.h"
+#include "game/profiles/FailedSaves.h"
 #include "game/profiles/ProfileFiles.h"
 #include "game/profiles/ProfileText.h"
 
@@ -204,6 +205,7 @@ int loadAchievementFlags(int slot, std::vector<bool>& flags) {
 bool saveProfile(int slot, const std::vector<Tolm::WString>& lines) {
     if (!validSlot(slot)) return false;
     if (!profileSlots().writeProfileFile(slot, lines)) {
+        noteFailedSave(errno);
         Tolm::logError(Tolm::engineLog, "Could not save profile %d\n", slot);
         return false;
     }
@@ -215,6 +217,7 @@ bool saveAchievementFlags(int slot, const std::vector<bool>& flags, int) {
     std::string path;
     if (!slotPath(slot, achievementFileName(slot), path)) return false;
     if (writeTextFile(path, achievementFlagLines(flags))) return true;
+    noteFailedSave(errno);
     Tolm::logError(Tolm::engineLog, "Could not save the achievements of profile %d\n", slot);
     return false;
 }

@@ -3,7 +3,9 @@
 // defeat screen's tries. Screens are driven by scripted clicks on the real run loop.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,10 +26,12 @@
 #include "game/gui/guiLabel.h"
 #include "game/level/Level.h"
 #include "game/menus/DemoScreens.h"
+#include "game/menus/FailedSaveBox.h"
 #include "game/menus/HallOfFameModul.h"
 #include "game/menus/MenuScreens.h"
 #include "game/menus/SecretCodeModul.h"
 #include "game/profiles/ProfileFiles.h"
+#include "game/profiles/ProfileList.h"
 #include "game/shell/Campaigns.h"
 #include "game/shell/PushedInput.h"
 #include "game/shell/ScreenResults.h"
@@ -50,8 +54,11 @@ public:
         if (!levelResults.empty()) levelResults.erase(levelResults.begin());
         journal.push_back("level " + Tolm::narrow(result));
         if (result == kResultVictory) GameState::instance()->players[0].mission.score = 4800;
+        if (duringRun) duringRun();
         return result;
     }
+    // What happens to the players while the level runs.
+    static inline std::function<void()> duringRun;
 };
 
 std::unique_ptr<DemoLevel> level;
@@ -89,6 +96,8 @@ protected:
         script.install();
     }
     void TearDown() override {
+        DemoLevel::duringRun = nullptr;
+        setProfileFileFaults({});
         DemoTest::releaseDemoScreens();
         menuScreens() = saved_;
         level.reset();
@@ -225,6 +234,45 @@ TEST_F(DemoFlow, ALevelThatFailedToLoadIsNotPlayed) {
     runDemoFlow();
     EXPECT_TRUE(script.done());
     EXPECT_EQ(levelResults.size(), 1u) << "the level never ran";
+}
+
+// A signed-in player whose saves fail in the level (its achievements) hears of it over the
+// briefing when it comes back, once: the next play's failed save brings no second box, and the
+// quit question comes straight after it.
+TEST_F(DemoFlow, AFailedSaveIsToldOnceOverTheBriefingAfterTheLevel) {
+    resetProfileList();
+    ASSERT_EQ(createProfile(u"Dee"), 0);
+    PlayerProfile& profile = GameState::instance()->players[0].profile;
+    profile.assignSlot(0);
+    ASSERT_TRUE(profile.load());
+    // The first sign-in's save would bring the save icon, whose pictures the demo has not loaded.
+    clearSavedSlots();
+    const std::string prof = home_->savedFile("profiles/00.prof");
+    const auto bytes = [&] {
+        std::ifstream in(prof, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes();
+    setProfileFileFaults({{}, [](const std::string&) { return true; }, EROFS});
+    DemoLevel::duringRun = [] { GameState::instance()->players[0].profile.save(); };
+    levelResults = {kResultEnd, kResultEnd};
+    Tolm::WString told;
+    const LayoutGUI& box = PopupModulInstance::instance()->layout;
+    script.click(briefing(), u"BTN_START")
+        .then([] { return Modul::current() == PopupModulInstance::instance(); },
+              [&] { told = dynamic_cast<guiLabel*>(box.element(u"LABEL_Info1"))->text(); })
+        .click(box, u"BTN_CENTER")
+        .then([] { return Modul::current() == MissionDebrifModul::instance(); }, [] {})
+        .click(briefing(), u"BTN_START");
+    quit();
+    testing::internal::CaptureStdout();
+    runDemoFlow();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(script.done()) << "stopped at step " << script.position();
+    EXPECT_TRUE(levelResults.empty()) << "both plays ran";
+    EXPECT_EQ(Tolm::narrow(told), Tolm::narrow(failedSaveMessage(EROFS)));
+    EXPECT_EQ(bytes(), before);
+    resetProfileList();
 }
 
 TEST_F(DemoFlow, DefeatScreenTriesCountDownAndStopAtZero) {

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cerrno>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <limits>
 #include <map>
@@ -24,11 +27,13 @@
 #include "game/level/Level.h"
 #include "game/menus/Briefing.h"
 #include "game/menus/Credits.h"
+#include "game/menus/FailedSaveBox.h"
 #include "game/menus/MissionSummary.h"
 #include "game/menus/StoryScreen.h"
 #include "game/menus/LevelFades.h"
 #include "game/menus/MenuScreens.h"
 #include "game/profiles/AchievementTable.h"
+#include "game/profiles/ProfileFiles.h"
 #include "game/profiles/ProfileList.h"
 #include "game/shell/PushedInput.h"
 #include "game/shell/Campaigns.h"
@@ -709,6 +714,68 @@ TEST_F(GameFlow, AFailedLevelLoadReturnsToTheMissionsListWithNothingBooked) {
     EXPECT_EQ(std::find(popup, got.end(), "missionsList") - popup, 1) << "the list came back first";
     EXPECT_EQ(selection, 4);
     EXPECT_EQ(record(0, 4).completed, 0);
+}
+
+// Every save fails from the level on: the achievement earned in it, the victory booked after
+// it, the next mission's. The player is told once, over the menus after the level, before the
+// summary; the files saved before stay as they were.
+TEST_F(GameFlow, AFailedSaveIsToldOnceOverTheMenusAfterTheLevel) {
+    DataHome home;
+    resetProfileList();
+    const int slot = createProfile(u"Sam");
+    ASSERT_GE(slot, 0);
+    PlayerProfile& profile = GameState::instance()->players[0].profile;
+    profile.assignSlot(slot);
+    ASSERT_TRUE(profile.load());
+    profile.save();
+    const std::vector<std::string> files = {home.savedFile("profiles/00.prof"), home.savedFile("profiles/00.ach")};
+    const auto bytes = [&] {
+        std::vector<std::string> all;
+        for (const std::string& file : files) {
+            std::ifstream in(file, std::ios::binary);
+            all.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return all;
+    };
+    const std::vector<std::string> before = bytes();
+    setProfileFileFaults({{}, [](const std::string&) { return true; }, ENOSPC});
+    TestLevel::duringRun = [] {
+        GameState::instance()->awardAchievement(u"Achievement QTE", 0);
+        journal.push_back("awarded");
+    };
+    scripts = {{"mainMenu", {"PLAY"}}, {"missionsList", {"CONTINUE"}}, {"briefing", {"START", "START"}},
+               {"level", {"VICTORY", "VICTORY"}}, {"summary", {"PLAY"}}, {"popup", {"CENTER"}}};
+    selection = 4;
+    testing::internal::CaptureStdout();
+    runFlow();
+    testing::internal::GetCapturedStdout();
+    setProfileFileFaults({});
+    const std::vector<std::string> got = path();
+    ASSERT_EQ(std::count(got.begin(), got.end(), "awarded"), 2) << "both missions played";
+    const std::string told = "popup1 " + Tolm::narrow(failedSaveMessage(ENOSPC));
+    const auto isTold = [&](const std::string& line) { return line.rfind(told, 0) == 0; };
+    EXPECT_EQ(std::count_if(got.begin(), got.end(), isTold), 1) << "not told once";
+    const auto popup = std::find_if(got.begin(), got.end(), isTold);
+    ASSERT_NE(popup, got.end()) << "no word of the failed saves";
+    EXPECT_LT(std::find(got.begin(), got.end(), "awarded"), popup) << "told before the level was over";
+    EXPECT_LT(popup, std::find(got.begin(), got.end(), "summary")) << "the summary came first";
+    EXPECT_EQ(bytes(), before);
+    resetProfileList();
+}
+
+// The box's text for each kind of cause, from the sample texts: what the player can do about
+// it, or the system's own words.
+TEST_F(GameFlow, TheFailedSaveBoxSaysWhy) {
+    const std::string full = "Your progress is not being saved: the disk is full. What was saved before is kept.";
+    const std::string readOnly = "Your progress is not being saved: the saved-games folder cannot be written (it is "
+                                 "read-only, or you have no permission). What was saved before is kept.";
+    const struct {
+        int cause;
+        std::string text;
+    } rows[] = {{ENOSPC, full},   {EDQUOT, full},   {EFBIG, full}, {EROFS, readOnly},
+                {EACCES, readOnly}, {EPERM, readOnly},
+                {EIO, "Your progress is not being saved: Input/output error. What was saved before is kept."}};
+    for (const auto& row : rows) EXPECT_EQ(Tolm::narrow(failedSaveMessage(row.cause)), row.text) << row.cause;
 }
 
 TEST_F(GameFlow, UnloadsDeletionsAndTheAfterGameListAroundALevel) {

@@ -21,6 +21,7 @@
 #include "game/menus/MenuManager.h"
 #include "game/menus/PopupModul.h"
 #include "game/menus/profile/SignInModul.h"
+#include "game/profiles/FailedSaves.h"
 #include "game/shell/Fonts.h"
 #include "game/shell/GuiState.h"
 #include "game/shell/Localisation.h"
@@ -135,6 +136,7 @@ protected:
         PlayerControls::instance(true);
         SoundManager::instance(true);
         resetGuiState();
+        resetFailedSaves();
         EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
     }
 

@@ -1,5 +1,6 @@
 #include "FlowPlayer.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -335,6 +336,9 @@ bool FlowPlayer::step(const FlowStep& step) {
                     : "missing");
         return true;
     }
+    case FlowAction::SavesFail:
+        setProfileFileFaults({nullptr, [](const std::string&) { return true; }, step.name == "full" ? ENOSPC : EROFS});
+        return true;
     case FlowAction::Count:
         countSession(step);
         return true;

@@ -160,6 +160,11 @@ struct Reader {
             if (words.size() != 1 || !savedFilePath(words[0]))
                 return why = "expected: keep FILE (a path in the saved-games folder)", false;
             step.name = words[0];
+        } else if (verb == "saves") {
+            step.action = FlowAction::SavesFail;
+            if (words.size() != 2 || words[0] != "fail" || (words[1] != "full" && words[1] != "read-only"))
+                return why = "expected: saves fail full|read-only", false;
+            step.name = words[1];
         } else if (verb == "picture") {
             step.action = FlowAction::Picture;
             if (words.empty() || words.size() > 2 || words[0].find_first_of("/\\") != std::string::npos ||

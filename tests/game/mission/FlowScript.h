@@ -28,6 +28,9 @@
 //   keep FILE                     the bytes of the saved-games folder's FILE (a relative path
 //                                 without "." or ".." parts, "profiles/02.prof") kept for later
 //   expect unchanged FILE         a check that FILE holds the bytes kept by its "keep"
+//   saves fail full|read-only     from here on every save file the game writes is refused, as
+//                                 on a full disk or in a read-only saved-games folder (the
+//                                 files stay as they are)
 //   count                         what the session holds (SessionCounts.h) taken and printed,
 //                                 with what came, went or changed its references since the
 //                                 last count
@@ -68,7 +71,7 @@
 
 namespace MissionRun {
 
-enum class FlowAction { Click, Type, Key, Continue, WaitScreen, WaitState, WaitShown, ExpectScreen, ExpectState, ExpectProfile, ExpectPlaced, ExpectHall, ExpectMission, ExpectLabel, Keep, ExpectUnchanged, Picture, Reset, Resize, Clock, Frames, Mission, Count, ExpectSteady };
+enum class FlowAction { Click, Type, Key, Continue, WaitScreen, WaitState, WaitShown, ExpectScreen, ExpectState, ExpectProfile, ExpectPlaced, ExpectHall, ExpectMission, ExpectLabel, Keep, ExpectUnchanged, SavesFail, Picture, Reset, Resize, Clock, Frames, Mission, Count, ExpectSteady };
 
 struct FlowStep {
     FlowAction action = FlowAction::Click;

@@ -41,7 +41,7 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
                                    "expect screen newMainMenuModul\nexpect profile completed.22 1\n"
                                    "expect placed 1\npicture hall\nexpect hall place 1\nexpect hall score 2600\n"
                                    "expect mission 1\nmission sub/play.txt through 7\nexpect label LABEL_TimeP1  0:59 s\n"
-                                   "keep profiles/02.prof\nexpect unchanged profiles/02.prof\n"
+                                   "keep profiles/02.prof\nexpect unchanged profiles/02.prof\nsaves fail read-only\n"
                                    "expect profile name Zoë Åström\nreset\nreset failing\nresize 400 240\ncount\nexpect steady\n"
                                    "clock stop\nclock stop 200\nclock run\nframes late\nframes prompt\n");
     FlowScript script;
@@ -70,6 +70,7 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
         "expect label LABEL_TimeP1  0:59 s|LABEL_TimeP1|0:59 s|0",
         "keep profiles/02.prof|profiles/02.prof||0",
         "expect unchanged profiles/02.prof|profiles/02.prof||0",
+        "saves fail read-only|read-only||0",
         "expect profile name Zoë Åström|name|Zoë Åström|0",
         "reset|||3000",
         "reset failing|failing||3000",
@@ -83,7 +84,7 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
         "frames prompt|prompt||0",
     };
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(script.steps[27].settleTicks, 200);
+    EXPECT_EQ(script.steps[28].settleTicks, 200);
     ASSERT_EQ(script.steps[8].mission.lines.size(), 2u);
     EXPECT_EQ(script.steps[8].mission.lines[1].name, "Space");
     ASSERT_EQ(script.steps[16].mission.lines.size(), 1u);
@@ -121,6 +122,8 @@ TEST_F(FlowScriptFiles, RefusesBadLinesNamingFileAndLine) {
         {"keep /etc/passwd", "expected: keep FILE (a path in the saved-games folder)"},
         {"keep profiles//02.prof", "expected: keep FILE (a path in the saved-games folder)"},
         {"keep profiles/./02.prof", "expected: keep FILE (a path in the saved-games folder)"},
+        {"saves fail", "expected: saves fail full|read-only"},
+        {"saves fail often", "expected: saves fail full|read-only"},
         {"picture ../hall", kBadPicture},
         {"picture hall soon", kBadPicture},
         {"picture hall 10 20", kBadPicture},

@@ -7,11 +7,15 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/menus/profile/Leaderboard.h"
+#include "game/profiles/FailedSaves.h"
 #include "game/profiles/OnlineServices.h"
 #include "game/profiles/ProfileFiles.h"
 #include "game/profiles/ProfileList.h"
@@ -42,10 +46,35 @@ private:
     sighandler_t oldSignal_ = SIG_DFL;
 };
 
+// While it lives, the folder is open to every user and the folders above it can be passed
+// through by every user (the test's own temporary folders are not), so that an unprivileged
+// process reaches and writes it; the old modes come back at the end.
+class OpenToOthers {
+public:
+    explicit OpenToOthers(const std::filesystem::path& folder) {
+        namespace fs = std::filesystem;
+        const fs::path temp = fs::temp_directory_path();
+        for (fs::path at = folder; !at.empty() && at != temp && at != at.root_path(); at = at.parent_path()) {
+            const fs::perms before = fs::status(at).permissions();
+            kept_.emplace_back(at, before);
+            fs::permissions(at, at == folder ? fs::perms::all : before | fs::perms::others_exec);
+        }
+    }
+    ~OpenToOthers() {
+        for (const auto& [at, before] : kept_) std::filesystem::permissions(at, before);
+    }
+    OpenToOthers(const OpenToOthers&) = delete;
+    OpenToOthers& operator=(const OpenToOthers&) = delete;
+
+private:
+    std::vector<std::pair<std::filesystem::path, std::filesystem::perms>> kept_;
+};
+
 class ProfileFixture : public StateTest::StateFixture {
 protected:
     void TearDown() override {
         setProfileFileFaults({});
+        resetFailedSaves();
         resetLeaderboard();
         resetOnlineServices();
         StateFixture::TearDown();

@@ -1,10 +1,12 @@
 #include "game/menus/profile/Leaderboard.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/core/Log.h"
 #include "engine/core/Mutex.h"
 #include "engine/strings/NumberText.h"
+#include "game/profiles/FailedSaves.h"
 #include "game/profiles/OnlineServices.h"
 #include "game/profiles/ProfileFiles.h"
 #include "game/state/GameState.h"
@@ -57,7 +59,10 @@ bool updateLocalLeaderboard(int score) {
     for (const auto& [name, value] : entries)
         lines.push_back(name + u"," + Tolm::toWString(value.first) + u"," + Tolm::toWString(value.second));
     std::string path;
-    return leaderboardPath(path) && writeTextFile(path, lines);
+    if (!leaderboardPath(path)) return false;
+    if (writeTextFile(path, lines)) return true;
+    noteFailedSave(errno);
+    return false;
 }
 
 int readLeaderboard(std::vector<LeaderboardEntry>& rows, int& position) {
