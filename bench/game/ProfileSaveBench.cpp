@@ -1,6 +1,7 @@
 // Saving a full profile (24 mission records, 34 achievement flags) against writing the same
-// bytes of both files by hand with open, write, fsync and rename. Both write into a folder
-// under the build tree, which stands in for the saved-games folder.
+// bytes of both files by hand with open, write, fsync, rename and the folder's fsync, as a
+// careful program does. Both write into a folder under the build tree, which stands in for the
+// saved-games folder.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -50,7 +51,8 @@ struct ProfileBench {
     }
 };
 
-void writeByHand(const std::string& path, const std::string& bytes) {
+void writeByHand(const std::string& folder, const std::string& name, const std::string& bytes) {
+    const std::string path = folder + "/" + name;
     const std::string temporary = path + ".tmp";
     const int handle = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (handle < 0) return;
@@ -58,6 +60,11 @@ void writeByHand(const std::string& path, const std::string& bytes) {
     benchmark::DoNotOptimize(::fsync(handle));
     ::close(handle);
     benchmark::DoNotOptimize(::rename(temporary.c_str(), path.c_str()));
+    // The rename lives in the folder, which reaches the disk only once synced.
+    const int folderHandle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (folderHandle < 0) return;
+    benchmark::DoNotOptimize(::fsync(folderHandle));
+    ::close(folderHandle);
 }
 
 void BM_ProfileSave(benchmark::State& state) {
@@ -75,8 +82,8 @@ void BM_ProfileSaveReference(benchmark::State& state) {
     const std::string profileBytes = bench.bytesOf("00.prof");
     const std::string achievementBytes = bench.bytesOf("00.ach");
     for (auto _ : state) {
-        writeByHand(bench.folder + "/00.prof", profileBytes);
-        writeByHand(bench.folder + "/00.ach", achievementBytes);
+        writeByHand(bench.folder, "00.prof", profileBytes);
+        writeByHand(bench.folder, "00.ach", achievementBytes);
     }
 }
 BENCHMARK(BM_ProfileSaveReference)->Unit(benchmark::kMicrosecond);

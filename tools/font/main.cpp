@@ -50,9 +50,10 @@ bool apartFromFace(const std::string& ttf, const std::string& out) {
     return false;
 }
 
-// Writes a font's picture and description so that a failed run changes neither: both are
-// complete on disk, and neither path is a folder, before either replaces its old file. A new
-// picture beside an old description would put the glyphs at the wrong places.
+// Writes a font's picture and description so that a failed run changes neither (or both, when
+// only a folder's sync failed after a rename): both are complete on disk, and neither path is a
+// folder, before either replaces its old file. A new picture beside an old description would
+// put the glyphs at the wrong places.
 bool writeFontFiles(const std::string& out, std::string_view picture, std::string_view description) {
     const std::pair<std::string, std::string_view> files[] = {{out + ".png", picture}, {out + ".data", description}};
     std::vector<std::unique_ptr<Tolm::FileReplacement>> targets;
@@ -71,13 +72,21 @@ bool writeFontFiles(const std::string& out, std::string_view picture, std::strin
             return false;
         }
     }
+    // A file in place whose folder could not be synced after it is followed by the other, so
+    // that the pair on disk is one run's, before the run fails.
+    bool synced = true;
     for (size_t i = 0; i < targets.size(); ++i) {
-        if (!targets[i]->commit()) {
-            std::fprintf(stderr, "tolm-font: cannot write %s (%s)\n", files[i].first.c_str(), std::strerror(errno));
+        if (targets[i]->commit()) continue;
+        const char* const path = files[i].first.c_str();
+        if (!targets[i]->placed()) {
+            std::fprintf(stderr, "tolm-font: cannot write %s (%s)\n", path, std::strerror(errno));
             return false;
         }
+        std::fprintf(stderr, "tolm-font: %s is in place, but its folder could not be synced (%s)\n", path,
+                     std::strerror(errno));
+        synced = false;
     }
-    return true;
+    return synced;
 }
 
 bool parseNumber(const std::string& text, long low, long high, long& value) {

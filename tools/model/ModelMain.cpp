@@ -156,11 +156,18 @@ int convert(const std::string& in, const std::string& out, bool compressed) {
     return 0;
 }
 
-// False with a message naming the path and the reason.
-bool writeWhole(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+// False with a message naming the path and the reason; *placed tells whether the new file is
+// in place all the same (only its folder could not be synced after it).
+bool writeWhole(const std::string& path, const std::vector<std::uint8_t>& bytes, bool* placed = nullptr) {
     Tolm::removeLeftoverTemporaries(path);
-    if (Tolm::replaceFileContent(path, std::string(bytes.begin(), bytes.end()))) return true;
-    fail(path + ": writing failed (" + std::strerror(errno) + ")");
+    bool inPlace = false;
+    const bool written = Tolm::replaceFileContent(path, std::string(bytes.begin(), bytes.end()), nullptr, &inPlace);
+    if (placed != nullptr) *placed = inPlace;
+    if (written) return true;
+    if (inPlace)
+        fail(path + ": in place, but its folder could not be synced (" + std::strerror(errno) + ")");
+    else
+        fail(path + ": writing failed (" + std::strerror(errno) + ")");
     return false;
 }
 
@@ -179,11 +186,16 @@ int build(const std::string& source, const std::string& out) {
             return fail(target + ": would overwrite the source");
     }
     // The model last: it is what a build waits for, so a failed run must not leave a new one
-    // beside missing or stale materials.
-    if (!scene.materials.empty() &&
-        !writeWhole(out + "mat", Tolm::SimpleScene_Internal::writeMaterialFile(scene.materials)))
-        return 1;
-    return writeWhole(out, Loader::Writer3DN::toBytes(scene.model)) ? 0 : 1;
+    // beside missing or stale materials. Materials in place whose folder could not be synced
+    // after them are followed by the model, so that the pair on disk is one run's, before the
+    // run fails.
+    bool materialsPlaced = true;
+    const bool materialsWritten =
+        scene.materials.empty() ||
+        writeWhole(out + "mat", Tolm::SimpleScene_Internal::writeMaterialFile(scene.materials), &materialsPlaced);
+    if (!materialsPlaced) return 1;
+    const bool modelWritten = writeWhole(out, Loader::Writer3DN::toBytes(scene.model));
+    return materialsWritten && modelWritten ? 0 : 1;
 }
 
 }  // namespace

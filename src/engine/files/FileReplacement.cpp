@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <set>
@@ -36,15 +37,32 @@ bool writeAll(int handle, const std::string& bytes) {
     return true;
 }
 
-// Syncs the folder that holds the path; false, with errno telling why, when it cannot.
+int (*folderSyncFault)(const std::string&) = nullptr;
+
+// Some file systems (certain network, FUSE and cloud-backed mounts) keep no folder of their own
+// to sync and answer a folder's fsync so: a rename there is as lasting as they make it.
+bool syncsNoFolders(int cause) { return cause == EINVAL || cause == ENOTSUP || cause == EOPNOTSUPP; }
+
+std::atomic<bool> toldOfUnsyncedFolders{false};
+
+// Syncs the folder that holds the path; false, with errno telling why, when it cannot. A file
+// system that does not sync folders is no failure; the log says once that it is met.
 bool syncFolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0) return false;
-    const bool synced = ::fsync(handle) == 0;
+    const int fault = folderSyncFault != nullptr ? folderSyncFault(folder) : 0;
+    if (fault != 0) errno = fault;
+    const bool synced = fault == 0 && ::fsync(handle) == 0;
     const int cause = errno;
     ::close(handle);
+    if (!synced && syncsNoFolders(cause)) {
+        if (!toldOfUnsyncedFolders.exchange(true))
+            logWarning(engineLog, "The file system of %s does not sync folders: saves may not outlast a power cut\n",
+                       folder.c_str());
+        return true;
+    }
     errno = cause;
     return synced;
 }
@@ -108,6 +126,11 @@ bool isTemporaryOf(const std::string& entry, const std::string& name) {
 
 void setBeforeReplaceHook(void (*hook)(const std::string& temporary)) { beforeReplace = hook; }
 
+void setFolderSyncFault(int (*fault)(const std::string& folder)) {
+    folderSyncFault = fault;
+    toldOfUnsyncedFolders = false;
+}
+
 bool isDeviceOrPipe(const std::string& path) {
     struct stat info;
     return ::stat(resolvePath(path).c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
@@ -159,7 +182,7 @@ FileReplacement::~FileReplacement() {
     if (inPlace_ || writePath_.empty()) return;
     const int cause = errno;
     if (handle_ >= 0) ::close(handle_);
-    if (!committed_) ::unlink(writePath_.c_str());
+    if (!placed_) ::unlink(writePath_.c_str());
     {
         MutexLock done(live().mutex);
         live().paths.erase(writePath_);
@@ -168,7 +191,10 @@ FileReplacement::~FileReplacement() {
 }
 
 bool FileReplacement::commit() {
-    if (inPlace_) return true;
+    if (inPlace_) {
+        placed_ = true;
+        return true;
+    }
     if (handle_ < 0) {
         errno = EBADF;
         return false;
@@ -187,7 +213,7 @@ bool FileReplacement::commit() {
         ok = false;
         cause = errno;
     }
-    committed_ = ok;
+    placed_ = ok;
     // The rename is an entry of the folder: until the folder reaches the disk a power cut can
     // bring the old file back, so the folder is synced before the file counts as written.
     if (ok && !syncFolderOf(target_)) {
@@ -198,12 +224,19 @@ bool FileReplacement::commit() {
     return ok;
 }
 
-bool replaceFileContent(const std::string& path, const std::string& bytes, bool* opened) {
-    if (isDeviceOrPipe(path)) return writeInPlace(resolvePath(path), bytes, opened, path);
+bool replaceFileContent(const std::string& path, const std::string& bytes, bool* opened, bool* placed) {
+    if (isDeviceOrPipe(path)) {
+        const bool written = writeInPlace(resolvePath(path), bytes, opened, path);
+        if (placed != nullptr) *placed = written;
+        return written;
+    }
     FileReplacement target(path);
     if (opened != nullptr) *opened = target.opened();
+    if (placed != nullptr) *placed = false;
     if (!target.opened()) return false;
-    return (writeAll(target.handle(), bytes) && target.commit()) || saveFailed(path, errno);
+    const bool written = writeAll(target.handle(), bytes) && target.commit();
+    if (placed != nullptr) *placed = target.placed();
+    return written || saveFailed(path, errno);
 }
 
 }  // namespace Tolm

@@ -107,7 +107,8 @@ void readBlobLinesTraced(std::vector<std::string>& lines, const std::string& nam
     std::fflush(stdout);
 }
 
-bool writeLines(const std::string& path, std::vector<WString> lines, bool append) {
+bool writeLines(const std::string& path, std::vector<WString> lines, bool append, bool* placed) {
+    if (placed != nullptr) *placed = false;
     std::string bytes;
     if (append) {
         const std::string real = resolvePath(path);
@@ -129,7 +130,7 @@ bool writeLines(const std::string& path, std::vector<WString> lines, bool append
         appendUtf8(bytes, lines[i]);
     }
     bool opened = false;
-    const bool ok = replaceFileContent(path, bytes, &opened);
+    const bool ok = replaceFileContent(path, bytes, &opened, placed);
     if (!opened) {
         // The first output to stdout may set errno (its checks of what stdout is), and the
         // caller tells the player why the save failed from it.

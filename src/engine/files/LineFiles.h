@@ -31,9 +31,11 @@ void readBlobLinesTraced(std::vector<std::string>& lines, const std::string& nam
 // line feeds, with no line feed after the last. A new file starts with the mark EF BB BF;
 // appending adds no mark, and puts a line feed first when the file's last line lacks one.
 // The old file is replaced only once the new content is complete on disk (a temporary file
-// beside it is renamed over it). Returns false, leaving the old file as it was and errno
-// telling why, when that fails; when the file cannot be created at all "Could not open <path>"
-// is printed.
-[[nodiscard]] bool writeLines(const std::string& path, std::vector<WString> lines, bool append);
+// beside it is renamed over it). Returns false when that fails, errno telling why, leaving the
+// old file as it was unless *placed says that the new one is in place (only the folder's sync
+// after the rename failed); when the file cannot be created at all "Could not open <path>" is
+// printed.
+[[nodiscard]] bool writeLines(const std::string& path, std::vector<WString> lines, bool append,
+                              bool* placed = nullptr);
 
 }  // namespace Tolm

@@ -71,7 +71,8 @@ FileRead readTextFile(const std::string& path, std::vector<Tolm::WString>& lines
     return FileRead::Read;
 }
 
-bool writeTextFile(const std::string& path, const std::vector<Tolm::WString>& lines) {
+bool writeTextFile(const std::string& path, const std::vector<Tolm::WString>& lines, bool* placed) {
+    if (placed != nullptr) *placed = false;
     // A pipe or a device at the file's name would take the lines in place of a file, and a
     // pipe that nobody reads would hold the game for good: it is no save file, and the
     // readers refuse it too.
@@ -83,7 +84,7 @@ bool writeTextFile(const std::string& path, const std::vector<Tolm::WString>& li
         errno = noFile ? EINVAL : faults.writeError;
         return false;
     }
-    return Tolm::writeLines(path, lines, false);
+    return Tolm::writeLines(path, lines, false, placed);
 }
 
 void setProfileFileFaults(ProfileFileFaults newFaults) { faults = std::move(newFaults); }

@@ -26,9 +26,10 @@ constexpr size_t kMostTextFileBytes = size_t{1} << 20;
 // a killed save of it left are removed first (Tolm::removeLeftoverTemporaries).
 FileRead readTextFile(const std::string& path, std::vector<Tolm::WString>& lines);
 // Replaces the file with the lines through Tolm::writeLines; false, with errno telling why,
-// when nothing was written. A pipe, device or socket at the path is left alone: false (EINVAL),
+// when they were not written for good, *placed then telling whether they are in place all the
+// same (see writeLines). A pipe, device or socket at the path is left alone: false (EINVAL),
 // "Could not open" printed as for any file that cannot be written, and the reason logged.
-bool writeTextFile(const std::string& path, const std::vector<Tolm::WString>& lines);
+bool writeTextFile(const std::string& path, const std::vector<Tolm::WString>& lines, bool* placed = nullptr);
 
 // Test seam: a path the first predicate accepts is there but cannot be read; one the second
 // accepts cannot be written ("Could not open" is printed as for a real failure), failing with

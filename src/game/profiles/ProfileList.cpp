@@ -128,7 +128,10 @@ int ProfileList::addProfile(const Tolm::WString& name) {
     }
     if (slot == kSlots) return -1;
     slots[slot] = {true, name};
-    if (!writeProfileFile(slot, {})) {
+    // A file in place that may not outlast a power cut is the slot's all the same: freed again,
+    // the slot's next creation would set it aside as a profile left without a delete.
+    bool placed = false;
+    if (!writeProfileFile(slot, {}, &placed) && !placed) {
         slots[slot] = {};
         return -1;
     }
@@ -140,8 +143,9 @@ bool ProfileList::removeProfile(int slot) {
     if (!validSlot(slot)) return false;
     std::string path;
     // The profile file decides whether the slot is used: while it cannot be emptied the profile
-    // stays, and so do its achievements.
-    if (!slotPath(slot, profileFileName(slot), path) || !writeTextFile(path, {})) {
+    // stays, and so do its achievements. Emptied in place, it has left the slot.
+    bool placed = false;
+    if (!slotPath(slot, profileFileName(slot), path) || (!writeTextFile(path, {}, &placed) && !placed)) {
         Tolm::logError(Tolm::engineLog, "Could not delete profile %d\n", slot);
         return false;
     }
@@ -151,11 +155,12 @@ bool ProfileList::removeProfile(int slot) {
     return true;
 }
 
-bool ProfileList::writeProfileFile(int slot, std::vector<Tolm::WString> lines) const {
+bool ProfileList::writeProfileFile(int slot, std::vector<Tolm::WString> lines, bool* placed) const {
+    if (placed != nullptr) *placed = false;
     std::string path;
     if (!slotPath(slot, profileFileName(slot), path)) return false;
     lines.push_back(u"Name:" + slots[slot].name);
-    return writeTextFile(path, lines);
+    return writeTextFile(path, lines, placed);
 }
 
 ProfileList& profileSlots() {

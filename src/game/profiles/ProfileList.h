@@ -28,16 +28,20 @@ public:
     // Appends (slot, name) of every used slot in slot order.
     void usedProfiles(std::vector<std::pair<int, Tolm::WString>>& list) const;
     // Takes the lowest free slot and writes its profile file with the name line alone; -1 when
-    // all are used or the file cannot be written. Files a slot kept without a delete, and files
-    // that cannot be read, are kept as "NN.prof.bak" and "NN.ach.bak" ("NN.prof.bak2" and so on
-    // beside files kept earlier), and a clear achievement file is written in their place; a
-    // free slot whose files cannot be set aside (no name left, a failed rename) is passed over.
+    // all are used or the file cannot be written. A file in place whose folder could not be
+    // synced after it takes the slot: it is the slot's profile from then on. Files a slot kept
+    // without a delete, and files that cannot be read, are kept as "NN.prof.bak" and
+    // "NN.ach.bak" ("NN.prof.bak2" and so on beside files kept earlier), and a clear achievement
+    // file is written in their place; a free slot whose files cannot be set aside (no name
+    // left, a failed rename) is passed over.
     int addProfile(const Tolm::WString& name);
     // Frees the slot; both files are left holding no lines. False, with the slot and both files
-    // as they were, for a slot outside 0..8 or when the profile file cannot be emptied.
+    // as they were, for a slot outside 0..8 or when the profile file cannot be emptied (an
+    // emptied file in place whose folder could not be synced after it frees the slot).
     bool removeProfile(int slot);
-    // Writes the lines and "Name:" + the slot's name; false when nothing was written.
-    bool writeProfileFile(int slot, std::vector<Tolm::WString> lines) const;
+    // Writes the lines and "Name:" + the slot's name; false when they were not written for
+    // good, *placed then telling whether they are in place all the same (see writeTextFile).
+    bool writeProfileFile(int slot, std::vector<Tolm::WString> lines, bool* placed = nullptr) const;
 
     ProfileSlot slots[kSlots];
 };

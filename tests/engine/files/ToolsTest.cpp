@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -436,6 +437,65 @@ TEST(ToolOutput, TheOutputAndItsFolderAreSyncedAroundTheRename) {
         EXPECT_NE(lines.find("sync folder " + fs::path(target).parent_path().string() + "\n", rename),
                   std::string::npos)
             << "the folder was not synced after the rename:\n" << lines;
+    }
+}
+
+namespace {
+
+// How often the text holds the part.
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+}  // namespace
+
+// Some file systems cannot sync a folder and answer EINVAL, ENOTSUP or EOPNOTSUPP (certain
+// network, FUSE and cloud-backed mounts): there every output is written, and the run succeeds
+// with the log telling once that folders are not synced. Any other failure of the folder's sync
+// fails the run, but with its outputs in place: a tool that writes two files renames both first,
+// never leaving a new one beside an old one.
+TEST(ToolOutput, AFolderThatCannotBeSyncedStillTakesEveryOutput) {
+    TempFolder dir;
+    writeToolInputs(dir);
+    dir.write("lit.txt", "material crate mat_Common.fx /textures/crate.png\nlayer all\nbox crate 0 0 0 1 1 1 crate\n");
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    const struct {
+        std::string tool, arguments;
+        std::vector<std::string> outputs;
+    } runs[] = {
+        {"tolm-pack", "create " + dir.file("out.zip") + " " + dir.file("data"), {"out.zip"}},
+        {"tolm-font", "make " + font + " 12 " + dir.file("face"), {"face.png", "face.data"}},
+        {"tolm-model", "build " + dir.file("lit.txt") + " " + dir.file("lit.3dn"), {"lit.3dnmat", "lit.3dn"}},
+    };
+    const struct {
+        const char* name;
+        int error;
+        bool syncsNoFolders;
+    } answers[] = {
+        {"EINVAL", EINVAL, true}, {"ENOTSUP", ENOTSUP, true}, {"EOPNOTSUPP", EOPNOTSUPP, true}, {"EIO", EIO, false}};
+    const std::string told = "does not sync folders";
+    for (const auto& answer : answers) {
+        const std::string failing = "LD_PRELOAD=" + std::string(TOLM_FAILING_FOLDER_SYNC) +
+                                    " TOLM_FOLDER_SYNC_ERRNO=" + std::to_string(answer.error);
+        for (const auto& run : runs) {
+            SCOPED_TRACE(std::string(answer.name) + ": " + run.tool + " " + run.arguments);
+            for (const std::string& output : run.outputs) dir.write(output, "old output");
+            const std::vector<std::string> before = namesIn(dir.path());
+            const ToolRun ran = runTool(run.tool, run.arguments, dir, failing);
+            if (answer.syncsNoFolders) {
+                EXPECT_EQ(ran.status, 0) << ran.err;
+                EXPECT_EQ(countOf(ran.out, told), 1u) << "the log tells once, for all outputs:\n" << ran.out;
+            } else {
+                EXPECT_EQ(ran.status, 1) << "a folder that may have lost the rename counts as written";
+                EXPECT_NE(ran.err, "");
+                EXPECT_EQ(countOf(ran.out, told), 0u) << ran.out;
+            }
+            for (const std::string& output : run.outputs)
+                EXPECT_NE(dir.read(output), "old output") << output << " was not put in place";
+            EXPECT_EQ(namesIn(dir.path()), before) << "a temporary file left beside the outputs";
+        }
     }
 }
 

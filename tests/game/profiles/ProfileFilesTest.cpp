@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "TestDataFolder.h"
 #include "app/StopSignal.h"
 #include "engine/core/HangGuard.h"
+#include "engine/files/FileReplacement.h"
 #include "engine/files/LineFiles.h"
 #include "engine/strings/NumberText.h"
 #include "engine/strings/WideNarrow.h"
@@ -605,6 +608,96 @@ TEST_F(ProfileFiles, ADataHomeWithABackslashInItsNameKeepsEverySave) {
     EXPECT_EQ(reread.row(0).score, 77);
     EXPECT_TRUE(std::filesystem::exists(saved + "/profiles/00.ach"));
     EXPECT_FALSE(std::filesystem::exists(shell_.folder.path() + "/saves")) << "the name was taken apart";
+}
+
+int folderSyncError = 0;
+int failFolderSync(const std::string&) { return folderSyncError; }
+
+// Some file systems cannot sync a folder and answer EINVAL, ENOTSUP or EOPNOTSUPP (certain
+// network, FUSE and cloud-backed mounts): there every save is written, and the log tells once
+// that folders are not synced. Any other failure of the folder's sync fails a save, but the new
+// file is in place: a profile made or deleted so is made or deleted, and its slot follows the
+// file, or the next creation would set the made one aside as a profile left without a delete.
+TEST_F(ProfileFiles, SavesWhereTheFolderCannotBeSyncedAreInPlaceAndCountOnlyWhereItNeverIs) {
+    const struct {
+        const char* name;
+        int error;
+        bool syncsNoFolders;
+    } answers[] = {
+        {"EINVAL", EINVAL, true}, {"ENOTSUP", ENOTSUP, true}, {"EOPNOTSUPP", EOPNOTSUPP, true}, {"EIO", EIO, false}};
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        setenv("XDG_DATA_HOME", (shell_.folder.path() + "/" + answer.name).c_str(), 1);
+        resetProfileList();
+        resetLeaderboard();
+        std::string saved;
+        ASSERT_TRUE(savedFolder(saved));
+        PlayerInfo& player = GameState::instance()->mainPlayer();
+        ScoreTable table(saved + "/hs_save", "data/hs_save", [](const Tolm::WString&) { return u"Ace"; });
+        const struct {
+            const char* kind;
+            std::function<bool()> save;  // whether the save said it was written
+            std::function<bool()> inPlace;
+            bool writtenWhenInPlace;  // the file in place decides, whatever became of the folder
+        } saves[] = {
+            {"a profile made",
+             [] { return createProfile(u"Ann") == 0; },
+             [] { return bytesOf(profilePath("00.prof")) == kMark + "Name:Ann"; }, true},
+            {"another profile made",
+             [] { return createProfile(u"Bea") == 1; },
+             [] { return bytesOf(profilePath("01.prof")) == kMark + "Name:Bea"; }, true},
+            {"a profile saved",
+             [&] {
+                 player.profile.assignSlot(0);
+                 player.profile.load();
+                 clearSavedSlots();
+                 player.profile.options.musicVolume = 1;
+                 player.profile.save();
+                 return consumeSavedSlot(0);
+             },
+             [] {
+                 resetProfileList();
+                 PlayerInfo again;
+                 signIn(again, 0);
+                 return again.profile.options.musicVolume == 1 && again.profile.name == u"Ann";
+             },
+             false},
+            {"the leaderboard", [] { return updateLocalLeaderboard(321); },
+             [&] { return bytesOf(saved + "/leaderboards.bin").find("Ann,321,") != std::string::npos; }, false},
+            {"the score table",
+             [&] {
+                 table.resetScores();
+                 table.placeScore(654);
+                 return table.saveScores();
+             },
+             [&] { return bytesOf(saved + "/hs_save").find("\n654\n") != std::string::npos; }, false},
+            {"a profile deleted", [] { return deleteProfile(1); },
+             [] { return bytesOf(profilePath("01.prof")) == kMark && listed().size() == 1; }, true},
+        };
+        folderSyncError = answer.error;
+        Tolm::setFolderSyncFault(failFolderSync);
+        // The outcomes are checked once the log is read: a failure told while it is captured
+        // would go with it.
+        std::vector<std::pair<bool, bool>> outcomes;
+        testing::internal::CaptureStdout();
+        for (const auto& save : saves) {
+            const bool written = save.save();
+            outcomes.emplace_back(written, save.inPlace());
+        }
+        const std::string printed = testing::internal::GetCapturedStdout();
+        Tolm::setFolderSyncFault(nullptr);
+        for (size_t i = 0; i < outcomes.size(); ++i) {
+            SCOPED_TRACE(saves[i].kind);
+            EXPECT_EQ(outcomes[i].first, answer.syncsNoFolders || saves[i].writtenWhenInPlace);
+            EXPECT_TRUE(outcomes[i].second) << "the new file is not in place";
+        }
+        const std::string told = "does not sync folders";
+        size_t tellings = 0;
+        for (size_t at = printed.find(told); at != std::string::npos; at = printed.find(told, at + 1)) ++tellings;
+        EXPECT_EQ(tellings, answer.syncsNoFolders ? 1u : 0u) << printed;
+        EXPECT_EQ(folderNames(), (std::set<std::string>{"00.ach", "00.prof", "01.ach", "01.prof"}))
+            << "a profile set aside, or a temporary file left";
+    }
 }
 
 void killBeforeRename(const std::string&) { raise(SIGKILL); }
