@@ -36,6 +36,10 @@ struct XInputPad {
     bool connected = false;
     int slot = -1;
     Motors motors;
+    // Pressed since the last poll, by SDL's button number, and the triggers' furthest pull: a
+    // press let go before the poll still counts.
+    uint32_t pressed = 0;
+    int16_t triggerPeak[2] = {0, 0};
 };
 
 struct JoystickDevice {
@@ -46,6 +50,8 @@ struct JoystickDevice {
     Motors motors;
     Vec2 lastAxes[2];
     uint8_t lastButtons[22] = {};
+    // Buttons 0..17 and the d-pad's four directions pressed since the last poll.
+    uint8_t pressed[22] = {};
 };
 
 // Codes of buttons 0..17, then of the d-pad left, right, up and down.
@@ -230,16 +236,31 @@ float axis(SDL_GameController* controller, SDL_GameControllerAxis which, float s
     return static_cast<float>(SDL_GameControllerGetAxis(controller, which)) / scale;
 }
 
+// A trigger's value: its furthest pull since the last poll, when that went further than it is now.
+float trigger(const XInputPad& pad, SDL_GameControllerAxis which, int peak) {
+    return std::max(axis(pad.controller, which, 32767.0f), static_cast<float>(pad.triggerPeak[peak]) / 32767.0f);
+}
+
 void queuePadValues(const XInputPad& pad) {
     SDL_GameController* c = pad.controller;
-    for (const PadButton& b : kPadButtons)
-        queueFloat(pad.slot, b.code, SDL_GameControllerGetButton(c, b.button) ? 1.0f : 0.0f);
-    queueFloat(pad.slot, 18, axis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767.0f));
-    queueFloat(pad.slot, 19, axis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767.0f));
+    for (const PadButton& b : kPadButtons) {
+        const bool down = SDL_GameControllerGetButton(c, b.button) != 0 || (pad.pressed & (1u << b.button)) != 0;
+        queueFloat(pad.slot, b.code, down ? 1.0f : 0.0f);
+    }
+    queueFloat(pad.slot, 18, trigger(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0));
+    queueFloat(pad.slot, 19, trigger(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1));
     // SDL's stick y grows downward already, as the slots want it.
     queueVec2(pad.slot, 29, {axis(c, SDL_CONTROLLER_AXIS_LEFTX, 32768.0f), axis(c, SDL_CONTROLLER_AXIS_LEFTY, 32768.0f)});
     queueVec2(pad.slot, 30,
               {axis(c, SDL_CONTROLLER_AXIS_RIGHTX, 32768.0f), axis(c, SDL_CONTROLLER_AXIS_RIGHTY, 32768.0f)});
+}
+
+// The d-pad's left, right, up and down, as flags 18..21.
+void setHatFlags(uint8_t hat, uint8_t (&flags)[22]) {
+    flags[18] = (hat & SDL_HAT_LEFT) != 0;
+    flags[19] = (hat & SDL_HAT_RIGHT) != 0;
+    flags[20] = (hat & SDL_HAT_UP) != 0;
+    flags[21] = (hat & SDL_HAT_DOWN) != 0;
 }
 
 float joystickAxis(SDL_Joystick* joystick, int which, int count) {
@@ -252,13 +273,9 @@ void pollJoystick(JoystickDevice& device) {
     uint8_t flags[22] = {};
     const int buttons = std::min(SDL_JoystickNumButtons(joystick), 18);
     for (int b = 0; b < buttons; ++b) flags[b] = SDL_JoystickGetButton(joystick, b) ? 1 : 0;
-    if (SDL_JoystickNumHats(joystick) > 0) {
-        const uint8_t hat = SDL_JoystickGetHat(joystick, 0);
-        flags[18] = (hat & SDL_HAT_LEFT) != 0;
-        flags[19] = (hat & SDL_HAT_RIGHT) != 0;
-        flags[20] = (hat & SDL_HAT_UP) != 0;
-        flags[21] = (hat & SDL_HAT_DOWN) != 0;
-    }
+    if (SDL_JoystickNumHats(joystick) > 0) setHatFlags(SDL_JoystickGetHat(joystick, 0), flags);
+    for (int i = 0; i < 22; ++i) flags[i] |= device.pressed[i];
+    std::memset(device.pressed, 0, sizeof(device.pressed));
     const int axes = SDL_JoystickNumAxes(joystick);
     const Vec2 sticks[2] = {{joystickAxis(joystick, 0, axes), joystickAxis(joystick, 1, axes)},
                             {joystickAxis(joystick, 2, axes), joystickAxis(joystick, 3, axes)}};
@@ -306,6 +323,35 @@ void handleDeviceEvent(const SDL_Event& event) {
     if (event.type == SDL_JOYDEVICEADDED || event.type == SDL_JOYDEVICEREMOVED) attachWaitingDevices();
 }
 
+void notePress(const SDL_Event& event) {
+    MutexLock lock(deviceMutex);
+    if (event.type == SDL_CONTROLLERBUTTONDOWN || event.type == SDL_CONTROLLERAXISMOTION) {
+        const bool button = event.type == SDL_CONTROLLERBUTTONDOWN;
+        const SDL_JoystickID id = button ? event.cbutton.which : event.caxis.which;
+        for (XInputPad& pad : pads) {
+            if (pad.controller == nullptr || pad.id != id) continue;
+            if (button) {
+                if (event.cbutton.button < 32) pad.pressed |= 1u << event.cbutton.button;
+            } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ||
+                       event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+                int16_t& peak = pad.triggerPeak[event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT ? 0 : 1];
+                peak = std::max(peak, event.caxis.value);
+            }
+        }
+        return;
+    }
+    const SDL_JoystickID id = event.type == SDL_JOYBUTTONDOWN ? event.jbutton.which : event.jhat.which;
+    const auto it = joysticks.find(id);
+    if (it == joysticks.end()) return;
+    uint8_t (&pressed)[22] = it->second.pressed;
+    if (event.type == SDL_JOYBUTTONDOWN && event.jbutton.button < 18) pressed[event.jbutton.button] = 1;
+    if (event.type == SDL_JOYHATMOTION && event.jhat.hat == 0) {
+        uint8_t flags[22] = {};
+        setHatFlags(event.jhat.value, flags);
+        for (int i = 18; i < 22; ++i) pressed[i] |= flags[i];
+    }
+}
+
 void pollXInput() {
     MutexLock lock(deviceMutex);
     const uint64_t now = pollTime = inputClock();
@@ -326,11 +372,15 @@ void pollXInput() {
         sendPadRumble(pad, now);
         if (!pad.connected) {
             pad.slot = takeSlot(index);
-            if (pad.slot < 0) continue;
-            queueConnect(pad.slot, kDevicePad);
-            pad.connected = true;
+            if (pad.slot >= 0) {
+                queueConnect(pad.slot, kDevicePad);
+                pad.connected = true;
+            }
         }
-        queuePadValues(pad);
+        if (pad.connected) queuePadValues(pad);
+        // What came since the last poll is told once, or not at all to a pad without a slot.
+        pad.pressed = 0;
+        pad.triggerPeak[0] = pad.triggerPeak[1] = 0;
     }
     if (freed) attachWaitingDevices();
 }

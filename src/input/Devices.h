@@ -13,6 +13,9 @@ namespace Tolm {
 bool initDirectInput();
 // Device arrivals and departures, as the pump meets them.
 void handleDeviceEvent(const SDL_Event& event);
+// A button press, d-pad direction or trigger pull SDL reports between polls (its button-down,
+// hat and controller axis events): the next poll reports it even when it was let go before.
+void notePress(const SDL_Event& event);
 // Polls the pads, then the joysticks, queueing their values.
 void pollXInput();
 void pollJoysticks();

@@ -53,7 +53,9 @@ InputQueue& inputQueue();
 uint64_t inputClock();
 void setInputClockForTests(uint64_t (*clock)());
 
-// Applies the queued events whose time is not later than untilTime.
+// Applies the queued events whose time is not later than untilTime, in order, up to the first
+// one that would change a key or pointer button a second time: that one and those after it wait
+// for the next drain, so that a press let go within one pump is seen as one press.
 void drainInputEvents(uint64_t untilTime);
 
 // Turns a window message into input events (keys, characters, mouse) and handles activation.

@@ -19,6 +19,11 @@ void pumpInput(intptr_t (*windowProcedure)(const MessageRecord&)) {
             handleDeviceEvent(event);
             continue;
         }
+        if (event.type == SDL_CONTROLLERBUTTONDOWN || event.type == SDL_CONTROLLERAXISMOTION ||
+            event.type == SDL_JOYBUTTONDOWN || event.type == SDL_JOYHATMOTION) {
+            notePress(event);
+            continue;
+        }
         records.clear();
         translateSdlEvent(event, records);
         for (MessageRecord& record : records) {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -136,6 +137,22 @@ const float* matrixOf(const InputSlot* table, int slot, int code) {
     return table[slot].matrices[code - kFirstMatrix];
 }
 
+// Whether the event changes a key or pointer button again that an earlier event of this drain
+// already changed; otherwise it notes what the event changes.
+bool changesAgain(const InputEvent& event, bool (&keysChanged)[256], uint8_t (&buttonsChanged)[kPointers]) {
+    if (event.kind == kInputKey) {
+        const int key = event.key.key;
+        if (key < 0 || key >= 256 || (keys[key] != 0) == (event.key.down != 0)) return false;
+        if (keysChanged[key]) return true;
+        keysChanged[key] = true;
+    } else if (event.kind == kInputPointer && event.pointer.pointer < kPointers) {
+        const uint8_t changed = pointers[event.pointer.pointer].buttons ^ event.pointer.buttons;
+        if ((buttonsChanged[event.pointer.pointer] & changed) != 0) return true;
+        buttonsChanged[event.pointer.pointer] |= changed;
+    }
+    return false;
+}
+
 bool vec3Code(int code) { return (code >= kFirstVec3 && code < kFirstMatrix) || (code > kFirstMatrix + 1 && code <= kLastCode); }
 
 }  // namespace
@@ -199,9 +216,21 @@ void drainInputEvents(uint64_t untilTime) {
     std::memcpy(previousKeys, keys, sizeof(keys));
     std::memcpy(previousSlots, slots, sizeof(slots));
     static std::vector<InputEvent> taken;
-    taken.clear();
+    // What the last drain left for this one: from a key or button's second change on. A press let
+    // go before its pump shows as held for that pump, and its release comes with the next.
+    static std::vector<InputEvent> heldOver;
+    taken.swap(heldOver);
+    heldOver.clear();
     queue.takeUntil(untilTime, taken);
-    for (const InputEvent& event : taken) {
+    bool keysChanged[256] = {};
+    uint8_t buttonsChanged[kPointers] = {};
+    for (size_t i = 0; i < taken.size(); ++i) {
+        const InputEvent& event = taken[i];
+        // The rest waits, in its order, so that each key and button changes at most once a pump.
+        if (changesAgain(event, keysChanged, buttonsChanged)) {
+            heldOver.assign(taken.begin() + static_cast<std::ptrdiff_t>(i), taken.end());
+            break;
+        }
         switch (event.kind) {
         case kInputPointer: applyPointer(event); break;
         case kInputKey:

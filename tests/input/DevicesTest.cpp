@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <vector>
 
 #include "input/Devices.h"
@@ -287,6 +288,50 @@ TEST_F(InputDevices, JoystickButtonsHatAndAxesReachTheirCodes) {
     EXPECT_EQ(Tolm::inputVec2(0, 28), (Tolm::Vec2{-1.0f, 0.5f}));
     EXPECT_EQ(Tolm::inputVec2(0, 29), (Tolm::Vec2{0.25f, -0.5f}));
     EXPECT_EQ(Tolm::inputVec2(0, 30), (Tolm::Vec2{}));
+}
+
+// A press SDL saw begin and end between two polls (its state already up again when the pump
+// polls) is reported by that poll and let go by the next: one press, as a held one gives.
+TEST_F(InputDevices, APressLetGoBetweenTwoPollsIsReportedByThePollOnce) {
+    VirtualDevice& pad = attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+    VirtualDevice& stick = attach(SDL_JOYSTICK_TYPE_FLIGHT_STICK);
+    pump();
+    int padSlot = -1, stickSlot = -1;
+    for (int slot = 0; slot < Tolm::kInputSlots; ++slot) {
+        if (Tolm::inputDeviceType(slot) == Tolm::kDevicePad) padSlot = slot;
+        if (Tolm::inputDeviceType(slot) == Tolm::kDeviceJoystick) stickSlot = slot;
+    }
+    ASSERT_GE(padSlot, 0);
+    ASSERT_GE(stickSlot, 0);
+    struct Case {
+        const char* name;
+        int slot;
+        int code;
+        std::function<void(bool down)> press;
+    };
+    const Case cases[] = {
+        {"PadA", padSlot, 9,
+         [&](bool down) { SDL_JoystickSetVirtualButton(pad.handle, SDL_CONTROLLER_BUTTON_A, down); }},
+        {"PadDpadLeft", padSlot, 2,
+         [&](bool down) { SDL_JoystickSetVirtualButton(pad.handle, SDL_CONTROLLER_BUTTON_DPAD_LEFT, down); }},
+        {"PadRightTrigger", padSlot, 19,
+         [&](bool down) { SDL_JoystickSetVirtualAxis(pad.handle, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, down ? 32767 : 0); }},
+        {"StickButton", stickSlot, 6, [&](bool down) { SDL_JoystickSetVirtualButton(stick.handle, 0, down); }},
+        {"StickHatUp", stickSlot, 4,
+         [&](bool down) { SDL_JoystickSetVirtualHat(stick.handle, 0, down ? SDL_HAT_UP : SDL_HAT_CENTERED); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // SDL takes each change as it comes, between the game's polls.
+        c.press(true);
+        SDL_PumpEvents();
+        c.press(false);
+        SDL_PumpEvents();
+        pump();
+        EXPECT_EQ(pressedCodes(c.slot), bits({c.code})) << "the press is lost";
+        pump();
+        EXPECT_EQ(pressedCodes(c.slot), 0u);
+    }
 }
 
 TEST_F(InputDevices, PadRumbleRunsForItsTimeAndNegativeTimesForAnHour) {

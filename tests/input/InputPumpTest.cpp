@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "app/Program.h"
@@ -192,12 +193,52 @@ TEST_F(InputPump, KeysReachTheirStateWithArrowsRemapped) {
     EXPECT_EQ(Tolm::keyWasDown(0xFFFFFFFFu), 0);
 }
 
-TEST_F(InputPump, AKeyPressedAndReleasedInOnePumpReadsReleased) {
-    key(true, SDL_SCANCODE_SPACE);
-    key(false, SDL_SCANCODE_SPACE);
-    Tolm::pumpMessages();
+// A tap quicker than the pump (a 12 ms Enter, a click) is one press: held for the pump it came
+// in, let go at the next. What came after its release waits with it, in its order.
+TEST_F(InputPump, APressLetGoWithinOnePumpReadsHeldForThatPumpAndReleasedAtTheNext) {
+    struct Case {
+        const char* name;
+        std::function<void(bool down)> press;
+        std::function<bool()> held;
+    };
+    const Case cases[] = {
+        {"Enter", [](bool down) { key(down, SDL_SCANCODE_RETURN); },
+         [] { return Tolm::keyDown(0x0D) != 0 && Tolm::keyWasDown(0x0D) == 0; }},
+        {"LeftButton", [](bool down) { button(down, SDL_BUTTON_LEFT, 10, 10); },
+         [] { return Tolm::pointerButtons(0) == 1; }},
+        {"MiddleButton", [](bool down) { button(down, SDL_BUTTON_MIDDLE, 10, 10); },
+         [] { return Tolm::pointerButtons(0) == 4; }},
+    };
+    const auto typed = [] {
+        std::string characters;
+        for (int c = Tolm::nextTypedChar(); c != 0; c = Tolm::nextTypedChar()) characters += static_cast<char>(c);
+        return characters;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.press(true);
+        c.press(false);
+        text("x");
+        Tolm::pumpMessages();
+        EXPECT_TRUE(c.held()) << "the press is lost";
+        EXPECT_EQ(typed().find('x'), std::string::npos) << "typed after the release, taken before it";
+        Tolm::pumpMessages();
+        EXPECT_EQ(Tolm::keyDown(0x0D), 0);
+        EXPECT_EQ(Tolm::pointerButtons(0), 0);
+        EXPECT_EQ(typed(), "x");
+    }
+    // Two taps in one pump are two presses, one a pump.
+    for (int i = 0; i < 2; ++i) {
+        key(true, SDL_SCANCODE_SPACE);
+        key(false, SDL_SCANCODE_SPACE);
+    }
+    int presses = 0;
+    for (int pump = 0; pump < 5; ++pump) {
+        Tolm::pumpMessages();
+        presses += Tolm::keyDown(' ') != 0 && Tolm::keyWasDown(' ') == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(presses, 2);
     EXPECT_EQ(Tolm::keyDown(' '), 0);
-    EXPECT_EQ(Tolm::keyWasDown(' '), 0);
 }
 
 TEST_F(InputPump, SystemKeysAreNotTranslated) {

@@ -334,8 +334,7 @@ void menuManagerModul::runPlay() {
     screens.showLoading(kLoadModeAfterGame, afterGame);
     enter();
     if (loadFailed) {
-        // The player asked for the mission: say that it did not come, over the menus again.
-        screens.popup(false)->showOneButton(text(u"LEVEL_LOAD_FAILED"), text(u"Ok"), this, true, false, false, true);
+        // The loading screen told the player as the load ended.
         state = kStateMissionsList;
         return;
     }

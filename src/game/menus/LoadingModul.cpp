@@ -14,6 +14,7 @@
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/ElementGUI.h"
 #include "game/gui/guiLabel.h"
+#include "game/level/Level.h"
 #include "game/menus/Fade.h"
 #include "game/menus/profile/SignInModul.h"
 #include "game/shell/Campaigns.h"
@@ -257,6 +258,13 @@ void LoadingModul::workLogos() {
     layout.updateAll();
 }
 
+bool LoadingModul::levelFailed() const {
+    for (Modul* screen : screensToLoad)
+        if (const auto* level = dynamic_cast<const Level::Level*>(screen); level != nullptr && level->loadError())
+            return true;
+    return false;
+}
+
 bool LoadingModul::allLoaded() {
     bool loaded = true;
     for (Modul* screen : screensToLoad)
@@ -314,6 +322,16 @@ void LoadingModul::workLoading() {
             }
         }
         if (loaded) {
+            if (mode == kLoadModeInGame && levelFailed()) {
+                // The mission cannot be played: the player is told over this screen, which then
+                // ends without offering to go on. A box not loaded could not be answered.
+                PopupModul& box = *PopupModulInstance::instance();
+                loadAndWait(box);
+                box.showOneButton(text(u"LEVEL_LOAD_FAILED"), text(u"Ok"), this, true, false, false, true);
+                Fade::instance()->fadeOut(this, false, kScreenFadeMs);
+                finish(kResultLoadSuccessful);
+                return;
+            }
             if (mode == kLoadModeInGame && game.mainPlayerChanged != 0) {
                 std::printf("Main player changed\n");
                 TimeFinisher finisher;

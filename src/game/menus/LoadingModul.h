@@ -4,7 +4,8 @@
 // runs until every listed screen is loaded and the background loader's queue is empty. It
 // answers "Load Successful", or "MAINPLAYER_CHANGED" at the end of a level's load while the
 // game state asks to leave. A screen whose resources failed counts as loaded, so a failed load
-// ends the screen too; while it waits it logs every 5 s what is still loading.
+// ends the screen too; a level that failed is told to the player in a box over the screen, in
+// place of the prompt to go on. While it waits it logs every 5 s what is still loading.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -84,6 +85,8 @@ private:
     void workLogos();
     void workLoading();
     bool allLoaded();
+    // A level among the screens to load whose load failed.
+    bool levelFailed() const;
     void runHintCycle();
     void setUpInGame();
     // Logs the screens still loading and the loader's queue every 5 s of waiting.

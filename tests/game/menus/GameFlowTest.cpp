@@ -701,17 +701,15 @@ TEST_F(GameFlow, RankUpNoticesOnlyForPlayersWhoStayed) {
 TEST_F(GameFlow, AFailedLevelLoadReturnsToTheMissionsListWithNothingBooked) {
     loadFails = true;
     scripts = {{"mainMenu", {"PLAY"}}, {"missionsList", {"CONTINUE", "MAINMENU"}}, {"briefing", {"START"}},
-               {"level", {"VICTORY"}}, {"popup", {"CENTER"}}};
+               {"level", {"VICTORY"}}};
     selection = 4;
     runFlow();
     const std::vector<std::string> got = path();
     EXPECT_EQ(std::count(got.begin(), got.end(), "level retry=0"), 0) << "not played";
     EXPECT_EQ(std::count(got.begin(), got.end(), "missionsList"), 2);
-    // The player hears why the mission did not start, before the list comes back.
-    const std::string told = "popup1 " + Tolm::narrow(Tolm::localisation.text(u"LEVEL_LOAD_FAILED"));
-    const auto popup = std::find_if(got.begin(), got.end(), [&](const std::string& line) { return line.rfind(told, 0) == 0; });
-    ASSERT_NE(popup, got.end()) << "no word of the failed load";
-    EXPECT_EQ(std::find(popup, got.end(), "missionsList") - popup, 1) << "the list came back first";
+    // The loading screen told the player; the flow tells nothing again over the after-game load.
+    const auto popup = std::find_if(got.begin(), got.end(), [](const std::string& line) { return line.rfind("popup", 0) == 0; });
+    EXPECT_EQ(popup, got.end()) << *popup;
     EXPECT_EQ(selection, 4);
     EXPECT_EQ(record(0, 4).completed, 0);
 }

@@ -1,6 +1,6 @@
 // The loading screen over the run folder's layout and the real background loader, on the fake
-// clock: the three modes, the prompt, hints, control pages, the main-player-changed popup and
-// a load of many images.
+// clock: the three modes, the prompt, hints, control pages, the main-player-changed popup, a
+// failed level's box and a load of many images.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "MenusFixture.h"
+#include "ScreenScript.h"
 #include "draw2d/Image.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
+#include "game/level/Level.h"
 #include "game/menus/MouseLegendCheck.h"
 #include "game/shell/Campaigns.h"
 #include "game/shell/ScreenResults.h"
@@ -231,6 +233,41 @@ TEST_F(LoadingScreen, TheMainPlayerChangedPopupStaysJustOverTwoSecondsAndTheFlag
     EXPECT_LE(popupPasses, 204);
     EXPECT_EQ(GameState::instance()->mainPlayerChanged, 1);
     EXPECT_EQ(Fade::instance()->direction, 1);
+}
+
+// A level whose archive is refused: the player is told over the loading screen as its load
+// ends, in place of the prompt to go on, and the screen ends on the box's answer.
+TEST_F(LoadingScreen, InGameALevelThatFailedIsToldOverTheScreenInPlaceOfThePrompt) {
+    Level::Level level;
+    level.setArchive("data/no_such_archive.zip", "");
+    bool prompted = false;
+    loading.beforeTick = [&](int) {
+        prompted = prompted || label(u"LABEL_Wait") == Tolm::localisation.text(u"PC_PressContinue");
+    };
+    PopupModul& box = *PopupModulInstance::instance();
+    const Modul* over = nullptr;
+    bool overDrawn = false;
+    Tolm::WString told;
+    ScreenTest::ScreenScript script;
+    script
+        .then([&] { return Modul::current() == &box; },
+              [&] {
+                  over = box.parent;
+                  overDrawn = box.drawParent;
+                  told = box.message;
+              },
+              0)
+        .click(box.layout, u"BTN_CENTER");
+    script.install();
+    loading.show(kLoadModeInGame, {&level});
+    EXPECT_TRUE(level.loadError());
+    EXPECT_TRUE(script.done()) << "no box";
+    EXPECT_FALSE(prompted) << "asked to click to continue";
+    EXPECT_EQ(told, Tolm::localisation.text(u"LEVEL_LOAD_FAILED"));
+    EXPECT_EQ(over, &loading);
+    EXPECT_TRUE(overDrawn);
+    EXPECT_EQ(Fade::instance()->direction, 1) << "fades to black before it ends";
+    level.unload();
 }
 
 TEST_F(LoadingScreen, StartingAndAfterGameIgnoreTheFlag) {

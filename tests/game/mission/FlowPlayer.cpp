@@ -20,6 +20,7 @@
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
+#include "game/level/Level.h"
 #include "game/menus/Briefing.h"
 #include "game/menus/DemoScreens.h"
 #include "game/menus/Fade.h"
@@ -408,6 +409,11 @@ bool FlowPlayer::step(const FlowStep& step) {
         report(step.text);
         return true;
     }
+    case FlowAction::LevelRefused:
+        // No archive the build makes has this digest.
+        Level::Level::instance()->setArchive("data/ai.zip", "00000000000000000000000000000000");
+        report(step.text);
+        return true;
     case FlowAction::Mission:
         if (phase_ == 0) {
             // The mission scripts are written from a level whose pointer starts at the screen's

@@ -197,6 +197,9 @@ struct Reader {
             if (words.size() != 1 || (words[0] != "late" && words[0] != "prompt"))
                 return why = "expected: frames late|prompt", false;
             step.name = words[0];
+        } else if (verb == "level") {
+            step.action = FlowAction::LevelRefused;
+            if (words.size() != 1 || words[0] != "refused") return why = "expected: level refused", false;
         } else if (verb == "include") {
             if (words.size() != 1) return why = "expected: include FILE", false;
             return read((folder / words[0]).string(), out, error);

@@ -62,6 +62,9 @@
 //                                 the flow goes on when its lines are played, or when the
 //                                 play ends: its checks up to a "retry" then read the level as
 //                                 the play left it (any other line left fails)
+//   level refused                 the level's archive refused at its next load (checked against
+//                                 a digest it does not have, as after a partial rebuild), so that
+//                                 the mission picked next does not load
 //   include FILE                  that flow script's steps here
 // FILE is relative to the script's folder.
 #include <string>
@@ -71,7 +74,7 @@
 
 namespace MissionRun {
 
-enum class FlowAction { Click, Type, Key, Continue, WaitScreen, WaitState, WaitShown, ExpectScreen, ExpectState, ExpectProfile, ExpectPlaced, ExpectHall, ExpectMission, ExpectLabel, Keep, ExpectUnchanged, SavesFail, Picture, Reset, Resize, Clock, Frames, Mission, Count, ExpectSteady };
+enum class FlowAction { Click, Type, Key, Continue, WaitScreen, WaitState, WaitShown, ExpectScreen, ExpectState, ExpectProfile, ExpectPlaced, ExpectHall, ExpectMission, ExpectLabel, Keep, ExpectUnchanged, SavesFail, Picture, Reset, Resize, Clock, Frames, Mission, Count, ExpectSteady, LevelRefused };
 
 struct FlowStep {
     FlowAction action = FlowAction::Click;

@@ -43,7 +43,7 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
                                    "expect mission 1\nmission sub/play.txt through 7\nexpect label LABEL_TimeP1  0:59 s\n"
                                    "keep profiles/02.prof\nexpect unchanged profiles/02.prof\nsaves fail read-only\n"
                                    "expect profile name Zoë Åström\nreset\nreset failing\nresize 400 240\ncount\nexpect steady\n"
-                                   "clock stop\nclock stop 200\nclock run\nframes late\nframes prompt\n");
+                                   "clock stop\nclock stop 200\nclock run\nframes late\nframes prompt\nlevel refused\n");
     FlowScript script;
     std::string error;
     ASSERT_TRUE(readFlowScript(path, script, error)) << error;
@@ -82,6 +82,7 @@ TEST_F(FlowScriptFiles, ReadsStepsIncludesAndMissionsRelativeToTheScript) {
         "clock run|run||0",
         "frames late|late||0",
         "frames prompt|prompt||0",
+        "level refused|||0",
     };
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(script.steps[28].settleTicks, 200);
@@ -142,6 +143,8 @@ TEST_F(FlowScriptFiles, RefusesBadLinesNamingFileAndLine) {
         {"frames", "expected: frames late|prompt"},
         {"frames slow", "expected: frames late|prompt"},
         {"frames late prompt", "expected: frames late|prompt"},
+        {"level", "expected: level refused"},
+        {"level broken", "expected: level refused"},
     };
     for (const auto& c : cases) {
         const std::string path = write("bad.txt", std::string("click BTN_PLAY\n") + c.line + "\n");

@@ -700,24 +700,27 @@ TEST_F(MenuScreensFrame, TheMainMenuShowsNothingBesideItsPictureOnAWideScreen) {
 }
 
 // The menus' pointer pushed into each corner of the picture, over the main menu and the missions
-// list, on screens of 16:9, 4:3 and 1:1 and on one wider than 16:9 whose picture's sides fall
-// inside pixels. The arrow's tip (the middle of its picture; the arrow reaches down and right
-// from it, its dark rim a texel around it) shows in the picture's corner pixel, and nothing of
-// the arrow or its rim in the bands, which stay as black as without the pointer.
+// list, on screens of 16:9, 4:3 and 1:1, on one wider than 16:9 whose picture's sides fall
+// inside pixels and on one narrower whose top and bottom do. The arrow's tip (the middle of its
+// picture; the arrow reaches down and right from it, its dark rim a texel around it) shows in the
+// picture's corner pixel, alike in every corner, and nothing of the arrow or its rim in the
+// bands, which stay as black as without the pointer.
 TEST_F(MenuScreensFrame, ThePointersTipReachesThePicturesCornersAndNothingOfItShowsInTheBands) {
     Tolm::loadTweaks();  // the first player's colour: red
     guiFocusMode(kGuiPointerMode);
     const struct {
         int width, height;
-    } sizes[] = {{1280, 720}, {1024, 768}, {800, 800}, {1800, 600}};
+    } sizes[] = {{1280, 720}, {1024, 768}, {800, 800}, {1800, 600}, {1000, 700}};
     const struct {
         const char* name;
         int x, y;  // -1 towards the left or the top, 1 towards the right or the bottom
     } corners[] = {{"TopLeft", -1, -1}, {"TopRight", 1, -1}, {"BottomLeft", -1, 1}, {"BottomRight", 1, 1}};
     const ScreenCase screens[] = {{"MainMenu", Shown::MainMenu}, {"MissionsList", Shown::MissionsList}};
-    // Some of the arrow's white, in red, in the tip's pixel: the rim alone (0x101010 in red) gives
-    // 0x10 of red at the most, and the arrow's point, one texel wide, less than a pixel's worth.
-    const auto tipShows = [](uint32_t p) { return channel(p, 16) > 0x10 && channel(p, 16) >= 3 * channel(p, 8); };
+    // The arrow's point in the tip's pixel, in red. Drawn from the pixel's corner it lights the
+    // pixel with 0x30 of red at 600 rows and more on taller screens (where it covers more of the
+    // pixel); cut with the part of a pixel the picture leaves out it gave 0x17 to 0x1d, and the
+    // rim alone (0x101010 in red) gives 0x10 at the most.
+    const auto tipShows = [](uint32_t p) { return channel(p, 16) >= 0x28 && channel(p, 16) >= 3 * channel(p, 8); };
     PlayerControls& controls = *PlayerControls::instance();
     for (const auto& size : sizes) {
         const std::string sizeText = std::to_string(size.width) + "x" + std::to_string(size.height);
@@ -744,6 +747,7 @@ TEST_F(MenuScreensFrame, ThePointersTipReachesThePicturesCornersAndNothingOfItSh
             cursor = nullptr;
             const std::vector<uint32_t> without = drawScreen(*screen, name + "Without");
             cursor = image("data/menu/cursor.png");
+            std::vector<int> tipReds;
             for (const auto& corner : corners) {
                 SCOPED_TRACE(corner.name);
                 // Pushed far beyond the corner: the update holds the pointer on the picture.
@@ -764,7 +768,11 @@ TEST_F(MenuScreensFrame, ThePointersTipReachesThePicturesCornersAndNothingOfItSh
                 const uint32_t tip = at(with, tipX, tipY);
                 EXPECT_TRUE(tipShows(tip)) << "the arrow's tip at " << tipX << ", " << tipY << " is " << std::hex
                                            << (tip & 0xFFFFFF) << std::dec << " in " << picture_;
+                tipReds.push_back(static_cast<int>(channel(tip, 16)));
             }
+            // Held on a pixel's corner in each, the tip's pixel takes the same part of the point.
+            const auto [least, most] = std::minmax_element(tipReds.begin(), tipReds.end());
+            EXPECT_LE(*most - *least, 2) << "the tip's red differs between the corners: " << *least << " to " << *most;
             closeScreens();
         }
     }
