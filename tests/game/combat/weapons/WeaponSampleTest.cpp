@@ -47,7 +47,8 @@ TEST(WeaponSample, LevelWeaponsLoadWithoutComplaint) {
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     Tolm::setDebuggerOutput(false);
-    EXPECT_EQ(std::count(assets.objectRequests.begin(), assets.objectRequests.end(), "data/assets/rifle.3DN"), 7);
+    EXPECT_EQ(std::count(assets.objectRequests.begin(), assets.objectRequests.end(), "data/assets/rifle.3DN"), 6);
+    EXPECT_EQ(std::count(assets.objectRequests.begin(), assets.objectRequests.end(), "data/assets/carbine.3DN"), 1);
     EXPECT_EQ(std::count(assets.sounds.begin(), assets.sounds.end(), "rifle_shot.wav"), 8);
     EXPECT_EQ(std::count(assets.sounds.begin(), assets.sounds.end(), "explosion.wav"), 3);
 
@@ -110,6 +111,14 @@ TEST(WeaponSample, ModelsHaveTheirNodesAndLayers) {
     ASSERT_EQ(rifle.getLayerCount(), 13);
     for (int layer = 1; layer <= 5; ++layer) EXPECT_EQ(std::string(rifle.getLayerName(layer)), "flash" + std::to_string(layer));
     EXPECT_EQ(std::string(rifle.getLayerName(12)), "light");
+    // The carbine's shot effect draws layer 13 alone: its tracer.
+    std::vector<uint8_t> carbineBytes = runFolderFile("carbine.3DN");
+    Tolm::MemFile carbineFile(carbineBytes.data(), static_cast<int32_t>(carbineBytes.size()), Tolm::kFileRead, "carbine");
+    Tolm::Object carbine;
+    ASSERT_TRUE(carbine.load(&carbineFile, 0, nullptr));
+    ASSERT_EQ(carbine.getLayerCount(), 14);
+    EXPECT_EQ(std::string(carbine.getLayerName(13)), "tracer");
+    EXPECT_GE(carbine.findNode("Gun_smoke"), 0);
 
     auto archive = sampleArchive();
     CombatTest::FixtureAssets assets;
