@@ -132,7 +132,7 @@ void Mechanic::runSpawnQueue(Level::Level& lvl) {
 void Mechanic::render(Level::Level& lvl) {
     const Tolm::Vec3 eye{lvl.camera.m[0][3], lvl.camera.m[1][3], lvl.camera.m[2][3]};
     playerWeapons.draw(avatarVisible == 0);
-    shotEffects.draw();
+    if (shotEffects.draw() > 0) lvl.tally(Level::HudItem::ShotTrail);
     drawSpawnPoints(lvl, eye);
     drawProjectiles();
     decals.draw(combatLists().collisionMaterials);

@@ -49,9 +49,13 @@ void ShotEffectRing::tick() {
     }
 }
 
-void ShotEffectRing::draw() const {
+int ShotEffectRing::draw() const {
+    int drawn = 0;
     for (int i = 0; i < live_; ++i) {
         const ShotEffect& entry = live(i);
-        if (entry.object) entry.object->draw(&entry.matrix, entry.frame, kEffectLayers, 1.0f, 1, 1, 1, 1, nullptr, 0);
+        if (!entry.object) continue;
+        entry.object->draw(&entry.matrix, entry.frame, kEffectLayers, 1.0f, 1, 1, 1, 1, nullptr, 0);
+        ++drawn;
     }
+    return drawn;
 }

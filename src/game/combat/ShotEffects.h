@@ -34,8 +34,9 @@ public:
     // rate (a loaded model of rate 0 at once to kLastFrame, one still loading not at all), then
     // drops the oldest entry once it has reached kLastFrame (one per tick at most).
     void tick();
-    // Into the current frame: every live entry's object at its matrix and frame.
-    void draw() const;
+    // Into the current frame: every live entry's object at its matrix and frame. Answers how
+    // many it drew.
+    int draw() const;
 
     int liveCount() const { return live_; }
     // The i-th live entry, 0 the oldest.

@@ -18,6 +18,7 @@
 #include "engine/math/Matrix34.h"
 #include "engine/math/Matrix44.h"
 #include "game/gui/LayoutGUI.h"
+#include "game/level/HudTally.h"
 #include "game/level/LayoutHud.h"
 #include "game/level/LevelCombat.h"
 #include "game/level/LevelMenus.h"
@@ -223,6 +224,11 @@ public:
     LevelAudio* audio;
     LevelHud* hud;
     LevelPainter* painter;
+    // Told of each rarely seen item the frame draws; none in the game.
+    HudTally* hudTally = nullptr;
+    void tally(HudItem item) {
+        if (hudTally != nullptr) hudTally->drew(item);
+    }
     // Tolm::clockMs of the last drawn frame.
     int64_t lastRenderMs = 0;
 

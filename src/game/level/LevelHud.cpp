@@ -97,6 +97,7 @@ void Level::drawCrosshairs(int activePlayers) {
                 painter->image(muzzle->image, {pointer.x + w / 2.0f, pointer.y + h / 2.0f, -w, -h}, kWholePart,
                                kWhite, 2);
                 flash.previousVariant = flash.variant;
+                tally(HudItem::MuzzleFlash);
             }
         }
 
@@ -149,6 +150,7 @@ void Level::drawCrosshairs(int activePlayers) {
             Tolm::Rect progress = follow(reloadBar);
             progress.width *= q;
             painter->image(hudAssets.reloadProgress[k - 1].image, progress, {0.0f, 0.0f, q, 1.0f}, colour, kHudBlend);
+            tally(HudItem::ReloadBar);
         }
     }
 }

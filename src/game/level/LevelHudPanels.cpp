@@ -124,8 +124,14 @@ void Level::drawPlayerPanels() {
         hud->setCanvasOffset(u"CANVAS_CoverR", pulse, 0.0f);
     else
         hidden.push_back(u"CANVAS_CoverR");
-    if (challengeResultTime <= 0.0f || !challengeWon) hidden.push_back(u"CANVAS_DemolitionWin");
-    if (challengeResultTime <= 0.0f || challengeWon) hidden.push_back(u"CANVAS_DemolitionLoose");
+    if (challengeResultTime <= 0.0f || !challengeWon)
+        hidden.push_back(u"CANVAS_DemolitionWin");
+    else
+        tally(HudItem::ChallengeWon);
+    if (challengeResultTime <= 0.0f || challengeWon)
+        hidden.push_back(u"CANVAS_DemolitionLoose");
+    else
+        tally(HudItem::ChallengeLost);
     hud->showAllExcept(hidden);
 
     for (int p = 0; p < kPlayers; ++p) {
@@ -151,11 +157,15 @@ void Level::drawPlayerPanels() {
         if (game.players[p].active != 0 && !addExcepPlayers[p]) drawPanelBars(p, status[p]);
 
     if (!deathCamActive && !killCamActive && state == RunState::Stage && crossCover && coverSide != 1 && combat) {
-        if (combat->enemiesLeft() && coverSide != 0)
+        if (combat->enemiesLeft() && coverSide != 0) {
             painter->image(hudAssets.msLeft.image, layoutRect(*this, u"HELPER_MSLeft"), kWholePart, kWhite, kHudBlend);
-        if (combat->enemiesRight() && coverSide != 2)
+            tally(HudItem::OffScreenMarker);
+        }
+        if (combat->enemiesRight() && coverSide != 2) {
             painter->image(hudAssets.msRight.image, layoutRect(*this, u"HELPER_MSRight"), kWholePart, kWhite,
                            kHudBlend);
+            tally(HudItem::OffScreenMarker);
+        }
     }
 }
 
@@ -218,6 +228,8 @@ void Level::drawPanelBars(int slot, const CombatWeaponStatus& status) {
                 painter->image(grenadeIcon(hudAssets, iconId, l),
                                layoutRect(*this, grenadeRectName(l, n)),
                                kWholePart, kWhite, kHudBlend);
+            if (iconId >= 0 && iconId <= 2 && count > 0)
+                tally(static_cast<HudItem>(static_cast<int>(HudItem::GrenadeIconsGreen) + iconId));
         }
     }
 

@@ -71,6 +71,7 @@ void Level::render() {
     if (endCountdown > 0.0f) drawCountdown(endCountdown, u"Time Left");
     if (demolitionActive || stageCountdownActive) {
         drawCountdown(challengeCountdown, u"Demolition Time");
+        tally(HudItem::ChallengeCountdown);
         if (demolitionActive) {
             Tolm::Rect bar = layoutRect(*this, u"HELPER_DamageLevel");
             // A challenge without a target shows an empty bar rather than an endless one.
@@ -89,18 +90,23 @@ void Level::render() {
     const Tolm::Vec3 eye{view.m[0][3], view.m[1][3], view.m[2][3]};
     drawFlares(eye);
     drawLevelItems();
-    for (OnCameraAsset& asset : onCameraAssets) asset.draw();
+    for (OnCameraAsset& asset : onCameraAssets)
+        if (asset.draw(view)) tally(HudItem::OnCameraAsset);
     applyCamera(view);
 
     if (hudShown)
         drawHud(eye.x, eye.y, eye.z);
-    else
+    else {
         painter->typewriter(filmText, u"FILM_INFO");
+        if (filmText.revealed() > 0 && filmText.alpha() > 0.0f) tally(HudItem::FilmTextHudHidden);
+    }
     if (skipOffered)
         painter->text(Tolm::localisation.text(u"PC_Skip Cutscene"), u"WhiteStd", layoutRect(*this, u"HELPER_Cutscene"), -1,
                       true, kWhite);
-    if (!subtitle.empty())
+    if (!subtitle.empty()) {
         painter->text(subtitle, u"InGameSubtitles", layoutRect(*this, u"HELPER_GameAditionalInfo"), 0, true, kWhite);
+        tally(HudItem::Subtitle);
+    }
     drawLetterboxBands();
     if (fadeValue > 0.05f)
         painter->image(blackImage, {-Tolm::screenAspect, -1.0f, 2.0f * Tolm::screenAspect, 2.0f}, kWholePart,

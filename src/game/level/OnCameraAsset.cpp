@@ -25,6 +25,28 @@ constexpr const char* kAssetFolder = "data/assets/onCamera/";
 
 enum class PairRead { Missing, NotFinite, Read };
 
+// The rigid frame of a camera matrix (viewing direction in the first column, up in the third,
+// the eye in the fourth; the second column is not read: a free camera leaves it empty): the
+// direction, the side (direction x up, as the model cameras have it), up made square to the
+// direction, and the eye.
+Tolm::Matrix34 cameraFrame(const Tolm::Matrix44& camera) {
+    Tolm::Vec3 forward{camera.m[0][0], camera.m[1][0], camera.m[2][0]};
+    Tolm::Vec3 up{camera.m[0][2], camera.m[1][2], camera.m[2][2]};
+    forward.normalize();
+    Tolm::Vec3 side = Tolm::cross(forward, up);
+    side.normalize();
+    up = Tolm::cross(side, forward);
+    Tolm::Matrix34 frame;
+    const Tolm::Vec3 columns[3] = {forward, side, up};
+    for (int c = 0; c < 3; ++c) {
+        frame.m[0][c] = columns[c].x;
+        frame.m[1][c] = columns[c].y;
+        frame.m[2][c] = columns[c].z;
+    }
+    for (int r = 0; r < 3; ++r) frame.m[r][3] = camera.m[r][3];
+    return frame;
+}
+
 // A phase's frames: a NaN end is never passed and an infinite one never reached, so an asset
 // asked to stop would play on for ever; such a pair sets nothing.
 PairRead readPair(const std::string& line, float out[2]) {
@@ -203,20 +225,20 @@ void OnCameraAsset::update() {
     placeNodes(frame);
 }
 
-void OnCameraAsset::draw() {
-    if (state == kInactive || model == nullptr || !model->isReady()) return;
+bool OnCameraAsset::draw(const Tolm::Matrix44& view) {
+    if (state == kInactive || model == nullptr || !model->isReady()) return false;
+    // The frame's objects are all seen through the one camera the frame ends with, so the
+    // engine camera cannot be the model's own for the model alone: the model is carried
+    // instead to where its camera's view of it lies in front of the frame's camera.
+    Tolm::Matrix34 placement;
     if (model->findNode("Camera001") >= 0) {
-        // Viewing direction in the first column, up in the third, the eye in the fourth.
         Tolm::Matrix44 c;
         float fov = 60.0f;
         model->getCameraFromNode(frame, "Camera001", &c, &fov, 0.0f);
-        const float pair[2] = {0.0f, 0.0f};
-        Tolm::engine.setCameraLookAtFloats(c.m[0][3], c.m[1][3], c.m[2][3], c.m[0][3] + c.m[0][0],
-                                           c.m[1][3] + c.m[1][0], c.m[2][3] + c.m[2][0], c.m[0][2], c.m[1][2],
-                                           c.m[2][2], fov, pair);
+        placement = cameraFrame(view) * Tolm::inverse(cameraFrame(c));
     }
-    const Tolm::Matrix34 identity;
-    model->draw(&identity, frame, nullptr, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, nullptr, 0);
+    model->draw(&placement, frame, nullptr, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, nullptr, 0);
+    return true;
 }
 
 }  // namespace Level

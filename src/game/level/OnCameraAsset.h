@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/math/Matrix44.h"
 #include "game/particles/ParticleTypes.h"
 
 class Modul;
@@ -72,9 +73,11 @@ public:
     // One 10 ms tick: the frame moves at the model's rate, not at all while the model loads, and
     // past each phase's end at once for a model whose rate is not positive and finite.
     void update();
-    // Sets the engine camera from the model's "Camera001" and draws the model; nothing while
-    // inactive.
-    void draw();
+    // Draws the model as its own camera "Camera001" sees it, in front of the camera the frame
+    // is drawn with (view: forward in the first column, up in the third, the eye in the
+    // fourth); a model without that camera is drawn where it stands. Nothing while inactive or
+    // while its model loads. True when it drew.
+    bool draw(const Tolm::Matrix44& view);
 
     // Owned by the live level, which deletes it; copies of the asset only point at it.
     Tolm::Image* image = nullptr;

@@ -190,7 +190,8 @@ TEST(LevelTool, ScriptsPrintTheGamesProblemsThenTheirEvents) {
     const std::string sample = std::string(TOLM_CONTENT_DIR) + "/ai/levels/level23/level23_00.ls";
     const ToolRun good = runLevelTool("check " + sample);
     EXPECT_EQ(good.status, 0) << good.out;
-    EXPECT_TRUE(has(good.out, "event 25.00 10 0 key 2\nevent 35.00 11 0\n")) << good.out;
+    EXPECT_TRUE(has(good.out, "event 25.00 10 0 key 2\n")) << good.out;
+    EXPECT_TRUE(has(good.out, "event 35.00 11 0\n")) << good.out;
 }
 
 // A time that does not read in full keeps, for the fields that do not read, what the line before

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +99,25 @@ struct Run {
 
 Run run;
 
+// How often the level's frames drew each of its rarely seen items in this process.
+class DrawTally : public Level::HudTally {
+public:
+    void drew(Level::HudItem item) override { ++counts_[static_cast<size_t>(item)]; }
+    // The count of the item of that name; -1 for a name no item has.
+    int64_t count(const std::string& name) const {
+        for (size_t i = 0; i < counts_.size(); ++i)
+            if (name == Level::hudItemName(static_cast<Level::HudItem>(i))) return counts_[i];
+        return -1;
+    }
+
+private:
+    std::array<int64_t, static_cast<size_t>(Level::HudItem::Count)> counts_{};
+};
+
+DrawTally drawTally;
+// A picture line's name, kept from the frame of the pass after it.
+std::string pictureAsked;
+
 // The start, the menus and the loads wait on the loader's threads in real time; the level runs
 // on the pass clock, 40 ms a pass, from its first pass. The clock never steps back.
 int64_t realClock() { return static_cast<int64_t>(Tolm::clock()); }
@@ -164,7 +184,33 @@ void aim(const ScriptLine& line) {
     // targets in order and hit the last one alive.
 }
 
+// "expect drawn A,B": each item drawn at least once so far, a line for each.
+void checkDrawn(const ScriptLine& line) {
+    size_t from = 0;
+    while (from <= line.value.size()) {
+        const size_t comma = std::min(line.value.find(',', from), line.value.size());
+        const std::string item = line.value.substr(from, comma - from);
+        from = comma + 1;
+        ++run.checks;
+        const int64_t count = drawTally.count(item);
+        if (count < 0)
+            fail(line, "expect drawn " + item + ": no such item");
+        else if (count == 0)
+            fail(line, "expect drawn " + item + ": never drawn by the level's frames");
+        else
+            say(line, "expect drawn " + item + ": ok");
+    }
+}
+
+// As the options screen leaves it in the player's profile.
+void setOption(const ScriptLine& line) {
+    PlayerOptions& options = GameState::instance()->players[0].profile.options;
+    (line.name == "subtitles" ? options.subtitles : options.showAvatar) = static_cast<uint8_t>(line.x);
+    say(line, "option " + line.name + " " + std::to_string(line.x));
+}
+
 void check(const ScriptLine& line) {
+    if (line.name == "drawn") return checkDrawn(line);
     ++run.checks;
     std::string value;
     if (!readState(level(), line.name, value)) return fail(line, "expect " + line.name + ": nothing of that name");
@@ -181,6 +227,11 @@ void play(const ScriptLine& line) {
     case Action::Motion: pushMotion(line.x, line.y); break;
     case Action::Aim: aim(line); break;
     case Action::Expect: check(line); break;
+    case Action::Option: setOption(line); break;
+    case Action::Picture:
+        pictureAsked = line.name;
+        requestFrame();
+        break;
     case Action::Retry: fail(line, "retry: no defeat to retry"); break;
     }
 }
@@ -189,9 +240,7 @@ void play(const ScriptLine& line) {
 // after the hook, so it is checked on the next pass.
 bool frameAsked = false;
 
-void checkPromptFrame(int tick) {
-    Frame frame;
-    const bool taken = takeFrame(frame);
+void checkPromptFrame(int tick, const Frame& frame, bool taken) {
     ScriptLine line;
     line.tick = tick;
     ++run.checks;
@@ -223,6 +272,18 @@ void checkPromptFrame(int tick) {
         say(line, what + ": ok");
     else
         fail(line, what + ": " + std::to_string(orange) + " of " + std::to_string(all) + " pixels orange");
+}
+
+// The frame a picture line asked for, under the script's name, the line's and the size.
+void keepPicture(int tick, const Frame& frame, bool taken) {
+    ScriptLine line;
+    line.tick = tick;
+    const std::string picture = std::string(TOLM_MISSION_OUTPUT) + "/" +
+                                std::filesystem::path(run.script->path).stem().string() + "-" + pictureAsked + "-" +
+                                std::to_string(kWidth) + "x" + std::to_string(kHeight) + ".png";
+    if (!taken || frame.width != kWidth || frame.height != kHeight)
+        return fail(line, "picture " + pictureAsked + ": not read back");
+    if (!savePng(frame, picture.c_str())) return fail(line, "picture " + pictureAsked + ": " + picture + " not written");
 }
 
 // The record of the level just played: its result and the main player's counters of the level.
@@ -268,10 +329,15 @@ void levelPass() {
         Tolm::seedRandom(kSeed);
         run.seeded = true;
     }
-    if (frameAsked) {
-        checkPromptFrame(run.levelTicks - kTicksPerPass);
+    if (frameAsked || !pictureAsked.empty()) {
+        Frame frame;
+        const bool taken = takeFrame(frame);
+        if (frameAsked) checkPromptFrame(run.levelTicks - kTicksPerPass, frame, taken);
+        if (!pictureAsked.empty()) keepPicture(run.levelTicks - kTicksPerPass, frame, taken);
         frameAsked = false;
+        pictureAsked.clear();
     }
+    level().hudTally = &drawTally;
     const std::vector<ScriptLine>& lines = run.script->lines;
     while (run.next < lines.size() && lines[run.next].tick < run.levelTicks + kTicksPerPass) {
         const ScriptLine& line = lines[run.next];
@@ -287,7 +353,7 @@ void levelPass() {
     }
     if (!run.frameTaken && quickTimeEvent().state == 2) {
         run.frameTaken = true;
-        requestFrame();
+        if (pictureAsked.empty()) requestFrame();
         frameAsked = true;
     }
     run.levelTicks += kTicksPerPass;

@@ -52,6 +52,18 @@ bool parseLine(const std::string& text, ScriptLine& line, std::string& why) {
     } else if (verb == "retry") {
         line.action = Action::Retry;
         if (!words.empty()) return why = "retry takes nothing", false;
+    } else if (verb == "option") {
+        line.action = Action::Option;
+        if (words.size() != 2 || (words[0] != "subtitles" && words[0] != "showAvatar") ||
+            (words[1] != "0" && words[1] != "1"))
+            return why = "expected: option subtitles|showAvatar 0|1", false;
+        line.name = words[0];
+        line.x = words[1] == "1" ? 1 : 0;
+    } else if (verb == "picture") {
+        line.action = Action::Picture;
+        if (words.size() != 1 || words[0].find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") != std::string::npos)
+            return why = "expected: picture NAME (lower-case letters, digits and -)", false;
+        line.name = words[0];
     } else if (verb == "expect") {
         line.action = Action::Expect;
         if (words.size() < 2) return why = "expected: expect WHAT VALUE", false;

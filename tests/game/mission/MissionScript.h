@@ -11,21 +11,26 @@
 //   retry                         after the next defeat, the level again from its checkpoint;
 //                                 its tick is not waited for, and the lines after it count
 //                                 their ticks from the retried play's start
-//   expect WHAT VALUE             a check of the level's or the combat's state
+//   option NAME 0|1               an option of the player's profile, as the options screen sets
+//                                 it: subtitles or showAvatar
+//   picture NAME                  the frame of that pass kept as <script>-NAME-WIDTHxHEIGHT.png
+//   expect WHAT VALUE             a check of the level's or the combat's state; "expect drawn
+//                                 ITEM[,ITEM...]" checks that the level's frames have drawn each
+//                                 item so far (the names of Level::hudItemName)
 #include <string>
 #include <vector>
 
 namespace MissionRun {
 
-enum class Action { Key, Button, Motion, Aim, Retry, Expect };
+enum class Action { Key, Button, Motion, Aim, Retry, Expect, Option, Picture };
 
 struct ScriptLine {
     int tick = 0;
     Action action = Action::Expect;
     bool down = false;   // key and button
-    std::string name;    // key name, "left"/"right", spawn point, or what an expect checks
+    std::string name;    // key name, "left"/"right", spawn point, option, picture, or what an expect checks
     std::string value;   // what an expect wants
-    int x = 0, y = 0;    // motion
+    int x = 0, y = 0;    // motion; x: an option's value
     int lineNumber = 0;  // in the file, for the messages
 };
 

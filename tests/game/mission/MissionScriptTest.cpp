@@ -20,6 +20,8 @@ TEST(MissionScript, ReadsEveryEventAndOrdersEachPlayByTick) {
         "12 motion 160 -3\n"
         "12 aim g1\n"
         "16 expect banner QTE OnTime\n"
+        "20 option showAvatar 0\n"
+        "20 picture reload-bar\n"
         "900 retry\n"
         "4 expect damage 1\n"
         "0 expect state 1\n";
@@ -29,7 +31,8 @@ TEST(MissionScript, ReadsEveryEventAndOrdersEachPlayByTick) {
     std::vector<std::string> order;
     for (const ScriptLine& line : script.lines) order.push_back(std::to_string(line.tick) + " " + line.name);
     // A retry starts the count again: the lines after it keep their place behind it.
-    EXPECT_EQ(order, (std::vector<std::string>{"4 Space", "4 right", "8 time", "12 ", "12 g1", "16 banner", "900 ",
+    EXPECT_EQ(order, (std::vector<std::string>{"4 Space", "4 right", "8 time", "12 ", "12 g1", "16 banner", "20 showAvatar",
+                                               "20 reload-bar", "900 ",
                                                "0 state", "4 damage"}));
     const ScriptLine& key = script.lines[0];
     EXPECT_EQ(key.action, Action::Key);
@@ -41,7 +44,10 @@ TEST(MissionScript, ReadsEveryEventAndOrdersEachPlayByTick) {
     EXPECT_EQ(script.lines[3].y, -3);
     EXPECT_EQ(script.lines[5].value, "QTE OnTime");
     EXPECT_EQ(script.lines[5].lineNumber, 8);
-    EXPECT_EQ(script.lines[6].action, Action::Retry);
+    EXPECT_EQ(script.lines[6].action, Action::Option);
+    EXPECT_EQ(script.lines[6].x, 0);
+    EXPECT_EQ(script.lines[7].action, Action::Picture);
+    EXPECT_EQ(script.lines[8].action, Action::Retry);
 }
 
 struct BadLine {
@@ -69,7 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"MiddleButton", "4 button down middle", "expected: button down|up left|right"},
                     BadLine{"MotionNotNumbers", "4 motion 1 y", "expected: motion X Y"},
                     BadLine{"ExpectWithoutValue", "4 expect time", "expected: expect WHAT VALUE"},
-                    BadLine{"RetryWithArgument", "4 retry now", "retry takes nothing"}),
+                    BadLine{"RetryWithArgument", "4 retry now", "retry takes nothing"},
+                    BadLine{"UnknownOption", "4 option blood 0", "expected: option subtitles|showAvatar 0|1"},
+                    BadLine{"OptionNotAFlag", "4 option subtitles 2", "expected: option subtitles|showAvatar 0|1"},
+                    // The name becomes part of a file name.
+                    BadLine{"PictureNameWithAPath", "4 picture ../x",
+                            "expected: picture NAME (lower-case letters, digits and -)"}),
     [](const testing::TestParamInfo<BadLine>& info) { return info.param.name; });
 
 TEST(MissionScript, AMissingFileIsReported) {

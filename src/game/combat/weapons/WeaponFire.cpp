@@ -126,8 +126,9 @@ void WeaponInstance::recoilParticles() {
     const float size[2] = {def->recoilParticleSize, def->recoilParticleSize};
     const float colour[3] = {1.0f, 1.0f, 1.0f};
     const float zone[3] = {0.0f, 0.0f, 0.0f};
-    level->spawnParticleEffect(def->recoilParticleName, poseMatrix * def->smokeNode, power, intensity, size, colour,
-                               "", zone);
+    if (level->spawnParticleEffect(def->recoilParticleName, poseMatrix * def->smokeNode, power, intensity, size,
+                                   colour, "", zone) != -1)
+        level->tally(Level::HudItem::RecoilParticle);
 }
 
 void WeaponInstance::addHeat() {

@@ -35,9 +35,9 @@ TEST(WeaponSample, LevelWeaponsLoadWithoutComplaint) {
     CombatTest::FixtureAssets assets;
     std::vector<ProjectileDef> projectiles;
     loadProjectileDefs(*archive, assets, projectiles);
-    ASSERT_EQ(projectiles.size(), 2u);
+    ASSERT_EQ(projectiles.size(), 3u);
     const std::vector<std::string> names = readLevelWeaponNames(kContent + "/data/levels/level23/");
-    ASSERT_EQ(names.size(), 7u);
+    ASSERT_EQ(names.size(), 8u);
     Tolm::setDebuggerOutput(true);
     testing::internal::CaptureStderr();
     std::vector<std::unique_ptr<WeaponDef>> weapons;
@@ -48,8 +48,9 @@ TEST(WeaponSample, LevelWeaponsLoadWithoutComplaint) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     Tolm::setDebuggerOutput(false);
     EXPECT_EQ(std::count(assets.objectRequests.begin(), assets.objectRequests.end(), "data/assets/rifle.3DN"), 6);
-    EXPECT_EQ(std::count(assets.sounds.begin(), assets.sounds.end(), "rifle_shot.wav"), 7);
-    EXPECT_EQ(std::count(assets.sounds.begin(), assets.sounds.end(), "explosion.wav"), 2);
+    EXPECT_EQ(std::count(assets.objectRequests.begin(), assets.objectRequests.end(), "data/assets/carbine.3DN"), 1);
+    EXPECT_EQ(std::count(assets.sounds.begin(), assets.sounds.end(), "rifle_shot.wav"), 8);
+    EXPECT_EQ(std::count(assets.sounds.begin(), assets.sounds.end(), "explosion.wav"), 3);
 
     const WeaponDef& pistol = *weapons[0];
     EXPECT_EQ(pistol.autoShootTime, -0.2f);
@@ -73,6 +74,16 @@ TEST(WeaponSample, LevelWeaponsLoadWithoutComplaint) {
     EXPECT_EQ(shell.name, "shell");
     EXPECT_EQ(shell.speed, 80.0f);
     EXPECT_TRUE(shell.lowSpeedDetonation);
+    // The carbine the mission ends with leaves tracers and recoil sparks, flashes flat on the
+    // HUD and carries flares, whose icons are the first kind.
+    const WeaponDef& carbine = *weapons[7];
+    EXPECT_TRUE(carbine.trail);
+    EXPECT_TRUE(carbine.muzzle2D);
+    EXPECT_EQ(carbine.recoilParticleName, "sparks");
+    ASSERT_GE(carbine.projectileType, 0);
+    const ProjectileDef& flare = projectiles[static_cast<size_t>(carbine.projectileType)];
+    EXPECT_EQ(flare.name, "flare");
+    EXPECT_EQ(flare.iconId, 0);
 }
 
 std::vector<uint8_t> runFolderFile(const std::string& name) {
@@ -100,6 +111,14 @@ TEST(WeaponSample, ModelsHaveTheirNodesAndLayers) {
     ASSERT_EQ(rifle.getLayerCount(), 13);
     for (int layer = 1; layer <= 5; ++layer) EXPECT_EQ(std::string(rifle.getLayerName(layer)), "flash" + std::to_string(layer));
     EXPECT_EQ(std::string(rifle.getLayerName(12)), "light");
+    // The carbine's shot effect draws layer 13 alone: its tracer.
+    std::vector<uint8_t> carbineBytes = runFolderFile("carbine.3DN");
+    Tolm::MemFile carbineFile(carbineBytes.data(), static_cast<int32_t>(carbineBytes.size()), Tolm::kFileRead, "carbine");
+    Tolm::Object carbine;
+    ASSERT_TRUE(carbine.load(&carbineFile, 0, nullptr));
+    ASSERT_EQ(carbine.getLayerCount(), 14);
+    EXPECT_EQ(std::string(carbine.getLayerName(13)), "tracer");
+    EXPECT_GE(carbine.findNode("Gun_smoke"), 0);
 
     auto archive = sampleArchive();
     CombatTest::FixtureAssets assets;

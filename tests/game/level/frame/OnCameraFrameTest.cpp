@@ -1,6 +1,7 @@
-// The sample on-camera asset in its loop, drawn through the whole frame from its own camera:
-// the crate it holds appears low and to the right, where that camera projects it. Frames are
-// kept as PNGs under the build tree.
+// The sample on-camera asset in its loop, drawn through the whole frame in front of a camera of
+// the level's: the crate it holds appears low and to the right, where its own camera projects
+// it, though the frame ends with the level's camera (the level applies it again after the
+// assets). Frames are kept as PNGs under the build tree.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -46,10 +47,28 @@ protected:
         LevelFrameTest::TearDown();
     }
 
+    // A camera of the level's, far from the asset's own and turned from it, with the asset
+    // camera's field of view.
+    void applyLevelCamera() {
+        const float pair[2] = {0.0f, 0.0f};
+        Tolm::engine.setCameraLookAt(kLevelEye, kLevelEye + kLevelForward, kLevelUp, fov_, pair, 0.1f, 3000.0f);
+    }
+    static Tolm::Matrix44 levelCamera() {
+        Tolm::Matrix44 m;
+        for (int r = 0; r < 3; ++r) {
+            m.m[r][0] = kLevelForward[r];
+            m.m[r][1] = 0.0f;  // as a free camera leaves it
+            m.m[r][2] = kLevelUp[r];
+            m.m[r][3] = kLevelEye[r];
+        }
+        return m;
+    }
+
     std::vector<uint32_t> frame() {
         queue_->reset();
         queue_->setClearColor(0.3f, 0.45f, 0.7f, 1.0f);
-        // The asset sets the engine camera as it draws; the queue reads it when the frame runs.
+        // The queue reads the engine camera when the frame runs.
+        applyLevelCamera();
         queue_->setCamera(&Tolm::engine.viewMatrix, &Tolm::engine.projection, nullptr);
         HookEffect ambient;
         ambient.onBegin = [](RenderQueue& queue, FrameTargets&) {
@@ -58,11 +77,16 @@ protected:
         };
         queue_->addEffect(&ambient);
         Tolm::beginSceneFrame(&arena_, queue_);
-        asset_.draw();
+        asset_.draw(levelCamera());
+        applyLevelCamera();
         Tolm::endSceneFrame();
         return drawFrame();
     }
 
+    static constexpr Tolm::Vec3 kLevelEye{40.0f, -30.0f, 5.0f};
+    static constexpr Tolm::Vec3 kLevelForward{0.6f, 0.8f, 0.0f};
+    static constexpr Tolm::Vec3 kLevelUp{0.0f, 0.0f, 1.0f};
+    float fov_ = 60.0f;
     Tolm::Object model_;
     Tolm::SceneArena arena_;
     Level::OnCameraAsset asset_;
@@ -81,10 +105,13 @@ TEST_F(OnCameraFrame, TheLoopingAssetShowsWhereItsCameraPutsIt) {
     }
     ASSERT_EQ(asset_.state, Level::OnCameraAsset::kLooping);
     EXPECT_EQ(ticks, 34);  // 10 frames at 30 fps, 0.3 of a frame a tick
-    const std::vector<uint32_t> shown = frame();
-    savePicture("OnCamera_loop", shown, kWidth, kHeight);
-
-    // The crate's centre through the camera the asset set.
+    // The crate's centre through the asset's own camera.
+    Tolm::Matrix44 own;
+    model_.getCameraFromNode(asset_.frame, "Camera001", &own, &fov_, 0.0f);
+    const float pair[2] = {0.0f, 0.0f};
+    Tolm::engine.setCameraLookAtFloats(own.m[0][3], own.m[1][3], own.m[2][3], own.m[0][3] + own.m[0][0],
+                                       own.m[1][3] + own.m[1][0], own.m[2][3] + own.m[2][0], own.m[0][2], own.m[1][2],
+                                       own.m[2][2], fov_, pair);
     const int node = model_.findNode("held");
     ASSERT_GE(node, 0);
     const Tolm::Vec3 centre = model_.getNodeTransform(node, asset_.frame).translation();
@@ -93,6 +120,8 @@ TEST_F(OnCameraFrame, TheLoopingAssetShowsWhereItsCameraPutsIt) {
     const Tolm::Vec3 clip = viewProjection.project(centre);
     ASSERT_GT(clip.x, 0.0f);  // right of centre
     ASSERT_LT(clip.y, 0.0f);  // below centre
+    const std::vector<uint32_t> shown = frame();
+    savePicture("OnCamera_loop", shown, kWidth, kHeight);
     const int px = static_cast<int>((clip.x + 1.0f) * 0.5f * kWidth);
     const int py = static_cast<int>((1.0f - clip.y) * 0.5f * kHeight);
     const auto at = [](const std::vector<uint32_t>& f, int x, int y) { return f[static_cast<size_t>(y * kWidth + x)]; };

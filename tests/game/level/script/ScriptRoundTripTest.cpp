@@ -62,13 +62,22 @@ TEST(SampleScript, ReadsAsTheMissionPlaysIt) {
     LevelTest::Parsed p;
     LevelTest::parse(p, readScript(TOLM_CONTENT_DIR "/ai/levels/level23/level23_00.ls"));
     EXPECT_TRUE(p.problems.empty());
-    ASSERT_EQ(p.events.size(), 14u);
-    std::vector<float> stages;
-    for (const Level::LevelScriptEvent& e : p.events)
+    ASSERT_EQ(p.events.size(), 21u);
+    std::vector<float> stages, challenges, hands, hudHidden;
+    for (const Level::LevelScriptEvent& e : p.events) {
         if (e.type == Level::kEventStage) stages.push_back(e.time);
+        if (e.type == Level::kEventDemolition) challenges.push_back(e.time);
+        if (e.type == Level::kEventOnCamera) hands.push_back(e.time);
+        if (e.type == Level::kEventHud) hudHidden.push_back(e.time);
+    }
     EXPECT_EQ(stages, (std::vector<float>{6.0f, 15.0f, 25.0f}));
+    // The demolition runs through the second stage; the last stage is timed.
+    EXPECT_EQ(challenges, (std::vector<float>{15.0f}));
+    EXPECT_EQ(hands, (std::vector<float>{30.0f, 31.5f}));
+    EXPECT_EQ(p.hooks.assets, (std::vector<std::string>{"hands"}));
+    EXPECT_EQ(hudHidden, (std::vector<float>{33.0f}));
     EXPECT_EQ(p.events.back().type, Level::kEventEndLevel);
-    EXPECT_EQ(p.names.sounds, std::set<std::string>{"hum.wav"});
+    EXPECT_EQ(p.names.sounds, (std::set<std::string>{"hum.wav", "radio_yard_clear.wav"}));
     EXPECT_EQ(p.names.particles, std::set<std::string>{"sparks"});
     ASSERT_EQ(p.hooks.tracks.size(), 1u);
     EXPECT_EQ(p.hooks.tracks[0].name, "level23.ogg");
