@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Report.h"
 #include "engine/files/Blob.h"
 #include "engine/files/FileSystem.h"
 #include "engine/files/IFile.h"
@@ -96,10 +97,10 @@ std::string modelName(const std::string& request) {
 // The game asks for models relative to its run folder, which holds "data/levels/<level>/"; it
 // refuses a path that leaves the data folders, opens the rest ignoring case and reads it as its
 // loader does (flags 5: the query geometry the hit zones take, the materials prepared).
-enum class ModelFault { None, NotFound, Unreadable };
+enum class ModelFault { None, LeavesData, NotFound, Unreadable };
 
 ModelFault modelFault(const std::string& request, const std::string& runPath) {
-    if (!Tolm::acceptDataPath(request)) return ModelFault::NotFound;
+    if (!Tolm::acceptDataPath(request)) return ModelFault::LeavesData;
     const std::unique_ptr<Tolm::IFile> file(Tolm::FileSystem::instance().open(runPath, Tolm::kFileRead));
     if (file == nullptr) return ModelFault::NotFound;
     Tolm::Object model;
@@ -125,8 +126,8 @@ bool checkEnemyList(const std::string& path) {
     const char* expected = expectedDigest();
     const Blob archive(archivePath, expected);
     if (archive.status() != Blob::Status::Loaded) {
-        std::printf("%s:0: the level archive %s %s, and the enemy types cannot be checked\n", path.c_str(),
-                    archivePath.c_str(), archiveFault(archive, expected).c_str());
+        report("%s:0: the level archive %s %s, and the enemy types cannot be checked\n", path.c_str(),
+               archivePath.c_str(), archiveFault(archive, expected).c_str());
         return false;
     }
 
@@ -134,10 +135,7 @@ bool checkEnemyList(const std::string& path) {
     ModelRequests assets(lists);
     // The models are read as the game reads them, with a renderer that keeps nothing.
     Tolm_render::NullRender render;
-    std::fflush(stdout);
     const std::optional<EnemyListFailure> failure = readEnemyTypes(names, archive, assets, lists);
-    // The type reader's own progress lines end without a line feed.
-    std::printf("\n");
     // The types stand in the list's order; a bare "MUTED" gave none.
     std::vector<std::string> problems;
     const std::vector<std::string> bonuses = bonusNames(archive);
@@ -148,8 +146,8 @@ bool checkEnemyList(const std::string& path) {
         if (!entry || type >= lists.enemyTypes.size()) continue;
         const auto model = assets.paths.find(type);
         const EnemyType& read = lists.enemyTypes[type++];
-        std::printf("type %s hp %g points %d%s\n", read.name.c_str(), static_cast<double>(read.hitPoints), read.points,
-                    entry->muted ? " muted" : "");
+        report("type %s hp %g points %d%s\n", read.name.c_str(), static_cast<double>(read.hitPoints), read.points,
+               entry->muted ? " muted" : "");
         const std::string file = "assets/enemies/" + entry->typeName + ".enm";
         if (!hasEntry(archive, file))
             problems.push_back(path + ":" + std::to_string(i + 1) + ": no enemy type \"" + entry->typeName + "\": " +
@@ -161,19 +159,22 @@ bool checkEnemyList(const std::string& path) {
         if (model != assets.paths.end()) {
             const std::string modelPath = (runFolder / model->second).lexically_normal().string();
             const ModelFault fault = modelFault(model->second, modelPath);
+            // What lies where such a path leads is not looked at: the game opens none of it.
+            const std::string why =
+                fault == ModelFault::LeavesData ? "whose path leaves the data folders: the game refuses it"
+                : fault == ModelFault::NotFound ? "which the game does not find at " + modelPath
+                                                : "which the game cannot read at " + modelPath;
             if (fault != ModelFault::None)
                 problems.push_back(path + ":" + std::to_string(i + 1) + ": enemy type \"" + entry->typeName +
-                                   "\" names the model \"" + modelName(model->second) + "\", which the game " +
-                                   (fault == ModelFault::NotFound ? "does not find" : "cannot read") + " at " +
-                                   modelPath +
+                                   "\" names the model \"" + modelName(model->second) + "\", " + why +
                                    ": the type loads without it, with no hit zones, and its enemies cannot be hit");
         }
     }
-    for (const std::string& problem : problems) std::printf("%s\n", problem.c_str());
+    for (const std::string& problem : problems) report("%s\n", problem.c_str());
     if (failure)
-        std::printf("%s:%zu: enemy type \"%s\" stops the game: %s of %s: %s\n", path.c_str(), failure->entry + 1,
-                    names[failure->entry].c_str(), failure->error.where.c_str(), archivePath.c_str(),
-                    failure->error.message.c_str());
+        report("%s:%zu: enemy type \"%s\" stops the game: %s of %s: %s\n", path.c_str(), failure->entry + 1,
+               names[failure->entry].c_str(), failure->error.where.c_str(), archivePath.c_str(),
+               failure->error.message.c_str());
     return !failure;
 }
 

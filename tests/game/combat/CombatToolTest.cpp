@@ -81,6 +81,7 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
         {"assets/enemies/shooter.enm", "HP: 4\nModel: shooter.3dn\n"},
         {"assets/enemies/misspelt.enm", "HP: 4\nModel: shootr.3DN\n"},
         {"assets/enemies/garbled.enm", "HP: 4\nModel: garbled.3DN\n"},
+        {"assets/enemies/wanderer.enm", "HP: 4\nModel: ../../outside.3DN\n"},
     };
     const struct {
         const char* what;
@@ -112,6 +113,10 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
         {"type model the game cannot read", "shooter\ngarbled\n", true, 0,
          {"_usedEnemis:2: enemy type \"garbled\" names the model \"garbled.3DN\", which the game cannot read at "
           "data/assets/garbled.3DN: the type loads without it, with no hit zones, and its enemies cannot be hit"}},
+        // The game refuses the path whatever lies where it leads.
+        {"type model whose path leaves the data folders", "shooter\nwanderer\n", true, 0,
+         {"_usedEnemis:2: enemy type \"wanderer\" names the model \"../../outside.3DN\", whose path leaves the data "
+          "folders: the game refuses it: the type loads without it, with no hit zones, and its enemies cannot be hit"}},
         {"no level archive", "grunt\n", false, 1,
          {"_usedEnemis:0: the level archive data/ai.zip is missing: the game loads no level without it"}},
         // An archive packed by hand, or by another build, is one the game refuses whole.
@@ -134,6 +139,7 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
             ASSERT_FALSE(modelBytes.empty());
             run.write("data/assets/Shooter.3DN", modelBytes);
             run.write("data/assets/garbled.3DN", modelBytes.substr(0, modelBytes.size() / 2));
+            run.write("outside.3DN", modelBytes);
             const Blob packed("ai.zip", bytes, nullptr);
             ASSERT_EQ(::setenv("TOLM_LEVEL_ARCHIVE_DIGEST_FOR_TESTS",
                                c.gameDigest != nullptr ? c.gameDigest : packed.digest().c_str(), 1),
