@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "Report.h"
+#include "TextsCheck.h"
 #include "engine/files/Blob.h"
 #include "engine/files/FileSystem.h"
 #include "engine/files/IFile.h"
@@ -55,12 +57,16 @@ std::vector<std::string> bonusNames(const Blob& archive) {
     return names;
 }
 
+// The name of the definition a kill of a type with this bonus awards; empty for none.
+std::string definitionOf(const std::string& bonus, const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        if (equalsIgnoringCase(name, bonus)) return name;
+    return {};
+}
+
 // A kill awards the type's bonus by name, found ignoring case; CANNOT_KILL needs no definition.
 bool bonusDefined(const std::string& bonus, const std::vector<std::string>& names) {
-    if (bonus == "CANNOT_KILL") return true;
-    for (const std::string& name : names)
-        if (equalsIgnoringCase(name, bonus)) return true;
-    return false;
+    return bonus == "CANNOT_KILL" || !definitionOf(bonus, names).empty();
 }
 
 // Size 0 entries cannot be found, as the game's reader finds none.
@@ -109,6 +115,31 @@ ModelFault modelFault(const std::string& request, const std::string& runPath) {
                : ModelFault::Unreadable;
 }
 
+// The warnings of what the level shows as "NULL", or not at all, in a language: a bonus
+// definition's name (at the line of the first type that names it, else at line 0) and the
+// mission's first hint.
+void textWarnings(const std::string& path, const std::vector<std::string>& bonuses,
+                  const std::map<std::string, size_t>& firstLineOfBonus, const std::filesystem::path& runFolder,
+                  std::vector<std::string>& warnings) {
+    const std::vector<LanguageTexts> languages = readLanguageTexts(runFolder);
+    for (const std::string& bonus : std::set<std::string>(bonuses.begin(), bonuses.end())) {
+        const Tolm::WString key = bonusNameKey(bonus);
+        const auto line = firstLineOfBonus.find(bonus);
+        for (const LanguageTexts& texts : languages)
+            if (texts.keys.count(key) == 0)
+                warnings.push_back(path + ":" + std::to_string(line != firstLineOfBonus.end() ? line->second : 0) +
+                                   ": warning: the bonus \"" + bonus + "\" has no display name in " + texts.path +
+                                   " (no key \"" + Tolm::narrow(key) + "\"): its pop-up shows \"NULL\"");
+    }
+    const std::string level = std::filesystem::path(path).parent_path().filename().string();
+    const Tolm::WString hint = firstHintKey(level);
+    if (hint.empty()) return;
+    for (const LanguageTexts& texts : languages)
+        if (texts.keys.count(hint) == 0)
+            warnings.push_back(path + ":0: warning: the mission of " + level + " has no hint in " + texts.path +
+                               " (no key \"" + Tolm::narrow(hint) + "\"): its loading screen shows none of its own");
+}
+
 }  // namespace
 
 std::string levelArchiveOf(const std::string& listPath) {
@@ -140,6 +171,7 @@ bool checkEnemyList(const std::string& path) {
     std::vector<std::string> problems;
     const std::vector<std::string> bonuses = bonusNames(archive);
     const std::filesystem::path runFolder = std::filesystem::path(path).parent_path() / ".." / ".." / "..";
+    std::map<std::string, size_t> firstLineOfBonus;
     size_t type = 0;
     for (size_t i = 0; i < (failure ? failure->entry : names.size()); ++i) {
         const std::optional<EnemyListEntry> entry = enemyListEntry(names[i]);
@@ -152,6 +184,8 @@ bool checkEnemyList(const std::string& path) {
         if (!hasEntry(archive, file))
             problems.push_back(path + ":" + std::to_string(i + 1) + ": no enemy type \"" + entry->typeName + "\": " +
                                archivePath + " has no " + file + ", and the game reads an empty type for it");
+        const std::string bonus = definitionOf(read.bonus, bonuses);
+        if (!bonus.empty()) firstLineOfBonus.emplace(bonus, i + 1);
         if (!read.bonus.empty() && !bonusDefined(read.bonus, bonuses))
             problems.push_back(path + ":" + std::to_string(i + 1) + ": enemy type \"" + entry->typeName +
                                "\" names the bonus \"" + read.bonus + "\", which no file under assets/bonuses/ of " +
@@ -170,6 +204,7 @@ bool checkEnemyList(const std::string& path) {
                                    ": the type loads without it, with no hit zones, and its enemies cannot be hit");
         }
     }
+    textWarnings(path, bonuses, firstLineOfBonus, runFolder, problems);
     for (const std::string& problem : problems) report("%s\n", problem.c_str());
     if (failure)
         report("%s:%zu: enemy type \"%s\" stops the game: %s of %s: %s\n", path.c_str(), failure->entry + 1,

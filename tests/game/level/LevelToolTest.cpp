@@ -114,7 +114,8 @@ TEST(LevelTool, AMapOverItsOwnNodeListIsRefused) {
 }
 
 // Every file the build puts in a sample level's folder is one the game reads when it loads the
-// level: the check of the whole folder, run in the run folder as a modder runs it, passes.
+// level: the check of the whole folder, run in the run folder as a modder runs it, passes, with
+// no warning (the texts give every bonus its name and the mission its hint).
 TEST(LevelTool, EachSampleLevelFolderPassesWhole) {
     const std::filesystem::path run = TOLM_RUN_DIR;
     std::vector<std::string> levels;
@@ -126,6 +127,7 @@ TEST(LevelTool, EachSampleLevelFolderPassesWhole) {
     for (const std::string& level : levels) {
         const ToolRun check = runLevelTool("check data/levels/" + level + "/*");
         EXPECT_EQ(check.status, 0) << level << "\n" << check.out;
+        EXPECT_FALSE(has(check.out, ": warning: ")) << level << "\n" << check.out;
         for (const std::string& line : {"== data/levels/" + level + "/_usedEnemis\n", std::string("type grunt hp 10"),
                                         "== data/levels/" + level + "/" + level + "_map.zq3map\n"})
             EXPECT_TRUE(has(check.out, line)) << line << "\n" << check.out;
