@@ -4,7 +4,7 @@
 // OUT appears only when complete and synced (written beside it, then renamed); what killed
 // runs onto OUT left beside it goes, so it neither piles up nor gets packed with the folder.
 // Errors are one line on standard error with exit status 1; a wrong command line exits with 2,
-// after a line saying what is wrong with an option (and the usage).
+// after a line saying what is wrong with a command or an option (and the usage).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -93,10 +93,19 @@ int decompress(const std::string& in, const std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) return usage();
+    if (argc < 2) return usage();
     const std::string command = argv[1];
-    if (command == "decompress" && argc == 4) return decompress(argv[2], argv[3]);
-    if (command != "compress" || argc > 6) return usage();
+    if (command != "compress" && command != "decompress")
+        return badOption("unknown command " + command + " (the commands are compress and decompress)");
+    if (argc < 4) return usage();
+    if (command == "decompress") {
+        if (argc == 4) return decompress(argv[2], argv[3]);
+        const std::string extra = argv[4];
+        // Reading needs no level; the usage alone would not say why a line copied from a compress fails.
+        if (extra == "--level") return badOption("--level is an option of compress; decompress takes none");
+        return badOption("decompress takes IN and OUT only, not " + extra);
+    }
+    if (argc > 6) return usage();
     int level = 5;
     if (argc > 4) {
         const std::string flag = argv[4];

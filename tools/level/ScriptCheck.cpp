@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "Report.h"
 #include "engine/files/LineFiles.h"
 #include "game/level/script/ScriptKeywords.h"
 #include "game/level/script/ScriptParser.h"
@@ -53,8 +54,11 @@ bool checkScript(const std::string& path) {
     Level::StandaloneScriptHooks hooks;
     Level::ScriptNames names;
     std::vector<Level::LevelScriptEvent> events;
-    const std::vector<std::string> problems = Level::parseScriptLines(lines, hooks, names, events);
-    Level::printScriptProblems(path, problems);
+    std::vector<int> problemLines;
+    const std::vector<std::string> problems = Level::parseScriptLines(lines, hooks, names, events, &problemLines);
+    // The game's message names no file, and not always the line.
+    for (std::size_t i = 0; i < problems.size(); ++i)
+        report("%s:%d: %s\n", path.c_str(), problemLines[i], problems[i].c_str());
     // The game reads each line's time into the same clock, so a field that does not read keeps
     // what the line before left in it: a typo gives no problem there, but a time nobody wrote.
     Level::ScriptClock clock;
@@ -63,21 +67,21 @@ bool checkScript(const std::string& path) {
         if (line.empty() || line.find_first_of("{}") != std::string::npos) continue;
         clock.read(line);
         if (!readsWholeTime(line) && Level::findScriptKeyword(line) != nullptr)
-            std::printf("%s:%zu: warning: the time does not read in full as mm.ss.hh; the line takes the time %.2f\n",
-                        path.c_str(), i + 1, static_cast<double>(clock.value()));
+            report("%s:%zu: warning: the time does not read in full as mm.ss.hh; the line takes the time %.2f\n",
+                   path.c_str(), i + 1, static_cast<double>(clock.value()));
         const std::vector<std::string> keywords = keywordsInLine(line);
         if (keywords.size() < 2) continue;
-        std::printf("%s:%zu: warning: the line holds %s and %s; %s counts\n", path.c_str(), i + 1,
-                    keywords[0].c_str(), keywords[1].c_str(),
-                    Level::findScriptKeyword(line)->text);
+        report("%s:%zu: warning: the line holds %s and %s; %s counts\n", path.c_str(), i + 1,
+               keywords[0].c_str(), keywords[1].c_str(),
+               Level::findScriptKeyword(line)->text);
     }
     for (const Level::LevelScriptEvent& e : events) {
-        std::printf("event %.2f %d %d", static_cast<double>(e.time), e.type, e.block);
-        if (e.type == Level::kEventStage) std::printf(" key %d", e.stage.key);
-        std::printf("\n");
+        report("event %.2f %d %d", static_cast<double>(e.time), e.type, e.block);
+        if (e.type == Level::kEventStage) report(" key %d", e.stage.key);
+        report("\n");
     }
     // Such a level would never end; the game's own script check refuses it too.
-    if (events.empty()) std::printf("%s:0: no events\n", path.c_str());
+    if (events.empty()) report("%s:0: no events\n", path.c_str());
     return problems.empty() && !events.empty();
 }
 

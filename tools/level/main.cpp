@@ -4,14 +4,16 @@
 // types read from the level archive beside the levels folder) included.
 //   tolm-level check FILE...   prints what the game reads of each file, then each problem as
 //                              FILE:LINE: message; status 1 when the game would refuse one.
-//                              Level scripts (*.ls) print their problems as the game does,
-//                              then one "event" line per event (see ScriptCheck.h)
+//                              Level scripts (*.ls) print the game's message of each problem
+//                              after its FILE:LINE:, then one "event" line per event (see
+//                              ScriptCheck.h)
 //   tolm-level map SRC OUT     writes a map file from a node list (see NodeList.h); a
 //                              missing or empty list, or an OUT that names SRC, is an error
 // Files are told apart by name: *.zq3map, *_config, *.scnprop, *.lod, flare.dat, *.ls, bonus
 // definitions (bonus_*.txt, or any file in a "bonuses" folder), the sound sets footsteps.cfg
 // and harm.cfg, _usedEnemis, the combat files above, and any other *.dat is an on-camera asset
-// description.
+// description. The report, on standard output, holds the game's messages; the progress lines
+// the game's readers print for its developers go to standard error.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,6 +22,7 @@
 
 #include "EnemyListCheck.h"
 #include "NodeList.h"
+#include "Report.h"
 #include "ScriptCheck.h"
 #include "StandardOutput.h"
 #include "engine/files/LineFiles.h"
@@ -39,6 +42,8 @@
 
 namespace {
 
+using LevelTool::report;
+
 bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -49,7 +54,7 @@ std::string baseName(const std::string& path) {
 }
 
 void printProblems(const std::string& file, const std::vector<Level::FileProblem>& problems) {
-    for (const Level::FileProblem& p : problems) std::printf("%s:%d: %s\n", file.c_str(), p.line, p.message.c_str());
+    for (const Level::FileProblem& p : problems) report("%s:%d: %s\n", file.c_str(), p.line, p.message.c_str());
 }
 
 std::vector<std::string> narrowLines(const std::string& path) {
@@ -64,12 +69,12 @@ bool checkMap(const std::string& path) {
     const Level::MapFileContents map = Level::readMapFile(narrowLines(path));
     std::vector<Level::FileProblem> problems = map.problems;
     if (map.ok()) {
-        std::printf("nodes %zu\n", map.nodes.size());
+        report("nodes %zu\n", map.nodes.size());
         for (std::size_t i = 0; i < map.nodes.size(); ++i) {
             const Level::MapNodeRecord& n = map.nodes[i];
-            std::printf("node %zu type %d %s at %g %g %g\n", i, n.type, n.name.c_str(),
-                        static_cast<double>(n.matrix.m[0][3]), static_cast<double>(n.matrix.m[1][3]),
-                        static_cast<double>(n.matrix.m[2][3]));
+            report("node %zu type %d %s at %g %g %g\n", i, n.type, n.name.c_str(),
+                   static_cast<double>(n.matrix.m[0][3]), static_cast<double>(n.matrix.m[1][3]),
+                   static_cast<double>(n.matrix.m[2][3]));
             // The game reads such a light and then adds no light for it.
             const bool spot = n.type == Level::kSpotLightType;
             const char* fault = spot || n.type == Level::kOmniLightType
@@ -80,12 +85,12 @@ bool checkMap(const std::string& path) {
                                            "; it adds no light"});
         }
         const Level::MapNames names = Level::nameMapNodes(map.nodes);
-        for (std::size_t i = 0; i < names.named.size(); ++i) std::printf("named %zu %s\n", i, names.named[i].name.c_str());
+        for (std::size_t i = 0; i < names.named.size(); ++i) report("named %zu %s\n", i, names.named[i].name.c_str());
         for (std::size_t k = 0; k < names.lods.size(); ++k)
-            std::printf("lod %zu %s %s\n", k, names.lods[k].name.c_str(), names.lods[k].asset.c_str());
-        for (const std::string& enemy : names.enemyTypes) std::printf("enemy %s\n", enemy.c_str());
-        for (const std::string& construct : names.constructs) std::printf("construct %s\n", construct.c_str());
-        std::printf("barrels %d\n", names.barrels);
+            report("lod %zu %s %s\n", k, names.lods[k].name.c_str(), names.lods[k].asset.c_str());
+        for (const std::string& enemy : names.enemyTypes) report("enemy %s\n", enemy.c_str());
+        for (const std::string& construct : names.constructs) report("construct %s\n", construct.c_str());
+        report("barrels %d\n", names.barrels);
     }
     printProblems(path, problems);
     return map.ok();
@@ -96,20 +101,20 @@ bool checkDescription(const std::string& path) {
     Tolm::readLines(lines, path);
     const Level::SceneDescription d = Level::readSceneDescription(lines, path);
     if (!d.ok()) {
-        std::printf("%s:0: %s\n", path.c_str(), d.error.c_str());
+        report("%s:0: %s\n", path.c_str(), d.error.c_str());
         return false;
     }
-    for (const std::string& model : d.models) std::printf("model %s\n", model.c_str());
-    for (const Level::ScenePropertyLine& p : d.propertyLines) std::printf("properties %d %s\n", p.quality, p.path.c_str());
+    for (const std::string& model : d.models) report("model %s\n", model.c_str());
+    for (const Level::ScenePropertyLine& p : d.propertyLines) report("properties %d %s\n", p.quality, p.path.c_str());
     for (const Level::AmbientLayer& a : d.ambientLayers)
-        std::printf("ambient %s %g %g %g\n", a.layerName.c_str(), static_cast<double>(a.loopStart),
-                    static_cast<double>(a.loopEnd), static_cast<double>(a.startDelay));
+        report("ambient %s %g %g %g\n", a.layerName.c_str(), static_cast<double>(a.loopStart),
+               static_cast<double>(a.loopEnd), static_cast<double>(a.startDelay));
     for (const Level::AmbientSoundLine& s : d.ambientSounds)
-        std::printf("sound %s %g\n", s.name.c_str(), static_cast<double>(s.period));
-    for (const std::string& image : d.images) std::printf("image %s\n", image.c_str());
-    std::printf("particle colour %g %g %g\n", static_cast<double>(d.particleColour[0]),
-                static_cast<double>(d.particleColour[1]), static_cast<double>(d.particleColour[2]));
-    if (d.sequenced) std::printf("sequenced\n");
+        report("sound %s %g\n", s.name.c_str(), static_cast<double>(s.period));
+    for (const std::string& image : d.images) report("image %s\n", image.c_str());
+    report("particle colour %g %g %g\n", static_cast<double>(d.particleColour[0]),
+           static_cast<double>(d.particleColour[1]), static_cast<double>(d.particleColour[2]));
+    if (d.sequenced) report("sequenced\n");
     printProblems(path, d.warnings);
     return true;
 }
@@ -120,24 +125,24 @@ bool checkProperties(const std::string& path) {
     const Level::ScenePropertiesFile f = Level::readSceneProperties(lines);
     if (f.hasSun) {
         const Level::SunSettings& s = f.sun;
-        std::printf("sun %s colour %g %g %g %g elevation %g azimuth %g distance %g splits %d intensity %g fill %g\n",
-                    s.on ? "on" : "off", static_cast<double>(s.colour[0]), static_cast<double>(s.colour[1]),
-                    static_cast<double>(s.colour[2]), static_cast<double>(s.colour[3]),
-                    static_cast<double>(s.elevation), static_cast<double>(s.azimuth), static_cast<double>(s.distance),
-                    s.splits, static_cast<double>(s.intensity), static_cast<double>(s.fillIntensity));
+        report("sun %s colour %g %g %g %g elevation %g azimuth %g distance %g splits %d intensity %g fill %g\n",
+               s.on ? "on" : "off", static_cast<double>(s.colour[0]), static_cast<double>(s.colour[1]),
+               static_cast<double>(s.colour[2]), static_cast<double>(s.colour[3]),
+               static_cast<double>(s.elevation), static_cast<double>(s.azimuth), static_cast<double>(s.distance),
+               s.splits, static_cast<double>(s.intensity), static_cast<double>(s.fillIntensity));
     }
     if (f.hasRange)
-        std::printf("range %g %g\n", static_cast<double>(f.nearClip), static_cast<double>(f.farClip));
+        report("range %g %g\n", static_cast<double>(f.nearClip), static_cast<double>(f.farClip));
     std::vector<Level::FileProblem> problems = f.warnings;
     for (const Level::EffectLine& e : f.effects) {
-        std::printf("effect %s\n", e.name.c_str());
+        report("effect %s\n", e.name.c_str());
         for (const Level::EffectParamLine& p : e.params) {
             if (p.texture)
-                std::printf("  %s texture %s\n", p.name.c_str(), p.path.c_str());
+                report("  %s texture %s\n", p.name.c_str(), p.path.c_str());
             else
-                std::printf("  %s %g %g %g %g\n", p.name.c_str(), static_cast<double>(p.values[0]),
-                            static_cast<double>(p.values[1]), static_cast<double>(p.values[2]),
-                            static_cast<double>(p.values[3]));
+                report("  %s %g %g %g %g\n", p.name.c_str(), static_cast<double>(p.values[0]),
+                       static_cast<double>(p.values[1]), static_cast<double>(p.values[2]),
+                       static_cast<double>(p.values[3]));
         }
         if (!Level::isKnownEffect(e.name)) problems.push_back({e.line, "no effect " + e.name + "; the line is skipped"});
     }
@@ -150,11 +155,11 @@ bool checkLod(const std::string& path) {
     Tolm::readNarrowLines(lines, path);
     const Level::LodFileContents f = Level::readLodFile(lines);
     if (f.ok) {
-        std::printf("model data/assets/%s\n", f.modelPath.c_str());
+        report("model data/assets/%s\n", f.modelPath.c_str());
         for (const Level::LodFileContents::Line& line : f.levels) {
-            std::printf("level %g", static_cast<double>(line.distance));
-            for (const std::string& name : line.layerNames) std::printf(" %s", name.c_str());
-            std::printf("\n");
+            report("level %g", static_cast<double>(line.distance));
+            for (const std::string& name : line.layerNames) report(" %s", name.c_str());
+            report("\n");
         }
     }
     printProblems(path, f.problems);
@@ -165,10 +170,10 @@ bool checkFlare(const std::string& path) {
     std::vector<Tolm::WString> lines;
     Tolm::readLines(lines, path);
     const Level::FlareFileContents f = Level::readFlareFile(lines);
-    std::printf("brightness %g\n", static_cast<double>(f.brightness));
+    report("brightness %g\n", static_cast<double>(f.brightness));
     for (const auto& e : f.elements)
-        std::printf("element %s position %g size %g\n", e.image.c_str(), static_cast<double>(e.position),
-                    static_cast<double>(e.size));
+        report("element %s position %g size %g\n", e.image.c_str(), static_cast<double>(e.position),
+               static_cast<double>(e.size));
     printProblems(path, f.warnings);
     return !lines.empty();
 }
@@ -178,14 +183,14 @@ bool checkOnCamera(const std::string& path) {
     Tolm::readNarrowLines(lines, path);
     const Level::OnCameraDescription d = Level::readOnCameraDescription(lines);
     const auto phase = [](const char* name, bool set, const float pair[2]) {
-        if (set) std::printf("%s %g %g\n", name, static_cast<double>(pair[0]), static_cast<double>(pair[1]));
+        if (set) report("%s %g %g\n", name, static_cast<double>(pair[0]), static_cast<double>(pair[1]));
     };
     phase("appear", d.hasAppear, d.appear);
     phase("loop", d.hasLoop, d.loop);
     phase("disappear", d.hasDisappear, d.disappear);
     for (const Level::OnCameraBinding& b : d.bindings)
-        std::printf("bind %s %s %g %g %g%s\n", b.node.c_str(), b.particle.c_str(), static_cast<double>(b.a),
-                    static_cast<double>(b.b), static_cast<double>(b.c), b.followNode ? " follow" : "");
+        report("bind %s %s %g %g %g%s\n", b.node.c_str(), b.particle.c_str(), static_cast<double>(b.a),
+               static_cast<double>(b.b), static_cast<double>(b.c), b.followNode ? " follow" : "");
     std::vector<Level::FileProblem> problems;
     for (const Level::OnCameraProblem& p : d.problems) problems.push_back({p.line, p.message});
     printProblems(path, problems);
@@ -210,12 +215,12 @@ bool checkBonus(const std::string& path) {
     Tolm::readLines(lines, path);
     const std::string name = Level::bonusNameFromPath(bonusEntry(path));
     const Level::BonusFileContents b = Level::readBonusFile(lines);
-    std::printf("name %s\n", name.c_str());
-    if (b.hasIcon) std::printf("icon %d\n", b.iconId);
-    if (b.hasSound) std::printf("sound %s\n", b.sound.c_str());
-    std::printf("points %d\n", b.points);
-    if (lines.empty()) std::printf("%s:0: cannot be read or is empty\n", path.c_str());
-    if (name.empty()) std::printf("%s:0: the file name gives no bonus name\n", path.c_str());
+    report("name %s\n", name.c_str());
+    if (b.hasIcon) report("icon %d\n", b.iconId);
+    if (b.hasSound) report("sound %s\n", b.sound.c_str());
+    report("points %d\n", b.points);
+    if (lines.empty()) report("%s:0: cannot be read or is empty\n", path.c_str());
+    if (name.empty()) report("%s:0: the file name gives no bonus name\n", path.c_str());
     return !lines.empty() && !name.empty();
 }
 
@@ -230,7 +235,7 @@ bool checkSoundSets(const std::string& path) {
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     std::vector<Level::FileProblem> problems;
     for (const Level::SoundSetEntry& e : entries) {
-        std::printf("set %s %s\n", e.set.empty() ? "(none)" : e.set.c_str(), e.sound.c_str());
+        report("set %s %s\n", e.set.empty() ? "(none)" : e.set.c_str(), e.sound.c_str());
         // The game refuses such a name, so what lies where it leads is not looked at.
         if (!Tolm::acceptDataPath(e.sound))
             problems.push_back({e.line, "sound " + e.sound + " leaves the sounds folder"});
@@ -253,15 +258,12 @@ bool checkCombat(const std::string& path, CombatFileKind kind) {
         for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.insert(bytes.end(), buffer, buffer + got);
         std::fclose(file);
     } else {
-        std::printf("%s:0: cannot be read\n", path.c_str());
+        report("%s:0: cannot be read\n", path.c_str());
         return false;
     }
-    std::fflush(stdout);
     const CombatCheck result = checkCombatFile(kind, path, bytes);
-    // The enemy type reader's own progress lines end without a line feed.
-    if (kind == CombatFileKind::EnemyType) std::printf("\n");
-    for (const std::string& line : result.summary) std::printf("%s\n", line.c_str());
-    if (result.error) std::printf("%s: %s\n", result.error->where.c_str(), result.error->message.c_str());
+    for (const std::string& line : result.summary) report("%s\n", line.c_str());
+    if (result.error) report("%s: %s\n", result.error->where.c_str(), result.error->message.c_str());
     return !result.error;
 }
 
@@ -279,11 +281,11 @@ int check(const std::vector<std::string>& files) {
     for (const std::string& file : files) {
         const std::string name = baseName(file);
         bool good = false;
-        std::printf("== %s\n", file.c_str());
+        report("== %s\n", file.c_str());
         // Several readers take a missing file as an empty one, which the game may accept (a
         // level script without lines); a misspelt path must not pass as a good file.
         if (!readable(file))
-            std::printf("%s:0: cannot be read\n", file.c_str());
+            report("%s:0: cannot be read\n", file.c_str());
         else if (endsWith(name, ".zq3map"))
             good = checkMap(file);
         else if (endsWith(name, "_config"))
@@ -307,7 +309,7 @@ int check(const std::vector<std::string>& files) {
         else if (endsWith(name, ".ls"))
             good = LevelTool::checkScript(file);
         else
-            std::printf("%s:0: no reader for this file name\n", file.c_str());
+            report("%s:0: no reader for this file name\n", file.c_str());
         if (!good) status = 1;
     }
     return status;
@@ -345,7 +347,8 @@ int writeMap(const std::string& source, const std::string& out) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() >= 2 && args[0] == "check") return finishStandardOutput("tolm-level", check({args.begin() + 1, args.end()}));
+    if (args.size() >= 2 && args[0] == "check")
+        return finishStandardOutput("tolm-level", check({args.begin() + 1, args.end()}), LevelTool::reportFile());
     if (args.size() == 3 && args[0] == "map") return writeMap(args[1], args[2]);
     std::fprintf(stderr, "usage: tolm-level check FILE...\n       tolm-level map SOURCE OUT.zq3map\n");
     return 2;

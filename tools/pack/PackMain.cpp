@@ -2,7 +2,7 @@
 //   tolm-pack create ARCHIVE FOLDER   packs every file under FOLDER but ARCHIVE itself (and
 //                                     the temporary files of its writing); prints the MD5 last
 //   tolm-pack list ARCHIVE [FOLDER]   entry names (under FOLDER, its final "/" optional), one a
-//                                     line, in index order
+//                                     line, in index order; none there is an error
 //   tolm-pack cat ARCHIVE NAME        an entry's bytes on standard output
 // Errors are one line on standard error; a bad archive or entry exits with status 1,
 // a wrong command line with 2.
@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
         std::string folder = argc == 4 ? argv[3] : "";
         if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
         blob.list(folder, names);
+        // An empty listing would pass for a folder the archive holds but that has no files.
+        if (names.empty()) return fail(archive + ": no entries" + (folder.empty() ? "" : " under " + folder));
         for (const std::string& name : names) std::printf("%s\n", name.c_str());
         return finishStandardOutput("tolm-pack", 0);
     }

@@ -48,7 +48,11 @@ std::string noEmitterMessage(const std::string& source) {
 }
 
 int compile(std::string source, const std::string& output) {
-    if (source.empty() || source.back() != '/') source += '/';
+    // Else a misspelt folder would be reported as one without sources.
+    std::error_code notFound;
+    if (!std::filesystem::exists(source, notFound)) return fail(source + ": no such folder");
+    if (!std::filesystem::is_directory(source, notFound)) return fail(source + ": not a folder");
+    if (source.back() != '/') source += '/';
     ParticleSystemDef system;
     std::vector<std::string> textures;
     std::vector<std::string> unreadable;

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-int finishStandardOutput(const char* tool, int status) {
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return status;
+int finishStandardOutput(const char* tool, int status, std::FILE* output) {
+    if (std::fflush(output) == 0 && std::ferror(output) == 0) return status;
     std::fprintf(stderr, "%s: cannot write to standard output (%s)\n", tool, std::strerror(errno));
     return 1;
 }

@@ -4,17 +4,21 @@
 #include <cstdio>
 
 #include "engine/core/DebugConsole.h"
+#include "engine/core/LogOutput.h"
 
 namespace Tolm {
 
 namespace {
 Logger theLogger;
 std::atomic<bool> debuggerOutput{false};
+std::atomic<std::FILE*> logOutput{nullptr};  // null: standard output
 }  // namespace
 
 Logger* const engineLog = &theLogger;
 
 void setDebuggerOutput(bool on) { debuggerOutput = on; }
+
+void setLogOutput(std::FILE* output) { logOutput = output; }
 
 void logWrite(Logger* logger, int level, const char* format, va_list args) {
     if (logger == nullptr || level < 0 || level > 4) return;
@@ -23,8 +27,14 @@ void logWrite(Logger* logger, int level, const char* format, va_list args) {
     char buffer[kLogBufferSize];
     buffer[0] = '\0';  // stays empty if the format itself is broken
     if (format != nullptr) vsnprintf(buffer, sizeof buffer, format, args);
-    std::puts(buffer);
-    if (debugConsoleOpen()) std::fflush(stdout);
+    std::FILE* output = logOutput.load();
+    if (output == nullptr) output = stdout;
+    // One line whole, as puts writes it, whichever thread logs beside it.
+    ::flockfile(output);
+    std::fputs(buffer, output);
+    std::fputc('\n', output);
+    ::funlockfile(output);
+    if (debugConsoleOpen()) std::fflush(output);
     if (debuggerOutput) std::fputs(buffer, stderr);
 }
 

@@ -117,6 +117,30 @@ TEST(PackTool, BadArchivesGetOneLineAndStatusOne) {
     EXPECT_EQ(runTool("tolm-pack", "unpack " + junk, dir).status, 2);
 }
 
+// A folder the archive has no entry under lists nothing: the run fails and says so, rather
+// than pass for a folder that is there but empty.
+TEST(PackTool, ListingAFolderWithoutEntriesFails) {
+    TempFolder dir;
+    dir.write("data/ai/a.txt", "first");
+    const std::string archive = dir.file("ai.zip");
+    ASSERT_EQ(runTool("tolm-pack", "create " + archive + " " + dir.file("data"), dir).status, 0);
+    const struct {
+        const char* what;
+        const char* folder;
+    } cases[] = {
+        {"no such folder", "levels"},
+        {"part of a folder's name", "a"},
+        {"an entry, not a folder", "ai/a.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun run = runTool("tolm-pack", "list " + archive + " " + c.folder, dir);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "tolm-pack: " + archive + ": no entries under " + c.folder + "/\n");
+    }
+}
+
 TEST(CoocTool, RoundTripsAndRefusesBrokenInput) {
     TempFolder dir;
     std::string content;
@@ -161,6 +185,34 @@ TEST(CoocTool, AWrongOptionIsNamedWithWhatItMayBe) {
                                "\nusage: tolm-cooc compress IN OUT [--level N] | decompress IN OUT\n")
             << c.option;
         EXPECT_FALSE(std::filesystem::exists(dir.file("out.cooc"))) << c.option;
+    }
+}
+
+// A command the tool does not have, or an option given to decompress (a compress line copied
+// and half edited), is named above the usage: a wrong command line, status 2, nothing written.
+TEST(CoocTool, AWrongCommandIsNamed) {
+    TempFolder dir;
+    const std::string in = dir.write("in.txt", "some text\n");
+    ASSERT_EQ(runTool("tolm-cooc", "compress " + in + " " + dir.file("in.cooc"), dir).status, 0);
+    const std::string packed = dir.file("in.cooc"), out = dir.file("out.txt");
+    const struct {
+        std::string arguments;
+        const char* named;
+    } cases[] = {
+        {"decompress " + packed + " " + out + " --level 9", "--level is an option of compress; decompress takes none"},
+        {"decompress " + packed + " " + out + " --level", "--level is an option of compress; decompress takes none"},
+        {"decompress " + packed + " " + out + " again.txt", "decompress takes IN and OUT only, not again.txt"},
+        {"unpack " + packed + " " + out, "unknown command unpack (the commands are compress and decompress)"},
+        {"Compress " + in + " " + out, "unknown command Compress (the commands are compress and decompress)"},
+        {"list", "unknown command list (the commands are compress and decompress)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ToolRun run = runTool("tolm-cooc", c.arguments, dir);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, std::string("tolm-cooc: ") + c.named +
+                               "\nusage: tolm-cooc compress IN OUT [--level N] | decompress IN OUT\n");
+        EXPECT_FALSE(std::filesystem::exists(out));
     }
 }
 

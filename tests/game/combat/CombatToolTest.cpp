@@ -81,6 +81,7 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
         {"assets/enemies/shooter.enm", "HP: 4\nModel: shooter.3dn\n"},
         {"assets/enemies/misspelt.enm", "HP: 4\nModel: shootr.3DN\n"},
         {"assets/enemies/garbled.enm", "HP: 4\nModel: garbled.3DN\n"},
+        {"assets/enemies/wanderer.enm", "HP: 4\nModel: ../../outside.3DN\n"},
     };
     const struct {
         const char* what;
@@ -112,6 +113,10 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
         {"type model the game cannot read", "shooter\ngarbled\n", true, 0,
          {"_usedEnemis:2: enemy type \"garbled\" names the model \"garbled.3DN\", which the game cannot read at "
           "data/assets/garbled.3DN: the type loads without it, with no hit zones, and its enemies cannot be hit"}},
+        // The game refuses the path whatever lies where it leads.
+        {"type model whose path leaves the data folders", "shooter\nwanderer\n", true, 0,
+         {"_usedEnemis:2: enemy type \"wanderer\" names the model \"../../outside.3DN\", whose path leaves the data "
+          "folders: the game refuses it: the type loads without it, with no hit zones, and its enemies cannot be hit"}},
         {"no level archive", "grunt\n", false, 1,
          {"_usedEnemis:0: the level archive data/ai.zip is missing: the game loads no level without it"}},
         // An archive packed by hand, or by another build, is one the game refuses whole.
@@ -134,6 +139,7 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
             ASSERT_FALSE(modelBytes.empty());
             run.write("data/assets/Shooter.3DN", modelBytes);
             run.write("data/assets/garbled.3DN", modelBytes.substr(0, modelBytes.size() / 2));
+            run.write("outside.3DN", modelBytes);
             const Blob packed("ai.zip", bytes, nullptr);
             ASSERT_EQ(::setenv("TOLM_LEVEL_ARCHIVE_DIGEST_FOR_TESTS",
                                c.gameDigest != nullptr ? c.gameDigest : packed.digest().c_str(), 1),
@@ -152,6 +158,70 @@ TEST(CombatTool, AnEnemyListIsReadWithItsLevelArchive) {
         }
         ::unsetenv("TOLM_LEVEL_ARCHIVE_DIGEST_FOR_TESTS");
     }
+}
+
+// A kill's bonus pop-up shows the bonus's display name, looked up in the language's texts under
+// the bonus's name as the archive lists its file (in lower case); the loading screen before a
+// mission shows its hints, looked up by the mission's number. The game shows "NULL", or none of
+// the mission's hints, and plays on: the check warns, at the line of the type that wins the
+// bonus, for each language, and the status stays 0.
+TEST(CombatTool, AnEnemyListWarnsOfTextsItsLevelLacks) {
+    const std::map<std::string, std::string> archive = {
+        {"assets/enemies/grunt.enm", "HP: 10\nBonus: HEAD\n"},
+        {"assets/bonuses/bonus_HEAD.txt", "Points: 100\n"},
+        {"assets/bonuses/bonus_QTEBONUS.txt", "Points: 100\n"},
+    };
+    const std::string complete = "\"head BONUS NAME\" \"Head shot\"\n\"qtebonus BONUS NAME\" \"Quick reflexes\"\n"
+                                 "\"HINT MISSION_5_1\" \"Watch the roofs.\"\n\"HINT MISSION_2_1\" \"Stay low.\"\n";
+    const struct {
+        const char* what;
+        const char* level;
+        std::map<std::string, std::string> texts;  // by language
+        std::vector<std::string> warnings;           // after "data/levels/<level>/_usedEnemis:"
+    } cases[] = {
+        {"every text there", "level05", {{"en", complete}, {"de", complete}}, {}},
+        {"keys in upper case, another mission's hint",
+         "level05",
+         {{"en", "\"HEAD BONUS NAME\" \"Head shot\"\n\"QTEBONUS BONUS NAME\" \"Quick\"\n"
+                 "\"HINT MISSION_6_1\" \"Hm\"\n"}},
+         {"1: warning: the bonus \"head\" has no display name in data/localisation/en/texts.dat (no key \"head BONUS "
+          "NAME\"): its pop-up shows \"NULL\"\n",
+          "0: warning: the bonus \"qtebonus\" has no display name in data/localisation/en/texts.dat (no key \"qtebonus "
+          "BONUS NAME\"): its pop-up shows \"NULL\"\n",
+          "0: warning: the mission of level05 has no hint in data/localisation/en/texts.dat (no key \"HINT "
+          "MISSION_5_1\"): its loading screen shows none of its own\n"}},
+        {"one language lacks them", "level05", {{"de", "\"Gosc\" \"Gast\"\n"}, {"en", complete}},
+         {"1: warning: the bonus \"head\" has no display name in data/localisation/de/texts.dat",
+          "0: warning: the bonus \"qtebonus\" has no display name in data/localisation/de/texts.dat",
+          "0: warning: the mission of level05 has no hint in data/localisation/de/texts.dat"}},
+        // The game numbers the mission of level02 2.
+        {"a mission below 10", "level02", {{"en", complete}}, {}},
+    };
+    BlobWriter writer;
+    for (const auto& [name, text] : archive) ASSERT_TRUE(writer.add(name, {text.begin(), text.end()}));
+    const std::vector<uint8_t> bytes = writer.build();
+    ASSERT_EQ(::setenv("TOLM_LEVEL_ARCHIVE_DIGEST_FOR_TESTS", Blob("ai.zip", bytes, nullptr).digest().c_str(), 1), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder run;
+        run.write("data/ai.zip", {bytes.begin(), bytes.end()});
+        for (const auto& [language, text] : c.texts) run.write("data/localisation/" + language + "/texts.dat", text);
+        const std::string list = "data/levels/" + std::string(c.level) + "/_usedEnemis";
+        run.write(list, "grunt\ngrunt\n");
+        WorkingFolder inRun(run.path());
+        ASSERT_TRUE(inRun.entered());
+        const ToolRun check = checkFiles(list);
+        EXPECT_EQ(check.status, 0) << check.out;
+        for (const std::string& warning : c.warnings)
+            EXPECT_TRUE(has(check.out, "\n" + list + ":" + warning)) << warning << "\n" << check.out;
+        const auto warned = [&](const std::string& text) {
+            size_t count = 0;
+            for (size_t at = check.out.find(text); at != std::string::npos; at = check.out.find(text, at + 1)) ++count;
+            return count;
+        };
+        EXPECT_EQ(warned(": warning: "), c.warnings.size()) << check.out;
+    }
+    ::unsetenv("TOLM_LEVEL_ARCHIVE_DIGEST_FOR_TESTS");
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(LevelTool, AMissingOrEmptyNodeListWritesNoMap) {
         const std::string map = folder.file("x_map.zq3map");
         const ToolRun run = runLevelTool("map " + source + " " + map);
         EXPECT_EQ(run.status, 1) << source;
-        EXPECT_TRUE(has(run.out, source + ": empty or missing")) << run.out;
+        EXPECT_TRUE(has(run.err, source + ": empty or missing")) << run.err;
         FILE* written = std::fopen(map.c_str(), "rb");
         EXPECT_EQ(written, nullptr) << source;
         if (written != nullptr) std::fclose(written);
@@ -108,13 +108,14 @@ TEST(LevelTool, AMapOverItsOwnNodeListIsRefused) {
     for (const std::string& out : {source, folder.file("./nodes.txt")}) {
         const ToolRun run = runLevelTool("map " + source + " " + out);
         EXPECT_EQ(run.status, 1) << out;
-        EXPECT_TRUE(has(run.out, "would overwrite")) << run.out;
+        EXPECT_TRUE(has(run.err, "would overwrite")) << run.err;
         EXPECT_EQ(folder.read("nodes.txt"), list);
     }
 }
 
 // Every file the build puts in a sample level's folder is one the game reads when it loads the
-// level: the check of the whole folder, run in the run folder as a modder runs it, passes.
+// level: the check of the whole folder, run in the run folder as a modder runs it, passes, with
+// no warning (the texts give every bonus its name and the mission its hint).
 TEST(LevelTool, EachSampleLevelFolderPassesWhole) {
     const std::filesystem::path run = TOLM_RUN_DIR;
     std::vector<std::string> levels;
@@ -126,10 +127,28 @@ TEST(LevelTool, EachSampleLevelFolderPassesWhole) {
     for (const std::string& level : levels) {
         const ToolRun check = runLevelTool("check data/levels/" + level + "/*");
         EXPECT_EQ(check.status, 0) << level << "\n" << check.out;
+        EXPECT_FALSE(has(check.out, ": warning: ")) << level << "\n" << check.out;
         for (const std::string& line : {"== data/levels/" + level + "/_usedEnemis\n", std::string("type grunt hp 10"),
                                         "== data/levels/" + level + "/" + level + "_map.zq3map\n"})
             EXPECT_TRUE(has(check.out, line)) << line << "\n" << check.out;
     }
+}
+
+// The game's readers print progress lines for its developers ("enemy: 0 - before", the lines
+// read, "before load 3DN", the background loader going idle) to standard output, where they
+// broke up the report: they go to standard error, while the game's messages stay in the report.
+TEST(LevelTool, TheGamesDebugLinesStayOffTheReport) {
+    WorkingFolder inRun(TOLM_RUN_DIR);
+    ASSERT_TRUE(inRun.entered());
+    const std::string enemy = std::string(TOLM_CONTENT_DIR) + "/ai/assets/enemies/grunt.enm";
+    const ToolRun check = runLevelTool("check data/levels/level23/_usedEnemis " + enemy);
+    EXPECT_EQ(check.status, 0) << check.out;
+    for (const char* report : {"== data/levels/level23/_usedEnemis\ntype grunt hp 10 points 100\n", "type grunt hp 10"})
+        EXPECT_TRUE(has(check.out, report)) << report << "\n" << check.out;
+    for (const char* debug : {"enemy: 0 - before", "\t\t\t1\n", "before load 3DN", "after load 3DN", "BGLauncher"})
+        EXPECT_FALSE(has(check.out, debug)) << debug << "\n" << check.out;
+    EXPECT_TRUE(has(check.err, "enemy: 0 - before")) << check.err;
+    EXPECT_TRUE(has(check.err, "before load 3DN")) << check.err;
 }
 
 TEST(LevelTool, AFileItCannotReadFailsWhateverItsKind) {
@@ -167,6 +186,8 @@ TEST(LevelTool, ChecksOnCameraDescriptions) {
         EXPECT_TRUE(has(run.out, line)) << line << run.out;
 }
 
+// Each of the game's messages about a script follows the file and line it is about, which the
+// game's own words name only now and then.
 TEST(LevelTool, ScriptsPrintTheGamesProblemsThenTheirEvents) {
     TempFolder folder;
     const std::string script = folder.write("s.ls",
@@ -177,15 +198,13 @@ TEST(LevelTool, ScriptsPrintTheGamesProblemsThenTheirEvents) {
                                             "00.02.00 JUMP_AROUND\n");
     const ToolRun run = runLevelTool("check " + script);
     EXPECT_EQ(run.status, 1);
-    const std::string want = "Blad w skrypcie " + script +
-                             ":\n"
-                             "Linia 1: czas konca stagu nie moze byc przed jego poczatkiem: 00.05.00 STAGE(5, 1.0, 00.01.00)\n"
-                             "Nierozpoznana komenda w linii : 00.02.00 JUMP_AROUND\n" +
-                             script +
-                             ":3: warning: the line holds END_LEVEL and PLAY_SOUND; END_LEVEL counts\n"
-                             "event 1.00 11 2\n"
-                             "event 5.00 10 0 key 0\n";
-    EXPECT_TRUE(has(run.out, want)) << run.out;
+    const std::string want =
+        script + ":1: Linia 1: czas konca stagu nie moze byc przed jego poczatkiem: 00.05.00 STAGE(5, 1.0, 00.01.00)\n" +
+        script + ":5: Nierozpoznana komenda w linii : 00.02.00 JUMP_AROUND\n" + script +
+        ":3: warning: the line holds END_LEVEL and PLAY_SOUND; END_LEVEL counts\n"
+        "event 1.00 11 2\n"
+        "event 5.00 10 0 key 0\n";
+    EXPECT_EQ(run.out, "== " + script + "\n" + want);
 
     const std::string sample = std::string(TOLM_CONTENT_DIR) + "/ai/levels/level23/level23_00.ls";
     const ToolRun good = runLevelTool("check " + sample);
@@ -244,7 +263,8 @@ TEST(LevelTool, ScriptNumbersThatAreNotFiniteAreReported) {
     const std::string script = folder.write("s.ls", "00.01.00 BURST(smoke, n, 1, inf)\n00.02.00 CHECK_POINT\n");
     const ToolRun run = runLevelTool("check " + script);
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(has(run.out, "Linia 1: number \"inf\" is not finite: 00.01.00 BURST(smoke, n, 1, inf)\n")) << run.out;
+    EXPECT_TRUE(has(run.out, script + ":1: Linia 1: number \"inf\" is not finite: 00.01.00 BURST(smoke, n, 1, inf)\n"))
+        << run.out;
     EXPECT_FALSE(has(run.out, "event 1.00 9")) << run.out;
 }
 

@@ -137,11 +137,17 @@ TEST_F(LoadingScreen, InGameWaitsForSelectAndOtherButtonsOnlyTurnTheMarkerGreen)
 }
 
 TEST_F(LoadingScreen, HintsFromTheLevelNumberAndNoneLeaveIndexZero) {
+    // Mission 23 (index 22) and the demo's copy of it (level02, index 1) have a hint of their
+    // own after the two common ones; mission 22 has none.
     const struct {
         const char* language;
         int levelIndex;
         size_t hints;
-    } rows[] = {{"en", 23, 3}, {"en", 22, 2}, {"none", 23, 0}};
+        const char16_t* ownHint;
+    } rows[] = {{"en", 22, 3, u"HINT MISSION_23_1"},
+                {"en", 1, 3, u"HINT MISSION_2_1"},
+                {"en", 21, 2, nullptr},
+                {"none", 22, 0, nullptr}};
     for (const auto& row : rows) {
         Tolm::localisation.load(row.language);
         Tolm::currentLevelIndex = row.levelIndex;
@@ -150,8 +156,8 @@ TEST_F(LoadingScreen, HintsFromTheLevelNumberAndNoneLeaveIndexZero) {
         EXPECT_EQ(loading.show(kLoadModeInGame, {}), kResultLoadSuccessful);
         MenusTest::pressSelect(false);
         EXPECT_EQ(loading.hints.size(), row.hints) << row.language << row.levelIndex;
-        if (row.hints == 3) {
-            EXPECT_EQ(loading.hints[2], Tolm::localisation.text(u"HINT MISSION_24_1"));
+        if (row.ownHint != nullptr && loading.hints.size() == 3) {
+            EXPECT_EQ(loading.hints[2], Tolm::localisation.text(row.ownHint));
         }
         if (row.hints == 0) {
             EXPECT_EQ(loading.hintIndex, 0u);

@@ -253,6 +253,28 @@ TEST(ParticleCompiler, CompilesAFolderAndCopiesItsTextures) {
     ASSERT_TRUE(loadCompiledParticleSystem(system, dir.file("src/fire/"), textures));
 }
 
+// A misspelt source folder is named as missing, not as a folder without sources, and the
+// output folder is not made for it.
+TEST(ParticleCompiler, ASourceFolderThatIsNotThereIsNamed) {
+    TempFolder dir;
+    dir.write("fire.par", "TRYB BLENDOWANIA: additive\n");
+    const struct {
+        std::string source;
+        std::string named;
+    } cases[] = {
+        {dir.file("fier"), dir.file("fier") + ": no such folder"},
+        {dir.file("fier/"), dir.file("fier/") + ": no such folder"},
+        {dir.file("fire.par"), dir.file("fire.par") + ": not a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const ToolRun run = runCompiler("compile " + c.source + " " + dir.file("out"), dir);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "tolm-particle: " + c.named + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
+    }
+}
+
 // The compiled file is what a build waits for: when a texture cannot be put beside it, the
 // run fails without writing it, so the next build runs again rather than taking a system whose
 // textures are missing or cut short.

@@ -562,14 +562,22 @@ bool dropsForBadNumber(const LineReader& r, const LevelScriptEvent& e) {
 }  // namespace
 
 std::vector<std::string> parseScriptLines(const std::vector<std::string>& lines, ScriptHooks& hooks,
-                                          ScriptNames& names, std::vector<LevelScriptEvent>& events) {
+                                          ScriptNames& names, std::vector<LevelScriptEvent>& events,
+                                          std::vector<int>* problemLines) {
     std::vector<std::string> problems;
     ParseState state{hooks, names, problems};
     ScriptClock clock;
     int32_t block = 0;
     events.reserve(events.size() + lines.size());
+    // Every problem of a line is found while that line is read: those found since the last note
+    // are the line before's.
+    if (problemLines != nullptr) problemLines->clear();
+    const auto noteLines = [&](int number) {
+        if (problemLines != nullptr) problemLines->resize(problems.size(), number);
+    };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
+        noteLines(number - 1);
         if (lines[i].empty()) continue;
         const std::string line = lines[i].substr(0, lines[i].find("//"));
         if (line.find('{') != std::string::npos) {
@@ -601,6 +609,7 @@ std::vector<std::string> parseScriptLines(const std::vector<std::string>& lines,
         if (fillEvent(*entry, reader, event, state, number) == Outcome::Event && !dropsForBadNumber(reader, event))
             events.push_back(event);
     }
+    noteLines(static_cast<int>(lines.size()));
     const auto earlier = [](const LevelScriptEvent& a, const LevelScriptEvent& b) { return a.time < b.time; };
     if (!std::is_sorted(events.begin(), events.end(), earlier)) std::stable_sort(events.begin(), events.end(), earlier);
     return problems;

@@ -55,9 +55,10 @@ struct ScriptNames {
 
 // Parses the lines, appends the events to `events` and sorts the whole list by time
 // (stably, so equal times keep their order). Returns the problems in line order, as
-// printScriptProblems writes them.
+// printScriptProblems writes them; problemLines, when given, receives the line (from 1) of each.
 std::vector<std::string> parseScriptLines(const std::vector<std::string>& lines, ScriptHooks& hooks,
-                                          ScriptNames& names, std::vector<LevelScriptEvent>& events);
+                                          ScriptNames& names, std::vector<LevelScriptEvent>& events,
+                                          std::vector<int>* problemLines = nullptr);
 
 // "Blad w skrypcie <path>:" and then every problem on its own line, to standard output;
 // nothing when there are none.

@@ -8,7 +8,9 @@
 #include "LevelFakes.h"
 #include "engine/files/Blob.h"
 #include "engine/files/BlobWriter.h"
+#include "engine/files/WorkingFolder.h"
 #include "game/level/Bonus.h"
+#include "game/shell/Localisation.h"
 #include "game/shell/ShellFiles.h"
 #include "game/shell/Tweaks.h"
 #include "game/state/GameState.h"
@@ -108,9 +110,10 @@ TEST(BonusFile, KeysAndValues) {
 }
 
 TEST_F(Bonuses, LoadTakesIconRectanglesSoundAndPoints) {
-    const BonusDef def = load("assets/bonuses/bonus_HEAD.txt", "Icon id: 1\r\nSound: ding.wav\r\nPoints: 100\r\n");
-    EXPECT_EQ(def.name, "HEAD");
-    EXPECT_EQ(def.displayName, u"NULL") << "no text for HEAD BONUS NAME";
+    // The archive keeps its names in lower case.
+    const BonusDef def = load("assets/bonuses/bonus_head.txt", "Icon id: 1\r\nSound: ding.wav\r\nPoints: 100\r\n");
+    EXPECT_EQ(def.name, "head");
+    EXPECT_EQ(def.displayName, u"NULL") << "no language loaded";
     EXPECT_NE(def.image, nullptr);
     const float name[4] = {0.25f, 0.05f, 0.4f, 0.1f}, score[4] = {0.0f, 0.25f, 0.2f, 0.1f};
     for (int i = 0; i < 4; ++i) {
@@ -147,6 +150,25 @@ TEST_F(Bonuses, LoadAllListsTheArchiveFolder) {
     EXPECT_EQ(Level::bonusDefs()[0].name, "head") << "the archive lists names in lower case";
     EXPECT_EQ(Level::bonusDefs()[0].points, 100);
     EXPECT_EQ(Level::bonusDefs()[1].name, "chain2");
+}
+
+// Every bonus of the sample level archive shows its name in its pop-up: the language's texts
+// hold its key as the archive names the bonus's file, in lower case.
+TEST_F(Bonuses, TheSampleBonusesHaveTheirNames) {
+    WorkingFolder inRun(TOLM_RUN_DIR);
+    ASSERT_TRUE(inRun.entered());
+    const Blob archive("data/ai.zip", nullptr);
+    ASSERT_EQ(archive.status(), Blob::Status::Loaded);
+    Tolm::localisation.load("en");
+    Level::loadBonusDefs(archive, level(), hud);
+    std::vector<std::string> names;
+    for (const BonusDef& def : Level::bonusDefs()) {
+        names.push_back(def.name);
+        EXPECT_NE(def.displayName, u"NULL") << def.name;
+        EXPECT_FALSE(def.displayName.empty()) << def.name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"head", "qtebonus"}));
+    Tolm::localisation.load("none");
 }
 
 // Three awards in one tick: each grows 101 ticks and holds 101 while the later ones wait;
