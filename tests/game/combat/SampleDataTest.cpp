@@ -130,7 +130,7 @@ TEST_F(SampleData, EveryFilePassesTheCheck) {
         EXPECT_FALSE(result.summary.empty());
         ++checked;
     }
-    EXPECT_EQ(checked, 19);  // the demo plays the sample mission a second time as level02
+    EXPECT_EQ(checked, 21);  // the demo plays the sample mission a second time as level02
 }
 
 TEST_F(SampleData, CheckReportsFileAndLine) {
