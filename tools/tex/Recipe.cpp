@@ -132,16 +132,19 @@ bool buildRecipe(const std::string& text, Image& image, std::string& error) {
             for (int y = 0; y < canvas.height; ++y)
                 for (int x = 0; x < canvas.width; ++x)
                     canvas.at(x, y) = mix(a, b, static_cast<float>(horizontal ? x : y) / static_cast<float>(span));
-        } else if (command == "noise") {
+        } else if (command == "noise" || command == "grain") {
             unsigned seed = 0;
             int amount = 0;
-            if (!(words >> seed >> amount) || amount < 0 || amount > 255) return fail("noise needs SEED AMOUNT (0..255)");
+            if (!(words >> seed >> amount) || amount < 0 || amount > 255)
+                return fail(command + " needs SEED AMOUNT (0..255)");
             Tolm::seedRandom(seed);
+            auto jitter = [amount] { return amount ? Tolm::randomInt() % (2 * amount + 1) - amount : 0; };
+            const bool together = command == "grain";
             for (Rgba& p : canvas.pixels) {
-                auto jitter = [amount] { return amount ? Tolm::randomInt() % (2 * amount + 1) - amount : 0; };
-                p.r += jitter();
-                p.g += jitter();
-                p.b += jitter();
+                const int shade = together ? jitter() : 0;
+                p.r += together ? shade : jitter();
+                p.g += together ? shade : jitter();
+                p.b += together ? shade : jitter();
             }
         } else if (command == "rect") {
             int x0, y0, w, h;

@@ -7,6 +7,8 @@
 //   checker CELL COLOUR COLOUR     a checkerboard of CELL-pixel squares
 //   gradient horizontal|vertical COLOUR COLOUR
 //   noise SEED AMOUNT              adds seeded noise of up to +-AMOUNT (0..255) per channel
+//   grain SEED AMOUNT              adds seeded noise of up to +-AMOUNT (0..255) to each pixel,
+//                                  the same to its three colour channels (a grey stays grey)
 //   rect X Y W H COLOUR            a filled rectangle
 //   radial INNER OUTER COLOUR COLOUR   the whole picture by the distance from its centre
 //                                  (0 there, 1 at the middle of each edge): the first colour

@@ -82,9 +82,8 @@ const LabelText kControlLabels[] = {
     {u"LABEL_LightgunCalibrate", u"CtrlCalibrate", 1},
     {u"LABEL_LightgunGranade", u"CtrlGrenade", 1},
     {u"LABEL_LightgunFire", u"CtrlFire", 1},
-    // The mouse legend's labels all stand right of their row's key and button, left-aligned
-    // alike, one row to an action: G throws the same grenade as the wheel button, so its label
-    // (no text key) stays blank and the grenade's row names the action once.
+    // The mouse legend's labels all stand right of their row's key or button, left-aligned
+    // alike, one row to each: the grenade's G and its wheel button have a row each.
     {u"LABEL_MyszkaCoverL", u"CtrlCoverL", 1},
     {u"LABEL_MyszkaCoverC", u"CtrlCoverC", 1},
     {u"LABEL_MyszkaCoverR", u"CtrlCoverR", 1},
@@ -93,7 +92,7 @@ const LabelText kControlLabels[] = {
     {u"LABEL_MyszkaReload", u"CtrlReload", 1},
     {u"LABEL_MyszkaFire", u"CtrlFire", 1},
     {u"LABEL_MyszkaAiming", u"CtrlAim", 1},
-    {u"LABEL_MyszkaAlternativeFire", nullptr, 1},
+    {u"LABEL_MyszkaAlternativeFire", u"CtrlAltGrenade", 1},
 };
 
 const std::vector<Tolm::WString> kMousePage = {

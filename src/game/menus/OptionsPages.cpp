@@ -37,8 +37,8 @@ const std::vector<HelpGroup>& helpGroups() {
     static const std::vector<HelpGroup> groups = {
         {kControllerMouse,
          u"CANVAS_Myszka",
-         // The loading screen's legend: one row to an action, every name right of its key and
-         // button; G throws the wheel button's grenade, so its label (no text key) stays blank.
+         // The loading screen's legend: one row to each key or button, every name right of it;
+         // the grenade's G and its wheel button have a row each.
          {{u"LABEL_MyszkaCoverL", u"CtrlCoverL", 1, 1},
           {u"LABEL_MyszkaCoverC", u"CtrlCoverC", 1, 1},
           {u"LABEL_MyszkaCoverR", u"CtrlCoverR", 1, 1},
@@ -47,7 +47,7 @@ const std::vector<HelpGroup>& helpGroups() {
           {u"LABEL_MyszkaReload", u"CtrlReload", 1, 1},
           {u"LABEL_MyszkaFire", u"CtrlFire", 1, 1},
           {u"LABEL_MyszkaAiming", u"CtrlAim", 1, 1},
-          {u"LABEL_MyszkaAlternativeFire", nullptr, 1, 1}}},
+          {u"LABEL_MyszkaAlternativeFire", u"CtrlAltGrenade", 1, 1}}},
         {kControllerPad,
          u"CANVAS_Padx",
          {{u"LABEL_PadxCoverL", u"CtrlCoverL", 1, 1},

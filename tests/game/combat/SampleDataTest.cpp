@@ -3,15 +3,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "CombatFixtures.h"
 #include "engine/core/Log.h"
 #include "engine/files/LineFiles.h"
 #include "engine/files/MemFile.h"
+#include "engine/strings/WideNarrow.h"
 #include "game/combat/CollisionWorld.h"
 #include "game/combat/CombatCheck.h"
 #include "game/combat/CombatLists.h"
 #include "game/combat/CombatLoad.h"
+#include "game/combat/weapons/WeaponDef.h"
+#include "game/gui/LayoutGUI.h"
 
 namespace {
 
@@ -113,6 +117,33 @@ TEST_F(SampleData, EnemyModelsGiveTheirZones) {
         ASSERT_GE(result.distance, 0.0f);
         EXPECT_EQ(result.owner.zone->name, "head");
     }
+}
+
+// The HUD shows a weapon's icon from the picture of its layout helper HELPER_Gun<Icon ID>: each
+// weapon of the sample archive, read as the game reads it, shows a picture of its own, shared
+// only with the weapons of its icon number (the rifle's upgrades).
+TEST_F(SampleData, EachWeaponShowsAnIconOfItsOwn) {
+    auto archive = sampleArchive();
+    std::vector<std::string> entries;
+    archive->list("assets/guns/", entries);
+    ASSERT_GE(entries.size(), 4u);
+    LayoutGUI hud;
+    hud.load((fs::path(TOLM_RUN_DIR) / "data/menu/hud").string() + "/");
+    CombatTest::FixtureAssets assets;
+    std::map<int32_t, std::pair<std::string, std::vector<uint8_t>>> iconOf;  // icon number: a weapon, its picture
+    for (const std::string& entry : entries) {
+        const std::string name = fs::path(entry).stem().string();
+        const WeaponDef weapon(assets, nullptr, name, *archive);
+        const std::string picture = hud.layerImagePath(u"HELPER_Gun" + Tolm::widen(std::to_string(weapon.iconId + 1)));
+        const std::vector<uint8_t> bytes = readFile(picture);
+        ASSERT_FALSE(bytes.empty()) << name << ": no picture " << picture;
+        iconOf.emplace(weapon.iconId, std::make_pair(name, bytes));
+        for (const auto& [icon, other] : iconOf)
+            if (icon != weapon.iconId) {
+                EXPECT_TRUE(bytes != other.second) << name << " shows the icon of " << other.first << " (" << picture << ")";
+            }
+    }
+    EXPECT_GE(iconOf.size(), 4u) << "the pistol, the rifle, the shotgun and the tank";
 }
 
 TEST_F(SampleData, EveryFilePassesTheCheck) {

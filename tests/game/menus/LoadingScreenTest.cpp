@@ -213,9 +213,9 @@ TEST_F(LoadingScreen, ControlPagesByDeviceAndTheirRotation) {
     }
 }
 
-// The mouse and keyboard's legend: one row to an action, its key and its button in the picture
-// and its name right of it, every name aligned alike; no action is named twice.
-TEST_F(LoadingScreen, TheMouseLegendHasOneRowToAnActionAndItsNamesAlignedAlike) {
+// The mouse and keyboard's legend: one row to each key or button in the picture and its name
+// right of it, every name aligned alike; no two rows overlap.
+TEST_F(LoadingScreen, TheMouseLegendHasOneRowToEachKeyOrButtonAndNoTwoOverlap) {
     GameState::instance()->players[0].active = 1;
     loading.beforeTick = [&](int tick) {
         if (tick > 100) MenusTest::pressSelect(true);
@@ -224,8 +224,8 @@ TEST_F(LoadingScreen, TheMouseLegendHasOneRowToAnActionAndItsNamesAlignedAlike) 
     MenusTest::pressSelect(false);
     const auto* picture = dynamic_cast<guiCanvas*>(element(u"CANVAS_Myszka"));
     ASSERT_NE(picture, nullptr);
-    const float pictureRight = picture->rect().x + picture->rect().width;
-    MenusTest::expectOneRowToAnAction([&](const char16_t* name) { return dynamic_cast<guiLabel*>(element(name)); }, pictureRight);
+    MenusTest::expectOneRowToEachKeyOrButton([&](const char16_t* name) { return dynamic_cast<guiLabel*>(element(name)); },
+                                      picture->rect());
 }
 
 TEST_F(LoadingScreen, TheMainPlayerChangedPopupStaysJustOverTwoSecondsAndTheFlagStaysSet) {

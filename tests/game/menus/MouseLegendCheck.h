@@ -1,42 +1,45 @@
 #pragma once
 // The mouse and keyboard legend's check, shared by the loading screen and the options' help:
-// every action's name stands right of the legend's picture, left-aligned, one row to an action
-// (an action named by two labels keeps one row), eight rows in all.
+// the legend's picture has nine rows, one to each key or button (fire, reload, the grenade's G,
+// its wheel button, aim, three covers, the menu); every label names its row right of the
+// picture, left-aligned, on a row of its own that no other label overlaps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
-#include <map>
-#include <set>
 
+#include "engine/math/Screen.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/guiLabel.h"
 
 namespace MenusTest {
 
-inline void expectOneRowToAnAction(const std::function<const guiLabel*(const char16_t*)>& label, float pictureRight,
+inline void expectOneRowToEachKeyOrButton(const std::function<const guiLabel*(const char16_t*)>& label,
+                                   const Tolm::Rect& picture,
                                    const std::function<bool(const guiLabel&)>& placed = {}) {
-    std::map<Tolm::WString, float> rowOfText;
-    std::set<float> rows;
-    for (const char16_t* name : {u"LABEL_MyszkaCoverL", u"LABEL_MyszkaCoverC", u"LABEL_MyszkaCoverR", u"LABEL_MyszkaMenu",
-                                 u"LABEL_MyszkaGrenade", u"LABEL_MyszkaReload", u"LABEL_MyszkaFire",
-                                 u"LABEL_MyszkaAiming", u"LABEL_MyszkaAlternativeFire"}) {
-        const guiLabel* shown = label(name);
-        ASSERT_NE(shown, nullptr) << Tolm::narrow(name);
-        EXPECT_EQ(shown->horizontalAlignment(), 1) << Tolm::narrow(name);
-        EXPECT_GE(shown->rect().x, pictureRight) << Tolm::narrow(name) << " stands right of the picture";
+    // Top to bottom, as the picture's rows stand.
+    const char16_t* const rows[] = {u"LABEL_MyszkaFire",   u"LABEL_MyszkaReload", u"LABEL_MyszkaGrenade",
+                                    u"LABEL_MyszkaAlternativeFire", u"LABEL_MyszkaAiming", u"LABEL_MyszkaCoverL",
+                                    u"LABEL_MyszkaCoverC", u"LABEL_MyszkaCoverR", u"LABEL_MyszkaMenu"};
+    constexpr int kRows = static_cast<int>(std::size(rows));
+    const float rowHeight = picture.height / kRows;
+    const float pictureRight = picture.x + picture.width;
+    float previousBottom = -1e9f;
+    for (int row = 0; row < kRows; ++row) {
+        const std::string name = Tolm::narrow(rows[row]);
+        const guiLabel* shown = label(rows[row]);
+        ASSERT_NE(shown, nullptr) << name;
+        const Tolm::Rect r = shown->rect();
+        EXPECT_EQ(shown->horizontalAlignment(), 1) << name;
+        EXPECT_FALSE(shown->text().empty()) << name << " names no action";
+        EXPECT_GE(r.x, pictureRight) << name << " stands right of the picture";
+        EXPECT_NEAR(r.y, picture.y + row * rowHeight, 1e-4f) << name << " stands beside row " << row << " of the picture";
+        EXPECT_GE(r.y, previousBottom - 1e-4f) << name << " overlaps the row above it";
+        previousBottom = r.y + r.height;
         if (placed) {
-            EXPECT_TRUE(placed(*shown)) << Tolm::narrow(name) << " stays inside the panel";
-        }
-        if (shown->text().empty()) continue;
-        const float row = shown->rect().y;
-        const auto [at, first] = rowOfText.emplace(shown->text(), row);
-        if (first) {
-            EXPECT_TRUE(rows.insert(row).second) << Tolm::narrow(name) << " shares a row with another action";
-        } else {
-            EXPECT_EQ(at->second, row) << Tolm::narrow(shown->text()) << " is listed twice";
+            EXPECT_TRUE(placed(*shown)) << name << " stays inside the panel";
         }
     }
-    EXPECT_EQ(rows.size(), 8u) << "fire, reload, grenade, aim, three covers and the menu";
 }
 
 }  // namespace MenusTest

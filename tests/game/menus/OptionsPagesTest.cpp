@@ -109,10 +109,10 @@ TEST_F(OptionsControllers, TheMouseAloneListsOneEntryAndHidesTheHelpButton) {
     EXPECT_EQ(label(u"LABEL_CtrlHelpText")->text(), Tolm::localisation.text(u"PC_Mouse"));
 }
 
-// The mouse and keyboard's help is the loading screen's legend: one row to an action, its key
-// and its button in the picture and its name right of it, every name aligned alike, no action
-// named twice, all inside the page's panel.
-TEST_F(OptionsControllers, TheMouseHelpHasOneRowToAnActionAndItsNamesAlignedAlikeInsideThePanel) {
+// The mouse and keyboard's help is the loading screen's legend: one row to each key or button
+// in the picture and its name right of it, every name aligned alike, no two rows overlapping,
+// all inside the page's panel.
+TEST_F(OptionsControllers, TheMouseHelpHasOneRowToEachKeyOrButtonInsideThePanel) {
     run([&](int t) {
         if (t == 10) options->finish(u"ENOUGH");
     });
@@ -125,8 +125,7 @@ TEST_F(OptionsControllers, TheMouseHelpHasOneRowToAnActionAndItsNamesAlignedAlik
         return r.x >= p.x && r.y >= p.y && r.x + r.width <= p.x + p.width && r.y + r.height <= p.y + p.height;
     };
     EXPECT_TRUE(inside(picture->rect()));
-    const float pictureRight = picture->rect().x + picture->rect().width;
-    MenusTest::expectOneRowToAnAction([&](const char16_t* name) { return label(name); }, pictureRight,
+    MenusTest::expectOneRowToEachKeyOrButton([&](const char16_t* name) { return label(name); }, picture->rect(),
                                       [&](const guiLabel& shown) { return inside(shown.rect()); });
 }
 

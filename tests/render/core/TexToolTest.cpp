@@ -84,11 +84,35 @@ TEST(TexTool, RecipesBuildPicturesAndNameTheBadLine) {
         {"size 0 4\n", "line 1: size needs W H from 1 to 4096"},
         {"size 4 4\n\nswirl 3\n", "line 3: unknown instruction 'swirl'"},
         {"size 4 4\nformat RGB\n", "line 2: unknown format 'RGB'"},
+        {"size 4 4\ngrain 3\n", "line 2: grain needs SEED AMOUNT (0..255)"},
         {"", "line 0: no 'size'"},
     };
     for (const auto& b : bad) {
         EXPECT_FALSE(TolmTex::buildRecipe(b.text, image, error)) << b.text;
         EXPECT_EQ(error, b.message);
+    }
+}
+
+// Grain shades a grey picture with greys: each pixel's three channels move by the same amount,
+// where noise moves each on its own and tints the pixels.
+TEST(TexTool, GrainKeepsAGreyPictureGreyWhereNoiseTintsIt) {
+    const struct {
+        const char* word;
+        bool grey;
+    } cases[] = {{"grain", true}, {"noise", false}};
+    for (const auto& c : cases) {
+        Image image;
+        std::string error;
+        ASSERT_TRUE(TolmTex::buildRecipe(std::string("size 16 16\nfill #808080\n") + c.word + " 23 18\n", image, error))
+            << error;
+        int tinted = 0, shaded = 0;
+        for (size_t i = 0; i < image.bytes.size(); i += 4) {
+            const uint8_t b = image.bytes[i], g = image.bytes[i + 1], r = image.bytes[i + 2];
+            tinted += r != g || g != b ? 1 : 0;
+            shaded += g != 0x80 ? 1 : 0;
+        }
+        EXPECT_EQ(tinted == 0, c.grey) << c.word << ": " << tinted << " of 256 pixels tinted";
+        EXPECT_GT(shaded, 128) << c.word << " left the picture nearly flat";
     }
 }
 

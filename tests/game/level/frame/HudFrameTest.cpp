@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "LevelFrameFixture.h"
 #include "draw2d/Image.h"
 #include "frame/Engine.h"
+#include "engine/strings/WideNarrow.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/level/Level.h"
 #include "game/level/ScreenOverlay.h"
@@ -120,6 +122,14 @@ protected:
         return loaded ? &image : nullptr;
     }
 
+    // The sample HUD's picture of a helper with its layout rectangle, loaded as the game loads it.
+    Level::HudHelper sampleHelper(const Tolm::WString& name) {
+        Tolm::Image& image = pictures_.emplace_back();
+        const std::string path = level_->hudLayout.layerImagePath(name);
+        EXPECT_TRUE(image.load(path.c_str(), 12) && image.isReady()) << path;
+        return {&image, level_->hudLayout.helperRect(name)};
+    }
+
     std::vector<uint32_t> frame() { return frame(kWidth, kHeight); }
     std::vector<uint32_t> frame(int32_t width, int32_t height) {
         queue_->reset();
@@ -203,6 +213,44 @@ TEST_F(LevelFrames, BonusPopupShowsItsIconNameAndPoints) {
     level_->setHud(nullptr);
     Level::bonusDefs().clear();
     expectMatchesPicture("LevelFrames_bonusPopup", pixels);
+}
+
+// A hit the player takes reddens the picture's edges, all round for a hit from in sight and the
+// one side's for a hit from beside the picture, with the sample HUD's pictures where its layout
+// puts them; the middle of the picture, where the crosshair mostly stands, stays clear (a mark
+// there reads as the crosshair's own blocked-trigger sign).
+TEST_F(LevelFrames, DamageIndicatorsReddenThePicturesEdgesAndLeaveItsMiddleClear) {
+    Level::LevelHudAssets& a = level_->hudAssets;
+    for (int side = 0; side < 3; ++side) a.hit[static_cast<size_t>(side)] = sampleHelper(u"HELPER_hit" + Tolm::widen(std::to_string(side)));
+    level_->hudShown = false;
+    const std::vector<uint32_t> clear = frame();
+    // How far red stands above the pixel's green and blue.
+    const auto red = [](uint32_t argb) {
+        return static_cast<int>(argb >> 16 & 0xFF) - (static_cast<int>(argb >> 8 & 0xFF) + static_cast<int>(argb & 0xFF)) / 2;
+    };
+    const struct {
+        int side;
+        bool left, right;
+    } cases[] = {{0, true, true}, {1, true, false}, {2, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("side " + std::to_string(c.side));
+        level_->damageIndicators = {{c.side, 2.0f}};
+        const std::vector<uint32_t> hit = frame();
+        savePicture("LevelFrames_damageIndicator" + std::to_string(c.side), hit, kWidth, kHeight);
+        int marked = 0;
+        for (int y = kHeight * 3 / 10; y < kHeight * 7 / 10; ++y)
+            for (int x = kWidth / 2 - kHeight / 5; x < kWidth / 2 + kHeight / 5; ++x)
+                for (int shift : {0, 8, 16})
+                    marked += std::abs(static_cast<int>(at(hit, x, y) >> shift & 0xFF) -
+                                       static_cast<int>(at(clear, x, y) >> shift & 0xFF)) > 8
+                                  ? 1
+                                  : 0;
+        EXPECT_EQ(marked, 0) << "the hit marks the middle of the picture";
+        EXPECT_EQ(red(at(hit, 1, kHeight / 2)) - red(at(clear, 1, kHeight / 2)) > 25, c.left) << "the left edge";
+        EXPECT_EQ(red(at(hit, kWidth - 2, kHeight / 2)) - red(at(clear, kWidth - 2, kHeight / 2)) > 25, c.right)
+            << "the right edge";
+    }
+    level_->damageIndicators.clear();
 }
 
 TEST_F(LevelFrames, HalfFadeDarkensTheWholePicture) {

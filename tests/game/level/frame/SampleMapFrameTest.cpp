@@ -178,6 +178,33 @@ protected:
     int viewHeight_ = kHeight;
 };
 
+// The yard's concrete is grey: its grain shades the ground lighter and darker but never tints it,
+// so that the ground's pixels in front of the camera all keep one hue (the light's), within what
+// the texture's compression leaves.
+TEST_F(SampleMapFrame, TheGroundIsGreyWithoutTintedBlotches) {
+    const std::vector<uint32_t> pixels = frame(0.0f, {}, false);
+    savePicture("SampleMapFrame_ground", pixels, kWidth, kHeight);
+    std::vector<int> redLean, blueLean;  // red and blue against green, pixel by pixel
+    for (int x = -14; x <= -2; ++x)
+        for (int y = -14; y <= -4; ++y) {
+            const auto [column, row] = pixelOf({static_cast<float>(x), static_cast<float>(y), 0.0f}, kWidth, kHeight);
+            if (column < 0 || column >= kWidth || row < 0 || row >= kHeight) continue;
+            const uint32_t p = pixels[static_cast<size_t>(row) * kWidth + static_cast<size_t>(column)];
+            redLean.push_back(channelOf(p, 16) - channelOf(p, 8));
+            blueLean.push_back(channelOf(p, 0) - channelOf(p, 8));
+        }
+    ASSERT_GT(redLean.size(), 100u) << "the ground is out of the view";
+    for (std::vector<int>* lean : {&redLean, &blueLean}) {
+        std::vector<int> sorted = *lean;
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+        const int median = sorted[sorted.size() / 2];
+        const auto tinted = std::count_if(lean->begin(), lean->end(), [&](int v) { return std::abs(v - median) > 6; });
+        EXPECT_LE(tinted, static_cast<std::ptrdiff_t>(lean->size() / 20))
+            << (lean == &redLean ? "red" : "blue") << " against green strays from " << median << " in " << tinted << " of "
+            << lean->size() << " ground pixels";
+    }
+}
+
 TEST_F(SampleMapFrame, HidingTheDoorChangesItsPixels) {
     const std::vector<uint32_t> withDoor = frame(0.0f, {}, false);
     savePicture("SampleMap_door", withDoor, kWidth, kHeight);

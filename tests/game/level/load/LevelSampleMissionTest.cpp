@@ -16,6 +16,7 @@
 #include "draw2d/Image.h"
 #include "engine/core/Eventually.h"
 #include "engine/files/WorkingFolder.h"
+#include "engine/strings/WideNarrow.h"
 #include "game/gui/LayoutGUI.h"
 #include "game/particles/ParticleManager.h"
 #include "game/shell/PlayerControls.h"
@@ -218,7 +219,9 @@ TEST_F(LevelSampleMission, LoadsCleanThroughTheLoader) {
 }
 
 // Through the level's own HUD, as the game plays: each bonus gets the icon of its number and
-// its name and points beside the icon, as the HUD layout's helpers place them.
+// its name and points beside the icon, as the HUD layout's helpers place them. The pop-up draws
+// the icon into each player's pop-up rectangles, so these have the icon's size (the icon is not
+// stretched), and the name and points lie on the icon, one above the other.
 TEST_F(LevelSampleMission, BonusesTakeTheirIconAndTextPlacesFromTheLevelsOwnHud) {
     Tolm_render::NullRender render;
     level_->setHud(nullptr);
@@ -242,6 +245,18 @@ TEST_F(LevelSampleMission, BonusesTakeTheirIconAndTextPlacesFromTheLevelsOwnHud)
         }
         EXPECT_GT(def.nameRect[2], 0.0f) << def.name;
     }
+    const auto inIcon = [&](const Tolm::Rect& r) {
+        return r.x >= icon.x && r.y >= icon.y && r.x + r.width <= icon.x + icon.width &&
+               r.y + r.height <= icon.y + icon.height;
+    };
+    EXPECT_TRUE(inIcon(name) && inIcon(score)) << "the name and points stand on the icon";
+    EXPECT_LE(name.y + name.height, score.y) << "the name stands above the points";
+    for (const char* place : {"HELPER_BonusP", "HELPER_BonusEndP"})
+        for (int player = 1; player <= 4; ++player) {
+            const Tolm::Rect popup = layout.helperRect(Tolm::widen(place + std::to_string(player)));
+            EXPECT_FLOAT_EQ(popup.width, icon.width) << place << player;
+            EXPECT_FLOAT_EQ(popup.height, icon.height) << place << player;
+        }
 }
 
 // The level's own HUD hands the tick's update to its layout's elements, so an element fading

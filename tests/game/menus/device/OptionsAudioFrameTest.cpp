@@ -129,13 +129,13 @@ TEST_F(OptionsAudioFrame, TheMouseHelpStandsInsideThePanel) {
         {u"LABEL_MyszkaFire", u"CtrlFire"},     {u"LABEL_MyszkaReload", u"CtrlReload"},
         {u"LABEL_MyszkaGrenade", u"CtrlGrenade"}, {u"LABEL_MyszkaAiming", u"CtrlAim"},
         {u"LABEL_MyszkaCoverL", u"CtrlCoverL"}, {u"LABEL_MyszkaCoverC", u"CtrlCoverC"},
-        {u"LABEL_MyszkaCoverR", u"CtrlCoverR"}, {u"LABEL_MyszkaMenu", u"CtrlMenu"}};
+        {u"LABEL_MyszkaCoverR", u"CtrlCoverR"}, {u"LABEL_MyszkaMenu", u"CtrlMenu"},
+        {u"LABEL_MyszkaAlternativeFire", u"CtrlAltGrenade"}};
     for (const auto& [name, key] : names)
         if (auto* shown = dynamic_cast<guiLabel*>(options.layout.element(name)))
             shown->setText(Tolm::localisation.text(key), 1, 1, true);
-    // G's label and the page header the start leaves blank here.
-    for (const char16_t* blank : {u"LABEL_MyszkaAlternativeFire", u"LABEL_Header"})
-        if (auto* shown = dynamic_cast<guiLabel*>(options.layout.element(blank))) shown->setText(u"", 1, 1, true);
+    // The page header the start leaves blank here.
+    if (auto* header = dynamic_cast<guiLabel*>(options.layout.element(u"LABEL_Header"))) header->setText(u"", 1, 1, true);
     options.controllerList = {{kControllerMouse, Tolm::localisation.text(u"PC_Mouse")}};
     options.shownHelpType = kControllerMouse;
     options.page = options.targetPage = newOptions::kPageControlsHelp;
