@@ -15,6 +15,7 @@
 #include "MenusFixture.h"
 #include "draw2d/Image.h"
 #include "engine/strings/WideNarrow.h"
+#include "game/SampleTexts.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
 #include "game/menus/MouseLegendCheck.h"
@@ -128,7 +129,7 @@ TEST_F(LoadingScreen, InGameWaitsForSelectAndOtherButtonsOnlyTurnTheMarkerGreen)
     ASSERT_GT(prompts.size(), 1500u);
     for (const auto& [counter, text] : prompts) {
         const bool shown = (counter / 750) % 2 == 0;
-        EXPECT_EQ(text, shown ? Tolm::localisation.text(u"PC_PressContinue") : u"") << counter;
+        EXPECT_EQ(text, shown ? sampleText(u"PC_PressContinue") : u"") << counter;
     }
     EXPECT_EQ(prompts.front().first, 10);
     EXPECT_EQ(Fade::instance()->direction, 1) << "fades to black before it ends";
