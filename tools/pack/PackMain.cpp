@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
     if (command == "cat" && argc == 4) {
         Blob blob(archive, nullptr);
         if (!problem(blob).empty()) return fail(archive + ": " + problem(blob));
+        if (!blob.has(argv[3], Tolm::Probe::PackToolEntry)) return fail(archive + ": no entry " + argv[3]);
         std::unique_ptr<Tolm::MemFile> file(blob.open(argv[3]));
-        if (!file) return fail(archive + ": no entry " + argv[3]);
         std::vector<char> bytes(static_cast<size_t>(file->size()));
         const int64_t got = file->read(bytes.data(), static_cast<int32_t>(bytes.size()));
         std::fwrite(bytes.data(), 1, static_cast<size_t>(got), stdout);

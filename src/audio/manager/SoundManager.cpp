@@ -9,6 +9,7 @@
 #include "audio/manager/LanguageFlag.h"
 #include "engine/bgloader/ZQ_BGLoader_base.h"
 #include "engine/core/Log.h"
+#include "engine/core/MissedLookup.h"
 #include "engine/files/FileSystem.h"
 #include "engine/files/PathLookup.h"
 
@@ -110,6 +111,8 @@ Sound_Buffer* SoundManager::getSound(const SoundRequest& request) {
         buffer = background->loadSound(path, ZQ_BGLoader_base::priorityKey(path.c_str(), kBackgroundSoundClass));
     } else if (std::unique_ptr<IFile> file{FileSystem::instance().open(path, 3)}) {
         buffer = (flags & SoundRequest::kStreamed) ? openStreamBuffer(file.get()) : loadBuffer(file.get());
+    } else {
+        logMissedLookup("the data folder", path);
     }
     if (buffer == nullptr) {
         logWarning(engineLog, "Sound %s could not be loaded\n", name.c_str());

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/core/Log.h"
+#include "engine/core/MissedLookup.h"
 #include "engine/files/FileSystem.h"
 
 namespace {
@@ -19,6 +20,7 @@ void ZQ_BGLoader_base::Resource::prepare() {
 void ZQ_BGLoader_base::Resource::run() {
     Tolm::logInfo(Tolm::engineLog, "BGLoading %s\n", name().c_str());
     prepare();
+    if (file_ == nullptr) Tolm::logMissedLookup("the data folder", name());
     const bool loaded = load(file_);
     if (loaded) {
         Tolm::logInfo(Tolm::engineLog, "Loaded %s successfully\n", name().c_str());

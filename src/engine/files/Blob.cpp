@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/Log.h"
+#include "engine/core/MissedLookup.h"
 #include "engine/files/BlobIndex.h"
 #include "engine/files/FileSystem.h"
 #include "engine/files/Md5.h"
@@ -30,6 +31,7 @@ Blob::Blob(const std::string& name, std::vector<uint8_t> bytes, const char* expe
 }
 
 void Blob::load(const std::string& name, const char* expected) {
+    name_ = name;
     digest_ = Tolm::md5Hex(bytes_.data(), bytes_.size());
     if (expected != nullptr && digest_ != expected) {
         std::printf("Blob %s MD5 mismatch, current hash: %s\n", name.c_str(), digest_.c_str());
@@ -63,8 +65,15 @@ std::string Blob::normalise(const std::string& name) {
 Tolm::MemFile* Blob::open(const std::string& name) const {
     if (empty()) return nullptr;
     const uint8_t* node = find(normalise(name), bytes_.data());
-    if (node == nullptr) return nullptr;
+    if (node == nullptr) {
+        if (!quiet_) Tolm::logMissedLookup(name_, name);
+        return nullptr;
+    }
     return new Tolm::MemFile(const_cast<uint8_t*>(data_) + entryOffset(node), entrySize(node), Tolm::kFileRead, name);
+}
+
+bool Blob::has(const std::string& name, Tolm::Probe) const {
+    return !empty() && find(normalise(name), bytes_.data()) != nullptr;
 }
 
 const uint8_t* Blob::find(const std::string& name, const uint8_t* node) const {

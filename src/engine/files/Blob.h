@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/LookupProbes.h"
 #include "engine/files/MemFile.h"
 
 class Blob {
@@ -34,8 +35,15 @@ public:
     const std::string& digest() const { return digest_; }
 
     // A read-only memory file over the entry, named exactly as passed, or null when the
-    // archive is empty or has no such entry (size 0 entries cannot be found). Caller owns it.
+    // archive is empty or has no such entry (size 0 entries cannot be found; a loaded archive
+    // logs the entry it lacks as a miss, MissedLookup.h). Caller owns it.
     Tolm::MemFile* open(const std::string& name) const;
+    // Whether the archive has the entry, logging nothing: for the lookups that ask
+    // (LookupProbes.h).
+    bool has(const std::string& name, Tolm::Probe why) const;
+    // Makes every later miss of open quiet, for an archive whose lookups all ask
+    // (LookupProbes.h).
+    void answerMissesQuietly(Tolm::Probe why) { quiet_ = true, (void)why; }
     // Appends the names of all entries under the folder prefix, in index order.
     void list(const std::string& folder, std::vector<std::string>& names) const;
 
@@ -52,5 +60,7 @@ private:
     std::vector<uint8_t> bytes_;
     const uint8_t* data_ = nullptr;
     std::string digest_;
+    std::string name_;  // the path, as misses name it
+    bool quiet_ = false;
     Status status_ = Status::Missing;
 };

@@ -96,7 +96,8 @@ CombatCheck checkCombatFile(CombatFileKind kind, const std::string& fileName, co
     if (kind == CombatFileKind::Projectile) entry = "assets/projectiles/" + Blob::normalise(name);
     BlobWriter writer;
     if (!bytes.empty() && !writer.add(entry, bytes)) return result;
-    const Blob archive(fileName, writer.build(), nullptr);
+    Blob archive(fileName, writer.build(), nullptr);
+    archive.answerMissesQuietly(Tolm::Probe::SingleFileCheck);
     const auto line = [&result](std::string text) { result.summary.push_back(std::move(text)); };
 
     NullAssets assets;

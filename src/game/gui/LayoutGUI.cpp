@@ -9,6 +9,7 @@
 
 #include "engine/core/FatalAssert.h"
 #include "engine/core/Log.h"
+#include "engine/core/MissedLookup.h"
 #include "engine/files/PathLookup.h"
 #include "engine/strings/WideNarrow.h"
 #include "game/gui/ElementGUI.h"
@@ -292,6 +293,7 @@ void LayoutGUI::loadLines(const std::string& folder, const std::vector<std::stri
     }
     source.starts.push_back(source.tokens.size());
     source.folder = folder;
+    source_ = folder + kLayoutFile;
     if (lines.empty() ||
         std::sscanf(std::string(lines[0]).c_str(), "%d, %d, %d", &source.canvasWidth, &source.canvasHeight,
                     &source.textureFlag) < 2 ||
@@ -371,6 +373,14 @@ void LayoutGUI::loadAll(Modul* owner) {
 }
 
 ElementGUI* LayoutGUI::element(Tolm::WStringView name) const {
+    ElementGUI* found = lookUpElement(name);
+    if (found == nullptr) Tolm::logMissedLookup(source_, Tolm::narrow(Tolm::WString(name)));
+    return found;
+}
+
+ElementGUI* LayoutGUI::findElement(Tolm::WStringView name, Tolm::Probe) const { return lookUpElement(name); }
+
+ElementGUI* LayoutGUI::lookUpElement(Tolm::WStringView name) const {
     // Equal hashes sit in layout order, so the first equal name found is the layout's first.
     const uint64_t hash = nameHash(name);
     auto at = std::lower_bound(byName_.begin(), byName_.end(), hash,
@@ -413,6 +423,19 @@ void LayoutGUI::setLabelFonts(const std::map<Tolm::WString, Tolm::FontRecord>& f
     useLabelFonts_ = true;
 }
 
+const Tolm::Rect* LayoutGUI::lookUpHelper(const Tolm::WString& name) const {
+    const auto found = helpers_.find(name);
+    return found != helpers_.end() && found->second.rect ? &*found->second.rect : nullptr;
+}
+
+const Tolm::Rect* LayoutGUI::findHelper(const Tolm::WString& name, Tolm::Probe) const { return lookUpHelper(name); }
+
+const Tolm::Rect* LayoutGUI::findHelper(const Tolm::WString& name) const {
+    const Tolm::Rect* found = lookUpHelper(name);
+    if (found == nullptr) Tolm::logMissedLookup(source_, Tolm::narrow(name));
+    return found;
+}
+
 Tolm::Rect LayoutGUI::helperRect(const Tolm::WString& name) {
     const Tolm::Rect* found = findHelper(name);
     if (found == nullptr) Tolm::fatalAssert(false, "Nie ma takiego Helpera:" + Tolm::narrow(name));
@@ -424,6 +447,7 @@ std::string LayoutGUI::layerImagePath(const Tolm::WString& name) {
     if (found != helpers_.end()) return found->second.imagePath;
     for (const auto& [key, helper] : helpers_)
         std::printf("ZZZZZ: %s !!!!!! %s \n", Tolm::narrow(key).c_str(), helper.imagePath.c_str());
+    Tolm::logMissedLookup(source_, Tolm::narrow(name));
     helpers_[name] = Helper{};
     return std::string();
 }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/LookupProbes.h"
 #include "engine/core/WideString.h"
 #include "engine/math/Screen.h"
 #include "game/shell/Fonts.h"
@@ -104,8 +105,11 @@ public:
     void resetAll();
     void loadAll(Modul* owner);
 
-    // The first element of the name, or null.
+    // The first element of the name, or null; a name the layout lacks is logged as a miss
+    // (`data/menu/x/layers_JX.txt has no "NAME"`, MissedLookup.h).
     ElementGUI* element(Tolm::WStringView name) const;
+    // The same without the log, for a screen that asks whether its layout has the element.
+    ElementGUI* findElement(Tolm::WStringView name, Tolm::Probe why) const;
     void hideAllExcept(int ms, const std::vector<Tolm::WString>& except);
     void showAllExcept(int ms, const std::vector<Tolm::WString>& except);
     void hideAll(int ms) { hideAllExcept(ms, {}); }
@@ -120,14 +124,18 @@ public:
     void setLabelFonts(const std::map<Tolm::WString, Tolm::FontRecord>& fonts);
     // A helper's screen rectangle; a name the layout lacks stops the program.
     Tolm::Rect helperRect(const Tolm::WString& name);
-    // A helper's image path; a missing name prints the known paths and gives "" (kept).
+    // A helper's image path; a missing name prints the known paths, is logged as a miss and
+    // gives "" (kept).
     std::string layerImagePath(const Tolm::WString& name);
+    // Whether the layout has the helper; a missing one is logged as a miss.
     bool hasHelper(const Tolm::WString& name) const { return findHelper(name) != nullptr; }
-    // The helper's screen rectangle, or null when the layout has none (no stop).
-    const Tolm::Rect* findHelper(const Tolm::WString& name) const {
-        const auto found = helpers_.find(name);
-        return found != helpers_.end() && found->second.rect ? &*found->second.rect : nullptr;
-    }
+    // The helper's screen rectangle, or null when the layout has none (no stop; the miss is
+    // logged).
+    const Tolm::Rect* findHelper(const Tolm::WString& name) const;
+    // The same without the log, for a screen that asks whether its layout has the helper.
+    const Tolm::Rect* findHelper(const Tolm::WString& name, Tolm::Probe why) const;
+    // Where the layout was read from (folder + "layers_JX.txt"), as miss lines name it.
+    const std::string& source() const { return source_; }
 
     // In layout order; the names view the layout's name pool and last until the next load or
     // clear.
@@ -141,6 +149,9 @@ private:
     };
     // Sorts the names for element() by hash, equal hashes by layout position.
     void indexElements();
+    // The lookups themselves, logging nothing.
+    ElementGUI* lookUpElement(Tolm::WStringView name) const;
+    const Tolm::Rect* lookUpHelper(const Tolm::WString& name) const;
 
     // Every element's name, one after another: one buffer instead of a string per element.
     Tolm::WString names_;
@@ -155,4 +166,5 @@ private:
     std::map<Tolm::WString, Helper> helpers_;
     std::map<Tolm::WString, Tolm::FontRecord> labelFonts_;
     bool useLabelFonts_ = false;
+    std::string source_ = "a layout not loaded";
 };

@@ -199,8 +199,8 @@ void guiButton::click(int player) {
         SoundManager::instance()->play(guiClickSound(), kSoundGui, kClickVolume, false, 1.0f);
     // A language without the key has no achievements button: the "NULL" its missing texts all
     // read would make every such button one.
-    if (Tolm::localisation.keyCount(u"PC_Achievements") != 0 && caption_ == Tolm::localisation.text(u"PC_Achievements"))
-        guiAchievementsClicked() = true;
+    const Tolm::WString* achievements = Tolm::localisation.find(u"PC_Achievements", Tolm::Probe::AchievementsCaption);
+    if (achievements != nullptr && caption_ == *achievements) guiAchievementsClicked() = true;
     clicked = true;
     clickedNow_ = true;
 }

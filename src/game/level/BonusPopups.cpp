@@ -99,8 +99,8 @@ void Level::updateBonusPopups() {
 
 void Level::drawBonusPopups() {
     const float growth = Tolm::tuningFloat(Tolm::kTuningBonusGrowth);
-    const auto bonusFont = Tolm::fontTable.find(u"Bonus");
-    const Tolm::FontRecord baseFont = bonusFont != Tolm::fontTable.end() ? bonusFont->second : Tolm::FontRecord{};
+    const Tolm::FontRecord* bonusFont = Tolm::findFont(u"Bonus");
+    const Tolm::FontRecord baseFont = bonusFont != nullptr ? *bonusFont : Tolm::FontRecord{};
     for (int p = 0; p < kPlayers; ++p) {
         if (addExcepPlayers[p]) continue;
         for (const BonusEntry& entry : bonusEntries[p]) {

@@ -465,7 +465,7 @@ void Level::restartCheckpointSounds() {
         } else if (kept.voice) {
             sound.handle = audio->play(buffer, kSoundVoice, kept.volume, kept.loop, kept.priorityWeight);
             const Tolm::WString key(kept.name.begin(), kept.name.end());
-            if (Tolm::localisation.keyCount(key) >= 1 && main.profile.options.subtitles) {
+            if (Tolm::localisation.keyCount(key, Tolm::Probe::SubtitleKey) >= 1 && main.profile.options.subtitles) {
                 subtitle = Tolm::localisation.text(key);
                 subtitleActive = true;
             }

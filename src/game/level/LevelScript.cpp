@@ -168,7 +168,7 @@ void Level::runSoundEvent(const LevelScriptEvent& e) {
     }
 
     const Tolm::WString key = Tolm::widen(name);
-    const bool localised = Tolm::localisation.keyCount(key) != 0;
+    const bool localised = Tolm::localisation.keyCount(key, Tolm::Probe::SubtitleKey) != 0;
     if (localised) {
         const GameState& game = *GameState::instance();
         const int main = game.mainPlayerIndex == -1 ? 0 : game.mainPlayerIndex;

@@ -90,7 +90,7 @@ void LevelPainter::text(const Tolm::WString& text, const Tolm::WString& font, co
 }
 
 void LevelPainter::typewriter(TypewriterText& text, const Tolm::WString& font) {
-    text.draw(Tolm::fontTable[font]);
+    text.draw(Tolm::fontByName(font));
 }
 
 void LevelHud::awardAchievement(const Tolm::WString& name, int player) {

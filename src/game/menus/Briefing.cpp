@@ -145,10 +145,15 @@ void newMissionDebrif::start() {
     const Tolm::WString number = Tolm::toWString(missionId + 1);
     setLabel(header_, text(u"Mission Debrif"));
     newMissionSummary::instance()->missionId = missionId;
-    const Tolm::WString title = text(u"Mission " + number + u" Title");
+    // The start-up's load starts the screen before any mission is picked (number 0), when there
+    // is no mission to name: those texts are asked for without a miss.
+    const auto missionText = [&](const Tolm::WString& key) -> const Tolm::WString& {
+        return missionId >= 0 ? text(key) : Tolm::localisation.text(key, Tolm::Probe::MissionTextsBeforePick);
+    };
+    const Tolm::WString title = missionText(u"Mission " + number + u" Title");
     setLabel(title_, title);
     setLabel(descriptionName_, title);
-    setLabel(descriptionText_, joinPages(text(u"Mission " + number + u" Info")));
+    setLabel(descriptionText_, joinPages(missionText(u"Mission " + number + u" Info")));
 
     setAlphaKeepOffset(descriptionBackground_, 0.0f);
     for (guiLabel* label : {header_, descriptionName_, descriptionText_}) setAlphaKeepOffset(label, 0.0f);

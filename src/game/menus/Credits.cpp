@@ -41,9 +41,9 @@ void newCreditsModul::loadResources() {
     if (auto* canvas = layoutElement<guiCanvas>(layout, u"CANVAS_Background", "credits")) background = canvas->rect();
     loadCredits();
     linePositions.assign(creditsLineCount(entries), 1.0f);
-    textFont = Tolm::fontTable[u"CreditsTextFont"];
-    headerFont = Tolm::fontTable[u"CreditsHeaderFont"];
-    titleFont = Tolm::fontTable[u"CreditsTitleFont"];
+    textFont = Tolm::fontByName(u"CreditsTextFont");
+    headerFont = Tolm::fontByName(u"CreditsHeaderFont");
+    titleFont = Tolm::fontByName(u"CreditsTitleFont");
     creditsMusic = music("ost/credits.ogg");
     menuMusic = music("ost/menu.ogg");
 }

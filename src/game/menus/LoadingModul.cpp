@@ -113,12 +113,14 @@ void wakeLoader() {
     loader.setPaused(true);
 }
 
-// The keys "<prefix>1", "<prefix>2", ... while they have texts.
+// The keys "<prefix>1", "<prefix>2", ... while they have texts (a text reading "NULL" ends the
+// list as a missing one does).
 void addHints(std::vector<Tolm::WString>& hints, const Tolm::WString& prefix) {
     for (int i = 1;; ++i) {
-        const Tolm::WString found = text(prefix + Tolm::widen(std::to_string(i)));
-        if (found == u"NULL") return;
-        hints.push_back(found);
+        const Tolm::WString* found =
+            Tolm::localisation.find(prefix + Tolm::widen(std::to_string(i)), Tolm::Probe::HintList);
+        if (found == nullptr || *found == u"NULL") return;
+        hints.push_back(*found);
     }
 }
 

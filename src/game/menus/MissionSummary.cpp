@@ -122,7 +122,11 @@ void newMissionSummary::start() {
     setText(tableLabels_[0], text(u"Mission Summary"), 1);
     for (int p = 0; p < kPlayers; ++p) setText(columns_[p].title, text(u"Player" + Tolm::toWString(p + 1)), 0);
     for (int r = 0; r < kRows; ++r) setText(rowTitles_[r], kTableRows[r].key ? text(kTableRows[r].key) : u"", 1);
-    setText(tableLabels_[1], text(u"Mission " + Tolm::toWString(missionId + 1) + u" Title"), 1);
+    // The start-up's load starts the screen before any mission is picked (number 0), when there
+    // is no mission to name: its title is asked for without a miss.
+    const Tolm::WString titleKey = u"Mission " + Tolm::toWString(missionId + 1) + u" Title";
+    setText(tableLabels_[1],
+            missionId >= 0 ? text(titleKey) : Tolm::localisation.text(titleKey, Tolm::Probe::MissionTextsBeforePick), 1);
     const MenuScreens& screens = menuScreens();
     if (screens.currentMissionId && screens.currentMissionId() >= 0) fillValues();
 

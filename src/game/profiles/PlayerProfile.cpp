@@ -8,6 +8,18 @@
 #include "game/shell/TuningIds.h"
 #include "game/shell/Tweaks.h"
 
+namespace {
+
+// The game state resets its players once before the language is loaded; the name they get then
+// reads "NULL", as every text does, and is read again when a player signs in.
+const Tolm::WString& guestName() {
+    if (Tolm::localisation.language().empty())
+        return Tolm::localisation.text(u"Gosc", Tolm::Probe::GuestNameBeforeTexts);
+    return Tolm::localisation.text(u"Gosc");
+}
+
+}  // namespace
+
 PlayerProfile::PlayerProfile() { reset(true); }
 
 void PlayerProfile::reset(bool blankName) {
@@ -16,7 +28,7 @@ void PlayerProfile::reset(bool blankName) {
     onlineName.clear();
     slot = -1;
     controlSchema = 0;
-    name = blankName ? Tolm::WString() : Tolm::localisation.text(u"Gosc");
+    name = blankName ? Tolm::WString() : guestName();
     upgrades.fill(Upgrade{});
     upgrades[0] = {1, 1};
     upgrades[1] = {3, 1};

@@ -11,6 +11,7 @@
 
 #include "audio/manager/LanguageFlag.h"
 #include "draw2d/BitmapFont.h"
+#include "engine/core/MissedLookup.h"
 #include "engine/files/LineFiles.h"
 #include "engine/files/PathLookup.h"
 #include "engine/strings/TextTokens.h"
@@ -125,9 +126,30 @@ void drawText(const WString& text, const FontRecord& font, const Rect& rect, int
                              alpha, kTextBlendAlpha);
 }
 
+FontRecord& fontByName(const WString& name) {
+    const auto [at, added] = fontTable.try_emplace(name);
+    if (added) logMissedLookup("data/fonts.dat", narrow(name));
+    return at->second;
+}
+
+namespace {
+const FontRecord* lookUpFont(const WString& name) {
+    const auto found = fontTable.find(name);
+    return found != fontTable.end() ? &found->second : nullptr;
+}
+}  // namespace
+
+const FontRecord* findFont(const WString& name, Probe) { return lookUpFont(name); }
+
+const FontRecord* findFont(const WString& name) {
+    const FontRecord* found = lookUpFont(name);
+    if (found == nullptr) logMissedLookup("data/fonts.dat", narrow(name));
+    return found;
+}
+
 void drawTextByFontName(const WString& text, const WString& fontName, const Rect& rect, int hAlign, bool vCentre,
                         float alpha, int ignored, float r, float g, float b) {
-    drawText(text, fontTable[fontName], rect, hAlign, vCentre, alpha, ignored, r, g, b);
+    drawText(text, fontByName(fontName), rect, hAlign, vCentre, alpha, ignored, r, g, b);
 }
 
 }  // namespace Tolm

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "engine/core/LookupProbes.h"
 #include "engine/core/WideString.h"
 #include "engine/math/Screen.h"
 
@@ -56,7 +57,14 @@ void releaseFonts();
 // left, 0 centred, -1 right.
 void drawText(const WString& text, const FontRecord& font, const Rect& rect, int hAlign, bool vCentre, float alpha,
               int ignored, float r, float g, float b);
-// Drawn with the font of that name; a name the table lacks gets an empty record.
+// The record of the font name; a name the table lacks gets an empty record, which draws
+// nothing, and the miss is logged (`data/fonts.dat has no "NAME"`, MissedLookup.h).
+FontRecord& fontByName(const WString& name);
+// The record of the font name, or null (the miss logged), the table left as it is.
+const FontRecord* findFont(const WString& name);
+// The same without the log, for the lookups that ask (LookupProbes.h).
+const FontRecord* findFont(const WString& name, Probe why);
+// Drawn with the font of that name (fontByName).
 void drawTextByFontName(const WString& text, const WString& fontName, const Rect& rect, int hAlign, bool vCentre,
                         float alpha, int ignored, float r, float g, float b);
 

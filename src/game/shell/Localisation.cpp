@@ -5,6 +5,7 @@
 
 #include "audio/manager/LanguageFlag.h"
 #include "engine/core/FatalAssert.h"
+#include "engine/core/MissedLookup.h"
 #include "engine/files/LineFiles.h"
 #include "engine/strings/TextTokens.h"
 #include "engine/strings/WideNarrow.h"
@@ -67,12 +68,25 @@ void Localisation::load(const std::string& code) {
     letters_ = letterLines.empty() ? WString() : letterLines[0];
 }
 
+namespace {
+const WString kMissingText = u"NULL";
+}  // namespace
+
 const WString& Localisation::text(WStringView key) const {
-    static const WString missing = u"NULL";
     const auto found = texts_.find(key);
-    return found != texts_.end() ? found->second : missing;
+    if (found != texts_.end()) return found->second;
+    logMissedLookup("texts.dat (" + code_ + ")", narrow(WString(key)));
+    return kMissingText;
 }
 
-int Localisation::keyCount(const WString& key) const { return texts_.count(key) != 0 ? 1 : 0; }
+const WString& Localisation::text(WStringView key, Probe why) const {
+    const WString* found = find(key, why);
+    return found != nullptr ? *found : kMissingText;
+}
+
+const WString* Localisation::find(WStringView key, Probe) const {
+    const auto found = texts_.find(key);
+    return found != texts_.end() ? &found->second : nullptr;
+}
 
 }  // namespace Tolm

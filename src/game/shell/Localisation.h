@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "engine/core/LookupProbes.h"
 #include "engine/core/WideString.h"
 
 namespace Tolm {
@@ -17,10 +18,16 @@ public:
     // Switches Japanese mode when entering or leaving "jp", then replaces the texts and the
     // character set with those of the language.
     void load(const std::string& code);
-    // The text of the key; "NULL" when there is none. Valid until the next load.
+    // The text of the key; "NULL" when there is none, and the miss is logged
+    // (`texts.dat (en) has no "KEY"`, MissedLookup.h). Valid until the next load.
     const WString& text(WStringView key) const;
-    // 1 when the key has a text, else 0.
-    int keyCount(const WString& key) const;
+    // The text of the key, or null, logging nothing: for the lookups that ask whether a key
+    // exists (LookupProbes.h). Valid until the next load.
+    const WString* find(WStringView key, Probe why) const;
+    // The text of the key, "NULL" when there is none, logging nothing (LookupProbes.h).
+    const WString& text(WStringView key, Probe why) const;
+    // 1 when the key has a text, else 0; logs nothing.
+    int keyCount(const WString& key, Probe why) const { return find(key, why) != nullptr ? 1 : 0; }
     WString letters() const { return letters_; }
     const std::string& language() const { return code_; }
 

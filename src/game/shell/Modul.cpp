@@ -101,7 +101,7 @@ void drawCompressorReadout() {
         Meter meter;
     } lines[] = {{u"comp: IN:", &SoundManager::effectsCompressorMeter},
                  {u"lim: IN:", &SoundManager::masterCompressorMeter}};
-    Tolm::FontRecord font = Tolm::fontTable[u"Bonus"];
+    Tolm::FontRecord font = Tolm::fontByName(u"Bonus");
     font.size *= 0.8f;
     const SoundManager* sound = SoundManager::instance();
     constexpr float kMargin = 0.05f;
@@ -327,7 +327,9 @@ void loadingKeepAlive(int mode) {
     loop.lastDots = now;
     beginShellFrame();
     const Tolm::WString dots(static_cast<size_t>(loop.dots), u'.');
-    Tolm::drawTextByFontName(dots, u"WhiteStd", {-1.0f, -1.0f, 2.0f, 2.0f}, 0, true, 1.0f, 0, 1.0f, 1.0f, 1.0f);
+    // The dots run from the program's start, before the font table is built: none drawn till then.
+    if (const Tolm::FontRecord* font = Tolm::findFont(u"WhiteStd", Tolm::Probe::KeepAliveDotsFont))
+        Tolm::drawText(dots, *font, {-1.0f, -1.0f, 2.0f, 2.0f}, 0, true, 1.0f, 0, 1.0f, 1.0f, 1.0f);
     if (game != nullptr) game->drawBubble();
     Tolm::endShellFrame(Tolm::kFramePresent);
 }

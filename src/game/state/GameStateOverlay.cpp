@@ -197,8 +197,7 @@ void GameState::drawOverlay() {
         if (popup.image != nullptr) popup.image->drawRect(rect.x, rect.y, rect.width, rect.height, 1.0f, 1.0f, 1.0f, k, 0.0f, nullptr,
                                   kOverlayBlend);
         Tolm::FontRecord font;
-        if (const auto found = Tolm::fontTable.find(u"AchievementInfoFont"); found != Tolm::fontTable.end())
-            font = found->second;
+        if (const Tolm::FontRecord* found = Tolm::findFont(u"AchievementInfoFont")) font = *found;
         font.size *= s;
         Tolm::drawText(popup.text, font, rect, 0, true, k, 0, 1.0f, 1.0f, 1.0f);
     }

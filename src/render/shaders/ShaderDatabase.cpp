@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/core/MissedLookup.h"
 #include "render/shaders/EngineFiles.h"
 #include "render/shaders/ShaderProgram.h"
 
@@ -233,6 +234,7 @@ int ShaderDatabase::lookup(const std::string& file, const std::string& vertexEnt
         const std::string printable = printableShaderKey(key);
         if (missedKeys_.insert(printable).second) {
             Tolm::logError(Tolm::engineLog, "shader database: no program for %s\n", printable.c_str());
+            Tolm::logMissedLookup("shaders.cache", printable);
             if (missedKeys_.size() == kMaxMissedKeys) {
                 Tolm::logError(Tolm::engineLog, "shader database: %d programs missing; further ones are not logged\n",
                                static_cast<int>(kMaxMissedKeys));

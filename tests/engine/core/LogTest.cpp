@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/DebugConsole.h"
 #include "engine/core/FatalAssert.h"
 #include "engine/core/Log.h"
+#include "engine/core/MissedLookup.h"
 
 namespace {
 
@@ -96,4 +100,20 @@ TEST(FatalAssertDeathTest, WithAWindowItKeepsPumpingUntilTheWindowCloses) {
             Tolm::fatalAssert(false, "bad level script");
         },
         testing::ExitedWithCode(EXIT_FAILURE), "ASSERT: bad level script\npump 1\npump 2\npump 3\n");
+}
+
+// The loader's thread and the main thread may miss the same name at once: one line all the
+// same, and the miss kept once.
+TEST(MissedLookup, ASameMissFromManyThreadsIsLoggedOnce) {
+    const std::string out = stdoutOf([] {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i)
+            threads.emplace_back([] {
+                for (int k = 0; k < 100; ++k) Tolm::logMissedLookup("the data folder", "data/sounds/thread.wav");
+            });
+        for (std::thread& thread : threads) thread.join();
+    });
+    EXPECT_EQ(out, "Not in the data: the data folder has no \"data/sounds/thread.wav\"\n\n");
+    const std::vector<std::string> missed = Tolm::missedLookups();
+    EXPECT_EQ(std::count(missed.begin(), missed.end(), "the data folder has no \"data/sounds/thread.wav\""), 1);
 }

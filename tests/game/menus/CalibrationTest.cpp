@@ -3,6 +3,7 @@
 // screen, itself opened from the main menu.
 #include "OptionsFixture.h"
 #include "audio/manager/SoundCategory.h"
+#include "game/SampleTexts.h"
 #include "game/shell/Localisation.h"
 #include "game/shell/ScreenResults.h"
 
@@ -149,8 +150,8 @@ TEST_F(Calibration, TheMotionControllerWaitsUntilReadyAnd600MsAndMapsItsPoses) {
         if (switchedAt > 0 && t == switchedAt + 5) padButton(0, kPadShoot, true);
     });
     EXPECT_EQ(r, kResultDone);
-    EXPECT_EQ(waitingText, Tolm::localisation.text(u"MoveCalibrationStart"));
-    EXPECT_EQ(shootingText, Tolm::localisation.text(u"MoveCalibrationInfo"));
+    EXPECT_EQ(waitingText, sampleText(u"MoveCalibrationStart"));
+    EXPECT_EQ(shootingText, sampleText(u"MoveCalibrationInfo"));
     EXPECT_GE(switchedAt - 20, 60) << "600 ms after the controller was noticed";
     EXPECT_LE(switchedAt - 20, 63);
     for (int i = 0; i < 3; ++i) {

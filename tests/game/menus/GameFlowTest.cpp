@@ -22,6 +22,7 @@
 #include "MenusFixture.h"
 #include "audio/manager/SoundCategory.h"
 #include "engine/strings/WideNarrow.h"
+#include "game/SampleTexts.h"
 #include "game/gui/guiButton.h"
 #include "game/gui/guiCanvas.h"
 #include "game/level/Level.h"
@@ -401,7 +402,7 @@ TEST_F(GameFlow, DefeatPopupsRetriesAndTheCheckpoint) {
     };
     std::vector<std::string> got = path();
     for (std::string& line : got) {
-        const std::string info = Tolm::narrow(Tolm::localisation.text(u"DEFEAT_INFO"));
+        const std::string info = Tolm::narrow(sampleText(u"DEFEAT_INFO"));
         if (const size_t at = line.find(info); at != std::string::npos) line.replace(at, info.size(), "DEFEAT_INFO_TEXT");
     }
     ASSERT_GE(got.size(), expected.size());
@@ -428,7 +429,7 @@ TEST_F(GameFlow, VictoriesAtTheEndOfEachCampaign) {
         const std::vector<std::string> after(at + 1, at + 6);
         EXPECT_EQ(after[0], "story Epilogue") << row.mission;
         EXPECT_EQ(after[1], "credits") << row.mission;
-        EXPECT_EQ(after[2].rfind("popup1 " + Tolm::narrow(Tolm::localisation.text(Tolm::widen(row.congratulations))), 0),
+        EXPECT_EQ(after[2].rfind("popup1 " + Tolm::narrow(sampleText(Tolm::widen(row.congratulations))), 0),
                   0u)
             << after[2];
         EXPECT_EQ(after[3], "select next");

@@ -16,6 +16,7 @@
 #include "ScreenScript.h"
 #include "draw2d/Image.h"
 #include "engine/strings/WideNarrow.h"
+#include "game/SampleTexts.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
 #include "game/level/Level.h"
@@ -130,7 +131,7 @@ TEST_F(LoadingScreen, InGameWaitsForSelectAndOtherButtonsOnlyTurnTheMarkerGreen)
     ASSERT_GT(prompts.size(), 1500u);
     for (const auto& [counter, text] : prompts) {
         const bool shown = (counter / 750) % 2 == 0;
-        EXPECT_EQ(text, shown ? Tolm::localisation.text(u"PC_PressContinue") : u"") << counter;
+        EXPECT_EQ(text, shown ? sampleText(u"PC_PressContinue") : u"") << counter;
     }
     EXPECT_EQ(prompts.front().first, 10);
     EXPECT_EQ(Fade::instance()->direction, 1) << "fades to black before it ends";
@@ -269,7 +270,7 @@ TEST_F(LoadingScreen, InGameALevelThatFailedIsToldOverTheScreenInPlaceOfThePromp
     EXPECT_TRUE(level.loadError());
     EXPECT_TRUE(script.done()) << "no box";
     EXPECT_FALSE(prompted) << "asked to click to continue";
-    EXPECT_EQ(told, Tolm::localisation.text(u"LEVEL_LOAD_FAILED"));
+    EXPECT_EQ(told, sampleText(u"LEVEL_LOAD_FAILED"));
     EXPECT_EQ(over, &loading);
     EXPECT_TRUE(overDrawn);
     EXPECT_EQ(Fade::instance()->direction, 1) << "fades to black before it ends";

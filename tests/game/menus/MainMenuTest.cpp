@@ -10,6 +10,7 @@
 
 #include "MenuScreenFixture.h"
 #include "engine/strings/WideNarrow.h"
+#include "game/SampleTexts.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
 #include "engine/files/TempFolder.h"
@@ -133,7 +134,7 @@ TEST_F(MainMenuScreen, ADeviceChangeRefreshesTheHintsOnTheNextTick) {
     runWithoutIntro();
     EXPECT_EQ(refreshesAfter, refreshesBefore + 1);
     EXPECT_EQ(mainMenu->hintRefreshes, refreshesAfter) << "once";
-    EXPECT_EQ(button(u"BTN_PROFILESTATS")->caption(), Tolm::localisation.text(u"PC_ProfileStats"));
+    EXPECT_EQ(button(u"BTN_PROFILESTATS")->caption(), sampleText(u"PC_ProfileStats"));
 }
 
 TEST_F(MainMenuScreen, TheRowsShowTheMainPlayersTotals) {
@@ -167,8 +168,8 @@ TEST_F(MainMenuScreen, TheRowsShowTheMainPlayersTotals) {
     };
     for (const auto& row : rows) EXPECT_EQ(label(row.label), row.text) << Tolm::narrow(row.label);
     EXPECT_EQ(label(u"LABEL_ProfileShortStats"), u"Insignia 1 Tester");
-    EXPECT_EQ(label(u"LABEL_ProfileShortScore"), u"1500 " + Tolm::localisation.text(u"ShortStats Points"));
-    EXPECT_EQ(button(u"BTN_PLAY")->caption(), Tolm::localisation.text(u"Play Game"));
+    EXPECT_EQ(label(u"LABEL_ProfileShortScore"), u"1500 " + sampleText(u"ShortStats Points"));
+    EXPECT_EQ(button(u"BTN_PLAY")->caption(), sampleText(u"Play Game"));
 }
 
 TEST_F(MainMenuScreen, ChangeProfileSignsTheSamePlayerInAgainOverTheMenu) {
@@ -184,7 +185,7 @@ TEST_F(MainMenuScreen, ChangeProfileSignsTheSamePlayerInAgainOverTheMenu) {
     };
     EXPECT_EQ(runWithoutIntro(), u"signed in");
     // The sign-in answers at once without a profile: the player goes on as a guest.
-    EXPECT_EQ(player.profile.name, Tolm::localisation.text(u"Gosc"));
+    EXPECT_EQ(player.profile.name, sampleText(u"Gosc"));
     EXPECT_EQ(player.profile.slot, -1);
     EXPECT_EQ(player.active, 1);
     EXPECT_EQ(GameState::instance()->mainPlayerIndex, 0);
@@ -266,8 +267,8 @@ TEST_F(MainMenuScreen, ExitAnsweredNoKeepsTheMenu) {
     };
     EXPECT_EQ(runWithoutIntro(), u"back in the menu");
     EXPECT_GT(popupTicks, 0);
-    EXPECT_EQ(PopupModulInstance::instance()->message, Tolm::localisation.text(u"Quit?"));
-    EXPECT_EQ(PopupModulInstance::instance()->leftCaption, Tolm::localisation.text(u"Yes"));
+    EXPECT_EQ(PopupModulInstance::instance()->message, sampleText(u"Quit?"));
+    EXPECT_EQ(PopupModulInstance::instance()->leftCaption, sampleText(u"Yes"));
 }
 
 // The menu's own "Yes" ends the process with status 0 before anything is saved: a profile with

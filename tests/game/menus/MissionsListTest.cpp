@@ -10,6 +10,7 @@
 #include "MenuScreenFixture.h"
 #include "engine/strings/NumberText.h"
 #include "engine/strings/WideNarrow.h"
+#include "game/SampleTexts.h"
 #include "game/gui/guiCanvas.h"
 #include "game/gui/guiLabel.h"
 #include "game/shell/ScreenResults.h"
@@ -224,7 +225,7 @@ TEST_F(MissionsListScreen, TheStatisticsAreThoseOfTheSelectedMission) {
                 {u"LABEL_Row2Objects", u"6"},   {u"LABEL_ActProfileName", u"Tester"},
                 {u"LABEL_MissionTitle", u"Mission 2"}, {u"LABEL_Row1Accuracy", u"Accuracy"}};
     for (const auto& r : rows) EXPECT_EQ(label(r.label), r.text) << Tolm::narrow(r.label);
-    EXPECT_EQ(row(1)->caption(), Tolm::localisation.text(u"Eesy Mode"));
+    EXPECT_EQ(row(1)->caption(), sampleText(u"Eesy Mode"));
     EXPECT_TRUE(row(1)->disabled) << "headers take no clicks";
     EXPECT_EQ(row(14)->caption(), u"") << "the separator";
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "game/SampleTexts.h"
 #include "game/menus/MouseLegendCheck.h"
 #include "OptionsFixture.h"
 #include "audio/manager/SoundCategory.h"
@@ -106,7 +107,7 @@ TEST_F(OptionsControllers, TheMouseAloneListsOneEntryAndHidesTheHelpButton) {
     EXPECT_TRUE(button(u"BTN_ControlsHelp")->disabled);
     EXPECT_EQ(mouseHelp, 1.0f);
     EXPECT_EQ(padHelp, 0.0f);
-    EXPECT_EQ(label(u"LABEL_CtrlHelpText")->text(), Tolm::localisation.text(u"PC_Mouse"));
+    EXPECT_EQ(label(u"LABEL_CtrlHelpText")->text(), sampleText(u"PC_Mouse"));
 }
 
 // The mouse and keyboard's help is the loading screen's legend: one row to each key or button
@@ -311,7 +312,7 @@ TEST_F(OptionsWithoutMainPlayer, TheLanguageLabelShowsNothingForAnIndexWithoutAN
                 options->finish(u"ENOUGH");
             }
         });
-        EXPECT_EQ(shown, row.key != nullptr ? Tolm::localisation.text(row.key) : Tolm::WString()) << row.index;
+        EXPECT_EQ(shown, row.key != nullptr ? sampleText(row.key) : Tolm::WString()) << row.index;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "OptionsFixture.h"
 #include "app/Program.h"
 #include "audio/manager/SoundCategory.h"
+#include "game/SampleTexts.h"
 #include "game/menus/LevelFades.h"
 #include "game/menus/profile/SignInModul.h"
 #include "game/profiles/ProfileFiles.h"
@@ -540,8 +541,8 @@ TEST_F(OptionsInLevel, TheQuitPromptAnsweredNoChangesNothingAndYesEndsTheLevel) 
         2);
     EXPECT_EQ(r, kResultEnd);
     EXPECT_EQ(showing, 2);
-    EXPECT_EQ(PopupModulInstance::instance()->message, Tolm::localisation.text(u"Quit?"));
-    EXPECT_EQ(PopupModulInstance::instance()->leftCaption, Tolm::localisation.text(u"Yes"));
+    EXPECT_EQ(PopupModulInstance::instance()->message, sampleText(u"Quit?"));
+    EXPECT_EQ(PopupModulInstance::instance()->leftCaption, sampleText(u"Yes"));
     for (const Showing& s : seen) EXPECT_TRUE(s.backToMenuShown) << "offered in a level";
     EXPECT_TRUE(seen[0].runningAfterNo);
     EXPECT_TRUE(seen[0].playingAfterNo) << "nothing stopped";

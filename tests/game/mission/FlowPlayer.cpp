@@ -104,10 +104,19 @@ LayoutGUI* layoutOf(Modul* screen) {
                     InGameModul, DefeatModul, HallOfFameModul, SecretCodeModul, LoadingModul>(screen);
 }
 
+// The first element of the name, found by going through the layout: the script asks whichever
+// screen runs, and a screen without the element is no miss of the game's.
+ElementGUI* elementNamed(const LayoutGUI& layout, const std::string& name) {
+    const Tolm::WString wide = Tolm::widen(name);
+    for (const auto& [elementName, element] : layout.elements())
+        if (elementName == wide) return element;
+    return nullptr;
+}
+
 // The button of that element name, else the first of that caption.
 guiButton* findButton(const LayoutGUI& layout, const std::string& name) {
     const Tolm::WString wide = Tolm::widen(name);
-    if (auto* button = dynamic_cast<guiButton*>(layout.element(wide))) return button;
+    if (auto* button = dynamic_cast<guiButton*>(elementNamed(layout, name))) return button;
     for (const auto& [elementName, element] : layout.elements())
         if (auto* button = dynamic_cast<guiButton*>(element); button != nullptr && button->caption() == wide)
             return button;
@@ -274,7 +283,7 @@ bool FlowPlayer::step(const FlowStep& step) {
         return flowState() == step.name;
     case FlowAction::WaitShown: {
         LayoutGUI* layout = layoutOf(Modul::current());
-        ElementGUI* element = layout != nullptr ? layout->element(Tolm::widen(step.name)) : nullptr;
+        ElementGUI* element = layout != nullptr ? elementNamed(*layout, step.name) : nullptr;
         if (element == nullptr || !element->isShown()) return false;
         // A picture whose image is still on the loader's queue shows the player nothing yet; on a
         // busy machine that can outlast the element's fade.
@@ -315,7 +324,7 @@ bool FlowPlayer::step(const FlowStep& step) {
     }
     case FlowAction::ExpectLabel: {
         LayoutGUI* layout = layoutOf(Modul::current());
-        auto* label = layout != nullptr ? dynamic_cast<guiLabel*>(layout->element(Tolm::widen(step.name))) : nullptr;
+        auto* label = layout != nullptr ? dynamic_cast<guiLabel*>(elementNamed(*layout, step.name)) : nullptr;
         const std::string shown = label != nullptr ? utf8Of(label->text()) : "no such label";
         check(step, shown == step.value, shown);
         return true;

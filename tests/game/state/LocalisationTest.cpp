@@ -65,8 +65,8 @@ TEST_F(LocalisationLoad, TextsAndLettersOfTheLanguage) {
     EXPECT_EQ(texts.text(u"Gosc"), u"Visitor");
     EXPECT_EQ(texts.text(u"Control Schema"), u"<player> aims");
     EXPECT_EQ(texts.text(u"Nowhere"), u"NULL");
-    EXPECT_EQ(texts.keyCount(u"Gosc"), 1);
-    EXPECT_EQ(texts.keyCount(u"Nowhere"), 0);
+    EXPECT_EQ(texts.keyCount(u"Gosc", Tolm::Probe::SubtitleKey), 1);
+    EXPECT_EQ(texts.keyCount(u"Nowhere", Tolm::Probe::SubtitleKey), 0);
     EXPECT_EQ(texts.letters(), u"ABC");
     EXPECT_EQ(texts.language(), "en");
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/files/Blob.h"
 #include "engine/files/LineFiles.h"
 #include "engine/strings/NumberText.h"
 #include "engine/strings/TextTokens.h"
@@ -136,7 +137,8 @@ void readModelEvents(const Blob& archive, const std::string& path, std::vector<E
                      CombatAssets& assets, bool muted) {
     const std::string entry = path.size() > 5 ? path.substr(5) : std::string();
     std::vector<WString> lines;
-    Tolm::readBlobLines(lines, entry, archive);
+    // A model without timed events has no script: no lines, its path registered all the same.
+    if (archive.has(entry, Tolm::Probe::ModelEventScript)) Tolm::readBlobLines(lines, entry, archive);
     for (size_t n = 0; n < lines.size(); ++n) {
         WString line = lines[n];
         const size_t comment = line.find(u"//");

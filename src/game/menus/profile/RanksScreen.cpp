@@ -79,8 +79,12 @@ void newRanks::start() {
 }
 
 void newRanks::refreshHints() {
-    for (const char16_t* name : {u"BTN_BACK", u"BTN_ACHIEVEMENTS", u"BTN_CHANGEPROFILE", u"BTN_LEVELSTATS"})
+    for (const char16_t* name : {u"BTN_BACK", u"BTN_ACHIEVEMENTS"})
         if (guiButton* b = button(layout, name)) b->disable();
+    // The profile and statistics buttons of the other menus' hint bar: disabled if the layout has
+    // them, and it need not.
+    for (const char16_t* name : {u"BTN_CHANGEPROFILE", u"BTN_LEVELSTATS"})
+        if (auto* b = dynamic_cast<guiButton*>(layout.findElement(name, Tolm::Probe::RanksHintBarButtons))) b->disable();
     for (const char16_t* name : {u"BTN_MISSIONUP", u"BTN_MISSIONDOWN"})
         if (guiButton* b = button(layout, name)) b->setAutoRepeat(true);
     setCaption(layout, u"BTN_BACK", text(u"PC_Back"));
