@@ -11,17 +11,7 @@
 #include "engine/core/FatalAssert.h"
 #include "engine/core/Log.h"
 #include "engine/core/MissedLookup.h"
-
-namespace {
-
-template <typename Body>
-std::string stdoutOf(Body body) {
-    testing::internal::CaptureStdout();
-    body();
-    return testing::internal::GetCapturedStdout();
-}
-
-}  // namespace
+#include "engine/core/StdoutOf.h"
 
 TEST(Log, LevelsTwoAndThreePrintAndLevelFourIsOff) {
     EXPECT_EQ(stdoutOf([] { Tolm::logError(Tolm::engineLog, "error %d\n", 2); }), "error 2\n\n");

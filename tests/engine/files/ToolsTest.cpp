@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/files/Blob.h"
+#include "engine/files/FolderSyncAnswers.h"
 #include "engine/files/TempFolder.h"
 #include "engine/files/TestPaths.h"
 
@@ -521,14 +522,8 @@ TEST(ToolOutput, AFolderThatCannotBeSyncedStillTakesEveryOutput) {
         {"tolm-font", "make " + font + " 12 " + dir.file("face"), {"face.png", "face.data"}},
         {"tolm-model", "build " + dir.file("lit.txt") + " " + dir.file("lit.3dn"), {"lit.3dnmat", "lit.3dn"}},
     };
-    const struct {
-        const char* name;
-        int error;
-        bool syncsNoFolders;
-    } answers[] = {
-        {"EINVAL", EINVAL, true}, {"ENOTSUP", ENOTSUP, true}, {"EOPNOTSUPP", EOPNOTSUPP, true}, {"EIO", EIO, false}};
     const std::string told = "does not sync folders";
-    for (const auto& answer : answers) {
+    for (const FolderSyncAnswer& answer : kFolderSyncAnswers) {
         const std::string failing = "LD_PRELOAD=" + std::string(TOLM_FAILING_FOLDER_SYNC) +
                                     " TOLM_FOLDER_SYNC_ERRNO=" + std::to_string(answer.error);
         for (const auto& run : runs) {

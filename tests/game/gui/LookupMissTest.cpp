@@ -9,6 +9,7 @@
 
 #include "engine/core/LookupProbes.h"
 #include "engine/core/MissedLookup.h"
+#include "engine/core/StdoutOf.h"
 #include "engine/files/Blob.h"
 #include "engine/files/BlobWriter.h"
 #include "game/gui/LayoutGUI.h"
@@ -17,13 +18,6 @@
 #include "game/shell/ShellFiles.h"
 
 namespace {
-
-template <typename Body>
-std::string stdoutOf(Body body) {
-    testing::internal::CaptureStdout();
-    body();
-    return testing::internal::GetCapturedStdout();
-}
 
 class LookupMiss : public ::testing::Test {
 protected:

@@ -21,6 +21,7 @@
 #include "app/StopSignal.h"
 #include "engine/core/HangGuard.h"
 #include "engine/files/FileReplacement.h"
+#include "engine/files/FolderSyncAnswers.h"
 #include "engine/files/LineFiles.h"
 #include "engine/strings/NumberText.h"
 #include "engine/strings/WideNarrow.h"
@@ -619,13 +620,7 @@ int failFolderSync(const std::string&) { return folderSyncError; }
 // file is in place: a profile made or deleted so is made or deleted, and its slot follows the
 // file, or the next creation would set the made one aside as a profile left without a delete.
 TEST_F(ProfileFiles, SavesWhereTheFolderCannotBeSyncedAreInPlaceAndCountOnlyWhereItNeverIs) {
-    const struct {
-        const char* name;
-        int error;
-        bool syncsNoFolders;
-    } answers[] = {
-        {"EINVAL", EINVAL, true}, {"ENOTSUP", ENOTSUP, true}, {"EOPNOTSUPP", EOPNOTSUPP, true}, {"EIO", EIO, false}};
-    for (const auto& answer : answers) {
+    for (const FolderSyncAnswer& answer : kFolderSyncAnswers) {
         SCOPED_TRACE(answer.name);
         setenv("XDG_DATA_HOME", (shell_.folder.path() + "/" + answer.name).c_str(), 1);
         resetProfileList();
