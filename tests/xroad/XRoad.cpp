@@ -531,9 +531,19 @@ void playPass(MissionPlay& play, const PassState& s) {
 
     // Cover: held for a while when hurt, and once in any stage that offers it.
     const std::string coverKey = level.state == 0 ? coverKeyName(level.coverSides) : "";
-    if (!coverKey.empty() && play.coverKey.empty() && s.passes >= play.burstUntil &&
-        (hurt || (play.coverSeen < 0 && s.passes >= play.stageStart + kFirstCoverPasses)))
+    const int full = play.fullClip[level.weapon];
+    const bool wantsCover = !coverKey.empty() && play.coverKey.empty() && !play.reloadDown &&
+                            s.passes >= play.burstUntil &&
+                            (hurt || (play.coverSeen < 0 && s.passes >= play.stageStart + kFirstCoverPasses));
+    // Cover refills the clip, so a road hurt in a cover stage before its clip ran dry never
+    // reloaded (how soon the hits came decided it): until one reload is seen, a spent clip is
+    // reloaded before the road ducks.
+    if (wantsCover && play.reloadedTo < 0 && full > 1 && level.clip > 0 && level.clip < full && !level.triggerBlocked) {
+        setFire(play, false, s);
+        setReload(play, true, s);
+    } else if (wantsCover) {
         play.coverUntil = s.passes + kCoverPasses;
+    }
     if (!coverKey.empty() && s.passes < play.coverUntil) {
         setFire(play, false, s);
         setReload(play, false, s);
@@ -552,7 +562,6 @@ void playPass(MissionPlay& play, const PassState& s) {
     const XRoad::Target* target = chooseTarget(play, s);
     // A refill: the right button held from an empty clip (or a low one with nobody to shoot)
     // until the clip has stopped rising.
-    const int full = play.fullClip[level.weapon];
     if (!play.reloadDown && full > 1 &&
         (level.clip == 0 || (target == nullptr && level.clip < full / 2)) && !level.triggerBlocked) {
         setFire(play, false, s);
